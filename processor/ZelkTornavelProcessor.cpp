@@ -1,0 +1,136 @@
+#include "processor/ZelkTornavelProcessor.h"
+
+#include "editor/ZelkTornavelEditor.h"
+
+using namespace zelk::tornavel;
+
+namespace
+{
+constexpr double kFallbackSampleRate = 48000.0;
+constexpr int kMidiScratchBytes = 8192;
+constexpr int kTimerIntervalMs = 100;
+
+juce::AudioProcessor::BusesProperties makeBuses()
+{
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZelkTornavelProcessor::createLayout()
+{
+    return makeParameterLayout();
+}
+
+ZelkTornavelProcessor::ZelkTornavelProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      apvts (*this, &undoManager, "ZELK_TORNAVEL", createLayout())
+{
+    for (auto& lane : publishedLanes.lanes)
+        lane.assign ((size_t) laneSize, 0.0f);
+    for (auto& lane : audioLanes.lanes)
+        lane.assign ((size_t) laneSize, 0.0f);
+
+    morphKinds.resize ((size_t) kNumParams);
+    for (int i = 0; i < kNumParams; ++i)
+        morphKinds[(size_t) i] = morphKindOf (i);
+
+    for (auto& v : lfoOutputs)
+        v.store (0.0f);
+    for (auto& v : shownPuck)
+        v.store (0.0f);
+
+    const auto& specs = paramSpecs();
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        params[i] = apvts.getParameter (specs[(size_t) i].id);
+        rawValues[i] = apvts.getRawParameterValue (specs[(size_t) i].id);
+        jassert (params[i] != nullptr && rawValues[i] != nullptr);
+    }
+
+    defaultValues (blockValues);
+    for (int i = 0; i < kNumParams; ++i)
+        heardValues[i].store (blockValues[i]);
+
+    padEngine = std::make_unique<zelk::pad::Engine> (apvts,
+                                                     padCandidateIndices(),
+                                                     makeSectionTitleOf(),
+                                                     zelk::pad::builtInTemplates(),
+                                                     presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"),
+                                                     true,
+                                                     "pad");
+
+    std::vector<juce::RangedAudioParameter*> mapParams (params, params + kNumParams);
+    for (auto* axis : padEngine->axes)
+        mapParams.push_back (axis);
+    midiMap = std::make_unique<MidiMap> (std::move (mapParams), "ZELK TORNAVEL");
+    if (auto xml = juce::XmlDocument::parse (midiMap->file()))
+        midiMap->load (juce::ValueTree::fromXml (*xml), false);
+
+    startTimer (kTimerIntervalMs);
+}
+
+ZelkTornavelProcessor::~ZelkTornavelProcessor()
+{
+    stopTimer();
+}
+
+void ZelkTornavelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    scratchMidi.ensureSize (kMidiScratchBytes);
+
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const float v = rawValues[i]->load();
+        blockValues[i] = v;
+        heardValues[i].store (v);
+    }
+
+    const double rate = sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
+    engineA.reset (rate);
+    engineB.reset (rate);
+
+    dryCopy.setSize (juce::jmax (2, getTotalNumOutputChannels()),
+                     juce::jmax (1, maximumExpectedSamplesPerBlock),
+                     false, true, false);
+
+    engineBActive = false;
+    crossfade = 0.0f;
+
+    setLatencySamples (0);
+}
+
+bool ZelkTornavelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
+}
+
+juce::AudioProcessorEditor* ZelkTornavelProcessor::createEditor()
+{
+    return new ZelkTornavelEditor (*this);
+}
+
+void ZelkTornavelProcessor::setHeld (const Held& held)
+{
+    presetName = held.presetName;
+    factoryIndex = held.factoryIndex;
+    soundName = held.soundName;
+    sequenceName = held.sequenceName;
+}
+
+juce::File zelk::tornavel::presetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Ombrix")
+        .getChildFile ("ZELK TORNAVEL")
+        .getChildFile ("Presets");
+}
+
+// Every deliverable's wrapper creates its instances here.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZelkTornavelProcessor();
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/SoundEngine.h"
+#include "pad/PadEngine.h"
+#include "processor/MidiMap.h"
+#include "processor/ParamTable.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One plug-in instance: owns the parameter tree and its undo history, the two sound engines,
+// the VAIVEN shores, the preset identity, the MIDI map and settings, and the pad engine.
+// The audio thread runs only processBlock; everything else runs on the message thread unless
+// a comment says otherwise.
+class ZelkTornavelProcessor : public juce::AudioProcessor,
+                              public juce::Timer
+{
+public:
+    static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
+
+    // The preset identity that presets, halves, RANDOM and undo steps carry.
+    struct Held
+    {
+        juce::String presetName { "INIT" };
+        int factoryIndex = 0;
+        juce::String soundName;
+        juce::String sequenceName;
+
+        bool operator== (const Held& other) const
+        {
+            return presetName == other.presetName && factoryIndex == other.factoryIndex
+                   && soundName == other.soundName && sequenceName == other.sequenceName;
+        }
+        bool operator!= (const Held& other) const { return ! operator== (other); }
+    };
+
+    // A stored VAIVEN snapshot: a name and a value set.
+    struct Shore
+    {
+        juce::String name;
+        std::array<float, kNumParams> values {};
+    };
+
+    using ShoreArray = std::array<std::optional<Shore>, 8>;
+
+    // Shore values as plain lanes for the audio thread: eight lanes of laneSize normalised
+    // values, the flags of the lanes that hold a shore, and a version count.
+    struct ShoreLanes
+    {
+        std::array<std::vector<float>, 8> lanes;
+        std::array<bool, 8> present {};
+        juce::uint32 version = 0;
+    };
+
+    // What the last RANDOM roll needs to be re-applied: before, target, applied and draw.
+    struct RollMemory
+    {
+        std::array<float, kNumParams> before {};
+        std::array<float, kNumParams> target {};
+        std::array<float, kNumParams> applied {};
+        std::array<float, kNumParams> draw {};
+    };
+
+    ZelkTornavelProcessor();
+    ~ZelkTornavelProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "ZELK TORNAVEL"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 2.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Preset rules and undoable actions (message thread).
+    void loadFactoryPreset (int row);
+    void keepLiveValues (float* values) const;
+    void applyValues (const float* values, const juce::String& stampedStepName);
+    void toggleFreno();
+    void addHeldStep (const Held& before);
+    void changeShores (const ShoreArray& newShores, const juce::String& stepName);
+    void setShores (const ShoreArray& newShores);
+
+    Held currentHeld() const { return { presetName, factoryIndex, soundName, sequenceName }; }
+    void setHeld (const Held& held);
+
+    //==============================================================================
+    // Members, in the order the processor's life depends on.
+    std::function<void (const juce::String&)> onStatus;
+    juce::UndoManager undoManager { 30000, 50 };
+    juce::AudioProcessorValueTreeState apvts;
+
+    juce::RangedAudioParameter* params[kNumParams] {};
+    std::atomic<float>* rawValues[kNumParams] {};
+    float blockValues[kNumParams] {};
+    std::atomic<float> heardValues[kNumParams];
+    std::atomic<float> lfoOutputs[3];
+    std::atomic<juce::uint32> heardStamp { 0 };
+    double beatClock = 0.0;
+
+    zelk::tornavel::SoundEngine engineA;
+
+    std::vector<int> morphKinds;
+    int laneSize = kNumParams;
+    juce::SpinLock shoresLock;
+    ShoreLanes publishedLanes; // guarded by shoresLock
+    ShoreLanes audioLanes;     // audio thread only
+
+    float ferryPosition = 0.0f;
+    float puckPosition[2] { 0.0f, 0.0f };
+    int crossingPair[2] { 0, 1 };
+    double tidePhase = 0.0;
+    std::atomic<float> shownFerry { 0.0f };
+    std::atomic<float> shownPuck[2];
+
+    ShoreArray shores;
+    float morphValues[3][kNumParams] {};
+
+    zelk::tornavel::SoundEngine engineB;
+    juce::AudioBuffer<float> dryCopy;
+    float valuesB[kNumParams] {};
+    float crossfade = 0.0f;
+    bool engineBActive = false;
+
+    std::optional<RollMemory> rollMemory;
+
+    juce::String presetName { "INIT" };
+    int factoryIndex = 0;
+    juce::String soundName;
+    juce::String sequenceName;
+
+    float originalValues[kNumParams] {};
+    bool hasRollSnapshot = false;
+    std::optional<Held> originalHeld;
+    float rolledValues[kNumParams] {};
+    Held rolledHeld;
+    bool showingOriginal = false;
+    juce::Random rollGenerator;
+
+    std::unique_ptr<zelk::tornavel::MidiMap> midiMap;
+    std::atomic<int> midiChannel { 0 };        // 1..16, 0 = OMNI
+    std::atomic<int> midiOutChannel { 1 };     // stored and restored only
+    std::atomic<bool> programChangePicksPresets { true };
+    std::atomic<bool> midiThru { false };      // stored and restored only
+    juce::MidiBuffer scratchMidi;
+
+    std::unique_ptr<zelk::pad::Engine> padEngine;
+
+    bool randomRequested = false; // message thread only
+
+    // The 100 ms timer: learn report, program change, MIDI action (message thread only).
+    void timerCallback() override;
+
+    // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
+    std::atomic<bool> inputHeard { false };
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // Stages of the audio callback (audio thread).
+    void handleMidi (juce::MidiBuffer& midi);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)
+};
+
+namespace zelk::tornavel
+{
+// The user presets folder: Music / "Ombrix" / "ZELK TORNAVEL" / "Presets". Creates nothing.
+juce::File presetsFolder();
+} // namespace zelk::tornavel
