@@ -55,7 +55,7 @@ struct ParamSpec
     float centre = 0.0f;
     juce::StringArray choices;
 
-    // ln 0.5 / ln ((centre - min) / (max - min)) when min < centre < max, else 1.
+    // ln 0.5 / ln ((centre - min) / (max - min)) when min < centre < max, else 1 (centre 0 = none).
     float skew() const;
 };
 

@@ -9,13 +9,6 @@ namespace
 constexpr double kFallbackSampleRate = 48000.0;
 constexpr int kMidiScratchBytes = 8192;
 constexpr int kTimerIntervalMs = 100;
-
-juce::AudioProcessor::BusesProperties makeBuses()
-{
-    return juce::AudioProcessor::BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout ZelkTornavelProcessor::createLayout()
@@ -24,7 +17,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZelkTornavelProcessor::creat
 }
 
 ZelkTornavelProcessor::ZelkTornavelProcessor()
-    : juce::AudioProcessor (makeBuses()),
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, &undoManager, "ZELK_TORNAVEL", createLayout())
 {
     for (auto& lane : publishedLanes.lanes)
