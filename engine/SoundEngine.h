@@ -1,44 +1,200 @@
 #pragma once
 
+#include "engine/EngineDisplay.h"
+#include "engine/StepSequencer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+
+#include <type_traits>
 
 namespace zelk::tornavel
 {
 // What the audio callback gives every render of a sub-block.
 struct TransportInfo
 {
-    bool fromHost = true;   // false in the standalone program
+    bool fromHost = true;      // false in the standalone program: the engine runs its own clock
     bool playing = false;
     double bpm = 120.0;
-    double ppq = 0.0;       // quarter notes at the sub-block's first sample
-    double beatsPerBar = 4.0;
+    double ppq = 0.0;          // quarter notes at the sub-block's first sample
+    double beatsPerBar = 4.0;  // quarter notes in a bar: numerator x 4 / denominator
 };
 
-// One step-sequenced filter with both characters, its modules and its mixer. A plain value
-// type: everything but displayLock may be copied byte for byte (engine B is a copy of A).
+// One step-sequenced filter with both characters, its modules and its mixer: turns a sub-block
+// of at most 64 samples of mono or stereo input into the processed output, driven by the 336
+// plain parameter values and the transport.
+//
+// A plain value type: everything but displayLock may be copied byte for byte, which is how
+// the processor clones engine A into engine B. render runs on the audio thread only; the
+// editor reads the display block through copyDisplay.
 class SoundEngine
 {
 public:
+    static constexpr int kSubBlock = 64;
+
     SoundEngine() = default;
-    SoundEngine (const SoundEngine& other) { copyStateFrom (other); }
-    SoundEngine& operator= (const SoundEngine& other) { copyStateFrom (other); return *this; }
+    SoundEngine (const SoundEngine& other) noexcept : state (other.state) {}
+    SoundEngine& operator= (const SoundEngine& other) noexcept
+    {
+        state = other.state;
+        return *this;
+    }
 
-    void reset (double sampleRate);
-    // Renders one sub-block (at most 64 samples) in place with the 336 values to use.
-    void render (const float* values, juce::AudioBuffer<float>& block, const TransportInfo& transport);
+    // Stores the sample rate (48000 Hz when not above 0) and returns to the playing state of a
+    // fresh engine; keeps the own clock's position, the smoothed voice values, the blend, the
+    // mix gains, the meters and the display. The next render snaps every smoothed value.
+    void reset (double sampleRate) noexcept;
 
-    double getSampleRate() const { return state.sampleRate; }
+    // Renders one sub-block in place over the first min(channels, 2) channels, with the 336
+    // values to use. Audio thread only: never allocates, locks only displayLock.
+    void render (const float* values, juce::AudioBuffer<float>& block, const TransportInfo& transport) noexcept;
 
-    juce::SpinLock displayLock; // held while the display block is written or copied
+    // A copy of the display block, taken under displayLock (the editor's timer).
+    EngineDisplay copyDisplay() const noexcept;
+
+    double getSampleRate() const noexcept { return state.sampleRate; }
+    double getClockBeats() const noexcept { return state.clockBeats; }
+    bool isRunning() const noexcept { return state.running; }
+    const StepSequencer& getSequencer() const noexcept { return state.sequencer; }
+
+    // Held only while the display block is written (audio thread) or copied (editor).
+    mutable juce::SpinLock displayLock;
 
 private:
+    // Smoothing coefficients, a = 1 - exp(-1 / (rate x T)), worked out once per sub-block.
+    struct Smoothing
+    {
+        float cutoff = 1.0f;        // filter cutoff and resonance: max(glide, 1.5 ms)
+        float voice = 1.0f;         // every other voice value: max(glide, 3 ms)
+        float freno = 1.0f;         // 50 ms
+        float gate = 1.0f;          // STRIKE gate, 2.5 ms
+        float mix = 1.0f;           // MIX and DRY gains, 20 ms
+        float pressSlow = 1.0f;     // 300 ms
+        float pressGain = 1.0f;     // 3 ms
+        float power = 1.0f;         // input and processed power for MATCH, 500 ms
+        float match = 1.0f;         // MATCH gain, 250 ms
+        float blend = 1.0f;         // KNIFE / GLASS blend, 6 ms
+        float pressRise = 1.0f;     // PRESS fast detector, 2 ms rising
+        float pressFall = 1.0f;     // and 70 ms falling
+        float followAttack = 1.0f;  // ATTACK
+        float followRelease = 1.0f; // RELEASE
+    };
+
+    // Everything that depends only on the values, the transport and the buffer: recomputed at
+    // the start of every render.
+    struct SubBlock
+    {
+        int channels = 0;
+        int samples = 0;
+        double bpm = 120.0;
+        double beatsPerSample = 0.0; // 0 while the clock stands
+        double startBeats = 0.0;     // clock position at the first sample
+        float ceilingHz = 20000.0f;  // shared frequency ceiling: min(0.45 x rate, 20 kHz)
+        Smoothing smoothing;
+    };
+
+    // The whole state of an engine. Trivially copyable: engine B is a byte copy of engine A.
     struct State
     {
         double sampleRate = 48000.0;
+
+        // KNIFE and GLASS voices: filter memories, smoothed values and targets per voice.
+
+        float engineBlend = 0.0f;   // 0 = KNIFE only, 1 = GLASS only
+        bool snapPending = true;    // the next render jumps every smoothed value to its target
+
+        float keepSplit[2][8] {};   // per channel, KEEP crossover memories
+        float sparksFilter[2][6] {};// per channel, SPARKS exciter memories
+        float pressFast = 0.0f;
+        float pressSlow = 0.0f;
+        float pressGain = 1.0f;
+        float inputPower = 0.0f;    // averaged input power for MATCH
+        float wetPower = 0.0f;      // averaged processed power for MATCH
+        float matchGain = 1.0f;
+
+        StepSequencer sequencer;    // steps, lane positions, DRUNK walk, history, jitter, skip
+
+        double clockBeats = 0.0;    // the engine's own beat position (quarter notes)
+        bool running = false;       // the step clock runs
+        double silenceSeconds = 3.0;// since the input last rose above 0.001 (own clock only)
+        double strikeTime = 10.0;   // seconds since the last strike
+        double strikeLength = 1.0;  // seconds of one strike
+        float strikeFlash = 0.0f;   // 1 at each strike, decays per sample
+        float followEnv = 0.0f;     // FOLLOW envelope, linear peak level
+        float chopGain = 1.0f;      // STRIKE amplitude gate, 1 = open
+        float kickOctaves = 0.0f;   // STRIKE kick of the cutoff
+        float kickResonance = 0.0f; // STRIKE kick of the KNIFE resonance
+        float frenoHold = 0.0f;     // FRENO smoothed to 0..1
+        float crushHeld[2] {};      // per channel, the CRUSH sample being held
+        float crushCounter = 0.0f;
+        float lowCutState[2][2] {};
+        float highCutState[2][2] {};
+        float dcIn[2] {};
+        float dcOut[2] {};
+        float dryGain = 0.0f;
+        float wetGain = 1.0f;
+
+        EngineDisplay display;      // guarded by displayLock
+        float meters[4] {};         // decaying peaks: input, processed, sparks, crushed
+
+        SubBlock block;             // prepared at the start of every render
     };
 
-    void copyStateFrom (const SoundEngine& other) { state = other.state; }
+    static_assert (std::is_trivially_copyable_v<State>, "engine B is cloned from engine A byte for byte");
+
+    // Signals handed from stage to stage within one sample, and the sub-block's peaks.
+    struct SampleFrame
+    {
+        float input[2] {};          // as read: also the dry signal of the mix
+        float followPush = 0.0f;    // FOLLOW push, scaled per character by the voices
+        float kickEnvelope = 0.0f;  // STRIKE kick envelope
+        float low[2] {};            // KEEP low band, waits for the mixer
+        float knifeIn[2] {};        // high band after the KNIFE SPIN drive
+        float glassIn[2] {};        // high band after the GLASS heat
+        float wet[2] {};            // the processed signal
+        float knifeCutoffHz = 0.0f; // voice 1 cutoffs of this sample (0 when the path rests)
+        float glassCutoffHz = 0.0f;
+
+        float inputPeak = 0.0f;
+        float processedPeak = 0.0f;
+        float sparksPeak = 0.0f;
+        float crushedPeak = 0.0f;
+    };
+
+    // Preparation of a render.
+    void prepareClock (const juce::AudioBuffer<float>& block, const TransportInfo& transport) noexcept;
+    void prepareSmoothing (const float* values) noexcept;
+    void snapToTargets (const float* values) noexcept;
+
+    // Voice and module stages.
+    void prepareModules (const float* values) noexcept;                          // FOLLOW, STRIKE, SPARKS and mixer constants of the sub-block
+    void setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept; // targets of one voice from the lanes' steps
+    void snapVoices() noexcept;                                                  // smoothed voice values jump to their targets
+    void clearVoiceMemories() noexcept;                                          // every KNIFE and GLASS filter memory to 0
+    bool recoverVoiceMemories() noexcept;                                        // clears non-finite filter instances; false if any was
+    void followStage (SampleFrame& frame, const float* values) noexcept;         // FOLLOW envelope and its cutoff push
+    void inputPowerStage (SampleFrame& frame) noexcept;                          // input power for MATCH
+    void strikeStage (SampleFrame& frame, const float* values) noexcept;         // STRIKE gate and kick
+    void voiceCoefficients (SampleFrame& frame, const float* values) noexcept;   // smoothed KNIFE and GLASS coefficients of both voices
+    void sparksBand (SampleFrame& frame) noexcept;                               // SPARKS band frequency, first sample of a sub-block
+    void keepSplitAndSpin (SampleFrame& frame, int channel) noexcept;            // KEEP crossover and SPIN drive of the high band
+    void filterPaths (SampleFrame& frame, const float* values) noexcept;         // KNIFE and GLASS paths through FINE STONE, blended
+    void sparksAndCrush (SampleFrame& frame) noexcept;                           // SPARKS exciter, then CRUSH
+    void mixerStage (SampleFrame& frame, float* const* channels, int j) noexcept;       // PRESS to soft limit, written over the input
+    void fillFilterSnapshots (EngineDisplay& display, const float* values) const noexcept; // both voices' snapshots and the shown resonance
+
+    // Per-sample stages of the frame itself.
+    void clockStage (int j, const float* values) noexcept;
+    void strikeClockStage (const float* values) noexcept;
+    void readInput (SampleFrame& frame, const float* const* channels, int j) const noexcept;
+    void glideEngineBlend (const float* values) noexcept;
+
+    // After the last sample.
+    void recover (juce::AudioBuffer<float>& block) noexcept;
+    bool moduleStateIsFinite() const noexcept;
+    void clearPlayingState (bool keepRunningAndPositions) noexcept;
+    void updateMeters (const SampleFrame& frame) noexcept;
+    void publishDisplay (const float* values) noexcept;
 
     State state;
 };

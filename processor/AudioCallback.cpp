@@ -1,8 +1,212 @@
 #include "processor/ZelkTornavelProcessor.h"
 
+#include "engine/ParamValues.h"
+#include "processor/EngineCrossfade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+constexpr double kFallbackTempo = 120.0;
+constexpr double kFallbackBeatsPerBar = 4.0;
+constexpr int kTempo = idx::vaivenFirst + 7; // TEMPO, the standalone program's clock
+constexpr float kHeardLevel = 1.0e-4f;       // input above this counts as heard
+constexpr int kEngineChannels = 2;           // the engines render the first two channels
+
+// Infinite or not a number: every exponent bit set. Read from the bits, so no compiler
+// setting can fold the test away.
+bool isNonFinite (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u;
+}
+
+// A bar lasts numerator x 4 / denominator quarter notes: 6/8 is 3 quarter notes.
+double quarterNotesPerBar (int numerator, int denominator) noexcept
+{
+    if (denominator <= 0)
+        return kFallbackBeatsPerBar;
+    return std::max (numerator, 1) * 4.0 / denominator;
+}
+
+bool anyLfoOn (const float* values) noexcept
+{
+    for (int k = 0; k < 3; ++k)
+        if (isOn (values[idx::lfoFirst + k * idx::lfoRowsPerLfo]))
+            return true;
+    return false;
+}
+} // namespace
+
 void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // 1. Denormals flushed for the whole call.
     juce::ScopedNoDenormals noDenormals;
-    juce::ignoreUnused (buffer);
+
+    // 2. One snapshot of the parameters: a change made during the block counts from the next.
+    for (int i = 0; i < kNumParams; ++i)
+        blockValues[i] = rawValues[i]->load (std::memory_order_relaxed);
+
+    // 3. MIDI input.
+    handleMidi (midi);
+
+    // 4. Transport.
+    const auto transport = readTransport();
+
+    // 5. The pad engine's transport, before anything renders.
+    if (padEngine != nullptr)
+    {
+        padEngine->bpm.store (transport.safeTempo, std::memory_order_relaxed);
+        padEngine->ppq.store (transport.hostPosition, std::memory_order_relaxed);
+        padEngine->playing.store (transport.hasPosition && transport.playing && ! transport.standalone,
+                                  std::memory_order_relaxed);
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // 6. VAIVEN. Engine B renders only when the block fits the copy prepared for it.
+    const auto vaiven = runVaivenStage (numSamples, numChannels, transport);
+    const bool engineBNeeded = vaiven.engineBNeeded && numSamples <= dryCopy.getNumSamples()
+                               && numChannels <= dryCopy.getNumChannels();
+
+    // 7. Channel clean-up: outputs without an input are silent, and no inf or NaN gets in.
+    const int numInputs = std::min (getTotalNumInputChannels(), numChannels);
+    for (int ch = numInputs; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+    if (numSamples > 0)
+    {
+        for (int ch = 0; ch < numInputs; ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                if (isNonFinite (samples[i]))
+                    samples[i] = 0.0f;
+        }
+    }
+
+    if (! inputHeard.load (std::memory_order_relaxed))
+        for (int ch = 0; ch < numInputs; ++ch)
+            if (numSamples > 0 && buffer.getMagnitude (ch, 0, numSamples) > kHeardLevel)
+            {
+                inputHeard.store (true, std::memory_order_relaxed);
+                break;
+            }
+
+    // 8. The LFOs run in this block only while one of them is on.
+    const bool lfosRun = anyLfoOn (blockValues);
+
+    // 9. The LFO clock follows a playing host's song position.
+    if (transport.playing && ! transport.standalone)
+        beatClock = transport.hostPosition;
+
+    // 10. Every sub-block starts again from these, so LFO modulation never accumulates.
+    float baseA[kNumParams];
+    float baseB[kNumParams];
+    std::copy (std::begin (blockValues), std::end (blockValues), baseA);
+    std::copy (std::begin (valuesB), std::end (valuesB), baseB);
+
+    // 11. Engine B: a fresh clone of engine A whenever it comes back, then its own input copy.
+    if (engineBNeeded)
+    {
+        if (! engineBActive)
+        {
+            engineB = engineA;
+            crossfade = vaiven.targetWeight;
+            engineBActive = true;
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            dryCopy.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    }
+    else
+    {
+        engineBActive = false;
+    }
+
+    // 12. Sub-blocks of at most 64 samples, each with its own position.
+    const double beatsPerSample = transport.safeTempo / 60.0 / engineA.getSampleRate();
+    const int viewChannels = std::min (numChannels, kEngineChannels);
+
+    for (int start = 0; start < numSamples; start += SoundEngine::kSubBlock)
+    {
+        const int n = std::min (numSamples - start, SoundEngine::kSubBlock);
+
+        std::copy (baseA, baseA + kNumParams, blockValues);
+        std::copy (baseB, baseB + kNumParams, valuesB);
+
+        if (lfosRun)
+            runLfoStage (baseA, baseB, transport.beatsPerBar, engineBNeeded);
+
+        TransportInfo info;
+        info.fromHost = ! transport.standalone;
+        info.playing = transport.playing;
+        info.bpm = transport.tempo;
+        info.ppq = transport.hostPosition + start * beatsPerSample;
+        info.beatsPerBar = transport.beatsPerBar;
+
+        juce::AudioBuffer<float> viewA (buffer.getArrayOfWritePointers(), viewChannels, start, n);
+        engineA.render (blockValues, viewA, info);
+
+        if (engineBNeeded)
+        {
+            juce::AudioBuffer<float> viewB (dryCopy.getArrayOfWritePointers(), viewChannels, start, n);
+            engineB.render (valuesB, viewB, info);
+        }
+
+        // The LFOs stand still while a host is stopped.
+        if (transport.standalone)
+            beatClock = engineA.getClockBeats();
+        else if (transport.playing)
+            beatClock += n * beatsPerSample;
+    }
+
+    // 13. Engine B over engine A, ramped from the last block's weight to this one's.
+    if (engineBNeeded)
+    {
+        crossfadeEngines (buffer, dryCopy, numChannels, numSamples, crossfade, vaiven.targetWeight);
+        crossfade = vaiven.targetWeight;
+    }
+
+    // 14. What the last sub-block really used, for the editor.
+    for (int i = 0; i < kNumParams; ++i)
+        heardValues[i].store (blockValues[i], std::memory_order_relaxed);
+    heardStamp.store (juce::Time::getMillisecondCounter());
+
+    // 15. No MIDI goes out.
     midi.clear();
+}
+
+ZelkTornavelProcessor::BlockTransport ZelkTornavelProcessor::readTransport()
+{
+    BlockTransport transport;
+    transport.standalone = wrapperType == wrapperType_Standalone;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            // A tempo or position that is not a finite number counts as absent.
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+                transport.tempo = *bpm;
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            {
+                transport.hostPosition = *ppq;
+                transport.hasPosition = true;
+            }
+            if (const auto signature = position->getTimeSignature())
+                transport.beatsPerBar = quarterNotesPerBar (signature->numerator, signature->denominator);
+            transport.playing = position->getIsPlaying();
+        }
+    }
+
+    if (transport.standalone)
+        transport.tempo = blockValues[kTempo];
+
+    transport.safeTempo = (std::isfinite (transport.tempo) && transport.tempo > 1.0) ? transport.tempo : kFallbackTempo;
+    return transport;
 }

@@ -180,6 +180,29 @@ private:
     // Stages of the audio callback (audio thread).
     void handleMidi (juce::MidiBuffer& midi);
 
+    // The block's transport as the play head reports it, with the fallbacks applied.
+    struct BlockTransport
+    {
+        bool standalone = false;   // the standalone wrapper: TEMPO and the engine's own clock
+        double tempo = 120.0;      // as reported (the engines fall back when not above 1)
+        double safeTempo = 120.0;  // above 1: what positions advance by
+        double hostPosition = 0.0; // quarter notes at the block's first sample
+        bool hasPosition = false;
+        double beatsPerBar = 4.0;  // quarter notes in a bar
+        bool playing = false;
+    };
+
+    // What the VAIVEN stage decides for the block.
+    struct VaivenOutcome
+    {
+        bool engineBNeeded = false;
+        float targetWeight = 0.0f; // engine B's share at the end of the block
+    };
+
+    BlockTransport readTransport();
+    VaivenOutcome runVaivenStage (int numSamples, int numChannels, const BlockTransport& transport);
+    void runLfoStage (const float* baseA, const float* baseB, double beatsPerBar, bool engineBNeeded);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::tornavel
+{
+// The filter of one voice as it sounds at the end of a sub-block, in a form that does not
+// depend on the sample rate, so the editor can draw its response without running it.
+// Plain data: copied whole inside the engine's display block.
+struct FilterSnapshot
+{
+    std::uint8_t inUse = 0;      // voice 1: 1 once the engine has rendered; voice 2: FINE STONE on
+    float cutoffHz = 1000.0f;    // after the push and the clamps
+    float damping = 1.0f;        // KNIFE k, GLASS k2
+    float knifeLow = 1.0f;
+    float knifeBand = 1.0f;
+    float knifeHigh = 1.0f;
+    std::int32_t stages = 1;     // 1 or 2
+    float formantWeight = 0.0f;
+    float formantScale = 0.0f;
+    float formantHz[3] {};       // 1000 each while the bands are off
+    float formantK[3] {};
+    float formantGain[3] {};
+    float keepHz = 20.0f;
+    std::uint8_t glassShown = 0; // 1 while the GLASS character is shown
+    float glassLow = 1.0f;
+    float glassBand = 0.0f;
+    float glassHigh = 0.0f;
+    float glassBoost = 1.0f;     // GLASS resonance + 1
+};
+
+static_assert (sizeof (FilterSnapshot) == 96, "the editor copies this layout as it is");
+} // namespace zelk::tornavel
