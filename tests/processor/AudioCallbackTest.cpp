@@ -1,0 +1,318 @@
+#include "processor/LfoStage.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kLfo1On = idx::lfoFirst, kLfo1Wave = idx::lfoFirst + 1, kLfo1Rate = idx::lfoFirst + 2,
+              kLfo1Target = idx::lfoFirst + 3, kLfo1Depth = idx::lfoFirst + 4;
+constexpr int kTempo = 315;
+constexpr float kRampWave = 4.0f, kSquareWave = 2.0f, kSixteenBars = 11.0f;
+
+// A play head whose position the test sets.
+struct TestPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> position;
+
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    void play (double bpm, double ppq, bool playing = true, int numerator = 4, int denominator = 4)
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (playing);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, denominator });
+        position = info;
+    }
+};
+
+void setValue (ZelkTornavelProcessor& p, int index, float plain)
+{
+    p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+}
+
+// LFO 1 as a slow RAMP with no depth: its published output tells where the LFO clock stood at
+// the start of the last sub-block (output = 2 x clock / 64 - 1 within the first cycle).
+void useLfoAsClockProbe (ZelkTornavelProcessor& p)
+{
+    setValue (p, kLfo1On, 1.0f);
+    setValue (p, kLfo1Wave, kRampWave);
+    setValue (p, kLfo1Rate, kSixteenBars);
+    setValue (p, kLfo1Depth, 0.0f);
+}
+
+double probedClock (const ZelkTornavelProcessor& p)
+{
+    return (p.lfoOutputs[0].load() + 1.0) * 32.0;
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples, float level = 0.25f)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (7);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+} // namespace
+
+TEST (AudioCallback, BlockOf130RendersAs64And64And2WithPositionsPerSubBlock)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (120.0, 10.0);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+    useLfoAsClockProbe (p);
+
+    auto buffer = noise (2, 130);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    const double beatsPerSample = 120.0 / 60.0 / kRate;
+    // The LFO ran last at the start of the third sub-block: sample 128.
+    EXPECT_NEAR (probedClock (p), 10.0 + 128 * beatsPerSample, 1.0e-5);
+    // The third sub-block's ppq is host position + 128 x tempo / 60 / rate, and it is 2 long.
+    EXPECT_NEAR (p.engineA.getClockBeats() - 2 * beatsPerSample, 10.0 + 128 * beatsPerSample, 1.0e-9);
+    EXPECT_NEAR (p.beatClock, 10.0 + 130 * beatsPerSample, 1.0e-9);
+    EXPECT_EQ (p.engineA.copyDisplay().running, 1);
+}
+
+TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (0.0, 4.0);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+
+    auto buffer = noise (2, 100);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
+    EXPECT_DOUBLE_EQ (p.engineA.copyDisplay().bpm, 120.0);
+    EXPECT_NEAR (p.beatClock, 4.0 + 100 * 2.0 / kRate, 1.0e-9);
+}
+
+TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity());
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+
+    auto buffer = noise (2, 64);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
+    EXPECT_DOUBLE_EQ (p.padEngine->ppq.load(), 0.0);
+    EXPECT_FALSE (p.padEngine->playing.load());
+    EXPECT_TRUE (std::isfinite (p.beatClock));
+    EXPECT_NEAR (p.engineA.getClockBeats(), 64 * 2.0 / kRate, 1.0e-9);
+}
+
+TEST (AudioCallback, ZeroSampleBlockStillPublishesAndEmptiesMidi)
+{
+    ZelkTornavelProcessor p;
+    p.prepareToPlay (kRate, 512);
+    setValue (p, idx::edge, 2500.0f);
+
+    juce::AudioBuffer<float> buffer (2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+    p.processBlock (buffer, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_NE (p.heardStamp.load(), 0u);
+    EXPECT_FLOAT_EQ (p.heardValues[idx::edge].load(), 2500.0f);
+    EXPECT_EQ (p.engineA.copyDisplay().voice1.inUse, 0); // nothing rendered
+}
+
+TEST (AudioCallback, NonFiniteInputGivesFiniteOutputAndMidiOutIsEmpty)
+{
+    ZelkTornavelProcessor p;
+    p.prepareToPlay (kRate, 512);
+
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::signaling_NaN() };
+    auto buffer = noise (2, 300);
+    for (int i = 0; i < 300; i += 7)
+        buffer.setSample (i % 2, i, bad[(i / 7) % 4]);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 3);
+    for (int round = 0; round < 3; ++round)
+    {
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << ch << " " << i;
+        EXPECT_TRUE (midi.isEmpty());
+    }
+}
+
+TEST (AudioCallback, InputHeardOnlyAboveItsThreshold)
+{
+    ZelkTornavelProcessor p;
+    p.prepareToPlay (kRate, 512);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> quiet (2, 128);
+    quiet.clear();
+    quiet.setSample (1, 5, 0.9e-4f);
+    p.processBlock (quiet, midi);
+    EXPECT_FALSE (p.inputHeard.load());
+
+    juce::AudioBuffer<float> nan (2, 128);
+    nan.clear();
+    nan.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+    p.processBlock (nan, midi);
+    EXPECT_FALSE (p.inputHeard.load());
+
+    juce::AudioBuffer<float> heard (2, 128);
+    heard.clear();
+    heard.setSample (1, 100, -2.0e-4f);
+    p.processBlock (heard, midi);
+    EXPECT_TRUE (p.inputHeard.load());
+}
+
+TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (128.0, 33.0, false);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+    useLfoAsClockProbe (p);
+    p.beatClock = 5.0;
+
+    juce::MidiBuffer midi;
+    float firstOutput = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        auto buffer = noise (2, 256);
+        p.processBlock (buffer, midi);
+        if (block == 0)
+            firstOutput = p.lfoOutputs[0].load();
+        EXPECT_EQ (p.lfoOutputs[0].load(), firstOutput);
+        const auto display = p.engineA.copyDisplay();
+        EXPECT_EQ (display.running, 0);
+        EXPECT_EQ (display.stepIndex, 0);
+        EXPECT_EQ (display.chopGain, 1.0f);
+    }
+    EXPECT_DOUBLE_EQ (p.beatClock, 5.0);
+    EXPECT_FALSE (p.padEngine->playing.load());
+    EXPECT_DOUBLE_EQ (p.padEngine->ppq.load(), 33.0);
+}
+
+TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setIsPlaying (true);
+    head.position = info;
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block)
+    {
+        auto buffer = noise (2, 480);
+        p.processBlock (buffer, midi);
+        EXPECT_NEAR (p.beatClock, 480 * 2.0 / kRate, 1.0e-9);
+    }
+    EXPECT_FALSE (p.padEngine->playing.load());
+}
+
+TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
+{
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (120.0, 0.0);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+
+    // SQUARE is +1 in the first half of its cycle: EDGE rises by half its travel, once only.
+    setValue (p, kLfo1On, 1.0f);
+    setValue (p, kLfo1Wave, kSquareWave);
+    setValue (p, kLfo1Rate, kSixteenBars);
+    setValue (p, kLfo1Target, 0.0f); // EDGE
+    setValue (p, kLfo1Depth, 1.0f);
+    setValue (p, idx::edge, 1800.0f);
+
+    juce::MidiBuffer midi;
+    auto buffer = noise (2, 512);
+    p.processBlock (buffer, midi);
+
+    auto* edge = p.params[idx::edge];
+    const float expected = edge->convertFrom0to1 (std::min (edge->convertTo0to1 (1800.0f) + 0.5f, 1.0f));
+    EXPECT_NEAR (p.heardValues[idx::edge].load(), expected, 1.0e-2f);
+    EXPECT_FLOAT_EQ (p.rawValues[idx::edge]->load(), 1800.0f);
+}
+
+TEST (AudioCallback, StandaloneUsesTheTempoKnobAndTheEnginesOwnClock)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    ZelkTornavelProcessor p;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (p.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    TestPlayHead head;
+    head.play (90.0, 100.0);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+    setValue (p, kTempo, 150.0f);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        auto buffer = noise (2, 200);
+        p.processBlock (buffer, midi);
+    }
+
+    EXPECT_NEAR (p.padEngine->bpm.load(), 150.0, 1.0e-3);
+    EXPECT_FALSE (p.padEngine->playing.load());
+    const auto display = p.engineA.copyDisplay();
+    EXPECT_NEAR (display.bpm, 150.0, 1.0e-3);
+    EXPECT_EQ (display.running, 1);
+    // The own clock started at beat 0 on the first sound, and the LFO clock follows it.
+    EXPECT_NEAR (p.engineA.getClockBeats(), 800 * 150.0 / 60.0 / kRate, 1.0e-6);
+    EXPECT_DOUBLE_EQ (p.beatClock, p.engineA.getClockBeats());
+}
+
+TEST (AudioCallback, AllocatesNothingOnTheAudioThread)
+{
+    if (! zelk::test::allocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    ZelkTornavelProcessor p;
+    TestPlayHead head;
+    head.play (120.0, 3.0);
+    p.setPlayHead (&head);
+    p.prepareToPlay (kRate, 512);
+    useLfoAsClockProbe (p);
+
+    juce::MidiBuffer midi;
+    for (const int size : { 1, 64, 500, 4096, 512 + 1 })
+    {
+        auto buffer = noise (2, size);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
+        zelk::test::ScopedAllocationCount count;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (count.count(), 0u) << "block of " << size;
+    }
+}
