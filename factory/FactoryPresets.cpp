@@ -1,0 +1,39 @@
+#include "factory/FactoryPresets.h"
+
+namespace zelk::tornavel
+{
+namespace
+{
+// 8-bit text, one character per byte (code points 0 to 255).
+juce::String fromLatin1 (const char* text)
+{
+    juce::String s;
+    if (text != nullptr)
+        for (auto* p = reinterpret_cast<const unsigned char*> (text); *p != 0; ++p)
+            s += juce::String::charToString ((juce::juce_wchar) *p);
+    return s;
+}
+} // namespace
+
+FactoryPreset::FactoryPreset (const char* nameUtf8, const char* categoryLatin1)
+    : name (juce::String::fromUTF8 (nameUtf8 != nullptr ? nameUtf8 : "")),
+      category (fromLatin1 (categoryLatin1))
+{
+    defaultValues (values);
+}
+
+const std::vector<FactoryPreset>& factoryPresets()
+{
+    // Built once under the thread-safe start of a function-local static; a second caller
+    // waits for the first, and a failed build is retried by the next call.
+    static const std::vector<FactoryPreset> list = [] {
+        auto rows = buildFactoryPresets();
+        auto glass = buildGlassPresets();
+        rows.reserve (rows.size() + glass.size());
+        for (auto& row : glass)
+            rows.push_back (std::move (row));
+        return rows;
+    }();
+    return list;
+}
+} // namespace zelk::tornavel

@@ -1,0 +1,92 @@
+#include "factory/PresetRecords.h"
+
+#include "processor/ParamTable.h"
+
+#include <map>
+
+namespace zelk::tornavel
+{
+namespace
+{
+int indexOfId (const juce::String& id)
+{
+    static const std::map<juce::String, int> ids = [] {
+        std::map<juce::String, int> m;
+        const auto& specs = paramSpecs();
+        for (int i = 0; i < kNumTableParams; ++i)
+            m.emplace (specs[(size_t) i].id, i);
+        return m;
+    }();
+
+    const auto it = ids.find (id);
+    return it == ids.end() ? -1 : it->second;
+}
+
+bool parseNumber (const juce::String& text, float& value)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+"))
+        return false;
+    value = t.getFloatValue();
+    return std::isfinite (value);
+}
+} // namespace
+
+bool decodeSettings (const char* text, std::vector<Setting>& settings)
+{
+    settings.clear();
+    if (text == nullptr)
+        return true;
+
+    auto items = juce::StringArray::fromTokens (juce::String::fromUTF8 (text), ",", "");
+    items.trim();
+    items.removeEmptyStrings();
+
+    for (const auto& item : items)
+    {
+        const auto key = item.upToFirstOccurrenceOf (" ", false, false);
+        auto rest = item.fromFirstOccurrenceOf (" ", false, false).trim();
+
+        if (key == "lengths")
+        {
+            auto parts = juce::StringArray::fromTokens (rest, "/", "");
+            if (parts.size() != 4)
+                return false;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                Setting s;
+                s.index = idx::edgeLength + lane;
+                if (! parseNumber (parts[lane], s.value))
+                    return false;
+                settings.push_back (s);
+            }
+            continue;
+        }
+
+        Setting s;
+        s.index = indexOfId (key);
+        if (s.index < 0)
+            return false;
+
+        if (rest.containsChar ('('))
+        {
+            if (! rest.endsWithChar (')'))
+                return false;
+            s.label = rest.fromFirstOccurrenceOf ("(", false, false).dropLastCharacters (1);
+            rest = rest.upToFirstOccurrenceOf ("(", false, false);
+        }
+
+        if (! parseNumber (rest, s.value))
+            return false;
+        settings.push_back (s);
+    }
+    return true;
+}
+
+void applySettings (const std::vector<Setting>& settings, float* values)
+{
+    for (const auto& s : settings)
+        if (s.index >= 0 && s.index < kNumTableParams)
+            values[s.index] = s.value;
+}
+} // namespace zelk::tornavel
