@@ -6,6 +6,7 @@
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
 #include "processor/ParamTable.h"
+#include "processor/UndoHistory.h"
 
 #include <array>
 #include <atomic>
@@ -109,6 +110,7 @@ public:
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     juce::AudioProcessorValueTreeState apvts;
+    zelk::tornavel::UndoStepLimiter undoLimiter { undoManager, apvts.state };
 
     juce::RangedAudioParameter* params[kNumParams] {};
     std::atomic<float>* rawValues[kNumParams] {};
@@ -173,6 +175,20 @@ public:
 
     // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
     std::atomic<bool> inputHeard { false };
+
+    // A factory load that a host starts on another thread (setCurrentProgram) waits here for
+    // the message thread, where the identity, the undo history and the roll memory live. The
+    // last row asked for wins. Declared last, so it goes first when the processor is deleted.
+    struct PendingFactoryLoad : public juce::AsyncUpdater
+    {
+        explicit PendingFactoryLoad (ZelkTornavelProcessor& p) : owner (p) {}
+        ~PendingFactoryLoad() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        ZelkTornavelProcessor& owner;
+        std::atomic<int> row { -1 };
+    };
+    PendingFactoryLoad pendingFactoryLoad { *this };
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

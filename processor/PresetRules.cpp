@@ -1,0 +1,204 @@
+// Preset rules and the processor's undoable actions: what a load keeps from the live state,
+// how values are written as one named undo step, FRENO, the preset identity and the shores.
+#include "processor/ZelkTornavelProcessor.h"
+
+#include "factory/FactoryPresets.h"
+#include "processor/UndoActions.h"
+#include "processor/UndoNames.h"
+
+#include <cmath>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+constexpr int kTempo = 315;
+constexpr int kMixLock = 319;
+constexpr int kVaivenGroupLast = 318; // VAIVÉN on to PAD Y; TEMPO (315) sits inside the run
+
+// A value closer than this to the current one is not written: no host gesture, no undo action.
+constexpr float kWriteThreshold = 1.0e-6f;
+
+bool isOn (float value) { return value >= 0.5f; }
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->isThisTheMessageThread();
+}
+} // namespace
+
+void ZelkTornavelProcessor::keepLiveValues (float* values) const
+{
+    values[idx::freno] = rawValues[idx::freno]->load();
+    values[kTempo] = rawValues[kTempo]->load();
+    values[kMixLock] = rawValues[kMixLock]->load();
+
+    if (isOn (rawValues[kMixLock]->load()))
+        for (int i = idx::mixerFirst; i <= idx::mixerLast; ++i)
+            values[i] = rawValues[i]->load();
+
+    for (int i = idx::vaivenFirst; i <= kVaivenGroupLast; ++i)
+        if (i != kTempo)
+            values[i] = rawValues[i]->load();
+}
+
+void ZelkTornavelProcessor::loadFactoryPreset (int row)
+{
+    const auto& list = factoryPresets();
+    if ((size_t) (unsigned int) row >= list.size())
+        return;
+
+    if (! onMessageThread())
+    {
+        pendingFactoryLoad.row.store (row);
+        pendingFactoryLoad.triggerAsyncUpdate();
+        return;
+    }
+
+    const Held before = currentHeld();
+    const auto& preset = list[(size_t) row];
+
+    float values[kNumParams];
+    std::copy (std::begin (preset.values), std::end (preset.values), values);
+
+    if (preset.category == "INIT")
+    {
+        // "INIT" resets FRENO and VAIVÉN too; only the tempo and a locked mixer stay.
+        values[kTempo] = rawValues[kTempo]->load();
+        values[kMixLock] = rawValues[kMixLock]->load();
+        if (isOn (rawValues[kMixLock]->load()))
+            for (int i = idx::mixerFirst; i <= idx::mixerLast; ++i)
+                values[i] = rawValues[i]->load();
+    }
+    else
+    {
+        keepLiveValues (values);
+    }
+
+    applyValues (values, stampUndoName ("PRESET  " + preset.name));
+
+    presetName = preset.name;
+    factoryIndex = row;
+    soundName = {};
+    sequenceName = {};
+    addHeldStep (before);
+
+    hasRollSnapshot = false;
+    showingOriginal = false;
+    rollMemory.reset();
+}
+
+void ZelkTornavelProcessor::PendingFactoryLoad::handleAsyncUpdate()
+{
+    const int wanted = row.exchange (-1);
+    if (wanted >= 0)
+        owner.loadFactoryPreset (wanted);
+}
+
+void ZelkTornavelProcessor::applyValues (const float* values, const juce::String& stampedStepName)
+{
+    undoManager.beginNewTransaction (stampedStepName);
+
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        auto* param = params[i];
+        const float wanted = values[i];
+        if (! std::isfinite (wanted))
+            continue;
+
+        const float current = param->convertFrom0to1 (param->getValue());
+        if (std::abs (wanted - current) <= kWriteThreshold)
+            continue;
+
+        const auto& range = param->getNormalisableRange();
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->convertTo0to1 (juce::jlimit (range.start, range.end, wanted)));
+        param->endChangeGesture();
+    }
+
+    // Flush the new values into the parameter tree now, through the undo manager, so they land
+    // in the step just opened rather than whenever the tree's own timer runs.
+    apvts.copyState();
+}
+
+void ZelkTornavelProcessor::toggleFreno()
+{
+    const bool turnOn = ! isOn (rawValues[idx::freno]->load());
+    undoManager.beginNewTransaction (stampUndoName (turnOn ? "FRENO  ON" : "FRENO  OFF"));
+
+    auto* param = params[idx::freno];
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (turnOn ? 1.0f : 0.0f);
+    param->endChangeGesture();
+
+    // The step holds its own change: flushed now, not by the tree's timer into a later step.
+    apvts.copyState();
+}
+
+void ZelkTornavelProcessor::addHeldStep (const Held& before)
+{
+    undoManager.perform (new HeldSwap (*this, before, currentHeld()));
+}
+
+void ZelkTornavelProcessor::changeShores (const ShoreArray& newShores, const juce::String& stepName)
+{
+    if (stepName.isNotEmpty())
+        undoManager.beginNewTransaction (stampUndoName (stepName));
+
+    undoManager.perform (new ShoresSwap (*this, shores, newShores));
+}
+
+void ZelkTornavelProcessor::setShores (const ShoreArray& newShores)
+{
+    const auto& specs = paramSpecs();
+
+    // Shore A is the live knobs and never stored. A value that is not a number takes its
+    // parameter's default; every value is held within its parameter's range.
+    shores[0].reset();
+    for (size_t s = 1; s < shores.size(); ++s)
+    {
+        if (! newShores[s].has_value())
+        {
+            shores[s].reset();
+            continue;
+        }
+
+        Shore clean = *newShores[s];
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            const auto& spec = specs[(size_t) i];
+            float& v = clean.values[(size_t) i];
+            v = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
+        }
+        shores[s] = std::move (clean);
+    }
+
+    // Each lane is normalised before the lock and copied under it, one short hold per shore,
+    // so the audio thread's single try rarely finds the lock busy.
+    float normalised[kNumParams];
+    for (int lane = 1; lane < (int) shores.size(); ++lane)
+    {
+        const auto& shore = shores[(size_t) lane];
+        if (shore.has_value())
+        {
+            for (int i = 0; i < kNumParams; ++i)
+                normalised[i] = params[i]->convertTo0to1 (shore->values[(size_t) i]);
+
+            auto& published = publishedLanes.lanes[(size_t) lane];
+            if (laneSize == kNumParams && published.size() == (size_t) kNumParams)
+            {
+                const juce::SpinLock::ScopedLockType hold (shoresLock);
+                std::copy (normalised, normalised + kNumParams, published.begin());
+                publishedLanes.present[(size_t) lane] = true;
+                ++publishedLanes.version;
+            }
+        }
+        else
+        {
+            const juce::SpinLock::ScopedLockType hold (shoresLock);
+            publishedLanes.present[(size_t) lane] = false;
+            ++publishedLanes.version;
+        }
+    }
+}
