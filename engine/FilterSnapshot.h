@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/GlassVoice.h"
+#include "engine/KnifeVoice.h"
+
 #include <cstdint>
 
 namespace zelk::tornavel
@@ -30,4 +33,18 @@ struct FilterSnapshot
 };
 
 static_assert (sizeof (FilterSnapshot) == 96, "the editor copies this layout as it is");
+
+// Fill a snapshot from the coefficients of the sub-block's last sample (audio thread, inside
+// the display publication). The other character's fields keep what the last snapshot that
+// showed it wrote.
+void snapshotKnife (FilterSnapshot& snapshot, const KnifeCoefficients& c, double sampleRate,
+                    float keepHz, bool inUse) noexcept;
+void snapshotGlass (FilterSnapshot& snapshot, const GlassCoefficients& c, double sampleRate,
+                    float keepHz, bool inUse) noexcept;
+
+// Linear magnitude of the whole chain (KEEP crossover plus the filter) at `hz`, evaluated by
+// the editor and the views on their own copy. Reads only its argument and never fails: any
+// frequency, 0 or less included, gives a finite value. The WHISTLE resonator and the SCREAM
+// drive are not drawn; a 24 dB GLASS filter is drawn as the square of its second stage.
+float filterMagnitudeAt (const FilterSnapshot& snapshot, float hz) noexcept;
 } // namespace zelk::tornavel

@@ -37,6 +37,8 @@ namespace idx
     constexpr int sparksOn = 288, spin = 289, sparks = 290, crush = 291;
     constexpr int strikeOn = 292, pulseDepth = 293, pulseLength = 294, kick = 295, strikeShape = 296;
     constexpr int mixerFirst = 297, mixerLast = 307;
+    constexpr int mix = 297, dryOn = 298, coarse = 299, fine = 300, keep = 301, press = 302,
+                  lowCut = 303, highCut = 304, width = 305, match = 306, output = 307;
     constexpr int vaivenFirst = 308, vaivenLast = 319;
     constexpr int lfoFirst = 320, lfoLast = 334, lfoRowsPerLfo = 5;
     constexpr int engine = 335;

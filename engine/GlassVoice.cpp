@@ -1,0 +1,99 @@
+#include "engine/GlassVoice.h"
+
+#include <cmath>
+
+namespace zelk::tornavel
+{
+namespace
+{
+    constexpr float kGlassFloorHz = 16.0f;
+    constexpr float kMinimumBandDamping = 0.05f; // keeps the band audible as damping vanishes
+
+    inline void glide (float& now, float target, float coefficient) noexcept
+    {
+        now += (target - now) * coefficient;
+    }
+} // namespace
+
+GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideCoefficient,
+                                 float shapeCoefficient) noexcept
+{
+    GlassSettings s;
+    s.rate = rate;
+    const auto code = wholeValue (poles, poles12, polesScream);
+    s.stages = code == poles12 ? 1 : 2;
+    s.scream = code == polesScream;
+    s.glideCoefficient = glideCoefficient;
+    s.shapeCoefficient = shapeCoefficient;
+    return s;
+}
+
+float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
+                        float cutoffPush, GlassCoefficients& c) noexcept
+{
+    const float glideCoefficient = settings.glideCoefficient;
+    const float shapeCoefficient = settings.shapeCoefficient;
+
+    glide (now.cutoff, target.cutoff, glideCoefficient);
+    glide (now.resonance, target.resonance, glideCoefficient);
+    glide (now.lowMix, target.lowMix, shapeCoefficient);
+    glide (now.bandMix, target.bandMix, shapeCoefficient);
+    glide (now.highMix, target.highMix, shapeCoefficient);
+    glide (now.formantWeight, target.formantWeight, shapeCoefficient);
+    for (int i = 0; i < kNumFormants; ++i)
+    {
+        glide (now.formantPitch[i], target.formantPitch[i], shapeCoefficient);
+        glide (now.formantGain[i], target.formantGain[i], shapeCoefficient);
+        glide (now.formantQ[i], target.formantQ[i], shapeCoefficient);
+    }
+
+    const auto& rate = settings.rate;
+    const float cutoffInput = now.cutoff + cutoffPush;
+    if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
+    {
+        c.cutoffInput = cutoffInput;
+        c.piOverRateInput = rate.piOverRate;
+        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), kGlassFloorHz, rate.ceilingHz);
+        c.g = std::tan (c.cutoffHz * rate.piOverRate);
+    }
+
+    c.lowMix = now.lowMix;
+    c.bandMix = now.bandMix;
+    c.highMix = now.highMix;
+    c.formantWeight = now.formantWeight;
+
+    const float r = now.resonance;
+    c.boost = r + 1.0f;
+    c.scream = settings.scream;
+    c.stages = settings.stages;
+
+    if (c.scream)
+    {
+        // Past r = 0.9615 the second stage has no damping left and sings by itself.
+        c.k1 = 1.2f - 0.5f * r;
+        c.k2 = 2.0f - 2.08f * r;
+        c.stateLimit = 2.5f;
+    }
+    else
+    {
+        c.k1 = 1.414f;
+        c.k2 = 2.0f - 1.96f * r;
+        c.stateLimit = 4.0f;
+    }
+    c.inverseStateLimit = 1.0f / c.stateLimit;
+    c.screamDrive = 3.0f * r + 1.0f;
+    c.screamDriveInverse = 1.0f / c.screamDrive;
+
+    c.h1 = svfDenominator (c.g, c.k1);
+    c.h2 = svfDenominator (c.g, c.k2);
+    c.bandGain1 = (c.k1 > kMinimumBandDamping ? c.k1 : kMinimumBandDamping) * c.bandMix;
+    c.bandGain2 = (c.k2 > kMinimumBandDamping ? c.k2 : kMinimumBandDamping) * c.bandMix * c.boost;
+
+    c.mainOn = c.formantWeight < 0.999f;
+    c.formantOn = c.formantWeight > 0.001f;
+    if (c.formantOn)
+        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
+
+    return c.cutoffHz;
+}
+} // namespace zelk::tornavel

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/FilterStage.h"
+#include "engine/Formants.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace zelk::tornavel
+{
+// GLASS: a resonant multimode filter (LP BP HP NOTCH PEAK, or a vowel) with POLES 12 dB (one
+// stage), 24 dB (two) or SCREAM (two, driven between the stages, the second losing all its
+// damping near full resonance so that it sings by itself, held by the limited memories).
+//
+// As for KNIFE: a target and a smoothed GlassVoice per voice, smoothGlassVoice per sample,
+// glassFilterTick per channel.
+
+enum GlassPoles : int32_t
+{
+    poles12 = 0,
+    poles24 = 1,
+    polesScream = 2
+};
+
+struct GlassVoice
+{
+    float cutoff = 0.0f; // log2 of the cutoff in Hz
+    float resonance = 0.0f;
+    float lowMix = 1.0f, bandMix = 0.0f, highMix = 0.0f;
+    float formantWeight = 0.0f;
+    float formantPitch[kNumFormants] = {};
+    float formantGain[kNumFormants] = {};
+    float formantQ[kNumFormants] = { 6.0f, 9.0f, 12.0f };
+};
+
+struct GlassSettings
+{
+    RateInfo rate;
+    int32_t stages = 1;
+    bool scream = false;
+    float glideCoefficient = 1.0f;
+    float shapeCoefficient = 1.0f;
+};
+
+// poles: STONE (8), shown as POLES.
+GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideCoefficient,
+                                 float shapeCoefficient) noexcept;
+
+struct GlassCoefficients
+{
+    // coefficients
+    float g = 0.0f;
+    float k1 = 1.414f, k2 = 2.0f;
+    float lowMix = 1.0f, bandMix = 0.0f, highMix = 0.0f;
+    float formantWeight = 0.0f;
+    float boost = 1.0f;
+    int32_t stages = 1;
+    bool scream = false;
+    bool mainOn = true;
+    bool formantOn = false;
+    float stateLimit = 4.0f;
+    float screamDrive = 1.0f;
+    float screamDriveInverse = 1.0f;
+    FormantBands formants;
+
+    // derived for the tick: stage denominators, limit reciprocal, band gains
+    float h1 = 1.0f, h2 = 1.0f;
+    float inverseStateLimit = 0.25f;
+    float bandGain1 = 0.0f; // max (k1, 0.05) x bandMix
+    float bandGain2 = 0.0f; // max (k2, 0.05) x bandMix x boost
+
+    // inputs the cutoff was last worked out from
+    float cutoffInput = std::numeric_limits<float>::quiet_NaN();
+    float piOverRateInput = 0.0f;
+    float cutoffHz = 1000.0f;
+};
+
+// Glides `now` one sample towards `target` and fills `c`; returns the cutoff in Hz.
+float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
+                        float cutoffPush, GlassCoefficients& c) noexcept;
+
+// One sample of one voice on one channel.
+inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
+{
+    const float limit = c.stateLimit;
+    const float inverseLimit = c.inverseStateLimit;
+    float y = 0.0f;
+
+    if (! c.mainOn)
+    {
+        s.stage1[0] = s.stage1[1] = s.stage2[0] = s.stage2[1] = 0.0f;
+    }
+    else if (c.stages == 1)
+    {
+        auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k2, c.h2, x);
+        s.stage1[0] = softLimit (s.stage1[0], limit, inverseLimit);
+        s.stage1[1] = softLimit (s.stage1[1], limit, inverseLimit);
+        s.stage2[0] = s.stage2[1] = 0.0f;
+        y = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain2;
+    }
+    else
+    {
+        auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k1, c.h1, x);
+        s.stage1[0] = softLimit (s.stage1[0], limit, inverseLimit);
+        s.stage1[1] = softLimit (s.stage1[1], limit, inverseLimit);
+        float y1 = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain1;
+
+        if (c.scream)
+            y1 = std::tanh (y1 * c.screamDrive) * c.screamDriveInverse * 1.6f;
+
+        auto two = svfTick (s.stage2[0], s.stage2[1], c.g, c.k2, c.h2, y1);
+        s.stage2[0] = softLimit (s.stage2[0], limit, inverseLimit);
+        s.stage2[1] = softLimit (s.stage2[1], limit, inverseLimit);
+        y = two.high * c.highMix + two.low * c.lowMix + two.band * c.bandGain2;
+
+        if (c.scream)
+            y *= 0.6f;
+    }
+
+    if (c.formantOn)
+    {
+        const float sum = formantTick (s.formant, c.formants, x) * c.formantWeight;
+        y = (1.0f - c.formantWeight) * y + 2.0f * sum;
+    }
+    else
+    {
+        clearFormants (s.formant);
+    }
+
+    return y;
+}
+} // namespace zelk::tornavel

@@ -1,0 +1,112 @@
+#include "engine/KnifeVoice.h"
+
+#include <cmath>
+
+namespace zelk::tornavel
+{
+namespace
+{
+    constexpr float kKnifeFloorHz = 30.0f;
+    constexpr float kBiteDecibels = 18.0f; // BITE 1 lifts the edge this much (SOFT)
+
+    inline void glide (float& now, float target, float coefficient) noexcept
+    {
+        now += (target - now) * coefficient;
+    }
+} // namespace
+
+KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
+                                 float glideCoefficient, float shapeCoefficient) noexcept
+{
+    KnifeSettings s;
+    s.rate = rate;
+    const auto stoneCode = wholeValue (stone, stoneSoft, stoneWhistle);
+
+    // SHARP sweeps Q from 0.45 to 4.05.
+    s.k = 1.0f / (0.45f * std::pow (9.0f, clampUnit (sharp)));
+    if (stoneCode == stoneHard)
+        s.k *= 0.7f;
+
+    s.peakTilt = stoneCode == stoneSoft ? 1.0f : 0.5f;
+    s.stages = stoneCode == stoneHard ? 2 : 1;
+    s.whistle = stoneCode == stoneWhistle;
+    s.glideCoefficient = glideCoefficient;
+    s.shapeCoefficient = shapeCoefficient;
+    return s;
+}
+
+float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSettings& settings,
+                        float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept
+{
+    const float glideCoefficient = settings.glideCoefficient;
+    const float shapeCoefficient = settings.shapeCoefficient;
+
+    glide (now.cutoff, target.cutoff, glideCoefficient);
+    glide (now.resonance, target.resonance, glideCoefficient);
+    glide (now.formantWeight, target.formantWeight, shapeCoefficient);
+    for (int i = 0; i < kNumKnifeShapes; ++i)
+        glide (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
+    for (int i = 0; i < kNumFormants; ++i)
+    {
+        glide (now.formantPitch[i], target.formantPitch[i], shapeCoefficient);
+        glide (now.formantGain[i], target.formantGain[i], shapeCoefficient);
+        glide (now.formantQ[i], target.formantQ[i], shapeCoefficient);
+    }
+
+    const auto& rate = settings.rate;
+    const float cutoffInput = now.cutoff + cutoffPush;
+    if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
+    {
+        c.cutoffInput = cutoffInput;
+        c.piOverRateInput = rate.piOverRate;
+        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), kKnifeFloorHz, rate.ceilingHz);
+        c.g = std::tan (c.cutoffHz * rate.piOverRate);
+    }
+
+    const float r = clampUnit (now.resonance + resonancePush);
+    const float peakInput = r * settings.peakTilt;
+    if (peakInput != c.peakInput)
+    {
+        c.peakInput = peakInput;
+        c.peakGain = std::pow (10.0f, kBiteDecibels * peakInput / 20.0f);
+        c.peakGainRoot = std::sqrt (c.peakGain);
+    }
+    const float a = c.peakGain;
+    const float rootA = c.peakGainRoot;
+
+    c.k = settings.k;
+    c.stages = settings.stages;
+    c.whistle = settings.whistle;
+
+    // Each shape is a blend of the three outputs; the band carries the BITE.
+    float low = 0.0f, band = 0.0f, high = 0.0f;
+    const auto* w = now.shapeWeight;
+    constexpr float kAudible = 0.0001f;
+    if (w[0] >= kAudible) { low += w[0]; band += w[0] * rootA; high += w[0] * a; }    // HONE
+    if (w[1] >= kAudible) { low += w[1]; band += w[1] * a; high += w[1]; }            // POINT
+    if (w[2] >= kAudible) { band += w[2] * a; }                                       // BLADE
+    if (w[3] >= kAudible) { low += w[3]; band += w[3] * (rootA - 1.0f); }             // STROP
+    if (w[4] >= kAudible) { low += w[4]; band += w[4] / a; high += w[4]; }            // NICK
+
+    // A vowel passes the whole signal and lays the formants on top.
+    const float f = now.formantWeight;
+    c.lowMix = low + f;
+    c.bandMix = band + f;
+    c.highMix = high + f;
+    c.formantWeight = f;
+
+    const float openness = 1.0f - r;
+    c.whistleK = 0.5f * openness * openness + 0.004f;
+    c.whistleLevel = settings.whistle ? r * r : 0.0f;
+    c.formantScale = (a - 1.0f) * 1.6f + 0.6f;
+
+    c.h = svfDenominator (c.g, c.k);
+    c.whistleH = svfDenominator (c.g, c.whistleK);
+
+    c.formantOn = f > 0.001f;
+    if (c.formantOn)
+        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
+
+    return c.cutoffHz;
+}
+} // namespace zelk::tornavel

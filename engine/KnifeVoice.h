@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/FilterStage.h"
+#include "engine/Formants.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace zelk::tornavel
+{
+// KNIFE: a resonant state-variable filter whose steps pick one of five shapes (HONE POINT
+// BLADE STROP NICK) or a vowel, with STONE SOFT (one stage), HARD (two stages, each lifting
+// half the BITE) or WHISTLE (a resonator singing at the edge). BITE lifts the edge by up to
+// 18 dB through the shape's band mix.
+//
+// The engine keeps a target and a smoothed copy of a KnifeVoice per voice; per sample
+// smoothKnifeVoice glides the copy and derives the KnifeCoefficients, which knifeFilterTick
+// runs on one channel's FilterState.
+
+constexpr int kNumKnifeShapes = 5; // HONE POINT BLADE STROP NICK
+
+enum KnifeStone : int32_t
+{
+    stoneSoft = 0,
+    stoneHard = 1,
+    stoneWhistle = 2
+};
+
+struct KnifeVoice
+{
+    float cutoff = 0.0f;        // log2 of the cutoff in Hz
+    float resonance = 0.0f;     // 0..1
+    float formantWeight = 0.0f; // 1 while a vowel plays
+    float shapeWeight[kNumKnifeShapes] = { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f };
+    float formantPitch[kNumFormants] = {}; // log2 of the formant frequencies
+    float formantGain[kNumFormants] = {};
+    float formantQ[kNumFormants] = { 6.0f, 9.0f, 12.0f };
+};
+
+// What does not move within a sub-block: rate, STONE, SHARP and the smoothing coefficients.
+struct KnifeSettings
+{
+    RateInfo rate;
+    float k = 1.0f / 0.45f;      // main damping from SHARP (x 0.7 for HARD)
+    float peakTilt = 1.0f;       // share of the 18 dB one stage lifts: 1 SOFT, 0.5 HARD/WHISTLE
+    int32_t stages = 1;
+    bool whistle = false;
+    float glideCoefficient = 1.0f; // cutoff and resonance
+    float shapeCoefficient = 1.0f; // every other field
+};
+
+// stone: STONE (8); sharp: SHARP (7); coefficients from the engine's glide times.
+KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
+                                 float glideCoefficient, float shapeCoefficient) noexcept;
+
+struct KnifeCoefficients
+{
+    // coefficients
+    float g = 0.0f;
+    float k = 1.0f;
+    float whistleK = 0.504f;
+    float lowMix = 1.0f, bandMix = 1.0f, highMix = 1.0f;
+    int32_t stages = 1;
+    bool whistle = false;
+    bool formantOn = false;
+    float whistleLevel = 0.0f;
+    float formantWeight = 0.0f;
+    float formantScale = 0.6f;
+    FormantBands formants;
+
+    // denominators of the main and whistle stages, derived with g
+    float h = 1.0f;
+    float whistleH = 1.0f;
+
+    // inputs the costly parts were last worked out from (taken again only when they move)
+    float cutoffInput = std::numeric_limits<float>::quiet_NaN();
+    float piOverRateInput = 0.0f;
+    float cutoffHz = 1000.0f;
+    float peakInput = std::numeric_limits<float>::quiet_NaN();
+    float peakGain = 1.0f;
+    float peakGainRoot = 1.0f;
+};
+
+// Glides `now` one sample towards `target` and fills `c`; returns the cutoff in Hz after the
+// push (octaves) and the clamps. resonancePush adds to the resonance (STRIKE's kick).
+float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSettings& settings,
+                        float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept;
+
+// The coefficients for the voice as it stands, without gliding (used where no sample runs).
+inline float knifeCoefficientsFor (const KnifeVoice& voice, const KnifeSettings& settings,
+                                   float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept
+{
+    KnifeVoice still = voice;
+    return smoothKnifeVoice (still, voice, settings, cutoffPush, resonancePush, c);
+}
+
+constexpr float kKnifeMemoryLimit = 6.0f;
+constexpr float kWhistleMemoryLimit = 1.2f;
+
+// One sample of one voice on one channel.
+inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
+{
+    constexpr float inverseLimit = 1.0f / kKnifeMemoryLimit;
+    constexpr float inverseWhistleLimit = 1.0f / kWhistleMemoryLimit;
+
+    auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k, c.h, x);
+    s.stage1[0] = softLimit (s.stage1[0], kKnifeMemoryLimit, inverseLimit);
+    s.stage1[1] = softLimit (s.stage1[1], kKnifeMemoryLimit, inverseLimit);
+    float y = one.high * c.highMix + one.low * c.lowMix + c.k * one.band * c.bandMix;
+
+    if (c.stages == 2)
+    {
+        auto two = svfTick (s.stage2[0], s.stage2[1], c.g, c.k, c.h, y);
+        s.stage2[0] = softLimit (s.stage2[0], kKnifeMemoryLimit, inverseLimit);
+        s.stage2[1] = softLimit (s.stage2[1], kKnifeMemoryLimit, inverseLimit);
+        y = two.high * c.highMix + two.low * c.lowMix + c.k * two.band * c.bandMix;
+    }
+    else if (c.whistle)
+    {
+        // The stone sings at the edge as BITE rises: a resonator on the input, not on y.
+        auto ring = svfTick (s.stage2[0], s.stage2[1], c.g, c.whistleK, c.whistleH, x);
+        s.stage2[0] = softLimit (s.stage2[0], kWhistleMemoryLimit, inverseWhistleLimit);
+        s.stage2[1] = softLimit (s.stage2[1], kWhistleMemoryLimit, inverseWhistleLimit);
+        y += ring.band * c.whistleLevel * 0.5f;
+    }
+    else
+    {
+        s.stage2[0] = s.stage2[1] = 0.0f;
+    }
+
+    if (c.formantOn)
+        y += c.formantWeight * c.formantScale * formantTick (s.formant, c.formants, x);
+    else
+        clearFormants (s.formant);
+
+    return y;
+}
+} // namespace zelk::tornavel

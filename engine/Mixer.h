@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/FilterStage.h"
+#include "engine/Formants.h"
+
+#include <cmath>
+
+namespace zelk::tornavel
+{
+// THE MIXER: KEEP splits the low end off before the filter so that it passes clean, PRESS
+// holds the edged sound dense, MATCH brings it back to the input's loudness, LOW CUT and
+// HIGH CUT trim it, WIDTH sets its stereo width, MIX and DRY blend it with the dry input and
+// OUT sets the level before a soft limit. The dry signal is never cut, pressed, chopped or
+// matched.
+
+struct MixerSettings
+{
+    ButterworthCoefficients keep, lowCut, highCut;
+    float keepHz = 120.0f;
+    float outGain = 1.0f;
+    float wetTarget = 1.0f;
+    float dryTarget = 0.0f;
+    float press = 0.0f;
+    float pressExponent = 0.0f; // 0.8 x PRESS
+    bool match = true;
+    float width = 1.0f;
+
+    // smoothing coefficients
+    float pressFastRise = 1.0f, pressFastFall = 1.0f, pressSlow = 1.0f, pressGain = 1.0f;
+    float power = 1.0f, matchGain = 1.0f, mixGains = 1.0f;
+};
+
+// From the MIXER rows (297 to 307).
+MixerSettings makeMixerSettings (const float* values, const RateInfo& rate) noexcept;
+
+// The mixer's memories and its slow gains. Trivially copyable; the constructed value is the
+// state at rest.
+struct MixerState
+{
+    float keepSplit[2][8] = {}; // per channel: low band stages, then high band stages
+    float pressFast = 0.0f, pressSlow = 0.0f;
+    float pressGain = 1.0f;
+    float inputPower = 0.0f, wetPower = 0.0f;
+    float matchGain = 1.0f;
+    float dcIn[2] = {}, dcOut[2] = {};
+    float lowCutState[2][2] = {};
+    float highCutState[2][2] = {};
+    float dryGain = 0.0f, wetGain = 1.0f;
+};
+
+// Clears every memory and returns the slow gains to rest; the mix gains are kept.
+void clearMixerMemories (MixerState& state) noexcept;
+
+// False when anything the mixer carries from sample to sample is no longer finite.
+bool mixerStateFinite (const MixerState& state) noexcept;
+
+// KEEP: a fourth-order Linkwitz-Riley crossover; low + high is all-pass.
+inline void keepSplit (float (&memories)[8], const ButterworthCoefficients& c, float x,
+                       float& low, float& high) noexcept
+{
+    const float low1 = butterworthTick (memories[0], memories[1], c, x).low;
+    low = butterworthTick (memories[2], memories[3], c, low1).low;
+    const float high1 = butterworthTick (memories[4], memories[5], c, x).high;
+    high = butterworthTick (memories[6], memories[7], c, high1).high;
+}
+
+// The raw input's power for MATCH, once per sample (a mono input uses its one channel twice).
+inline void trackInputPower (MixerState& state, const MixerSettings& s, float left, float right) noexcept
+{
+    state.inputPower += ((left * left + right * right) * 0.5f - state.inputPower) * s.power;
+}
+
+// What one sample of the mixer hands back to the frame.
+struct MixerOutput
+{
+    float out[2];
+    float processedPeak; // the processed signal before the mix, for the meter
+};
+
+// Everything after SPARKS and CRUSH: processed `w` and the KEEP `low` band per channel,
+// `dry` the input as read, chop the STRIKE gate. channels is 1 or 2.
+inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
+                              const float* dry, float chop, int channels) noexcept
+{
+    const int last = channels - 1;
+
+    // PRESS: fast against slow level, never more than 6 dB either way.
+    const float level = std::fmax (std::abs (w[0]), std::abs (w[last]));
+    st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
+    st.pressSlow += (level - st.pressSlow) * s.pressSlow;
+    float pressTarget = 1.0f;
+    if (s.press > 0.0f && st.pressSlow > 0.0001f)
+    {
+        pressTarget = std::pow ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f), s.pressExponent);
+        pressTarget = pressTarget < 0.5f ? 0.5f : (pressTarget > 2.0f ? 2.0f : pressTarget);
+    }
+    st.pressGain += (pressTarget - st.pressGain) * s.pressGain;
+
+    // The low band comes back, unpressed.
+    float v[2] = { 0.0f, 0.0f };
+    for (int ch = 0; ch < channels; ++ch)
+        v[ch] = w[ch] * st.pressGain + low[ch];
+
+    // MATCH: back to the input's loudness, at most 6 dB up.
+    const float wetPower = (v[0] * v[0] + v[last] * v[last]) * 0.5f;
+    st.wetPower += (wetPower - st.wetPower) * s.power;
+    float matchTarget = 1.0f;
+    if (s.match && st.inputPower > 1e-8f && st.wetPower > 1e-8f)
+    {
+        matchTarget = std::sqrt (st.inputPower / st.wetPower);
+        matchTarget = matchTarget < 0.1f ? 0.1f : (matchTarget > 2.0f ? 2.0f : matchTarget);
+    }
+    st.matchGain += (matchTarget - st.matchGain) * s.matchGain;
+
+    const float gain = st.matchGain * chop;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float u = v[ch] * gain;
+        st.dcOut[ch] = st.dcOut[ch] * 0.9995f + (u - st.dcIn[ch]);
+        st.dcIn[ch] = u;
+        const float cut = butterworthTick (st.lowCutState[ch][0], st.lowCutState[ch][1], s.lowCut, st.dcOut[ch]).high;
+        v[ch] = butterworthTick (st.highCutState[ch][0], st.highCutState[ch][1], s.highCut, cut).low;
+    }
+
+    if (channels == 2)
+    {
+        const float mid = (v[0] + v[1]) * 0.5f;
+        const float side = (v[0] - v[1]) * 0.5f * s.width;
+        v[0] = mid + side;
+        v[1] = mid - side;
+    }
+
+    MixerOutput result;
+    result.processedPeak = std::fmax (std::abs (v[0]), std::abs (v[last]));
+
+    st.wetGain += (s.wetTarget - st.wetGain) * s.mixGains;
+    st.dryGain += (s.dryTarget - st.dryGain) * s.mixGains;
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float out = (st.wetGain * v[ch] + st.dryGain * dry[ch]) * s.outGain;
+        // Soft limit: above 1 the excess bends into a tanh, so nothing leaves beyond 2.
+        const float magnitude = std::abs (out);
+        if (magnitude > 1.0f)
+            out = std::copysign (1.0f + std::tanh (magnitude - 1.0f), out);
+        result.out[ch] = out;
+    }
+    result.out[1] = result.out[last];
+    return result;
+}
+} // namespace zelk::tornavel
