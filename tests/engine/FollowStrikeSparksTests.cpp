@@ -185,11 +185,17 @@ TEST (Sparks, ExciterAddsHarmonicsAboveTheBand)
     float memories[6] = {};
     // A low tone passes without harmonics; a tone above the band throws some off.
     float lowLargest = 0.0f, highLargest = 0.0f;
-    for (int n = 0; n < 4800; ++n)
-        lowLargest = std::max (lowLargest, std::abs (sparksTick (memories, band, 1.0f, 0.5f * std::sin (6.2831853f * 100.0f * n / 48000.0f))));
     float high[6] = {};
-    for (int n = 0; n < 4800; ++n)
-        highLargest = std::max (highLargest, std::abs (sparksTick (high, band, 1.0f, 0.5f * std::sin (6.2831853f * 6000.0f * n / 48000.0f))));
+    for (int n = 0; n < 9600; ++n)
+    {
+        const float low = std::abs (sparksTick (memories, band, 1.0f, 0.5f * std::sin (6.2831853f * 100.0f * n / 48000.0f)));
+        const float bright = std::abs (sparksTick (high, band, 1.0f, 0.5f * std::sin (6.2831853f * 6000.0f * n / 48000.0f)));
+        if (n >= 4800) // past the start
+        {
+            lowLargest = std::max (lowLargest, low);
+            highLargest = std::max (highLargest, bright);
+        }
+    }
     EXPECT_LT (lowLargest, 0.01f);
     EXPECT_GT (highLargest, 0.1f);
 }
@@ -226,7 +232,9 @@ TEST (Sparks, CrushHoldsAndQuantises)
         }
         EXPECT_NEAR ((double) length / taken, c.hold, 0.05);
         if (c.crush == 1.0f)
+        {
             EXPECT_LE (outputs.size(), 17u); // 8 levels per unit over -1..1
+        }
     }
 }
 

@@ -108,9 +108,14 @@ TEST (GlassVoice, TwelveDecibelResponseMatchesTheDrawnCurve)
                 const double drawn = toDecibels (glass.curveAt ((float) (cut * ratio)));
                 const double measured = toDecibels (sineGain (glass, cut * ratio, kRate));
                 if (mode == shapeStrop && ratio == 1.0)
+                {
                     EXPECT_LT (measured, -40.0); // both sides are a deep notch here
+                    EXPECT_LT (drawn, -40.0);
+                }
                 else
+                {
                     EXPECT_NEAR (measured, drawn, 0.5) << "mode " << mode << " resonance " << resonance << " at " << ratio;
+                }
             }
 }
 

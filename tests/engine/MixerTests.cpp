@@ -73,9 +73,13 @@ TEST (Mixer, KeepCrossoverIsAllPass)
             return l;
         }, hz, kRate);
         if (hz <= 50.0)
+        {
             EXPECT_NEAR (low, 1.0, 1e-3); // the bass passes clean
+        }
         if (hz >= 5000.0)
+        {
             EXPECT_LT (low, 1e-3);
+        }
     }
 }
 

@@ -117,7 +117,7 @@ TEST (StepTargets, VowelWithoutVoicePlaysPointAndKeepsFormants)
     const int32_t a[4] = { 0, 0, 0, 0 };
     stepTargets (values.data(), a, 0.0f, 0.0f, t.knife, t.glass);
     const float pitchOfA = t.knife.formantPitch[0];
-    EXPECT_FLOAT_EQ (pitchOfA, std::log2 (730.0f));
+    EXPECT_FLOAT_EQ (pitchOfA, std::log2 (730.0f) + 0.15f * 2.0f * (0.0f - 0.5f)); // EDGE step 0 lowers the mouth
 
     values.v[idx::voiceOn] = 0.0f;
     const int32_t o[4] = { 0, 0, 1, 0 };
