@@ -1,6 +1,8 @@
 #include "engine/SoundEngine.h"
 
+#include "engine/FilterSnapshot.h"
 #include "engine/ParamValues.h"
+#include "engine/StepTargets.h"
 #include "processor/ParamTable.h"
 
 #include <algorithm>
@@ -12,9 +14,6 @@ namespace
 {
 constexpr double kFallbackSampleRate = 48000.0;
 constexpr double kFallbackBpm = 120.0;
-
-constexpr int kMix = idx::mixerFirst;      // MIX
-constexpr int kDry = idx::mixerFirst + 1;  // DRY
 
 // The own clock runs while there is sound: input above this level, then 2 s of grace.
 constexpr float kSoundLevel = 0.001f;
@@ -30,29 +29,10 @@ constexpr float kBlendSnap = 0.0001f;
 constexpr double kCutoffGlideFloor = 0.0015;
 constexpr double kVoiceGlideFloor = 0.003;
 constexpr double kFrenoTime = 0.05;
-constexpr double kGateTime = 0.0025;
-constexpr double kMixTime = 0.02;
-constexpr double kPressSlowTime = 0.3;
-constexpr double kPressGainTime = 0.003;
-constexpr double kPowerTime = 0.5;
-constexpr double kMatchTime = 0.25;
 constexpr double kBlendTime = 0.006;
-constexpr double kPressRiseTime = 0.002;
-constexpr double kPressFallTime = 0.07;
-
-constexpr float kCeilingShare = 0.45f;
-constexpr float kCeilingHz = 20000.0f;
 
 // Meters fall by these factors per sub-block before rising to the new peaks.
 constexpr float kMeterFall[4] { 0.85f, 0.85f, 0.8f, 0.85f };
-
-// a = 1 - exp(-1 / (rate x T)), a = 1 when T <= 0.
-float smoothingCoefficient (double sampleRate, double seconds) noexcept
-{
-    if (! (seconds > 0.0))
-        return 1.0f;
-    return static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
-}
 
 float glassTargetOf (const float* values) noexcept
 {
@@ -81,16 +61,9 @@ void SoundEngine::clearPlayingState (bool keepRunningAndPositions) noexcept
     auto& s = state;
     clearVoiceMemories();
 
-    for (auto& channel : s.keepSplit)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
+    clearMixerMemories (s.mixer);
     for (auto& channel : s.sparksFilter)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
-    s.pressFast = 0.0f;
-    s.pressSlow = 0.0f;
-    s.pressGain = 1.0f;
-    s.inputPower = 0.0f;
-    s.wetPower = 0.0f;
-    s.matchGain = 1.0f;
 
     s.sequencer.reset (keepRunningAndPositions);
     if (! keepRunningAndPositions)
@@ -108,12 +81,6 @@ void SoundEngine::clearPlayingState (bool keepRunningAndPositions) noexcept
 
     std::fill (std::begin (s.crushHeld), std::end (s.crushHeld), 0.0f);
     s.crushCounter = 0.0f;
-    for (auto& channel : s.lowCutState)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-    for (auto& channel : s.highCutState)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-    std::fill (std::begin (s.dcIn), std::end (s.dcIn), 0.0f);
-    std::fill (std::begin (s.dcOut), std::end (s.dcOut), 0.0f);
 
     s.snapPending = true;
 }
@@ -180,7 +147,6 @@ void SoundEngine::prepareClock (const juce::AudioBuffer<float>& block, const Tra
     b.channels = std::min (block.getNumChannels(), 2);
     b.samples = block.getNumSamples();
     b.bpm = (std::isfinite (transport.bpm) && transport.bpm > 1.0) ? transport.bpm : kFallbackBpm;
-    b.ceilingHz = std::min (kCeilingShare * static_cast<float> (s.sampleRate), kCeilingHz);
 
     bool runningNow = transport.playing;
     if (! transport.fromHost)
@@ -237,26 +203,21 @@ void SoundEngine::prepareSmoothing (const float* values) noexcept
     a.cutoff = smoothingCoefficient (rate, std::max (glide, kCutoffGlideFloor));
     a.voice = smoothingCoefficient (rate, std::max (glide, kVoiceGlideFloor));
     a.freno = smoothingCoefficient (rate, kFrenoTime);
-    a.gate = smoothingCoefficient (rate, kGateTime);
-    a.mix = smoothingCoefficient (rate, kMixTime);
-    a.pressSlow = smoothingCoefficient (rate, kPressSlowTime);
-    a.pressGain = smoothingCoefficient (rate, kPressGainTime);
-    a.power = smoothingCoefficient (rate, kPowerTime);
-    a.match = smoothingCoefficient (rate, kMatchTime);
     a.blend = smoothingCoefficient (rate, kBlendTime);
-    a.pressRise = smoothingCoefficient (rate, kPressRiseTime);
-    a.pressFall = smoothingCoefficient (rate, kPressFallTime);
-    a.followAttack = smoothingCoefficient (rate, values[idx::followAttack] * 0.001);
-    a.followRelease = smoothingCoefficient (rate, values[idx::followRelease] * 0.001);
+
+    // The voices glide with these.
+    auto& b = state.block;
+    b.knife = makeKnifeSettings (b.rate, values[idx::stone], values[idx::sharp], a.cutoff, a.voice);
+    b.glass = makeGlassSettings (b.rate, values[idx::stone], a.cutoff, a.voice);
 }
 
 void SoundEngine::snapToTargets (const float* values) noexcept
 {
     snapVoices();
     state.engineBlend = glassTargetOf (values);
-    const float mix = values[kMix];
-    state.wetGain = mix;
-    state.dryGain = isOn (values[kDry]) ? 1.0f - mix : 0.0f;
+    const float mix = values[idx::mix];
+    state.mixer.wetGain = mix;
+    state.mixer.dryGain = isOn (values[idx::dryOn]) ? 1.0f - mix : 0.0f;
     state.snapPending = false;
 }
 
@@ -336,11 +297,7 @@ void SoundEngine::recover (juce::AudioBuffer<float>& block) noexcept
 bool SoundEngine::moduleStateIsFinite() const noexcept
 {
     const auto& s = state;
-    float sum = s.pressFast + s.wetPower + s.matchGain;
-    for (int ch = 0; ch < 2; ++ch)
-        sum += s.dcOut[ch] + s.lowCutState[ch][0] + s.highCutState[ch][0]
-               + sumOf (s.keepSplit[ch]) + sumOf (s.sparksFilter[ch]);
-    return std::isfinite (sum);
+    return mixerStateFinite (s.mixer) && std::isfinite (sumOf (s.sparksFilter[0]) + sumOf (s.sparksFilter[1]));
 }
 
 void SoundEngine::updateMeters (const SampleFrame& frame) noexcept
@@ -383,7 +340,7 @@ void SoundEngine::publishDisplay (const float* values) noexcept
     d.crush = sparksOn ? values[idx::crush] : 0.0f;
     d.sparksLevel = s.meters[2];
     d.crushedLevel = s.meters[3];
-    d.pressAmount = std::min (std::abs (1.0f - s.pressGain), 1.0f);
+    d.pressAmount = std::min (std::abs (1.0f - s.mixer.pressGain), 1.0f);
     d.stone = wholeValue (values[idx::stone], 0, 2);
     d.fineMode = wholeValue (values[idx::fineMode], 0, 2);
     d.engineBlend = s.engineBlend;
@@ -392,68 +349,249 @@ void SoundEngine::publishDisplay (const float* values) noexcept
 }
 
 //==============================================================================
-// Voice and module stages. Until the voices and modules are in, the engine passes the
-// input through its frame unchanged.
+// Voice and module stages.
 
-void SoundEngine::prepareModules (const float*) noexcept {}
+// The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block.
+void SoundEngine::prepareModules (const float* values) noexcept
+{
+    auto& b = state.block;
+    const double rate = state.sampleRate;
+    b.rate = makeRateInfo (rate);
+    b.fine = makeFineStoneRouting (values);
+    b.follow = makeFollowSettings (values, rate);
+    b.strike = makeStrikeSettings (values, rate);
+    b.sparks = makeSparksSettings (values);
+    b.glassChosen = glassTargetOf (values) == 1.0f;
+    b.mixer = makeMixerSettings (values, b.rate);
+}
 
-void SoundEngine::setVoiceTargets (const float*, int, const std::int32_t*) noexcept {}
+void SoundEngine::setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept
+{
+    auto& s = state;
+    // The FINE STONE voice plays FINE OFFSET octaves away from voice 1.
+    const float offset = voice == 1 ? values[idx::fineOffset] : 0.0f;
+    stepTargets (values, positions, offset, s.sequencer.jitterOctaves(), s.knifeTarget[voice], s.glassTarget[voice]);
+}
 
-void SoundEngine::snapVoices() noexcept {}
+void SoundEngine::snapVoices() noexcept
+{
+    for (int voice = 0; voice < 2; ++voice)
+    {
+        state.knifeNow[voice] = state.knifeTarget[voice];
+        state.glassNow[voice] = state.glassTarget[voice];
+    }
+}
 
-void SoundEngine::clearVoiceMemories() noexcept {}
+void SoundEngine::clearVoiceMemories() noexcept
+{
+    for (auto& memory : state.knifeStates)
+        memory = FilterState {};
+    for (auto& memory : state.glassStates)
+        memory = FilterState {};
+}
 
-bool SoundEngine::recoverVoiceMemories() noexcept { return true; }
+namespace
+{
+bool filterStateFinite (const FilterState& m) noexcept
+{
+    return std::isfinite (m.stage1[0] + m.stage1[1] + m.stage2[0] + m.stage2[1]
+                          + m.formant[0][0] + m.formant[1][0] + m.formant[2][0]);
+}
+} // namespace
+
+// Each of the eight filter instances is cleared on its own when it went non-finite.
+bool SoundEngine::recoverVoiceMemories() noexcept
+{
+    bool allFinite = true;
+    for (auto* bank : { state.knifeStates, state.glassStates })
+        for (int i = 0; i < 4; ++i)
+            if (! filterStateFinite (bank[i]))
+            {
+                bank[i] = FilterState {};
+                allFinite = false;
+            }
+    return allFinite;
+}
 
 void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
 {
-    frame.followPush = 0.0f;
+    // The raw input's first and last channel (a mono input reads its one channel twice).
+    const float level = std::max (std::abs (frame.input[0]), std::abs (frame.input[1]));
+    frame.followPush = followTick (state.followEnv, state.block.follow, level);
 }
 
-void SoundEngine::inputPowerStage (SampleFrame&) noexcept {}
+void SoundEngine::inputPowerStage (SampleFrame& frame) noexcept
+{
+    trackInputPower (state.mixer, state.block.mixer, frame.input[0], frame.input[1]);
+}
 
 void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 {
-    frame.kickEnvelope = 0.0f;
+    auto& s = state;
+    frame.kickEnvelope = strikeTick (s.chopGain, s.kickOctaves, s.kickResonance, s.block.strike, s.strikeTime,
+                                     s.strikeLength, s.frenoHold >= 0.5f, s.running);
 }
 
-void SoundEngine::voiceCoefficients (SampleFrame&, const float*) noexcept {}
+// KNIFE while it sounds at all, GLASS likewise; a path at rest stands on its targets, so it
+// comes back from where the steps are.
+void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
+{
+    auto& s = state;
+    const auto& b = s.block;
+    const int voices = b.fine.on ? 2 : 1;
 
-void SoundEngine::sparksBand (SampleFrame&) noexcept {}
+    frame.knifeCutoffHz = 0.0f;
+    if (s.engineBlend < 1.0f)
+    {
+        const float push = kKnifeFollowOctaves * frame.followPush + s.kickOctaves;
+        for (int v = 0; v < voices; ++v)
+        {
+            const float hz = smoothKnifeVoice (s.knifeNow[v], s.knifeTarget[v], b.knife, push, s.kickResonance,
+                                               s.knifeCoefficients[v]);
+            if (v == 0)
+                frame.knifeCutoffHz = hz;
+        }
+    }
+    else
+    {
+        for (int v = 0; v < voices; ++v)
+            s.knifeNow[v] = s.knifeTarget[v];
+    }
+
+    frame.glassCutoffHz = 0.0f;
+    if (s.engineBlend > 0.0f)
+    {
+        const float push = kGlassFollowOctaves * frame.followPush + kGlassKickOctaves * b.strike.kick * frame.kickEnvelope;
+        for (int v = 0; v < voices; ++v)
+        {
+            const float hz = smoothGlassVoice (s.glassNow[v], s.glassTarget[v], b.glass, push, s.glassCoefficients[v]);
+            if (v == 0)
+                frame.glassCutoffHz = hz;
+        }
+    }
+    else
+    {
+        for (int v = 0; v < voices; ++v)
+            s.glassNow[v] = s.glassTarget[v];
+    }
+}
+
+// The exciter works above the edge of the character ENGINE chose, as it stands at the
+// sub-block's first sample.
+void SoundEngine::sparksBand (SampleFrame& frame) noexcept
+{
+    auto& b = state.block;
+    const float cutoff = b.glassChosen ? frame.glassCutoffHz : frame.knifeCutoffHz;
+    b.sparksBandFilter = butterworthAt (sparksBandHz (cutoff, b.rate), b.rate.sampleRate);
+}
 
 void SoundEngine::keepSplitAndSpin (SampleFrame& frame, int channel) noexcept
 {
-    frame.low[channel] = 0.0f;
-    frame.knifeIn[channel] = frame.input[channel];
-    frame.glassIn[channel] = frame.input[channel];
+    auto& s = state;
+    const auto& sparks = s.block.sparks;
+    float high = 0.0f;
+    keepSplit (s.mixer.keepSplit[channel], s.block.mixer.keep, frame.input[channel], frame.low[channel], high);
+
+    frame.knifeIn[channel] = high;
+    frame.glassIn[channel] = high;
+    if (sparks.spin > 0.0f)
+    {
+        if (s.engineBlend < 1.0f)
+            frame.knifeIn[channel] = spinKnife (sparks, high);
+        if (s.engineBlend > 0.0f)
+            frame.glassIn[channel] = spinGlass (sparks, high);
+    }
 }
 
 void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 {
-    const float blend = state.engineBlend;
-    for (int ch = 0; ch < state.block.channels; ++ch)
-        frame.wet[ch] = frame.knifeIn[ch] * (1.0f - blend) + frame.glassIn[ch] * blend;
+    auto& s = state;
+    const auto& b = s.block;
+    const int channels = b.channels;
+    const float blend = s.engineBlend;
+
+    float knife[2] {};
+    if (blend < 1.0f)
+        runFineStone (b.fine, s.knifeStates, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
+                      channels, [] (FilterState& m, const KnifeCoefficients& c, float x) { return knifeFilterTick (m, c, x); });
+    else
+        for (auto& memory : s.knifeStates)
+            memory = FilterState {};
+
+    float glass[2] {};
+    if (blend > 0.0f)
+        runFineStone (b.fine, s.glassStates, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
+                      channels, [] (FilterState& m, const GlassCoefficients& c, float x) { return glassFilterTick (m, c, x); });
+    else
+        for (auto& memory : s.glassStates)
+            memory = FilterState {};
+
+    for (int ch = 0; ch < channels; ++ch)
+        frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
 }
 
 void SoundEngine::sparksAndCrush (SampleFrame& frame) noexcept
 {
-    for (int ch = 0; ch < state.block.channels; ++ch)
+    auto& s = state;
+    const auto& sparks = s.block.sparks;
+    const int channels = s.block.channels;
+
+    if (sparks.amount > 0.0f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float harmonics = sparksTick (s.sparksFilter[ch], s.block.sparksBandFilter, sparks.amount, frame.wet[ch]);
+            frame.wet[ch] += harmonics;
+            frame.sparksPeak = std::max (frame.sparksPeak, std::abs (harmonics));
+        }
+
+    if (sparks.crush > 0.0f)
+    {
+        const bool holdPoint = crushHoldPoint (s.crushCounter, sparks.decimation);
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = crushSample (frame.wet[ch], s.crushHeld[ch], holdPoint, sparks.levels);
+        crushWrap (s.crushCounter, sparks.decimation);
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
         frame.crushedPeak = std::max (frame.crushedPeak, std::abs (frame.wet[ch]));
 }
 
 void SoundEngine::mixerStage (SampleFrame& frame, float* const* channels, int j) noexcept
 {
-    for (int ch = 0; ch < state.block.channels; ++ch)
-    {
-        frame.processedPeak = std::max (frame.processedPeak, std::abs (frame.wet[ch]));
-        channels[ch][j] = frame.wet[ch];
-    }
+    auto& s = state;
+    const int count = s.block.channels;
+    const auto out = mixerTick (s.mixer, s.block.mixer, frame.wet, frame.low, frame.input, s.chopGain, count);
+    frame.processedPeak = std::max (frame.processedPeak, out.processedPeak);
+    for (int ch = 0; ch < count; ++ch)
+        channels[ch][j] = out.out[ch];
 }
 
+// The character shown is GLASS from half way through the crossfade.
 void SoundEngine::fillFilterSnapshots (EngineDisplay& display, const float* values) const noexcept
 {
-    display.voice1.inUse = 1;
-    display.voice2 = display.voice1;
-    display.voice2.inUse = isOn (values[idx::fineOn]) ? 1 : 0;
+    const auto& s = state;
+    const bool glassShown = s.engineBlend >= 0.5f;
+    const bool fineOn = s.block.fine.on;
+    const float keepHz = values[idx::keep];
+    const double rate = s.sampleRate;
+
+    const auto fill = [&] (FilterSnapshot& snapshot, int voice, bool inUse) {
+        if (glassShown)
+            snapshotGlass (snapshot, s.glassCoefficients[voice], rate, keepHz, inUse);
+        else
+            snapshotKnife (snapshot, s.knifeCoefficients[voice], rate, keepHz, inUse);
+    };
+
+    fill (display.voice1, 0, true);
+    if (fineOn)
+    {
+        fill (display.voice2, 1, true);
+    }
+    else
+    {
+        display.voice2 = display.voice1;
+        display.voice2.inUse = 0;
+    }
+    display.resonance = glassShown ? s.glassNow[0].resonance : s.knifeNow[0].resonance;
 }
 } // namespace zelk::tornavel

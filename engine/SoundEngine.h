@@ -1,7 +1,15 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "engine/FilterStage.h"
+#include "engine/FineStone.h"
+#include "engine/Follow.h"
+#include "engine/GlassVoice.h"
+#include "engine/KnifeVoice.h"
+#include "engine/Mixer.h"
+#include "engine/Sparks.h"
 #include "engine/StepSequencer.h"
+#include "engine/Strike.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -61,23 +69,15 @@ public:
     mutable juce::SpinLock displayLock;
 
 private:
-    // Smoothing coefficients, a = 1 - exp(-1 / (rate x T)), worked out once per sub-block.
+    // Smoothing coefficients of the frame, a = 1 - exp(-1 / (rate x T)), worked out once per
+    // sub-block. The modules' own (STRIKE gate, PRESS, MATCH, MIX and DRY, FOLLOW) live in
+    // their settings.
     struct Smoothing
     {
         float cutoff = 1.0f;        // filter cutoff and resonance: max(glide, 1.5 ms)
         float voice = 1.0f;         // every other voice value: max(glide, 3 ms)
         float freno = 1.0f;         // 50 ms
-        float gate = 1.0f;          // STRIKE gate, 2.5 ms
-        float mix = 1.0f;           // MIX and DRY gains, 20 ms
-        float pressSlow = 1.0f;     // 300 ms
-        float pressGain = 1.0f;     // 3 ms
-        float power = 1.0f;         // input and processed power for MATCH, 500 ms
-        float match = 1.0f;         // MATCH gain, 250 ms
         float blend = 1.0f;         // KNIFE / GLASS blend, 6 ms
-        float pressRise = 1.0f;     // PRESS fast detector, 2 ms rising
-        float pressFall = 1.0f;     // and 70 ms falling
-        float followAttack = 1.0f;  // ATTACK
-        float followRelease = 1.0f; // RELEASE
     };
 
     // Everything that depends only on the values, the transport and the buffer: recomputed at
@@ -89,8 +89,19 @@ private:
         double bpm = 120.0;
         double beatsPerSample = 0.0; // 0 while the clock stands
         double startBeats = 0.0;     // clock position at the first sample
-        float ceilingHz = 20000.0f;  // shared frequency ceiling: min(0.45 x rate, 20 kHz)
+        RateInfo rate;               // sample rate, pi / rate and the shared frequency ceiling
         Smoothing smoothing;
+
+        // The stages' constants of the sub-block.
+        KnifeSettings knife;
+        GlassSettings glass;
+        FineStoneRouting fine;
+        FollowSettings follow;
+        StrikeSettings strike;
+        SparksSettings sparks;
+        ButterworthCoefficients sparksBandFilter; // set on the sub-block's first sample
+        bool glassChosen = false;           // ENGINE is GLASS (the SPARKS band follows it)
+        MixerSettings mixer;
     };
 
     // The whole state of an engine. Trivially copyable: engine B is a byte copy of engine A.
@@ -98,19 +109,24 @@ private:
     {
         double sampleRate = 48000.0;
 
-        // KNIFE and GLASS voices: filter memories, smoothed values and targets per voice.
+        // KNIFE and GLASS voices. Memories: voice 1 left, voice 1 right, voice 2 left, voice 2
+        // right. Voice 2 is the FINE STONE voice.
+        FilterState knifeStates[4];
+        FilterState glassStates[4];
+        KnifeVoice knifeNow[2];     // smoothed
+        KnifeVoice knifeTarget[2];  // of the current step
+        GlassVoice glassNow[2];
+        GlassVoice glassTarget[2];
+        // The last sample's coefficients per voice; they also remember the inputs their costly
+        // parts (tan, pow) came from, so those are worked out again only when the inputs move.
+        KnifeCoefficients knifeCoefficients[2];
+        GlassCoefficients glassCoefficients[2];
 
         float engineBlend = 0.0f;   // 0 = KNIFE only, 1 = GLASS only
         bool snapPending = true;    // the next render jumps every smoothed value to its target
 
-        float keepSplit[2][8] {};   // per channel, KEEP crossover memories
+        MixerState mixer;           // KEEP, PRESS, MATCH, DC blocker, cuts, MIX and DRY gains
         float sparksFilter[2][6] {};// per channel, SPARKS exciter memories
-        float pressFast = 0.0f;
-        float pressSlow = 0.0f;
-        float pressGain = 1.0f;
-        float inputPower = 0.0f;    // averaged input power for MATCH
-        float wetPower = 0.0f;      // averaged processed power for MATCH
-        float matchGain = 1.0f;
 
         StepSequencer sequencer;    // steps, lane positions, DRUNK walk, history, jitter, skip
 
@@ -127,12 +143,6 @@ private:
         float frenoHold = 0.0f;     // FRENO smoothed to 0..1
         float crushHeld[2] {};      // per channel, the CRUSH sample being held
         float crushCounter = 0.0f;
-        float lowCutState[2][2] {};
-        float highCutState[2][2] {};
-        float dcIn[2] {};
-        float dcOut[2] {};
-        float dryGain = 0.0f;
-        float wetGain = 1.0f;
 
         EngineDisplay display;      // guarded by displayLock
         float meters[4] {};         // decaying peaks: input, processed, sparks, crushed

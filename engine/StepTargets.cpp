@@ -39,7 +39,7 @@ int32_t playedShape (float shapeStep, bool voiceOn) noexcept
     return code;
 }
 
-void stepTargets (const float* values, const int32_t (&positions)[4], float fineOffset,
+void stepTargets (const float* values, const int32_t* positions, float fineOffset,
                   float jitter, KnifeVoice& knife, GlassVoice& glass) noexcept
 {
     const float e = laneStep (values, idx::edgeStep0, positions[0]);

@@ -23,10 +23,10 @@ enum ShapeCode : int32_t
 // is off.
 int32_t playedShape (float shapeStep, bool voiceOn) noexcept;
 
-// Writes one voice's KNIFE and GLASS targets from the lanes' steps at `positions` (EDGE,
-// BITE, SHAPE, STRIKES). fineOffset is FINE OFFSET for the FINE STONE voice and 0 for voice 1;
+// Writes one voice's KNIFE and GLASS targets from the lanes' steps at `positions` (four:
+// EDGE, BITE, SHAPE, STRIKES). fineOffset is FINE OFFSET for the FINE STONE voice and 0 for voice 1;
 // jitter is the step's PEDAL JITTER in octaves. A step without a vowel leaves the formant
 // targets where they were, so a vowel glides on from the last one.
-void stepTargets (const float* values, const int32_t (&positions)[4], float fineOffset,
+void stepTargets (const float* values, const int32_t* positions, float fineOffset,
                   float jitter, KnifeVoice& knife, GlassVoice& glass) noexcept;
 } // namespace zelk::tornavel
