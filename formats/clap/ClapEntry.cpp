@@ -6,9 +6,6 @@
 
 #include <cstring>
 
-// Every deliverable's wrapper creates its processors here (processor/).
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using zelk::tornavel::clap::ClapInstance;
