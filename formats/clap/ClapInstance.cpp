@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace zelk::tornavel::clap
 {
@@ -33,6 +34,25 @@ template <typename Event>
 const Event* eventAs (const clap_event_header_t* header) noexcept
 {
     return header->size >= sizeof (Event) ? reinterpret_cast<const Event*> (header) : nullptr;
+}
+
+// The processor keeps its state as JUCE keeps XML in a memory block: "VC2!", the text's
+// length (32 bits, little-endian), the UTF-8 text and a zero. JUCE's own reader accepts a text
+// cut off in the middle of a tag, and the processor would load what is left: defaults for
+// everything the stream lost. A stream that ends before the length it announced, or anything
+// else, is refused here, and the instance keeps its state.
+bool isWholeBinaryXml (const juce::MemoryBlock& state)
+{
+    constexpr size_t kHeader = 8;
+    if (state.getSize() <= kHeader || state.getSize() > (size_t) std::numeric_limits<int>::max()
+        || std::memcmp (state.getData(), "VC2!", 4) != 0)
+        return false;
+
+    const auto declared = juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4);
+    if (declared == 0 || declared > state.getSize() - kHeader)
+        return false;
+
+    return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) != nullptr;
 }
 
 template <typename Extension>
@@ -684,11 +704,9 @@ bool ClapInstance::loadState (const clap_istream_t& stream)
     if (! readAll (stream, state, kMaxStateBytes) || state.getSize() == 0)
         return false;
 
-    // The processor keeps its state as JUCE's binary XML and quietly ignores anything else;
-    // a stream that is cut short or foreign is reported as a failed load.
-    const int size = (int) state.getSize();
-    if (juce::AudioProcessor::getXmlFromBinary (state.getData(), size) == nullptr)
+    if (! isWholeBinaryXml (state))
         return false;
+    const int size = (int) state.getSize();
 
     loadingState.store (true);
     processor->setStateInformation (state.getData(), size);

@@ -1,0 +1,117 @@
+// The editor embedded in a host's X11 window, run by the host's own main loop. Needs an X
+// server: ctest runs it under a virtual display (xvfb-run) when one is available.
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#if ZELK_HAVE_X11
+    #include <X11/Xlib.h>
+#endif
+
+using namespace clap_test;
+
+#if ZELK_HAVE_X11
+namespace
+{
+// Like any host, ours keeps X errors from ending the process (JUCE installs no handler of its
+// own inside a host); a bare X server lacks atoms a window manager would have made.
+int xErrors = 0;
+int countXError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+} // namespace
+#endif
+
+TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "cannot open the X display";
+    const auto previousHandler = XSetErrorHandler (countXError);
+
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1400, 1200, 0, 0, 0);
+    XMapWindow (display, parent);
+    XFlush (display);
+
+    {
+        TestHost host;
+        Plugin p (host);
+        ASSERT_TRUE (p.valid());
+        const size_t descriptorsBefore = host.descriptors.size();
+
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE (p.gui->get_preferred_api (p.plugin, &api, &floating));
+        EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+        EXPECT_FALSE (floating);
+        EXPECT_TRUE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_X11, true));
+        EXPECT_FALSE (p.gui->is_api_supported (p.plugin, CLAP_WINDOW_API_WAYLAND, false));
+        EXPECT_FALSE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, true));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (round);
+            ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+            EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
+            EXPECT_GT (width, 100u);
+            EXPECT_GT (height, 100u);
+
+            clap_window_t window {};
+            window.api = CLAP_WINDOW_API_X11;
+            window.x11 = parent;
+            ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+            ASSERT_TRUE (p.gui->show (p.plugin));
+            host.pumpFor (p.plugin, 300);
+
+            // The editor's window hangs under ours, and the X display joined the host's loop.
+            Window root = 0, above = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            XQueryTree (display, parent, &root, &above, &children, &count);
+            EXPECT_GE (count, 1u);
+            if (children != nullptr)
+                XFree (children);
+            EXPECT_GT (host.descriptors.size(), descriptorsBefore);
+
+            // Twice the scale, twice the pixels.
+            ASSERT_TRUE (p.gui->set_scale (p.plugin, 2.0));
+            uint32_t scaledWidth = 0, scaledHeight = 0;
+            ASSERT_TRUE (p.gui->get_size (p.plugin, &scaledWidth, &scaledHeight));
+            EXPECT_NEAR ((double) scaledWidth, 2.0 * width, 2.0);
+            EXPECT_NEAR ((double) scaledHeight, 2.0 * height, 2.0);
+            host.pumpFor (p.plugin, 100);
+
+            clap_gui_resize_hints_t hints {};
+            EXPECT_TRUE (p.gui->get_resize_hints (p.plugin, &hints));
+            EXPECT_EQ (hints.can_resize_horizontally, p.gui->can_resize (p.plugin));
+
+            EXPECT_TRUE (p.gui->hide (p.plugin));
+            p.gui->destroy (p.plugin);
+            host.pumpFor (p.plugin, 50);
+        }
+
+        EXPECT_FALSE (p.gui->get_size (p.plugin, nullptr, nullptr));
+        for (const auto& v : host.violations())
+            ADD_FAILURE() << "thread rule broken: " << v;
+    }
+
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+#endif
+}
