@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/ParamValues.h"
-
 #include <cmath>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #include "engine/FineStone.h"
+#include "engine/ParamValues.h"
 
 #include "processor/ParamTable.h"
 

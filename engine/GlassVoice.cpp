@@ -1,4 +1,5 @@
 #include "engine/GlassVoice.h"
+#include "engine/ParamValues.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "engine/KnifeVoice.h"
+#include "engine/ParamValues.h"
 
 #include <cmath>
 

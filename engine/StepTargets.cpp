@@ -1,4 +1,5 @@
 #include "engine/StepTargets.h"
+#include "engine/ParamValues.h"
 
 #include "processor/ParamTable.h"
 
