@@ -316,3 +316,65 @@ TEST (AudioCallback, AllocatesNothingOnTheAudioThread)
         EXPECT_EQ (count.count(), 0u) << "block of " << size;
     }
 }
+
+TEST (AudioCallback, PositionsFallBackTo48kWithoutAUsableSampleRate)
+{
+    // Before any prepareToPlay, and after one with a rate of 0, positions advance at 48 kHz.
+    for (const bool prepared : { false, true })
+    {
+        ZelkTornavelProcessor p;
+        TestPlayHead head;
+        head.play (120.0, 2.0);
+        p.setPlayHead (&head);
+        if (prepared)
+            p.prepareToPlay (0.0, 0);
+
+        auto buffer = noise (2, 200);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+
+        EXPECT_NEAR (p.beatClock, 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
+        EXPECT_NEAR (p.engineA.getClockBeats(), 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+}
+
+TEST (AudioCallback, OutputsWithoutAnInputAreSilenced)
+{
+    ZelkTornavelProcessor p;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    p.prepareToPlay (kRate, 256);
+
+    // A host that hands over a second channel anyway gets silence there.
+    auto buffer = noise (2, 256);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
+}
+
+TEST (AudioCallback, VaivenWithoutShoresKeepsEngineBOffAndFollowsTheKnobsWhileOff)
+{
+    ZelkTornavelProcessor p;
+    p.prepareToPlay (kRate, 512);
+    juce::MidiBuffer midi;
+
+    setValue (p, idx::vaivenFirst + 1, 0.4f);  // VAIVÉN POSITION
+    setValue (p, idx::vaivenFirst + 9, 0.7f);  // PAD X
+    setValue (p, idx::vaivenFirst + 10, 0.2f); // PAD Y
+    auto first = noise (2, 300);
+    p.processBlock (first, midi);
+    EXPECT_NEAR (p.shownFerry.load(), 0.4f, 1.0e-6f);
+    EXPECT_NEAR (p.shownPuck[0].load(), 0.7f, 1.0e-6f);
+    EXPECT_NEAR (p.shownPuck[1].load(), 0.2f, 1.0e-6f);
+
+    setValue (p, idx::vaivenFirst, 1.0f);      // VAIVÉN on, no shore stored
+    auto second = noise (2, 300);
+    p.processBlock (second, midi);
+    EXPECT_FALSE (p.engineBActive);
+    EXPECT_EQ (p.crossfade, 0.0f);
+}
