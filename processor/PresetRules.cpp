@@ -2,6 +2,7 @@
 // how values are written as one named undo step, FRENO, the preset identity and the shores.
 #include "processor/ZelkTornavelProcessor.h"
 
+#include "engine/ParamValues.h"
 #include "factory/FactoryPresets.h"
 #include "processor/UndoActions.h"
 #include "processor/UndoNames.h"
@@ -18,8 +19,6 @@ constexpr int kVaivenGroupLast = 318; // VAIVÉN on to PAD Y; TEMPO (315) sits i
 
 // A value closer than this to the current one is not written: no host gesture, no undo action.
 constexpr float kWriteThreshold = 1.0e-6f;
-
-bool isOn (float value) { return value >= 0.5f; }
 
 bool onMessageThread()
 {
