@@ -290,3 +290,47 @@ TEST (SoundEngine, DisplayReadsTheValuesAndTheMeters)
     EXPECT_FLOAT_EQ (d.crush, 0.4f);
     EXPECT_EQ (d.voice2.inUse, 0);
 }
+
+TEST (SoundEngine, NonFiniteStateSilencesOneSubBlockAndTheSoundCarriesOn)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        for (const float engine : { 0.0f, 1.0f }) // KNIFE, GLASS
+        {
+            SoundEngine e;
+            e.reset (kRate);
+            Values values;
+            values.v[idx::engine] = engine;
+            renderBlocks (e, values, host (true, 2.6), 0.3f, 4);
+            const auto before = e.copyDisplay();
+            ASSERT_EQ (before.running, 1);
+
+            // Handed straight to the engine (the audio callback would have replaced it by 0).
+            auto broken = constant (2, 64, 0.3f);
+            broken.setSample (0, 10, bad);
+            broken.setSample (1, 10, bad);
+            e.render (values.v, broken, host (true, 2.7));
+            EXPECT_TRUE (broken.hasBeenCleared());
+            EXPECT_EQ (broken.getMagnitude (0, 0, 64), 0.0f);
+            EXPECT_EQ (broken.getMagnitude (1, 0, 64), 0.0f);
+
+            const auto after = e.copyDisplay();
+            EXPECT_EQ (after.running, 1);
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ (after.lanePos[lane], before.lanePos[lane]);
+
+            // The next sub-blocks sound again, finite.
+            float loudest = 0.0f;
+            for (int b = 0; b < 20; ++b)
+            {
+                auto buffer = constant (2, 64, (b % 2) ? 0.3f : -0.3f);
+                e.render (values.v, buffer, host (true, 2.8 + b * 0.01));
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                loudest = std::max (loudest, buffer.getMagnitude (0, 64));
+            }
+            EXPECT_GT (loudest, 0.01f) << "engine " << engine;
+        }
+    }
+}
