@@ -25,6 +25,7 @@ struct BareProcessor : juce::AudioProcessor
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -59,7 +60,9 @@ TEST (ParamTable, HasTheRowsKindsAndInvariants)
             EXPECT_EQ (s.defaultValue, std::floor (s.defaultValue)) << s.id;
         }
         if (s.kind == kindChoice)
+        {
             EXPECT_EQ (s.choices.size(), (int) s.max + 1) << s.id;
+        }
     }
     EXPECT_EQ (counts[kindFloat], 165);
     EXPECT_EQ (counts[kindInt], 70);
