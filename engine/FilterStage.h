@@ -31,11 +31,33 @@ inline SvfOutputs svfTick (float& p, float& q, float g, float k, float h, float 
     return { low, band, x - k * band - low };
 }
 
+// tanh for the per-sample curves (memory limits, drives, the exciter): a 13/6 rational fit
+// that stays within a few float ulps of std::tanh, branch free, and a fraction of its cost.
+// Beyond |x| = 7.9 the result is 1 in float anyway.
+inline float fastTanh (float x) noexcept
+{
+    constexpr float clampAt = 7.90531110763549805f;
+    const float c = x < -clampAt ? -clampAt : (x > clampAt ? clampAt : x);
+    const float c2 = c * c;
+    float p = c2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
+    p = c2 * p + -8.60467152213735e-11f;
+    p = c2 * p + 5.12229709037114e-08f;
+    p = c2 * p + 1.48572235717979e-05f;
+    p = c2 * p + 6.37261928875436e-04f;
+    p = c2 * p + 4.89352455891786e-03f;
+    p = c * p;
+    float q = c2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
+    q = c2 * q + 2.26843463243900e-03f;
+    q = c2 * q + 4.89352518554385e-03f;
+    // Below 0.0004, tanh (x) is x to float precision.
+    return std::abs (c) < 0.0004f ? c : p / q;
+}
+
 // Soft ceiling of a memory: limit x tanh (m / limit). Keeps a self-oscillating stage bounded
 // while leaving small signals untouched.
 inline float softLimit (float m, float limit, float inverseLimit) noexcept
 {
-    return limit * std::tanh (m * inverseLimit);
+    return limit * fastTanh (m * inverseLimit);
 }
 
 // A Butterworth stage (damping sqrt 2) at a fixed frequency: the KEEP crossover, the cuts and

@@ -106,7 +106,7 @@ inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float 
         float y1 = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain1;
 
         if (c.scream)
-            y1 = std::tanh (y1 * c.screamDrive) * c.screamDriveInverse * 1.6f;
+            y1 = fastTanh (y1 * c.screamDrive) * c.screamDriveInverse * 1.6f;
 
         auto two = svfTick (s.stage2[0], s.stage2[1], c.g, c.k2, c.h2, y1);
         s.stage2[0] = softLimit (s.stage2[0], limit, inverseLimit);

@@ -23,11 +23,11 @@ SparksSettings makeSparksSettings (const float* values) noexcept
     const float spin = s.spin;
     s.knifeDrive = 16.0f * spin * spin + 1.0f;
     s.knifeBias = 0.15f * spin;
-    s.knifeBiasTanh = std::tanh (s.knifeBias);
-    s.knifeNorm = 0.3f / std::max (std::tanh (0.3f * s.knifeDrive + s.knifeBias) - s.knifeBiasTanh, 0.0001f);
+    s.knifeBiasTanh = fastTanh (s.knifeBias);
+    s.knifeNorm = 0.3f / std::max (fastTanh (0.3f * s.knifeDrive + s.knifeBias) - s.knifeBiasTanh, 0.0001f);
 
     s.glassHeat = 24.0f * spin * spin + 1.0f;
-    s.glassNorm = 0.3f / std::tanh (0.3f * s.glassHeat);
+    s.glassNorm = 0.3f / fastTanh (0.3f * s.glassHeat);
 
     const float crush = s.crush;
     s.decimation = 1.0f + 40.0f * crush * crush;

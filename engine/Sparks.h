@@ -30,12 +30,12 @@ SparksSettings makeSparksSettings (const float* values) noexcept;
 // Thickens without getting louder at low level.
 inline float spinKnife (const SparksSettings& s, float x) noexcept
 {
-    return (std::tanh (s.knifeDrive * x + s.knifeBias) - s.knifeBiasTanh) * s.knifeNorm;
+    return (fastTanh (s.knifeDrive * x + s.knifeBias) - s.knifeBiasTanh) * s.knifeNorm;
 }
 
 inline float spinGlass (const SparksSettings& s, float x) noexcept
 {
-    return std::tanh (s.glassHeat * x) * s.glassNorm;
+    return fastTanh (s.glassHeat * x) * s.glassNorm;
 }
 
 // The exciter's band: 1.5 x the sounding cutoff, at least 2500 Hz, then at most
@@ -48,7 +48,7 @@ inline float sparksTick (float (&memories)[6], const ButterworthCoefficients& ba
 {
     const auto first = butterworthTick (memories[0], memories[1], band, w);
     const float h = butterworthTick (memories[2], memories[3], band, first.high).high;
-    const float e = std::tanh (3.0f * h) * 0.6f + std::abs (h) * 0.8f; // odd and even harmonics
+    const float e = fastTanh (3.0f * h) * 0.6f + std::abs (h) * 0.8f; // odd and even harmonics
     const float lifted = butterworthTick (memories[4], memories[5], band, e).high;
     return lifted * 1.6f * amount;
 }
