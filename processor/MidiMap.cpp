@@ -5,6 +5,16 @@ namespace zelk::tornavel
 MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> parameterList, juce::String folder)
     : params (std::move (parameterList)), folderName (std::move (folder))
 {
+    for (auto& link : links)
+        link.store (0);
+}
+
+bool MidiMap::isValidTarget (int target) const noexcept
+{
+    if (target >= firstMidiAction)
+        return target - firstMidiAction < kNumMidiActions;
+
+    return target >= 0 && target < (int) params.size() && params[(size_t) target] != nullptr;
 }
 
 juce::File MidiMap::file() const
@@ -15,23 +25,31 @@ juce::File MidiMap::file() const
         .getChildFile ("MIDI Map.xml");
 }
 
+std::vector<MidiMap::Link> MidiMap::listLinks() const
+{
+    std::vector<Link> result;
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        if (const int link = links[(size_t) slot].load(); link != 0)
+            result.push_back ({ slot / 128 + 1, slot % 128, link - 1 });
+    return result;
+}
+
 juce::ValueTree MidiMap::toTree() const
 {
     juce::ValueTree tree ("MIDI_MAP");
-    for (int slot = 0; slot < kNumSlots; ++slot)
+    for (const auto& link : listLinks())
     {
-        const int link = links[(size_t) slot].load();
-        if (link == 0)
+        // A link that names nothing would be skipped by load: it is not written at all.
+        if (! isValidTarget (link.target))
             continue;
 
-        const int target = link - 1;
         juce::ValueTree child ("LINK");
-        child.setProperty ("channel", slot / 128 + 1, nullptr);
-        child.setProperty ("cc", slot % 128, nullptr);
-        if (target >= kActionBase)
-            child.setProperty ("action", target - kActionBase, nullptr);
-        else if (target >= 0 && target < (int) params.size() && params[(size_t) target] != nullptr)
-            child.setProperty ("param", params[(size_t) target]->getParameterID(), nullptr);
+        child.setProperty ("channel", link.channel, nullptr);
+        child.setProperty ("cc", link.controller, nullptr);
+        if (link.target >= firstMidiAction)
+            child.setProperty ("action", link.target - firstMidiAction, nullptr);
+        else
+            child.setProperty ("param", params[(size_t) link.target]->getParameterID(), nullptr);
         tree.appendChild (child, nullptr);
     }
     return tree;
@@ -48,14 +66,15 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
     for (const auto& child : tree)
     {
         const int channel = child.getProperty ("channel", 1);
-        const int cc = child.getProperty ("cc", 0);
+        const int controller = child.getProperty ("cc", 0);
         int target = -1;
 
         if (child.hasProperty ("action"))
         {
+            // Only the five actions: any other number would sit in the map as a dead link.
             const int action = child.getProperty ("action");
-            if (action >= 0 && action <= 4)
-                target = kActionBase + action;
+            if (action >= 0 && action < kNumMidiActions)
+                target = firstMidiAction + action;
         }
         else
         {
@@ -69,10 +88,7 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
         }
 
         if (target >= 0)
-        {
-            const int slot = (juce::jlimit (1, 16, channel) - 1) * 128 + juce::jlimit (0, 127, cc);
-            links[(size_t) slot].store (target + 1);
-        }
+            links[(size_t) slotOf (juce::jlimit (1, 16, channel), juce::jlimit (0, 127, controller))].store (target + 1);
     }
 
     if (shouldSave)
@@ -88,5 +104,48 @@ bool MidiMap::save() const
     if (auto xml = toTree().createXml())
         return xml->writeTo (target);
     return false;
+}
+
+void MidiMap::startLearn (int target) noexcept
+{
+    if (isValidTarget (target))
+        learnTarget.store (target);
+}
+
+void MidiMap::forget (int target)
+{
+    for (auto& link : links)
+        if (link.load() == target + 1)
+            link.store (0);
+    save();
+}
+
+void MidiMap::forgetAll()
+{
+    for (auto& link : links)
+        link.store (0);
+    save();
+}
+
+bool MidiMap::completeLearn (int slot) noexcept
+{
+    // Claim the learn first, so that a learn completes exactly once even while the editor
+    // starts or cancels one at the same moment.
+    int target = learnTarget.load();
+    while (target >= 0 && ! learnTarget.compare_exchange_weak (target, -1))
+    {
+    }
+
+    if (target < 0)
+        return false;
+
+    // A learn leaves exactly one slot linked to its target.
+    for (auto& link : links)
+        if (link.load() == target + 1)
+            link.store (0);
+
+    links[(size_t) slot].store (target + 1);
+    learnedKey.store (slot + 1);
+    return true;
 }
 } // namespace zelk::tornavel

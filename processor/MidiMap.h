@@ -4,42 +4,95 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace zelk::tornavel
 {
-// MIDI learn links: 16 channels x 128 controllers of atomic ints holding target + 1 (0 = free).
-// The audio thread reads and writes the slots and the hand-over atomics; the message thread
-// edits the links through the menus. No lock: everything shared is atomic.
+// The MIDI-learnable actions. As a link target an action is firstMidiAction + its number;
+// smaller targets are positions in MidiMap::params.
+enum class MidiAction : int
+{
+    random = 0,
+    nextPreset = 1,
+    previousPreset = 2,
+    freno = 3,
+    tide = 4
+};
+
+constexpr int firstMidiAction = 100000;
+constexpr int kNumMidiActions = 5;
+
+// MIDI learn links: one per (channel, controller) pair, 16 x 128 slots holding target + 1
+// (0 = free), shared by every instance of the user through "MIDI Map.xml".
+//
+// No lock: the links and the four hand-over values are atomic ints. The audio thread reads the
+// links and completes learns (completeLearn); the message thread edits links through the menus
+// and takes the hand-over values in the processor's timer. lastValues is the audio thread's own.
 class MidiMap
 {
 public:
     static constexpr int kNumSlots = 16 * 128;
-    static constexpr int kActionBase = 100000;
 
+    // One used slot, as the tree stores it and the editor's MIDI menu lists it.
     struct Link
     {
-        int channel = 1;  // 1..16
-        int controller = 0;
-        int target = 0;
+        int channel = 1;    // 1..16
+        int controller = 0; // 0..127
+        int target = 0;     // parameter position, or firstMidiAction + action
+
+        bool operator== (const Link& other) const
+        {
+            return channel == other.channel && controller == other.controller && target == other.target;
+        }
     };
 
     MidiMap (std::vector<juce::RangedAudioParameter*> parameterList, juce::String folder);
 
+    static constexpr int slotOf (int channel, int controller) noexcept { return (channel - 1) * 128 + controller; }
+
+    // True for a parameter position that holds a parameter, or one of the five actions.
+    bool isValidTarget (int target) const noexcept;
+
+    //==============================================================================
+    // The file and the tree (message thread, or the host's state thread).
+
     // Music / "Ombrix" / folderName / "MIDI Map.xml".
     juce::File file() const;
+    // "MIDI_MAP" with one "LINK" per used slot, in slot order.
     juce::ValueTree toTree() const;
+    // Replaces every link by the tree's; a tree of another type changes nothing.
     void load (const juce::ValueTree& tree, bool save);
+    // Writes toTree to file() (through a temporary file); false when nothing was written.
     bool save() const;
+    std::vector<Link> listLinks() const;
 
-    std::vector<juce::RangedAudioParameter*> params; // positions 0..339
+    //==============================================================================
+    // The editor's MIDI menus (message thread).
+
+    // The next controller message completes the learn on the audio thread. An unknown
+    // target is refused.
+    void startLearn (int target) noexcept;
+    void cancelLearn() noexcept { learnTarget.store (-1); }
+    bool isLearning() const noexcept { return learnTarget.load() >= 0; }
+    // Frees every slot linked to the target, then saves.
+    void forget (int target);
+    void forgetAll();
+
+    //==============================================================================
+    // Audio thread: when a learn is pending, links `slot` to its target (and only that slot),
+    // hands the slot over in learnedKey and returns true.
+    bool completeLearn (int slot) noexcept;
+
+    //==============================================================================
+    std::vector<juce::RangedAudioParameter*> params; // positions 0..339, the pad's four last
     juce::String folderName;
 
     std::array<std::atomic<int>, kNumSlots> links {};
-    std::array<std::atomic<int>, kNumSlots> lastValues {};
+    std::array<std::uint8_t, kNumSlots> lastValues {}; // audio thread only
     std::atomic<int> learnTarget { -1 };
-    std::atomic<int> learnedKey { 0 };
-    std::atomic<int> pendingAction { -1 };
-    std::atomic<int> pendingProgram { -1 };
+    std::atomic<int> learnedKey { 0 };      // slot + 1 of the link just learned, 0 = none
+    std::atomic<int> pendingAction { -1 };  // a MidiAction number, -1 = none
+    std::atomic<int> pendingProgram { -1 }; // a program change number 0..127, -1 = none
 };
 } // namespace zelk::tornavel

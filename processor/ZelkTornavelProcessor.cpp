@@ -7,7 +7,6 @@ using namespace zelk::tornavel;
 namespace
 {
 constexpr double kFallbackSampleRate = 48000.0;
-constexpr int kMidiScratchBytes = 8192;
 constexpr int kTimerIntervalMs = 100;
 } // namespace
 

@@ -164,7 +164,8 @@ public:
     std::atomic<int> midiOutChannel { 1 };     // stored and restored only
     std::atomic<bool> programChangePicksPresets { true };
     std::atomic<bool> midiThru { false };      // stored and restored only
-    juce::MidiBuffer scratchMidi;
+    juce::MidiBuffer scratchMidi;              // the MIDI filter's own storage (audio thread)
+    static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
     std::unique_ptr<zelk::pad::Engine> padEngine;
 
@@ -195,6 +196,12 @@ private:
 
     // Stages of the audio callback (audio thread).
     void handleMidi (juce::MidiBuffer& midi);
+    void answerController (int channel, int controller, int value);
+
+    // The timer's MIDI actions (message thread).
+    void performMidiAction (int action);
+    void toggleTide();
+    void reportStatus (const juce::String& text);
 
     // The block's transport as the play head reports it, with the fallbacks applied.
     struct BlockTransport

@@ -10,9 +10,7 @@ thread_local int countingDepth = 0;
 
 void* allocate (std::size_t size)
 {
-    if (countingDepth > 0)
-        ++allocationsOnThisThread;
-
+    // Counted by the malloc wrapper below (or not at all in sanitizer builds).
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -34,6 +32,36 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 } // namespace
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// JUCE's containers (HeapBlock: Array, MidiBuffer, AudioBuffer) allocate through the C heap, not
+// operator new: glibc's malloc family is wrapped too, so those allocations are counted as well.
+extern "C"
+{
+void* __libc_malloc (std::size_t) noexcept;
+void* __libc_calloc (std::size_t, std::size_t) noexcept;
+void* __libc_realloc (void*, std::size_t) noexcept;
+
+void* malloc (std::size_t size) noexcept
+{
+    if (countingDepth > 0)
+        ++allocationsOnThisThread;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (countingDepth > 0)
+        ++allocationsOnThisThread;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size) noexcept
+{
+    if (countingDepth > 0)
+        ++allocationsOnThisThread;
+    return __libc_realloc (p, size);
+}
+}
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }

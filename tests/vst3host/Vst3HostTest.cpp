@@ -1,0 +1,461 @@
+// Plays host to the built "ZELK TORNAVEL.vst3" through the VST3 interfaces alone, as a DAW
+// does: the program list a host shows, choosing a program, and MIDI controllers that reach the
+// plug-in the VST3 way, as parameter changes of JUCE's controller emulation (IMidiMapping).
+#include "factory/FactoryPresets.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace zelk::tornavel;
+
+namespace
+{
+//==============================================================================
+// The few host-side objects a plug-in needs from its host.
+
+class HostApplication : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char16_t text[] = u"zelk test host";
+        std::memcpy (name, text, sizeof (text));
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (interfaceId, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// One parameter's points in a block.
+class ParamQueue : public Vst::IParamValueQueue
+{
+public:
+    explicit ParamQueue (Vst::ParamID idIn) : id (idIn) {}
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= (int32) points.size())
+            return kResultFalse;
+        sampleOffset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override
+    {
+        index = (int32) points.size();
+        points.emplace_back (sampleOffset, value);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    Vst::ParamID id;
+    std::vector<std::pair<int32, Vst::ParamValue>> points;
+};
+
+class ParamChanges : public Vst::IParameterChanges
+{
+public:
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].id == id)
+            {
+                index = (int32) i;
+                return &queues[i];
+            }
+        index = (int32) queues.size();
+        queues.emplace_back (id);
+        return &queues.back();
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    void add (Vst::ParamID id, int32 offset, Vst::ParamValue value)
+    {
+        int32 index = 0, pointIndex = 0;
+        addParameterData (id, index)->addPoint (offset, value, pointIndex);
+    }
+
+    std::vector<ParamQueue> queues;
+};
+
+template <typename Interface>
+Interface* queryFrom (FUnknown* object, const TUID interfaceId)
+{
+    void* result = nullptr;
+    return object != nullptr && object->queryInterface (interfaceId, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
+}
+
+juce::String fromString128 (const Vst::String128 text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+}
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return condition();
+}
+
+//==============================================================================
+// The processor behind the module's component. JUCE's wrapper answers the interface id below
+// (its in-process "JuceAudioProcessor" link between component and controller) with an object
+// whose reference count is followed by the AudioProcessor it owns. The count is found by
+// watching it change under addRef, so nothing depends on the wrapper's other members.
+ZelkTornavelProcessor* processorBehind (Vst::IComponent* component)
+{
+    const TUID juceAudioProcessorIid = INLINE_UID (0x0101ABAB, 0xABCDEF01, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+    auto* link = queryFrom<FUnknown> (component, juceAudioProcessorIid);
+    if (link == nullptr)
+        return nullptr;
+
+    const auto* words = reinterpret_cast<const std::atomic<int>*> (link);
+    constexpr int kWordsToSearch = 64;
+    ZelkTornavelProcessor* found = nullptr;
+
+    const auto count = (int) link->addRef();
+    for (int i = 2; i < kWordsToSearch && found == nullptr; ++i)
+    {
+        if (words[i].load() != count)
+            continue;
+        link->addRef();
+        const bool follows = words[i].load() == count + 1;
+        link->release();
+        if (! follows)
+            continue;
+
+        const auto pointerOffset = ((size_t) (i + 1) * sizeof (int) + alignof (void*) - 1) / alignof (void*) * alignof (void*);
+        auto* processor = *reinterpret_cast<juce::AudioProcessor* const*> (reinterpret_cast<const char*> (link) + pointerOffset);
+        if (processor != nullptr && processor->getTailLengthSeconds() == 2.0
+            && processor->getNumPrograms() == (int) factoryPresets().size())
+            found = static_cast<ZelkTornavelProcessor*> (processor);
+    }
+
+    link->release();
+    link->release();
+    return found;
+}
+
+//==============================================================================
+class Vst3Host : public ::testing::Test
+{
+protected:
+    static constexpr int32 kBlockSize = 256;
+
+    void SetUp() override
+    {
+        midiMapFile().deleteFile();
+
+        module = dlopen (ZELK_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (module, nullptr) << dlerror();
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
+        ASSERT_TRUE (entry != nullptr && getFactory != nullptr);
+        ASSERT_TRUE (entry (module));
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info {};
+            factory->getClassInfo (i, &info);
+            if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                ASSERT_EQ (factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component)), kResultOk);
+            }
+        }
+        ASSERT_NE (component, nullptr);
+        ASSERT_EQ (component->initialize (&host), kResultOk);
+
+        TUID controllerId {};
+        ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
+        ASSERT_EQ (factory->createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)), kResultOk);
+        ASSERT_EQ (controller->initialize (&host), kResultOk);
+
+        // Component and controller meet through their connection points, as hosts join them.
+        componentPoint = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint::iid);
+        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint::iid);
+        ASSERT_TRUE (componentPoint != nullptr && controllerPoint != nullptr);
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+
+        audioProcessor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor::iid);
+        ASSERT_NE (audioProcessor, nullptr);
+        Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+        ASSERT_EQ (audioProcessor->setBusArrangements (&stereo, 1, &stereo, 1), kResultTrue);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, kBlockSize, 48000.0 };
+        ASSERT_EQ (audioProcessor->setupProcessing (setup), kResultOk);
+        component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+        ASSERT_EQ (component->setActive (true), kResultOk);
+        audioProcessor->setProcessing (true);
+
+        processor = processorBehind (component);
+        ASSERT_NE (processor, nullptr) << "the plug-in's processor could not be reached";
+    }
+
+    void TearDown() override
+    {
+        if (audioProcessor != nullptr)
+        {
+            audioProcessor->setProcessing (false);
+            component->setActive (false);
+            audioProcessor->release();
+        }
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (FUnknown* point : { static_cast<FUnknown*> (componentPoint), static_cast<FUnknown*> (controllerPoint) })
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+        {
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+            dlclose (module);
+        }
+        midiMapFile().deleteFile();
+    }
+
+    static juce::File midiMapFile() { return MidiMap ({}, "ZELK TORNAVEL").file(); }
+
+    // One block of silence with these parameter changes.
+    void process (ParamChanges& changes)
+    {
+        std::vector<float> left ((size_t) kBlockSize), right ((size_t) kBlockSize);
+        float* inChannels[] = { left.data(), right.data() };
+        std::vector<float> outLeft ((size_t) kBlockSize), outRight ((size_t) kBlockSize);
+        float* outChannels[] = { outLeft.data(), outRight.data() };
+
+        Vst::AudioBusBuffers input {}, output {};
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = inChannels;
+        output.channelBuffers32 = outChannels;
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = kBlockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ (audioProcessor->process (data), kResultOk);
+    }
+
+    // The parameter id under which the host sends a controller of channel 1..16.
+    Vst::ParamID controllerParameter (int channel, Vst::CtrlNumber number)
+    {
+        auto* mapping = queryFrom<Vst::IMidiMapping> (controller, Vst::IMidiMapping::iid);
+        EXPECT_NE (mapping, nullptr);
+        Vst::ParamID id = Vst::kNoParamId;
+        if (mapping != nullptr)
+        {
+            EXPECT_EQ (mapping->getMidiControllerAssignment (0, (int16) (channel - 1), number, id), kResultTrue);
+            mapping->release();
+        }
+        return id;
+    }
+
+    // A controller as a host sends it: value / 127 on the mapped parameter.
+    void sendController (int channel, Vst::CtrlNumber number, int value)
+    {
+        ParamChanges changes;
+        changes.add (controllerParameter (channel, number), 0, value / 127.0);
+        process (changes);
+    }
+
+    HostApplication host;
+    void* module = nullptr;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    Vst::IAudioProcessor* audioProcessor = nullptr;
+    ZelkTornavelProcessor* processor = nullptr;
+};
+} // namespace
+
+TEST_F (Vst3Host, SeesTheFactoryPresetsAsPrograms)
+{
+    auto* units = queryFrom<Vst::IUnitInfo> (controller, Vst::IUnitInfo::iid);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultTrue);
+    const auto& rows = factoryPresets();
+    ASSERT_EQ (list.programCount, 206);
+
+    for (int32 i = 0; i < list.programCount; ++i)
+    {
+        Vst::String128 name {};
+        ASSERT_EQ (units->getProgramName (list.id, i, name), kResultTrue);
+        EXPECT_EQ (fromString128 (name), rows[(size_t) i].name) << i;
+    }
+    units->release();
+}
+
+TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
+{
+    // The host's program parameter: a step per program.
+    Vst::ParameterInfo programInfo {};
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            programInfo = info;
+    }
+    ASSERT_EQ (programInfo.stepCount, 205);
+
+    constexpr int kChosen = 42;
+    const Vst::ParamValue normalised = kChosen / (double) programInfo.stepCount;
+    controller->setParamNormalized (programInfo.id, normalised);
+    ParamChanges changes;
+    changes.add (programInfo.id, 0, normalised);
+    process (changes);
+
+    ASSERT_TRUE (waitFor ([this] { return processor->getCurrentProgram() == kChosen; }));
+
+    // The row is live, but for what a preset load keeps: FRENO and the VAIVEN group.
+    const auto& row = factoryPresets()[kChosen];
+    for (int i = 0; i < kNumTableParams; ++i)
+    {
+        if (i == idx::freno || (i >= idx::mixerFirst && i <= idx::vaivenLast))
+            continue;
+        const auto* parameter = processor->params[i];
+        EXPECT_NEAR (processor->rawValues[i]->load(), parameter->convertFrom0to1 (parameter->convertTo0to1 (row.values[i])),
+                     1.0e-4f * std::max (1.0f, std::abs (row.values[i])))
+            << paramSpecs()[(size_t) i].id;
+    }
+}
+
+TEST_F (Vst3Host, AControllerFromTheHostCompletesALearnAndThenMovesTheParameter)
+{
+    const float edgeBefore = processor->params[idx::edge]->getValue();
+    processor->midiMap->startLearn (idx::edge);
+
+    sendController (16, 74, 127);
+
+    EXPECT_FALSE (processor->midiMap->isLearning());
+    EXPECT_EQ (processor->midiMap->links[(size_t) MidiMap::slotOf (16, 74)].load(), idx::edge + 1);
+    EXPECT_EQ (processor->params[idx::edge]->getValue(), edgeBefore) << "the learning message moves nothing";
+
+    sendController (16, 74, 50);
+    EXPECT_NEAR (processor->params[idx::edge]->getValue(), 50.0f / 127.0f, 1.0e-6f);
+
+    sendController (16, 74, 0);
+    EXPECT_EQ (processor->params[idx::edge]->getValue(), 0.0f);
+
+    // The plug-in's own timer reports the learn and writes the shared map file.
+    ASSERT_TRUE (waitFor ([] { return midiMapFile().loadFileAsString().contains ("<LINK channel=\"16\" cc=\"74\" param=\"edge\"/>"); }));
+}
+
+TEST_F (Vst3Host, ControllersOfEveryChannelAndTheHighestNumberArrive)
+{
+    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 0)].store (idx::padX + 1);
+    processor->midiMap->links[(size_t) MidiMap::slotOf (16, 127)].store (idx::padY + 1);
+
+    ParamChanges changes;
+    changes.add (controllerParameter (1, 0), 0, 1.0);
+    changes.add (controllerParameter (16, 127), 5, 0.0);
+    process (changes);
+
+    EXPECT_EQ (processor->midiMap->params[(size_t) idx::padX]->getValue(), 1.0f);
+    EXPECT_EQ (processor->midiMap->params[(size_t) idx::padY]->getValue(), 0.0f);
+}
+
+TEST_F (Vst3Host, NoParameterHidesBehindTheControllerEmulation)
+{
+    // JUCE's wrapper treats every id in the emulated controllers' range as a controller: a
+    // parameter whose id hashed into it could never be automated.
+    const Vst::ParamID first = controllerParameter (1, 0);
+    const Vst::ParamID last = controllerParameter (16, Vst::kCountCtrlNumber - 1);
+    ASSERT_LT (first, last);
+
+    int parameters = 0;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        const auto title = fromString128 (info.title);
+        if (title.startsWith ("MIDI CC "))
+            continue; // one of the emulated controllers themselves
+        ++parameters;
+        EXPECT_FALSE (info.id >= first && info.id <= last) << title;
+    }
+    EXPECT_EQ (parameters, kNumHostParams + 2) << "ours, the bypass and the program";
+}
