@@ -1,0 +1,562 @@
+// The benchmark table (scripts/bench.sh): what one instance costs, per setting, sample rate and
+// host block size, against a reference measured in the same run: a stereo
+// juce::dsp::StateVariableTPTFilter over the same buffer in the same blocks. Then the check
+// that silence after loud input costs no more than the loud part (no denormal slowdown).
+//
+//   zelk_bench_table [--smoke] [Google Benchmark flags]
+//
+// Each row is a Google Benchmark run with manual timing: only the processBlock calls are
+// timed, one clock reading before and after each host block.
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace zelk::tornavel;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTableRates[] = { 48000.0, 96000.0, 192000.0 };
+constexpr int kTableBlocks[] = { 64, 512 };
+constexpr int kSubBlock = 64;          // the engine renders in sub-blocks of at most this size
+constexpr double kQuietSeconds = 30.0; // silence after the loud part
+constexpr double kLoudSeconds = 3.0;
+constexpr double kChunkSeconds = 0.1;  // timing grain of the silence check
+constexpr double kQuietTolerance = 1.5; // a denormal stall costs many times more than this
+
+bool smokeRun = false;
+
+//==============================================================================
+// A host transport that plays on at 120 BPM.
+class PlayingHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    void advance (int numSamples, double sampleRate)
+    {
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setPpqPosition (ppq);
+        ppq += numSamples / sampleRate * 2.0;
+    }
+
+private:
+    PositionInfo info;
+    double ppq = 0.0;
+};
+
+// Input that keeps every stage busy: three detuned saws under an eighth-note envelope and a
+// little noise, stereo, about -10 dBFS.
+juce::AudioBuffer<float> musicInput (double sampleRate, double seconds)
+{
+    const int length = (int) (sampleRate * seconds);
+    juce::AudioBuffer<float> buffer (2, length);
+    std::minstd_rand noise (7);
+    std::uniform_real_distribution<float> bipolar (-1.0f, 1.0f);
+    auto saw = [] (double t, double hz) { const double x = t * hz; return (float) (2.0 * (x - std::floor (x)) - 1.0); };
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / sampleRate;
+        const double eighths = t * 4.0;
+        const float envelope = (float) std::exp (-4.0 * (eighths - std::floor (eighths)));
+        const float left = saw (t, 110.0) + saw (t, 164.8) + saw (t, 220.5);
+        const float right = saw (t, 110.3) + saw (t, 164.5) + saw (t, 219.7);
+        buffer.setSample (0, i, 0.1f * left * envelope + 0.02f * bipolar (noise));
+        buffer.setSample (1, i, 0.1f * right * envelope + 0.02f * bipolar (noise));
+    }
+    return buffer;
+}
+
+juce::AudioBuffer<float> loudThenSilent (double sampleRate)
+{
+    const int loud = (int) (sampleRate * kLoudSeconds);
+    juce::AudioBuffer<float> buffer (2, loud + (int) (sampleRate * kQuietSeconds));
+    buffer.clear();
+    std::minstd_rand noise (11);
+    std::uniform_real_distribution<float> bipolar (-1.0f, 1.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < loud; ++i)
+            buffer.setSample (ch, i, bipolar (noise));
+    return buffer;
+}
+
+//==============================================================================
+// Times `process` over `input` from `start` for `length` samples in host blocks of `block`.
+struct Timing
+{
+    double totalNs = 0.0;
+    double worstNs = 0.0;
+    std::int64_t samples = 0;
+
+    double nsPerSample() const { return samples > 0 ? totalNs / (double) samples : 0.0; }
+};
+
+Timing timeBlocks (const juce::AudioBuffer<float>& input, int start, int length, int block,
+                   juce::AudioBuffer<float>& scratch, const std::function<void (juce::AudioBuffer<float>&)>& process)
+{
+    Timing timing;
+    const int end = juce::jmin (input.getNumSamples(), start + length);
+    for (int pos = start; pos < end; pos += block)
+    {
+        const int n = juce::jmin (block, end - pos);
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy (scratch.getWritePointer (ch), input.getReadPointer (ch, pos), sizeof (float) * (size_t) n);
+        juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), 2, n);
+
+        const auto before = Clock::now();
+        process (view);
+        const double ns = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - before).count();
+
+        timing.totalNs += ns;
+        timing.worstNs = std::max (timing.worstNs, ns);
+        timing.samples += n;
+    }
+    return timing;
+}
+
+//==============================================================================
+// One processor as a host runs it: stereo, prepared, playing.
+struct Rig
+{
+    Rig (double rate, int block) : sampleRate (rate), scratch (2, juce::jmax (block, kSubBlock))
+    {
+        processor.setBusesLayout (stereoLayout());
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+        processor.setPlayHead (&playHead);
+    }
+
+    ~Rig() { processor.setPlayHead (nullptr); }
+
+    static juce::AudioProcessor::BusesLayout stereoLayout()
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        return layout;
+    }
+
+    void setPlain (int index, float plain)
+    {
+        auto* p = processor.params[index];
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    std::function<void (juce::AudioBuffer<float>&)> processFunction()
+    {
+        return [this] (juce::AudioBuffer<float>& block)
+        {
+            playHead.advance (block.getNumSamples(), sampleRate);
+            processor.processBlock (block, midi);
+        };
+    }
+
+    double sampleRate;
+    ZelkTornavelProcessor processor;
+    PlayingHead playHead;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> scratch;
+};
+
+struct Reference
+{
+    Reference (double rate, int block) : scratch (2, juce::jmax (block, kSubBlock))
+    {
+        filter.prepare ({ rate, (juce::uint32) juce::jmax (block, kSubBlock), 2 });
+        filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        filter.setCutoffFrequency (1000.0f);
+        filter.setResonance (2.0f);
+    }
+
+    std::function<void (juce::AudioBuffer<float>&)> processFunction()
+    {
+        return [this] (juce::AudioBuffer<float>& block)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            juce::dsp::AudioBlock<float> audio (block);
+            filter.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        };
+    }
+
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    juce::AudioBuffer<float> scratch;
+};
+
+//==============================================================================
+// The settings of the table.
+void heavyCommon (Rig& rig)
+{
+    rig.setPlain (idx::rate, 0.0f);            // 1/64: a new step every few milliseconds
+    rig.setPlain (idx::glide, 0.4f);           // voices always gliding
+    rig.setPlain (idx::sharp, 0.9f);
+    rig.setPlain (idx::edgeLength, 64.0f);
+    rig.setPlain (idx::biteLength, 64.0f);
+    rig.setPlain (idx::shapeLength, 64.0f);
+    rig.setPlain (idx::strikesLength, 64.0f);
+    for (int step = 0; step < idx::laneSteps; ++step)
+    {
+        rig.setPlain (idx::shapeStep0 + step, (float) (5 + step % 5)); // vowels: three formants more
+        rig.setPlain (idx::strikesStep0 + step, 4.0f);
+    }
+    for (int on : { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn, idx::mixerFirst + 9 })
+        rig.setPlain (on, 1.0f);
+    rig.setPlain (idx::fineMode, 0.0f);        // SERIES: both voices on both channels
+    rig.setPlain (idx::jitter, 0.5f);
+    rig.setPlain (idx::crush, 0.5f);
+    rig.setPlain (idx::mixerFirst + 5, 1.0f);  // PRESS
+    rig.setPlain (idx::mixerFirst + 4, 250.0f); // KEEP
+    rig.setPlain (idx::mixerFirst + 6, 60.0f);  // LOW CUT
+    rig.setPlain (idx::mixerFirst + 7, 12000.0f); // HIGH CUT
+    rig.setPlain (idx::mixerFirst + 8, 1.5f);   // WIDTH
+}
+
+void heavyKnife (Rig& rig)
+{
+    heavyCommon (rig);
+    rig.setPlain (idx::engine, 0.0f);
+    rig.setPlain (idx::stone, 2.0f); // WHISTLE: the extra resonator
+    rig.setPlain (idx::bite, 0.9f);
+}
+
+void heavyGlassScream (Rig& rig)
+{
+    heavyCommon (rig);
+    rig.setPlain (idx::engine, 1.0f);
+    rig.setPlain (idx::stone, 2.0f); // SCREAM: two stages with drive between them
+    rig.setPlain (idx::bite, 0.98f); // past the point where it sings by itself
+}
+
+void vaivenWithLfos (Rig& rig)
+{
+    rig.setPlain (idx::vaivenFirst, 1.0f);      // VAIVEN on
+    rig.setPlain (idx::vaivenFirst + 2, 6.0f);  // ROUTE: 8 SHORES
+    rig.setPlain (idx::vaivenFirst + 3, 1.0f);  // TIDE on
+    rig.setPlain (idx::vaivenFirst + 4, 0.0f);  // TIDE RATE 1/4: always crossing
+    const float targets[] = { 0.0f, 1.0f, 13.0f }; // EDGE, BITE, SPARKS
+    for (int lfo = 0; lfo < 3; ++lfo)
+    {
+        const int first = idx::lfoFirst + idx::lfoRowsPerLfo * lfo;
+        rig.setPlain (first, 1.0f);
+        rig.setPlain (first + 1, (float) lfo * 2.0f);
+        rig.setPlain (first + 2, 1.0f); // 1/16
+        rig.setPlain (first + 3, targets[lfo]);
+        rig.setPlain (first + 4, 0.8f);
+    }
+    rig.setPlain (idx::sparksOn, 1.0f);
+}
+
+struct Setting
+{
+    const char* name;
+    std::function<void (Rig&)> apply;
+};
+
+const std::vector<Setting>& tableSettings()
+{
+    static const std::vector<Setting> settings {
+        { "INIT", [] (Rig&) {} },
+        { "KNIFE heavy", heavyKnife },
+        { "GLASS SCREAM heavy", heavyGlassScream },
+        { "VAIVEN + 3 LFOs", vaivenWithLfos },
+    };
+    return settings;
+}
+
+//==============================================================================
+struct Row
+{
+    std::string setting;
+    double rate = 0.0;
+    int block = 0;
+    double nsPerSample = 0.0;
+    double referenceNsPerSample = 0.0;
+    double worstSubBlockNs = 0.0;
+    std::string note;
+};
+
+struct QuietCheck
+{
+    std::string setting;
+    double loudNs = 0.0;
+    double silentNs = 0.0;
+    double worstSilentSecondNs = 0.0;
+    bool ok = true;
+};
+
+std::map<std::string, Row> rows;
+std::vector<std::string> rowOrder;
+std::vector<QuietCheck> quietChecks;
+
+std::string rowKey (const std::string& setting, double rate, int block)
+{
+    return setting + "/" + std::to_string ((int) (rate / 1000.0)) + "kHz/" + std::to_string (block);
+}
+
+double seconds (double ns) { return ns * 1.0e-9; }
+
+// The worst 64-sample block: the same setting run once more in host blocks of one sub-block.
+double worstSubBlock (Rig& rig, const juce::AudioBuffer<float>& input, int block, const Timing& measured)
+{
+    if (block <= kSubBlock)
+        return measured.worstNs;
+    return timeBlocks (input, 0, input.getNumSamples(), kSubBlock, rig.scratch, rig.processFunction()).worstNs;
+}
+
+void runSetting (benchmark::State& state, const Setting& setting, double rate, int block)
+{
+    Rig rig (rate, block);
+    setting.apply (rig);
+    const auto input = musicInput (rate, 1.0);
+
+    Reference reference (rate, block);
+    timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
+    const auto referenceTiming = timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
+
+    timeBlocks (input, 0, input.getNumSamples() / 4, block, rig.scratch, rig.processFunction()); // settle
+    Timing total;
+    for (auto _ : state)
+    {
+        const auto pass = timeBlocks (input, 0, input.getNumSamples(), block, rig.scratch, rig.processFunction());
+        state.SetIterationTime (seconds (pass.totalNs));
+        total.totalNs += pass.totalNs;
+        total.samples += pass.samples;
+        total.worstNs = std::max (total.worstNs, pass.worstNs);
+    }
+
+    Row row { setting.name, rate, block, total.nsPerSample(), referenceTiming.nsPerSample(),
+              worstSubBlock (rig, input, block, total), {} };
+    state.counters["ns_per_sample"] = row.nsPerSample;
+    state.counters["x_reference"] = row.nsPerSample / std::max (row.referenceNsPerSample, 1.0e-3);
+    state.counters["worst_sub_block_us"] = row.worstSubBlockNs * 1.0e-3;
+    rows[rowKey (setting.name, rate, block)] = row;
+}
+
+// Every factory preset in turn, as a host's program changes would pick them.
+void runFactorySweep (benchmark::State& state, double rate, int block)
+{
+    Rig rig (rate, block);
+    const int presets = juce::jmax (1, rig.processor.getNumPrograms());
+    const double secondsPerPreset = smokeRun ? 0.02 : 0.1;
+    const auto input = musicInput (rate, secondsPerPreset);
+
+    Reference reference (rate, block);
+    const auto referenceTiming = timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
+
+    Timing total;
+    double worstSubBlockNs = 0.0, slowestNs = 0.0;
+    int slowest = 0;
+    for (auto _ : state)
+    {
+        double iterationNs = 0.0;
+        for (int preset = 0; preset < presets; ++preset)
+        {
+            rig.processor.setCurrentProgram (preset);
+            const auto pass = timeBlocks (input, 0, input.getNumSamples(), block, rig.scratch, rig.processFunction());
+            iterationNs += pass.totalNs;
+            total.totalNs += pass.totalNs;
+            total.samples += pass.samples;
+            worstSubBlockNs = std::max (worstSubBlockNs, block <= kSubBlock ? pass.worstNs : 0.0);
+            if (pass.nsPerSample() > slowestNs)
+            {
+                slowestNs = pass.nsPerSample();
+                slowest = preset;
+            }
+        }
+        state.SetIterationTime (seconds (iterationNs));
+    }
+
+    if (block > kSubBlock)
+        for (int preset = 0; preset < presets; ++preset)
+        {
+            rig.processor.setCurrentProgram (preset);
+            worstSubBlockNs = std::max (worstSubBlockNs,
+                                        timeBlocks (input, 0, input.getNumSamples(), kSubBlock, rig.scratch, rig.processFunction()).worstNs);
+        }
+
+    const std::string name = "factory sweep (" + std::to_string (presets) + ")";
+    Row row { name, rate, block, total.nsPerSample(), referenceTiming.nsPerSample(), worstSubBlockNs,
+              "slowest: " + rig.processor.getProgramName (slowest).toStdString() + ", "
+                  + std::to_string ((int) std::lround (slowestNs)) + " ns/sample" };
+    state.counters["ns_per_sample"] = row.nsPerSample;
+    state.counters["worst_sub_block_us"] = row.worstSubBlockNs * 1.0e-3;
+    rows[rowKey (name, rate, block)] = row;
+    if (std::find (rowOrder.begin(), rowOrder.end(), rowKey (name, rate, block)) == rowOrder.end())
+        rowOrder.push_back (rowKey (name, rate, block));
+}
+
+// Loud noise, then 30 s of digital silence, at 48 kHz in blocks of 512: the median cost per
+// sample of silence must not exceed the loud part's (filters ringing down into denormal
+// numbers would make it many times higher).
+void runQuietCheck (benchmark::State& state, const Setting& setting)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    Rig rig (rate, block);
+    setting.apply (rig);
+    const auto input = loudThenSilent (rate);
+    const int chunk = (int) (rate * kChunkSeconds);
+    const int loudEnd = (int) (rate * kLoudSeconds);
+
+    std::vector<double> loud, silent;
+    for (auto _ : state)
+    {
+        double iterationNs = 0.0;
+        for (int start = 0; start < input.getNumSamples(); start += chunk)
+        {
+            const auto pass = timeBlocks (input, start, chunk, block, rig.scratch, rig.processFunction());
+            iterationNs += pass.totalNs;
+            if (start >= loudEnd)
+                silent.push_back (pass.nsPerSample());
+            else if (start >= loudEnd / 3) // the first second settles
+                loud.push_back (pass.nsPerSample());
+        }
+        state.SetIterationTime (seconds (iterationNs));
+    }
+
+    auto median = [] (std::vector<double> v) { std::sort (v.begin(), v.end()); return v.empty() ? 0.0 : v[v.size() / 2]; };
+    QuietCheck check { setting.name, median (loud), median (silent), 0.0, true };
+    const size_t perSecond = (size_t) (1.0 / kChunkSeconds);
+    for (size_t i = 0; i + perSecond <= silent.size(); i += perSecond)
+    {
+        double sum = 0.0;
+        for (size_t j = i; j < i + perSecond; ++j)
+            sum += silent[j];
+        check.worstSilentSecondNs = std::max (check.worstSilentSecondNs, sum / (double) perSecond);
+    }
+    check.ok = check.silentNs <= check.loudNs * kQuietTolerance;
+    state.counters["silence_over_loud"] = check.silentNs / std::max (check.loudNs, 1.0e-3);
+    quietChecks.push_back (check);
+}
+
+//==============================================================================
+// Google Benchmark's own lines are replaced by a progress dot per run; the table follows.
+class ProgressReporter final : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext (const Context&) override { return true; }
+    void ReportRuns (const std::vector<Run>&) override
+    {
+        std::fputc ('.', stderr);
+        std::fflush (stderr);
+    }
+};
+
+std::string cpuName()
+{
+    const auto info = juce::File ("/proc/cpuinfo").loadFileAsString();
+    const auto line = info.fromFirstOccurrenceOf ("model name", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    const auto name = line.fromFirstOccurrenceOf (":", false, false).trim();
+    return name.isEmpty() ? juce::SystemStats::getCpuModel().toStdString() : name.toStdString();
+}
+
+void printTable()
+{
+    std::printf ("\nZELK TORNAVEL benchmark table: %s, %d cores, %s%s\n\n", cpuName().c_str(),
+                 juce::SystemStats::getNumCpus(), juce::Time::getCurrentTime().formatted ("%Y-%m-%d").toRawUTF8(),
+                 smokeRun ? ", smoke run (short, noisy)" : "");
+    std::printf ("| setting | rate | block | ns per stereo sample | share of one core | instances per core | x SVF reference | worst sub-block |\n");
+    std::printf ("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& key : rowOrder)
+    {
+        const auto found = rows.find (key);
+        if (found == rows.end())
+            continue;
+        const auto& r = found->second;
+        const double share = r.nsPerSample * r.rate * 1.0e-9;
+        std::printf ("| %s | %g kHz | %d | %.1f | %.2f%% | %.0f | %.1f | %.1f us |\n", r.setting.c_str(), r.rate / 1000.0,
+                     r.block, r.nsPerSample, share * 100.0, share > 0.0 ? 1.0 / share : 0.0,
+                     r.nsPerSample / std::max (r.referenceNsPerSample, 1.0e-3), r.worstSubBlockNs * 1.0e-3);
+    }
+    for (const auto& key : rowOrder)
+        if (const auto found = rows.find (key); found != rows.end() && ! found->second.note.empty())
+            std::printf ("\n%s at %g kHz, block %d: %s", found->second.setting.c_str(), found->second.rate / 1000.0,
+                         found->second.block, found->second.note.c_str());
+
+    std::printf ("\n\nShare of one core: at the row's own rate (the 48 kHz rows give the share at 48 kHz).\n"
+                 "Worst sub-block: the slowest host block of 64 samples (one engine sub-block) seen at that rate.\n\n");
+
+    std::printf ("| silence after loud input (48 kHz, block 512) | loud ns/sample | silent ns/sample | worst silent second | verdict |\n");
+    std::printf ("|---|---:|---:|---:|---|\n");
+    for (const auto& q : quietChecks)
+        std::printf ("| %s | %.1f | %.1f | %.1f | %s |\n", q.setting.c_str(), q.loudNs, q.silentNs, q.worstSilentSecondNs,
+                     q.ok ? "ok" : "SLOWER IN SILENCE");
+    std::printf ("\n");
+}
+
+void registerBenchmarks()
+{
+    const int iterations = smokeRun ? 1 : 5;
+    for (const auto& setting : tableSettings())
+        for (double rate : kTableRates)
+            for (int block : kTableBlocks)
+            {
+                if (smokeRun && (rate != 48000.0 || block != 512))
+                    continue;
+                const auto key = rowKey (setting.name, rate, block);
+                rowOrder.push_back (key);
+                benchmark::RegisterBenchmark (("Table/" + key).c_str(),
+                                              [&setting, rate, block] (benchmark::State& s) { runSetting (s, setting, rate, block); })
+                    ->Iterations (iterations)
+                    ->UseManualTime()
+                    ->Unit (benchmark::kMillisecond);
+            }
+
+    for (double rate : kTableRates)
+        for (int block : kTableBlocks)
+        {
+            if (smokeRun && (rate != 48000.0 || block != 512))
+                continue;
+            benchmark::RegisterBenchmark (("Table/factory sweep/" + std::to_string ((int) (rate / 1000.0)) + "kHz/" + std::to_string (block)).c_str(),
+                                          [rate, block] (benchmark::State& s) { runFactorySweep (s, rate, block); })
+                ->Iterations (1)
+                ->UseManualTime()
+                ->Unit (benchmark::kMillisecond);
+        }
+
+    for (const auto& setting : tableSettings())
+        benchmark::RegisterBenchmark (("Quiet/" + std::string (setting.name)).c_str(),
+                                      [&setting] (benchmark::State& s) { runQuietCheck (s, setting); })
+            ->Iterations (1)
+            ->UseManualTime()
+            ->Unit (benchmark::kMillisecond);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--smoke") == 0)
+            smokeRun = true;
+        else
+            args.push_back (argv[i]);
+    }
+    int count = (int) args.size();
+
+    juce::ScopedJuceInitialiser_GUI juceLifetime;
+    registerBenchmarks();
+    benchmark::Initialize (&count, args.data());
+    ProgressReporter progress;
+    benchmark::RunSpecifiedBenchmarks (&progress);
+    printTable();
+
+    for (const auto& q : quietChecks)
+        if (! q.ok)
+            return 1;
+    return 0;
+}

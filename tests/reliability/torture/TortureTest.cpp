@@ -1,0 +1,345 @@
+// The torture run: one instance driven for thousands of blocks by everything a host can do to
+// it, in a seeded order. After every block the output must be finite and within the soft
+// limit, the audio thread must not have allocated, and what the processor publishes must be
+// finite. A failure names its seed and round, so it can be replayed alone.
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/HostSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <sstream>
+
+namespace
+{
+using namespace zelk::test;
+using zelk::tornavel::idx::lfoFirst;
+using zelk::tornavel::idx::lfoRowsPerLfo;
+
+constexpr int kMaxHostBlock = 8192;
+constexpr int kRoundsPerSeed = 600;
+
+// Everything the processor publishes for other threads must stay finite.
+std::string findBadPublishedValue (ZelkTornavelProcessor& p)
+{
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        if (! std::isfinite (p.heardValues[i].load()))
+            return "heardValues[" + std::to_string (i) + "]";
+    for (int i = 0; i < 3; ++i)
+        if (! std::isfinite (p.lfoOutputs[i].load()))
+            return "lfoOutputs[" + std::to_string (i) + "]";
+    if (! std::isfinite (p.shownFerry.load()) || ! std::isfinite (p.shownPuck[0].load()) || ! std::isfinite (p.shownPuck[1].load()))
+        return "shownFerry / shownPuck";
+    return {};
+}
+
+// One instance under a seeded host. Keeps a short log of what the host did last, printed with
+// any failure.
+class TortureHost
+{
+public:
+    explicit TortureHost (std::uint32_t seed) : random (seed)
+    {
+        buffer.setSize (2, kMaxHostBlock);
+        hostMidi.ensureSize (4096);
+        processor.setPlayHead (&playHead);
+        processor.getStateInformation (lastSaved);
+    }
+
+    ~TortureHost() { processor.setPlayHead (nullptr); }
+
+    void prepare (bool releaseFirst)
+    {
+        static const double rates[] = { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0,
+                                        96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+        static const int blockSizes[] = { 1, 16, 32, 64, 100, 128, 256, 441, 512, 1024, 2048, 4096, 8192 };
+
+        rate = random.chance (0.03) ? (random.chance (0.5) ? 0.0 : -44100.0)
+               : random.chance (0.2) ? random.realIn (8000.0, 384000.0)
+                                     : random.pick (rates);
+        prepared = random.chance (0.03) ? random.intIn (-1, 0) : random.pick (blockSizes);
+
+        if (releaseFirst)
+        {
+            processor.releaseResources();
+            channels = random.chance (0.5) ? 1 : 2;
+            ASSERT_TRUE (processor.setBusesLayout (layoutWithChannels (channels)));
+        }
+
+        processor.setRateAndBufferSizeDetails (rate, prepared);
+        processor.prepareToPlay (rate, prepared);
+        note ("prepare " + std::to_string (channels) + " ch at " + std::to_string (rate) + " Hz, max " + std::to_string (prepared));
+    }
+
+    int nextBlockSize()
+    {
+        const int r = random.intIn (0, 99);
+        if (r < 5)
+            return random.pick ({ 0, 1, juce::jmax (0, prepared), juce::jlimit (0, kMaxHostBlock, prepared + 1), kMaxHostBlock });
+        if (r < 40)
+            return random.intIn (0, 64);
+        if (r < 70)
+            return random.intIn (65, 1024);
+        if (r < 90)
+            return random.intIn (1025, 4096);
+        return random.intIn (4097, kMaxHostBlock);
+    }
+
+    // The message thread's share of a round: MIDI settings, learns, timers, programs, state.
+    void messageThreadWork()
+    {
+        if (random.chance (0.05))
+        {
+            processor.midiChannel = random.intIn (0, 16);
+            processor.programChangePicksPresets = random.chance (0.7);
+        }
+        if (random.chance (0.03))
+        {
+            const int target = random.chance (0.8) ? random.intIn (0, zelk::tornavel::kNumHostParams - 1)
+                                                   : zelk::tornavel::MidiMap::kActionBase + random.intIn (0, 4);
+            processor.midiMap->learnTarget = target;
+            note ("learn " + std::to_string (target));
+        }
+        if (random.chance (0.3))
+            processor.timerCallback();
+
+        if (random.chance (0.02))
+        {
+            const int program = random.intIn (-3, processor.getNumPrograms() + 3);
+            note ("program " + std::to_string (program));
+            processor.setCurrentProgram (program);
+        }
+        if (random.chance (0.05))
+        {
+            lastSaved.reset();
+            processor.getStateInformation (lastSaved);
+            note ("state saved, " + std::to_string (lastSaved.getSize()) + " bytes");
+        }
+        if (random.chance (0.05))
+        {
+            const auto block = damagedState (random, lastSaved);
+            note ("state loaded, " + std::to_string (block.getSize()) + " bytes");
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+            const auto bad = findBadParameters (processor);
+            ASSERT_TRUE (bad.empty()) << "after a state load: " << bad << log();
+        }
+        if (random.chance (0.01))
+        {
+            processor.setNonRealtime (! processor.isNonRealtime());
+            note (processor.isNonRealtime() ? "offline" : "realtime");
+        }
+        if (random.chance (0.01))
+        {
+            processor.reset();
+            note ("reset");
+        }
+    }
+
+    void processOneBlock (int round)
+    {
+        const int n = nextBlockSize();
+
+        if (random.chance (0.3))
+            automateParameters (random, processor, true);
+        else if (random.chance (0.6))
+            automateParameters (random, processor, false);
+
+        // Most hosts reuse one MIDI buffer; some hand over a fresh one every block.
+        juce::MidiBuffer freshMidi;
+        auto& midi = random.chance (0.1) ? freshMidi : hostMidi;
+        midi.clear();
+        addRandomMidi (random, midi, n);
+
+        processor.setPlayHead (random.chance (0.02) ? nullptr : &playHead);
+        transport.next (random, playHead, n, rate);
+        fillInput (random, buffer, n, true);
+
+        juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), channels, n);
+        const bool bypassed = random.chance (0.02);
+        std::size_t allocations = 0;
+        {
+            ScopedAllocationCount count;
+            if (bypassed)
+                processor.processBlockBypassed (hostBlock, midi);
+            else
+                processor.processBlock (hostBlock, midi);
+            allocations = count.count();
+        }
+
+        const auto where = "round " + std::to_string (round) + ", block of " + std::to_string (n)
+                           + (bypassed ? " (bypassed)" : "");
+        if (allocationCountingAvailable())
+            ASSERT_EQ (allocations, 0u) << "the audio thread allocated in " << where << log();
+        if (bypassed)
+            return;
+
+        const auto badSample = findBadSample (hostBlock, channels, n);
+        ASSERT_TRUE (badSample.empty()) << badSample << " in " << where << log();
+        ASSERT_TRUE (midi.isEmpty()) << "MIDI left in the buffer in " << where << log();
+        const auto badPublished = findBadPublishedValue (processor);
+        ASSERT_TRUE (badPublished.empty()) << badPublished << " not finite after " << where << log();
+    }
+
+    void note (std::string text)
+    {
+        recent.push_back (std::move (text));
+        if (recent.size() > 12)
+            recent.pop_front();
+    }
+
+    std::string log() const
+    {
+        std::ostringstream out;
+        out << "\nlast host actions:";
+        for (const auto& line : recent)
+            out << "\n  " << line;
+        return out.str();
+    }
+
+    HostRandom random;
+    ZelkTornavelProcessor processor;
+    ScriptedPlayHead playHead;
+    TransportScript transport;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer hostMidi;
+    juce::MemoryBlock lastSaved;
+    std::deque<std::string> recent;
+    int channels = 2;
+    double rate = 48000.0;
+    int prepared = 512;
+};
+
+class Torture : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P (Torture, SurvivesEverythingAHostDoes)
+{
+    const auto seed = GetParam();
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+    TortureHost host (seed);
+
+    host.channels = seed % 2 == 0 ? 1 : 2;
+    ASSERT_TRUE (host.processor.setBusesLayout (layoutWithChannels (host.channels)));
+    ASSERT_NO_FATAL_FAILURE (host.prepare (false));
+
+    for (int round = 0; round < kRoundsPerSeed; ++round)
+    {
+        if (host.random.chance (0.02))
+            ASSERT_NO_FATAL_FAILURE (host.prepare (true));
+        else if (host.random.chance (0.01))
+            ASSERT_NO_FATAL_FAILURE (host.prepare (false));
+
+        ASSERT_NO_FATAL_FAILURE (host.processOneBlock (round));
+        ASSERT_NO_FATAL_FAILURE (host.messageThreadWork());
+    }
+
+    // What survived the run still saves and loads to the same values.
+    juce::MemoryBlock saved;
+    host.processor.getStateInformation (saved);
+    std::vector<float> before;
+    for (auto* parameter : host.processor.getParameters())
+        before.push_back (parameter->getValue());
+
+    host.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto& parameters = host.processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), before[(size_t) i], 1.0e-6f) << parameters[i]->getName (64);
+}
+
+INSTANTIATE_TEST_SUITE_P (Seeds, Torture, ::testing::Range<std::uint32_t> (1u, 9u));
+
+//==============================================================================
+// Extremes that a random run reaches only rarely, each with every module, VAIVEN and the three
+// LFOs switched on: the smallest and largest rates, blocks far larger than announced, and
+// announcements of nothing at all.
+struct ExtremeCase
+{
+    int channels;
+    double rate;
+    int prepared;
+    int block;
+};
+
+class Extremes : public ::testing::TestWithParam<ExtremeCase>
+{
+};
+
+void switchEverythingOn (juce::AudioProcessor& processor)
+{
+    const auto& specs = zelk::tornavel::paramSpecs();
+    auto& parameters = processor.getParameters();
+    for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
+        if (specs[(size_t) i].kind == zelk::tornavel::kindBool)
+            parameters[i]->setValueNotifyingHost (1.0f);
+
+    // Hot settings: full resonance, loudest output, fastest steps and LFOs.
+    for (int lfo = 0; lfo < 3; ++lfo)
+    {
+        parameters[lfoFirst + lfoRowsPerLfo * lfo + 2]->setValueNotifyingHost (0.0f); // fastest rate
+        parameters[lfoFirst + lfoRowsPerLfo * lfo + 4]->setValueNotifyingHost (1.0f); // full depth
+    }
+    parameters[zelk::tornavel::idx::bite]->setValueNotifyingHost (1.0f);
+    parameters[zelk::tornavel::idx::sharp]->setValueNotifyingHost (1.0f);
+    parameters[zelk::tornavel::idx::rate]->setValueNotifyingHost (0.0f);
+    parameters[zelk::tornavel::idx::mixerLast]->setValueNotifyingHost (1.0f); // OUT +12 dB
+    parameters[zelk::tornavel::idx::vaivenFirst + 3]->setValueNotifyingHost (1.0f); // TIDE on
+}
+
+TEST_P (Extremes, StayFiniteQuietAndAllocationFree)
+{
+    const auto c = GetParam();
+    SCOPED_TRACE (std::to_string (c.channels) + " ch, " + std::to_string (c.rate) + " Hz, prepared "
+                  + std::to_string (c.prepared) + ", block " + std::to_string (c.block));
+
+    HostRandom random (7);
+    ZelkTornavelProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutWithChannels (c.channels)));
+    ScriptedPlayHead playHead;
+    TransportScript transport;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (c.rate, c.prepared);
+
+    for (int engine = 0; engine < 2; ++engine)
+    {
+        switchEverythingOn (processor);
+        processor.getParameters()[zelk::tornavel::idx::engine]->setValueNotifyingHost ((float) engine);
+
+        juce::AudioBuffer<float> buffer (c.channels, juce::jmax (1, c.block));
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        for (int round = 0; round < 24; ++round)
+        {
+            transport.next (random, playHead, c.block, c.rate);
+            fillInput (random, buffer, c.block, true);
+            addRandomMidi (random, midi, c.block);
+            juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), c.channels, c.block);
+
+            std::size_t allocations = 0;
+            {
+                ScopedAllocationCount count;
+                processor.processBlock (hostBlock, midi);
+                allocations = count.count();
+            }
+            if (allocationCountingAvailable())
+                ASSERT_EQ (allocations, 0u) << "round " << round;
+            const auto bad = findBadSample (hostBlock, c.channels, c.block);
+            ASSERT_TRUE (bad.empty()) << bad << ", engine " << engine << ", round " << round;
+        }
+    }
+    processor.setPlayHead (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, Extremes,
+                          ::testing::Values (ExtremeCase { 2, 8000.0, 8192, 8192 },
+                                             ExtremeCase { 1, 8000.0, 1, 8192 },
+                                             ExtremeCase { 2, 384000.0, 16, 8192 },
+                                             ExtremeCase { 1, 384000.0, 8192, 8192 },
+                                             ExtremeCase { 2, 44100.0, 64, 8192 },
+                                             ExtremeCase { 2, 0.0, 0, 1000 },
+                                             ExtremeCase { 1, -44100.0, -1, 64 },
+                                             ExtremeCase { 2, 96000.0, 512, 0 },
+                                             ExtremeCase { 2, 192000.0, 512, 1 }));
+} // namespace
