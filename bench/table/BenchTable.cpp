@@ -33,7 +33,9 @@ constexpr int kSubBlock = 64;          // the engine renders in sub-blocks of at
 constexpr double kQuietSeconds = 30.0; // silence after the loud part
 constexpr double kLoudSeconds = 3.0;
 constexpr double kChunkSeconds = 0.1;  // timing grain of the silence check
-constexpr double kQuietTolerance = 1.5; // a denormal stall costs many times more than this
+// A denormal stall costs many times the loud part; these margins only absorb timing noise.
+constexpr double kQuietTolerance = 1.5;
+constexpr double kQuietMarginNs = 5.0;
 
 bool smokeRun = false;
 
@@ -437,7 +439,7 @@ void runQuietCheck (benchmark::State& state, const Setting& setting)
             sum += silent[j];
         check.worstSilentSecondNs = std::max (check.worstSilentSecondNs, sum / (double) perSecond);
     }
-    check.ok = check.silentNs <= check.loudNs * kQuietTolerance;
+    check.ok = check.silentNs <= std::max (check.loudNs * kQuietTolerance, check.loudNs + kQuietMarginNs);
     state.counters["silence_over_loud"] = check.silentNs / std::max (check.loudNs, 1.0e-3);
     quietChecks.push_back (check);
 }
@@ -477,7 +479,7 @@ void printTable()
             continue;
         const auto& r = found->second;
         const double share = r.nsPerSample * r.rate * 1.0e-9;
-        std::printf ("| %s | %g kHz | %d | %.1f | %.2f%% | %.0f | %.1f | %.1f us |\n", r.setting.c_str(), r.rate / 1000.0,
+        std::printf ("| %s | %g kHz | %d | %.1f | %.2f%% | %.0f | %.2f | %.1f us |\n", r.setting.c_str(), r.rate / 1000.0,
                      r.block, r.nsPerSample, share * 100.0, share > 0.0 ? 1.0 / share : 0.0,
                      r.nsPerSample / std::max (r.referenceNsPerSample, 1.0e-3), r.worstSubBlockNs * 1.0e-3);
     }

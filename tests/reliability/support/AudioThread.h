@@ -13,7 +13,7 @@
 namespace zelk::test
 {
 // A host's audio thread: calls processBlock on one prepared processor, block after block, with
-// noisy input (NaN included) and, when asked, random MIDI, until stopped. It checks every
+// noisy input and, when asked, random MIDI, until stopped. It checks every
 // output block and counts its own allocations; the first fault is kept for the test to report.
 class AudioThread
 {
@@ -25,6 +25,7 @@ public:
         double sampleRate = 48000.0;
         bool sendMidi = false;
         std::uint32_t seed = 1;
+        bool hostileInput = false; // input far above full scale, NaN and infinity
     };
 
     AudioThread (juce::AudioProcessor& processorToRun, Options options);

@@ -67,9 +67,10 @@ private:
 
 //==============================================================================
 // Fills every channel of the first `numSamples` samples with one randomly chosen kind of input:
-// silence, quiet or hot noise, a full-scale sine, impulses, DC, denormal-sized values, or
-// noise with NaN and infinite samples sprinkled in. `allowNonFinite` false leaves out the last.
-void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples, bool allowNonFinite);
+// silence, quiet noise, noise, a full-scale sine, impulses, DC, denormal-sized values, the
+// Nyquist tone; with `hostile`, also noise far above full scale and noise with NaN and
+// infinite samples sprinkled in.
+void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples, bool hostile);
 
 // Adds a block's worth of MIDI: controllers (linked or not), program changes, notes, clocks,
 // SysEx, and malformed events (short messages, data bytes with the top bit set, unterminated
@@ -81,10 +82,15 @@ void addRandomMidi (HostRandom& random, juce::MidiBuffer& midi, int numSamples);
 void automateParameters (HostRandom& random, juce::AudioProcessor& processor, bool everyParameter);
 
 //==============================================================================
+// A normalised value that the parameter holds exactly as given (int, bool and choice values
+// on their steps), so that the value set and the value held can be compared.
+float legalValue (juce::AudioProcessorParameter& parameter, float normalised);
+
 // A state block as a host might hand it back: intact, truncated, with flipped bytes, with a
 // wrong header, or with its XML edited (numbers that are not numbers, huge or negative values,
-// missing or duplicated children, a foreign root type).
-juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved);
+// missing or duplicated children, a foreign root type). `nonFiniteNumbers` adds "nan" and
+// "inf" to the numbers written into the XML.
+juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved, bool nonFiniteNumbers);
 
 //==============================================================================
 // The first sample that is not finite or lies beyond the soft limit, as text ("" when none).

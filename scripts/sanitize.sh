@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the tests a second time with a sanitizer and runs them: scripts/sanitize.sh asan|tsan
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer (build-asan): every test
+#   tsan  ThreadSanitizer (build-tsan): the tests that run one instance from several threads
+#         at once, selected by their CTest label "threads"
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+kind="${1:-}"
+suppressions="$root/scripts/sanitizers"
+
+"$root/scripts/setup.sh"
+
+case "$kind" in
+    asan)
+        "$root/scripts/build.sh" asan
+        export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=1"
+        export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)" --timeout 1200
+        ;;
+    tsan)
+        "$root/scripts/build.sh" tsan
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+        ctest --test-dir "$root/build-tsan" --label-regex '^threads$' --no-tests=error \
+            --output-on-failure --parallel "$(nproc)" --timeout 1200
+        ;;
+    *)
+        echo "usage: $0 asan|tsan" >&2
+        exit 2
+        ;;
+esac
