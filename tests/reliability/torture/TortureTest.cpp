@@ -99,9 +99,10 @@ public:
         }
         if (random.chance (0.03))
         {
-            const int target = random.chance (0.8) ? random.intIn (0, zelk::tornavel::kNumHostParams - 1)
-                                                   : zelk::tornavel::MidiMap::kActionBase + random.intIn (0, 4);
-            processor.midiMap->learnTarget = target;
+            // Unknown targets (past the parameters, past the actions) are part of the draw.
+            const int target = random.chance (0.8) ? random.intIn (0, zelk::tornavel::kNumHostParams)
+                                                   : zelk::tornavel::firstMidiAction + random.intIn (0, zelk::tornavel::kNumMidiActions);
+            processor.midiMap->startLearn (target);
             note ("learn " + std::to_string (target));
         }
         if (random.chance (0.3))
