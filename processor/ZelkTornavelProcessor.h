@@ -94,12 +94,23 @@ public:
 
     //==============================================================================
     // Preset rules and undoable actions (message thread).
+    // Applies a factory row as one "PRESET  " step under the preset rules; rows outside the
+    // list are ignored. Safe on any thread: off the message thread the load is handed over.
     void loadFactoryPreset (int row);
+    // Overwrites what a preset load keeps from the live state (FRENO, TEMPO, MIX LOCK, the
+    // VAIVEN group, and the mixer while MIX LOCK is on).
     void keepLiveValues (float* values) const;
+    // Opens a step under an already stamped name and writes, with host gestures, the values
+    // that differ by more than 1e-6; the tree is flushed at once so they land in that step.
     void applyValues (const float* values, const juce::String& stampedStepName);
     void toggleFreno();
+    // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
+    // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
+    // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName);
+    // Stores and publishes the shores outside the undo history; values that are not numbers
+    // take their default and every value is held within its range.
     void setShores (const ShoreArray& newShores);
 
     Held currentHeld() const { return { presetName, factoryIndex, soundName, sequenceName }; }
