@@ -81,6 +81,15 @@ std::map<clap_id, double> allValues (const Plugin& plugin)
     return values;
 }
 
+std::vector<const clap_event_header_t*> ofType (const OutputList& out, uint16_t type)
+{
+    std::vector<const clap_event_header_t*> found;
+    for (const auto* e : out.all())
+        if (e->type == type)
+            found.push_back (e);
+    return found;
+}
+
 void expectNoViolations (const TestHost& host)
 {
     for (const auto& v : host.violations())
@@ -723,7 +732,27 @@ TEST (ClapPlugin, JuceRunsOnTheHostsTimerAndDescriptors)
         ASSERT_TRUE (p.valid());
         EXPECT_EQ (host.timers.size(), 1u);
         EXPECT_FALSE (host.descriptors.empty()) << "JUCE's message queue waits on a descriptor";
-        host.pumpFor (p.plugin, 50);
+
+        // A program change is taken by the processor's timer on the message thread, which
+        // only runs when the host's loop runs JUCE's; the preset's values then reach the host.
+        ASSERT_TRUE (p.activate (48000.0, 1, 256));
+        EventList events;
+        events.midi (0, 0xc0, 5, 0);
+        AudioBlock audio (2, 256);
+        p.process (audio, &events);
+        const auto before = allValues (p);
+        const int flushesBefore = host.flushRequests.load();
+
+        host.pumpFor (p.plugin, 400);
+        EXPECT_NE (allValues (p), before) << "factory preset 5 was loaded";
+        EXPECT_GT (host.flushRequests.load(), flushesBefore);
+
+        // Written by the processor with gestures, as a hand on the controls would.
+        OutputList out;
+        p.process (audio, nullptr, &out);
+        EXPECT_FALSE (out.values().empty()) << "the preset's values go out to the host";
+        EXPECT_EQ (ofType (out, CLAP_EVENT_PARAM_GESTURE_BEGIN).size(), out.values().size());
+        EXPECT_EQ (ofType (out, CLAP_EVENT_PARAM_GESTURE_END).size(), out.values().size());
     }
 
     // A host without either still gets a working plug-in.
@@ -766,10 +795,15 @@ TEST (ClapMidi, ALinkedControllerMovesItsParameter)
     }
     ASSERT_FALSE (target.empty());
 
-    const auto close = xml.rfind ("</");
-    ASSERT_NE (close, std::string::npos);
-    const auto linked = xml.substr (0, close) + "<MIDI_MAP><LINK channel=\"1\" cc=\"20\" param=\"" + target
-                        + "\"/></MIDI_MAP>" + xml.substr (close);
+    // Into the state's own MIDI_MAP when it has one (empty: "<MIDI_MAP/>"), else a new one.
+    const auto link = "<LINK channel=\"1\" cc=\"20\" param=\"" + target + "\"/>";
+    auto linked = xml;
+    if (const auto empty = linked.find ("<MIDI_MAP/>"); empty != std::string::npos)
+        linked.replace (empty, 11, "<MIDI_MAP>" + link + "</MIDI_MAP>");
+    else if (const auto open = linked.find ("<MIDI_MAP>"); open != std::string::npos)
+        linked.insert (open + 10, link);
+    else
+        linked.insert (linked.rfind ("</"), "<MIDI_MAP>" + link + "</MIDI_MAP>");
     ASSERT_TRUE (p.load (stateBytes (linked)));
 
     ASSERT_TRUE (p.activate (48000.0, 1, 256));
@@ -782,11 +816,8 @@ TEST (ClapMidi, ALinkedControllerMovesItsParameter)
     p.process (audio, &events, &out);
     host.pumpFor (p.plugin, 20);
 
-    if (p.value (targetId) == before && stateXml (p.save()).find ("cc=\"20\"") == std::string::npos)
-        GTEST_SKIP() << "the processor's MIDI learn does not keep links yet";
-    if (p.value (targetId) == before)
-        GTEST_SKIP() << "the processor's MIDI stage does not move linked parameters yet";
-
+    EXPECT_NE (stateXml (p.save()).find (link), std::string::npos) << "the link is kept";
+    EXPECT_NE (p.value (targetId), before);
     EXPECT_EQ (p.value (targetId), 1.0) << "controller value 127 is the top of the range";
 
     // The host hears of it, as a change it must not record over the controller.
