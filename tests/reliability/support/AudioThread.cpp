@@ -61,6 +61,8 @@ void AudioThread::run()
         midi.clear();
         if (options.sendMidi)
             addRandomMidi (random, midi, n);
+        if (options.midiSource)
+            options.midiSource (midi, n);
 
         // The play head is this thread's alone: the host moves it between its own callbacks.
         playHead.info.setPpqPosition (ppq);
@@ -82,6 +84,8 @@ void AudioThread::run()
                 firstFault = bad + " in block " + std::to_string (blocks.load());
             else if (! midi.isEmpty())
                 firstFault = "MIDI left in the buffer in block " + std::to_string (blocks.load());
+            else if (options.afterBlock)
+                firstFault = options.afterBlock();
         }
 
         blocks.fetch_add (1);

@@ -13,19 +13,29 @@
 namespace zelk::test
 {
 // A host's audio thread: calls processBlock on one prepared processor, block after block, with
-// noisy input and, when asked, random MIDI, until stopped. It checks every
+// noisy input (NaN included) and, when asked, random MIDI, until stopped. It checks every
 // output block and counts its own allocations; the first fault is kept for the test to report.
 class AudioThread
 {
 public:
     struct Options
     {
-        int channels = 2;
-        int maxBlock = 256;   // block sizes are drawn from 1..maxBlock
-        double sampleRate = 48000.0;
-        bool sendMidi = false;
-        std::uint32_t seed = 1;
-        bool hostileInput = false; // input far above full scale, NaN and infinity
+        Options (int channelCount, int largestBlock, double rate, std::uint32_t randomSeed)
+            : channels (channelCount), maxBlock (largestBlock), sampleRate (rate), seed (randomSeed) {}
+
+        Options& withRandomMidi() { sendMidi = true; return *this; }
+
+        int channels;
+        int maxBlock;          // block sizes are drawn from 1..maxBlock
+        double sampleRate;
+        std::uint32_t seed;
+        bool sendMidi = false; // random MIDI, malformed events included
+        bool hostileInput = true; // input far above full scale, NaN and infinity
+
+        // Run on the audio thread: adds the test's own events to each block, and looks at
+        // audio-thread data after each block (returns a fault text, "" when all is well).
+        std::function<void (juce::MidiBuffer&, int numSamples)> midiSource;
+        std::function<std::string()> afterBlock;
     };
 
     AudioThread (juce::AudioProcessor& processorToRun, Options options);

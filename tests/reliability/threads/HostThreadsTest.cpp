@@ -20,7 +20,6 @@ using namespace zelk::test;
 namespace idx = zelk::tornavel::idx;
 
 constexpr auto kWatchdogLimit = std::chrono::seconds (240);
-constexpr bool kHostileInput = false;
 constexpr bool kHostileState = false;
 
 bool isSwitchThatReshapesValues (int index)
@@ -58,7 +57,7 @@ TEST (HostThreads, ParametersSetFromAnotherThreadWhileProcessingAreKept)
         if (isSwitchThatReshapesValues (i))
             parameters[i]->setValueNotifyingHost (0.0f);
 
-    AudioThread audio (p, { 2, 256, 48000.0, false, 11, kHostileInput });
+    AudioThread audio (p, { 2, 256, 48000.0, 11 });
     audio.start();
     ASSERT_TRUE (audio.waitForBlocks (4));
 
@@ -88,6 +87,14 @@ TEST (HostThreads, ParametersSetFromAnotherThreadWhileProcessingAreKept)
             EXPECT_NEAR (parameters[i]->getValue(), lastSet[(size_t) i], 1.0e-5f) << parameters[i]->getName (64);
         }
     }
+
+    // The next block renders exactly what the host set.
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (block, midi);
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        EXPECT_EQ (p.heardValues[i].load(), p.rawValues[i]->load()) << p.params[i]->getName (64);
 }
 
 //==============================================================================
@@ -119,7 +126,7 @@ TEST (HostThreads, StateSavedAndLoadedOnAnotherThreadWhileProcessing)
 
     ZelkTornavelProcessor p;
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 44100.0, 512));
-    AudioThread audio (p, { 2, 512, 44100.0, true, 24, kHostileInput });
+    AudioThread audio (p, AudioThread::Options (2, 512, 44100.0, 24).withRandomMidi());
     audio.start();
     ASSERT_TRUE (audio.waitForBlocks (4));
 
@@ -160,7 +167,7 @@ TEST (HostThreads, EditorOpenedAndClosedWhileProcessing)
     Watchdog watchdog ("editor while processing", kWatchdogLimit);
     ZelkTornavelProcessor p;
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 96000.0, 128));
-    AudioThread audio (p, { 2, 128, 96000.0, true, 31, kHostileInput });
+    AudioThread audio (p, AudioThread::Options (2, 128, 96000.0, 31).withRandomMidi());
     audio.start();
 
     std::atomic<bool> automating { true };
@@ -236,7 +243,7 @@ TEST (HostThreads, ManyInstancesCreatedProcessedAndDestroyed)
     {
         const int channels = k % 2 == 0 ? 2 : 1;
         threads.push_back (std::make_unique<AudioThread> (*instances[(size_t) k],
-                                                          AudioThread::Options { channels, 64 << (k % 4), rates[k % 4], false, (std::uint32_t) (200 + k), kHostileInput }));
+                                                          AudioThread::Options (channels, 64 << (k % 4), rates[k % 4], (std::uint32_t) (200 + k))));
         threads.back()->start();
     }
 
@@ -251,7 +258,7 @@ TEST (HostThreads, ManyInstancesCreatedProcessedAndDestroyed)
         juce::MidiBuffer midi;
         for (int b = 0; b < 8; ++b)
         {
-            fillInput (random, block, 256, kHostileInput);
+            fillInput (random, block, 256, true);
             addRandomMidi (random, midi, 256);
             passing.processBlock (block, midi);
             EXPECT_EQ (findBadSample (block, 2, 256), "");

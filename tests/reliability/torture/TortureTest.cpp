@@ -20,7 +20,6 @@ using zelk::tornavel::idx::lfoRowsPerLfo;
 
 constexpr int kMaxHostBlock = 8192;
 constexpr int kRoundsPerSeed = 600;
-constexpr bool kHostileInput = false;
 constexpr bool kHostileState = false;
 
 // Everything the processor publishes for other threads must stay finite.
@@ -157,7 +156,7 @@ public:
 
         processor.setPlayHead (random.chance (0.02) ? nullptr : &playHead);
         transport.next (random, playHead, n, rate);
-        fillInput (random, buffer, n, kHostileInput);
+        fillInput (random, buffer, n, true);
 
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), channels, n);
         const bool bypassed = random.chance (0.02);
@@ -327,7 +326,7 @@ TEST_P (Extremes, StayFiniteQuietAndAllocationFree)
         for (int round = 0; round < 24; ++round)
         {
             transport.next (random, playHead, c.block, c.rate);
-            fillInput (random, buffer, c.block, kHostileInput);
+            fillInput (random, buffer, c.block, true);
             addRandomMidi (random, midi, c.block);
             juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), c.channels, c.block);
 
