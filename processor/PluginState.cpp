@@ -1,6 +1,119 @@
 #include "processor/ZelkTornavelProcessor.h"
 
-void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
+#include "factory/FactoryPresets.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+const juce::Identifier kMidiMapType ("MIDI_MAP");
+const juce::Identifier kMidiSettingsType ("MIDI_SETTINGS");
+const juce::Identifier kVaivenType ("VAIVEN");
+const juce::Identifier kShoreType ("SHORE");
+
+// FRENO and the VAIVEN group with TEMPO and MIX LOCK are never stored in a shore.
+bool storedInShore (int index)
+{
+    return index != idx::freno && (index < idx::vaivenFirst || index > idx::vaivenLast);
+}
+
+// Six significant digits in %g form, whatever locale the host runs in.
+juce::String shoreValuesText (const ZelkTornavelProcessor::Shore& shore)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    const auto& specs = paramSpecs();
+    bool first = true;
+    for (int i = 0; i < kNumTableParams; ++i)
+    {
+        if (! storedInShore (i))
+            continue;
+        if (! first)
+            out << ' ';
+        first = false;
+        out << specs[(size_t) i].id.toStdString() << '=' << shore.values[(size_t) i];
+    }
+    return juce::String (out.str());
+}
+
+// The number after "=": 0 when there is none, or it is not a finite number.
+float tokenValue (const juce::String& token)
+{
+    const int eq = token.indexOfChar ('=');
+    if (eq < 0)
+        return 0.0f;
+    const auto text = token.substring (eq + 1).trim();
+    if (text.isEmpty())
+        return 0.0f;
+    const double v = text.getDoubleValue();
+    return std::isfinite (v) ? (float) v : 0.0f;
+}
+
+ZelkTornavelProcessor::Shore readShore (const juce::ValueTree& child)
+{
+    ZelkTornavelProcessor::Shore shore;
+    shore.name = child.getProperty ("name").toString();
+    defaultValues (shore.values.data());
+
+    const auto& specs = paramSpecs();
+    juce::StringArray tokens;
+    tokens.addTokens (child.getProperty ("values").toString(), " ", {});
+    for (const auto& token : tokens)
+    {
+        if (token.isEmpty())
+            continue;
+        const int eq = token.indexOfChar ('=');
+        const auto key = eq < 0 ? token : token.substring (0, eq);
+        for (int i = 0; i < kNumTableParams; ++i)
+            if (specs[(size_t) i].id == key)
+            {
+                shore.values[(size_t) i] = juce::jlimit (specs[(size_t) i].min, specs[(size_t) i].max, tokenValue (token));
+                break;
+            }
+    }
+    return shore;
+}
+
+// Takes every child of the given type out of the tree and returns the first of them.
+juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    juce::ValueTree first;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (child.hasType (type))
+        {
+            first = child;
+            tree.removeChild (i, nullptr);
+        }
+    }
+    return first;
+}
+
+// A parameter value that is not a finite number takes that parameter's default, so nothing
+// a broken state holds ever reaches a parameter or the audio thread.
+void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        const auto value = child.getProperty ("value");
+        const double v = value.isString() ? value.toString().getDoubleValue() : (double) value;
+        if (value.isVoid() || ! std::isfinite (v))
+        {
+            if (auto* p = apvts.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+        }
+    }
+}
+} // namespace
+
+juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
 {
     auto tree = apvts.copyState();
     tree.setProperty ("presetName", presetName, nullptr);
@@ -8,14 +121,43 @@ void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
     tree.setProperty ("version", "0.5.0", nullptr);
     tree.setProperty ("soundName", soundName, nullptr);
     tree.setProperty ("sequenceName", sequenceName, nullptr);
+    return tree;
+}
+
+void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = stateTreeWithIdentity();
     tree.appendChild (midiMap->toTree(), nullptr);
 
+    juce::ValueTree settings (kMidiSettingsType);
+    settings.setProperty ("channel", midiChannel.load(), nullptr);
+    settings.setProperty ("programChange", programChangePicksPresets.load(), nullptr);
+    settings.setProperty ("thru", midiThru.load(), nullptr);
+    settings.setProperty ("outChannel", midiOutChannel.load(), nullptr);
+    tree.appendChild (settings, nullptr);
+
+    juce::ValueTree vaiven (kVaivenType);
+    for (int i = 1; i <= 7; ++i)
+    {
+        if (! shores[(size_t) i].has_value())
+            continue;
+        juce::ValueTree shore (kShoreType);
+        shore.setProperty ("index", i, nullptr);
+        shore.setProperty ("name", shores[(size_t) i]->name, nullptr);
+        shore.setProperty ("values", shoreValuesText (*shores[(size_t) i]), nullptr);
+        vaiven.appendChild (shore, nullptr);
+    }
+    tree.appendChild (vaiven, nullptr);
+
+    destData.reset();
     if (auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // getXmlFromBinary checks the size, the magic and the length, and reads at most what the
+    // block holds; anything it can't read is ignored and nothing changes.
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
@@ -27,20 +169,58 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
-    if (auto map = tree.getChildWithName ("MIDI_MAP"); map.isValid())
+    // Every copy of these children leaves the tree, so repeated loads never pile them up in
+    // the parameter tree; the first one of each is the one that counts.
+    const auto map = takeChildren (tree, kMidiMapType);
+    const auto settings = takeChildren (tree, kMidiSettingsType);
+    const auto vaiven = takeChildren (tree, kVaivenType);
+
+    if (settings.isValid())
     {
-        midiMap->load (map, true);
-        tree.removeChild (map, nullptr);
+        midiChannel.store (juce::jlimit (0, 16, (int) settings.getProperty ("channel", 0)));
+        programChangePicksPresets.store ((bool) settings.getProperty ("programChange", true));
+        midiThru.store ((bool) settings.getProperty ("thru", false));
+        midiOutChannel.store (juce::jlimit (1, 16, (int) settings.getProperty ("outChannel", 1)));
+    }
+    else
+    {
+        midiChannel.store (0);
+        programChangePicksPresets.store (true);
+        midiThru.store (false);
+        midiOutChannel.store (1);
     }
 
-    if (tree.hasType ("ZELK_TORNAVEL"))
+    if (tree.hasType (apvts.state.getType()))
     {
+        const int lastRow = juce::jmax (0, (int) factoryPresets().size() - 1);
         presetName = tree.getProperty ("presetName", "INIT").toString();
-        factoryIndex = juce::jmax (0, (int) tree.getProperty ("factory", 0));
+        factoryIndex = juce::jlimit (0, lastRow, (int) tree.getProperty ("factory", 0));
         soundName = tree.getProperty ("soundName").toString();
         sequenceName = tree.getProperty ("sequenceName").toString();
+
+        cleanParameterValues (tree, apvts);
         apvts.replaceState (tree);
+
+        hasRollSnapshot = false;
+        showingOriginal = false;
+        rollMemory.reset();
     }
+
+    // A map without links leaves the current links and the user's map file alone.
+    if (map.isValid() && map.getNumChildren() > 0)
+        midiMap->load (map, true);
+
+    ShoreArray loaded;
+    if (vaiven.isValid())
+    {
+        for (const auto& child : vaiven)
+        {
+            const int index = child.getProperty ("index", 0);
+            if (child.hasType (kShoreType) && index >= 1 && index <= 7)
+                loaded[(size_t) index] = readShore (child);
+        }
+    }
+    setShores (loaded);
 
     undoManager.clearUndoHistory();
 }

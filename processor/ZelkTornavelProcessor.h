@@ -92,6 +92,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A copy of the parameter tree's state with the five identity attributes set; the live
+    // tree is not changed. The content of the state and of the user's files.
+    juce::ValueTree stateTreeWithIdentity();
+
     //==============================================================================
     // Preset rules and undoable actions (message thread).
     // Applies a factory row as one "PRESET  " step under the preset rules; rows outside the
