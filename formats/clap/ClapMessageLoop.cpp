@@ -44,11 +44,20 @@ struct HostMessageLoop::DescriptorWatcher final : private juce::LinuxEventLoopIn
 
 HostMessageLoop::HostMessageLoop (const clap_host_t& h) : host (h)
 {
+    const clap_host_thread_check_t* threads = nullptr;
     if (host.get_extension != nullptr)
     {
         timers = static_cast<const clap_host_timer_support_t*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
         descriptors = static_cast<const clap_host_posix_fd_support_t*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
+        threads = static_cast<const clap_host_thread_check_t*> (host.get_extension (&host, CLAP_EXT_THREAD_CHECK));
     }
+
+    // JUCE's message thread is the one that first made the message manager. Should an earlier
+    // instance have made it elsewhere, the thread the host names as its main thread takes over.
+    auto* messages = juce::MessageManager::getInstance();
+    if (! messages->isThisTheMessageThread() && threads != nullptr && threads->is_main_thread != nullptr
+        && threads->is_main_thread (&host))
+        messages->setCurrentThreadAsMessageThread();
 
     if (timers != nullptr && (timers->register_timer == nullptr || timers->unregister_timer == nullptr))
         timers = nullptr;
