@@ -156,9 +156,14 @@ void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // getXmlFromBinary checks the size, the magic and the length, and reads at most what the
-    // block holds; anything it can't read is ignored and nothing changes.
+    // getXmlFromBinary checks the size, the magic and the length; anything it can't read is
+    // ignored and nothing changes. A block shorter than its own length field was cut off on
+    // the way: its text would parse as a partial tree and reset every missing parameter, so
+    // it is refused as a whole.
     if (data == nullptr || sizeInBytes <= 8)
+        return;
+    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

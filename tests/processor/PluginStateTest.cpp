@@ -276,11 +276,24 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     EXPECT_EQ (p.midiChannel.load(), 3);
     EXPECT_TRUE (p.undoManager.canUndo());
 
-    // A length field longer than the block reads only what the block holds.
-    juce::MemoryBlock truncated = saveState (p);
-    truncated.setSize (truncated.getSize() / 2);
-    loadState (p, truncated);
-    EXPECT_EQ (p.presetName, "Keep");
+    // A block cut off on the way (shorter than its length field) is refused whole: nothing
+    // falls back to defaults.
+    ZelkTornavelProcessor other;
+    setPlain (other, idx::bite, 0.9f);
+    other.presetName = "Other";
+    const auto full = saveState (other);
+    for (size_t size = 9; size < full.getSize() - 1; size += 53)
+    {
+        juce::MemoryBlock truncated (full.getData(), size);
+        loadState (p, truncated);
+        EXPECT_EQ (p.presetName, "Keep") << size;
+        EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f) << size;
+        EXPECT_NEAR (plain (p, idx::bite), 0.2f, 1e-4f) << size;
+    }
+    // Without its closing zero the block is still whole.
+    juce::MemoryBlock noZero (full.getData(), full.getSize() - 1);
+    loadState (p, noZero);
+    EXPECT_EQ (p.presetName, "Other");
 }
 
 TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
