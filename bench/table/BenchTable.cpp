@@ -7,6 +7,7 @@
 //
 // Each row is a Google Benchmark run with manual timing: only the processBlock calls are
 // timed, one clock reading before and after each host block.
+#include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -107,8 +109,19 @@ struct Timing
     double nsPerSample() const { return samples > 0 ? totalNs / (double) samples : 0.0; }
 };
 
+// The time this thread spent running: a preemption by the system adds nothing to it.
+double threadCpuNs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1.0e9 + (double) now.tv_nsec;
+}
+
+enum class Measure { wallClock, threadCpu };
+
 Timing timeBlocks (const juce::AudioBuffer<float>& input, int start, int length, int block,
-                   juce::AudioBuffer<float>& scratch, const std::function<void (juce::AudioBuffer<float>&)>& process)
+                   juce::AudioBuffer<float>& scratch, const std::function<void (juce::AudioBuffer<float>&)>& process,
+                   Measure measure = Measure::wallClock)
 {
     Timing timing;
     const int end = juce::jmin (input.getNumSamples(), start + length);
@@ -119,9 +132,19 @@ Timing timeBlocks (const juce::AudioBuffer<float>& input, int start, int length,
             std::memcpy (scratch.getWritePointer (ch), input.getReadPointer (ch, pos), sizeof (float) * (size_t) n);
         juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), 2, n);
 
-        const auto before = Clock::now();
-        process (view);
-        const double ns = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - before).count();
+        double ns = 0.0;
+        if (measure == Measure::threadCpu)
+        {
+            const double before = threadCpuNs();
+            process (view);
+            ns = threadCpuNs() - before;
+        }
+        else
+        {
+            const auto before = Clock::now();
+            process (view);
+            ns = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - before).count();
+        }
 
         timing.totalNs += ns;
         timing.worstNs = std::max (timing.worstNs, ns);
@@ -244,6 +267,20 @@ void heavyGlassScream (Rig& rig)
 
 void vaivenWithLfos (Rig& rig)
 {
+    // Seven shores from across the factory list, KNIFE and GLASS rows, so that engine B keeps
+    // rendering and the crossing switches characters.
+    const auto& presets = factoryPresets();
+    ZelkTornavelProcessor::ShoreArray shores;
+    for (size_t s = 1; s < shores.size(); ++s)
+    {
+        const auto& row = presets[(s * 29) % presets.size()];
+        ZelkTornavelProcessor::Shore shore;
+        shore.name = row.name;
+        std::copy (std::begin (row.values), std::end (row.values), shore.values.begin());
+        shores[s] = shore;
+    }
+    rig.processor.setShores (shores);
+
     rig.setPlain (idx::vaivenFirst, 1.0f);      // VAIVEN on
     rig.setPlain (idx::vaivenFirst + 2, 6.0f);  // ROUTE: 8 SHORES
     rig.setPlain (idx::vaivenFirst + 3, 1.0f);  // TIDE on
@@ -310,12 +347,34 @@ std::string rowKey (const std::string& setting, double rate, int block)
 
 double seconds (double ns) { return ns * 1.0e-9; }
 
-// The worst 64-sample block: the same setting run once more in host blocks of one sub-block.
-double worstSubBlock (Rig& rig, const juce::AudioBuffer<float>& input, int block, const Timing& measured)
+// The worst 64-sample block: the setting run once more over the input in host blocks of one
+// sub-block, each timed in this thread's own CPU time, so that being preempted by the system
+// does not pass for the engine's worst case.
+double worstSubBlock (Rig& rig, const juce::AudioBuffer<float>& input)
 {
-    if (block <= kSubBlock)
-        return measured.worstNs;
-    return timeBlocks (input, 0, input.getNumSamples(), kSubBlock, rig.scratch, rig.processFunction()).worstNs;
+    return timeBlocks (input, 0, input.getNumSamples(), kSubBlock, rig.scratch, rig.processFunction(), Measure::threadCpu).worstNs;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference's cost per sample: the median of five passes over the same input.
+double referenceNsPerSample (double rate, int block, const juce::AudioBuffer<float>& input)
+{
+    Reference reference (rate, block);
+    std::vector<double> passes;
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        const auto timing = timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
+        if (pass > 0) // the first pass warms the caches
+            passes.push_back (timing.nsPerSample());
+    }
+    return median (passes);
 }
 
 void runSetting (benchmark::State& state, const Setting& setting, double rate, int block)
@@ -323,24 +382,18 @@ void runSetting (benchmark::State& state, const Setting& setting, double rate, i
     Rig rig (rate, block);
     setting.apply (rig);
     const auto input = musicInput (rate, 1.0);
-
-    Reference reference (rate, block);
-    timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
-    const auto referenceTiming = timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
+    const double referenceNs = referenceNsPerSample (rate, block, input);
 
     timeBlocks (input, 0, input.getNumSamples() / 4, block, rig.scratch, rig.processFunction()); // settle
-    Timing total;
+    std::vector<double> passes;
     for (auto _ : state)
     {
         const auto pass = timeBlocks (input, 0, input.getNumSamples(), block, rig.scratch, rig.processFunction());
         state.SetIterationTime (seconds (pass.totalNs));
-        total.totalNs += pass.totalNs;
-        total.samples += pass.samples;
-        total.worstNs = std::max (total.worstNs, pass.worstNs);
+        passes.push_back (pass.nsPerSample());
     }
 
-    Row row { setting.name, rate, block, total.nsPerSample(), referenceTiming.nsPerSample(),
-              worstSubBlock (rig, input, block, total), {} };
+    Row row { setting.name, rate, block, median (passes), referenceNs, worstSubBlock (rig, input), {} };
     state.counters["ns_per_sample"] = row.nsPerSample;
     state.counters["x_reference"] = row.nsPerSample / std::max (row.referenceNsPerSample, 1.0e-3);
     state.counters["worst_sub_block_us"] = row.worstSubBlockNs * 1.0e-3;
@@ -354,45 +407,38 @@ void runFactorySweep (benchmark::State& state, double rate, int block)
     const int presets = juce::jmax (1, rig.processor.getNumPrograms());
     const double secondsPerPreset = smokeRun ? 0.02 : 0.1;
     const auto input = musicInput (rate, secondsPerPreset);
+    const double referenceNs = referenceNsPerSample (rate, block, input);
 
-    Reference reference (rate, block);
-    const auto referenceTiming = timeBlocks (input, 0, input.getNumSamples(), block, reference.scratch, reference.processFunction());
-
-    Timing total;
-    double worstSubBlockNs = 0.0, slowestNs = 0.0;
-    int slowest = 0;
+    std::vector<double> passes;
+    std::vector<double> perPreset ((size_t) presets, 0.0);
     for (auto _ : state)
     {
-        double iterationNs = 0.0;
+        Timing iteration;
         for (int preset = 0; preset < presets; ++preset)
         {
             rig.processor.setCurrentProgram (preset);
             const auto pass = timeBlocks (input, 0, input.getNumSamples(), block, rig.scratch, rig.processFunction());
-            iterationNs += pass.totalNs;
-            total.totalNs += pass.totalNs;
-            total.samples += pass.samples;
-            worstSubBlockNs = std::max (worstSubBlockNs, block <= kSubBlock ? pass.worstNs : 0.0);
-            if (pass.nsPerSample() > slowestNs)
-            {
-                slowestNs = pass.nsPerSample();
-                slowest = preset;
-            }
+            iteration.totalNs += pass.totalNs;
+            iteration.samples += pass.samples;
+            perPreset[(size_t) preset] += pass.nsPerSample();
         }
-        state.SetIterationTime (seconds (iterationNs));
+        state.SetIterationTime (seconds (iteration.totalNs));
+        passes.push_back (iteration.nsPerSample());
     }
 
-    if (block > kSubBlock)
-        for (int preset = 0; preset < presets; ++preset)
-        {
-            rig.processor.setCurrentProgram (preset);
-            worstSubBlockNs = std::max (worstSubBlockNs,
-                                        timeBlocks (input, 0, input.getNumSamples(), kSubBlock, rig.scratch, rig.processFunction()).worstNs);
-        }
+    double worstSubBlockNs = 0.0;
+    for (int preset = 0; preset < presets; ++preset)
+    {
+        rig.processor.setCurrentProgram (preset);
+        worstSubBlockNs = std::max (worstSubBlockNs, worstSubBlock (rig, input));
+    }
 
+    const auto slowest = (int) (std::max_element (perPreset.begin(), perPreset.end()) - perPreset.begin());
     const std::string name = "factory sweep (" + std::to_string (presets) + ")";
-    Row row { name, rate, block, total.nsPerSample(), referenceTiming.nsPerSample(), worstSubBlockNs,
+    Row row { name, rate, block, median (passes), referenceNs, worstSubBlockNs,
               "slowest: " + rig.processor.getProgramName (slowest).toStdString() + ", "
-                  + std::to_string ((int) std::lround (slowestNs)) + " ns/sample" };
+                  + std::to_string ((int) std::lround (perPreset[(size_t) slowest] / (double) juce::jmax ((size_t) 1, passes.size())))
+                  + " ns/sample" };
     state.counters["ns_per_sample"] = row.nsPerSample;
     state.counters["worst_sub_block_us"] = row.worstSubBlockNs * 1.0e-3;
     rows[rowKey (name, rate, block)] = row;
@@ -429,7 +475,6 @@ void runQuietCheck (benchmark::State& state, const Setting& setting)
         state.SetIterationTime (seconds (iterationNs));
     }
 
-    auto median = [] (std::vector<double> v) { std::sort (v.begin(), v.end()); return v.empty() ? 0.0 : v[v.size() / 2]; };
     QuietCheck check { setting.name, median (loud), median (silent), 0.0, true };
     const size_t perSecond = (size_t) (1.0 / kChunkSeconds);
     for (size_t i = 0; i + perSecond <= silent.size(); i += perSecond)
@@ -488,8 +533,10 @@ void printTable()
             std::printf ("\n%s at %g kHz, block %d: %s", found->second.setting.c_str(), found->second.rate / 1000.0,
                          found->second.block, found->second.note.c_str());
 
-    std::printf ("\n\nShare of one core: at the row's own rate (the 48 kHz rows give the share at 48 kHz).\n"
-                 "Worst sub-block: the slowest host block of 64 samples (one engine sub-block) seen at that rate.\n\n");
+    std::printf ("\n\nns per stereo sample: the median of the timed passes (one pass = 1 s of audio).\n"
+                 "Share of one core: at the row's own rate (the 48 kHz rows give the share at 48 kHz).\n"
+                 "Worst sub-block: the slowest host block of 64 samples (one engine sub-block) over 1 s of\n"
+                 "audio, in the thread's own CPU time (time spent preempted does not count).\n\n");
 
     std::printf ("| silence after loud input (48 kHz, block 512) | loud ns/sample | silent ns/sample | worst silent second | verdict |\n");
     std::printf ("|---|---:|---:|---:|---|\n");

@@ -57,7 +57,7 @@ void AudioThread::run()
     while (keepRunning.load())
     {
         const int n = random.intIn (1, options.maxBlock);
-        fillInput (random, buffer, n, options.hostileInput);
+        fillInput (random, buffer, n);
         midi.clear();
         if (options.sendMidi)
             addRandomMidi (random, midi, n);

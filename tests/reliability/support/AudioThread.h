@@ -30,7 +30,6 @@ public:
         double sampleRate;
         std::uint32_t seed;
         bool sendMidi = false; // random MIDI, malformed events included
-        bool hostileInput = true; // input far above full scale, NaN and infinity
 
         // Run on the audio thread: adds the test's own events to each block, and looks at
         // audio-thread data after each block (returns a fault text, "" when all is well).

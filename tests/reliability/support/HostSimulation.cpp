@@ -97,10 +97,10 @@ void TransportScript::next (HostRandom& random, ScriptedPlayHead& playHead, int 
 }
 
 //==============================================================================
-void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples, bool hostile)
+void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     enum Kind { silence, quietNoise, noise, sine, impulses, dc, denormals, nyquist, hotNoise, hugeNoise, nonFinite };
-    const int kind = random.intIn (silence, hostile ? nonFinite : nyquist);
+    const int kind = random.intIn (silence, nonFinite);
 
     const float frequency = random.unit() * 0.5f;
     const float phaseStart = random.unit() * juce::MathConstants<float>::twoPi;
@@ -274,20 +274,19 @@ float legalValue (juce::AudioProcessorParameter& parameter, float normalised)
 //==============================================================================
 namespace
 {
-juce::String garbageNumber (HostRandom& random, bool nonFinite)
+juce::String garbageNumber (HostRandom& random)
 {
-    static const char* texts[] = { "1e39", "-1e39", "", "abc", "0x10", "-0", "1e-45", "99999", "-99999",
-                                   "2147483648", " 3 ", "1,5", "nan", "NaN", "inf", "-inf" };
-    constexpr int finiteCount = 12;
-    return texts[random.intIn (0, nonFinite ? (int) std::size (texts) - 1 : finiteCount - 1)];
+    static const char* texts[] = { "nan", "NaN", "inf", "-inf", "1e39", "-1e39", "", "abc", "0x10",
+                                   "-0", "1e-45", "99999", "-99999", "2147483648", " 3 ", "1,5" };
+    return random.pick (texts);
 }
 
-void editXml (HostRandom& random, juce::XmlElement& root, bool nonFinite)
+void editXml (HostRandom& random, juce::XmlElement& root)
 {
     // Parameter values that are not numbers, or far outside their ranges.
     for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
         if (random.chance (0.08))
-            child->setAttribute ("value", garbageNumber (random, nonFinite));
+            child->setAttribute ("value", garbageNumber (random));
 
     if (random.chance (0.3))
         root.setAttribute ("factory", random.pick ({ juce::String ("-3"), juce::String ("500"),
@@ -306,8 +305,8 @@ void editXml (HostRandom& random, juce::XmlElement& root, bool nonFinite)
         auto* settings = root.createNewChildElement ("MIDI_SETTINGS");
         settings->setAttribute ("channel", random.pick ({ -5, 0, 3, 17, 99 }));
         settings->setAttribute ("outChannel", random.pick ({ -1, 0, 1, 16, 300 }));
-        settings->setAttribute ("programChange", garbageNumber (random, nonFinite));
-        settings->setAttribute ("thru", garbageNumber (random, nonFinite));
+        settings->setAttribute ("programChange", garbageNumber (random));
+        settings->setAttribute ("thru", garbageNumber (random));
     }
 
     // Links that point nowhere.
@@ -338,8 +337,8 @@ void editXml (HostRandom& random, juce::XmlElement& root, bool nonFinite)
                                                          juce::String ("2"), juce::String ("7"), juce::String ("8"),
                                                          juce::String ("x") }));
             shore->setAttribute ("name", random.chance (0.5) ? juce::String() : juce::String ("Shore"));
-            shore->setAttribute ("values", random.pick ({ juce::String (nonFinite ? "edge=nan rate=99999 =5 bite= junk edge" : "rate=99999 =5 bite= junk edge"),
-                                                          juce::String (nonFinite ? "edge=inf swing=-inf output=1e39" : "output=1e39 swing=-1e39"),
+            shore->setAttribute ("values", random.pick ({ juce::String ("edge=nan rate=99999 =5 bite= junk edge"),
+                                                          juce::String ("edge=inf swing=-inf output=1e39"),
                                                           juce::String ("rate=4 direction=0 swing=0 glide=0.1 edge=1800"),
                                                           juce::String ("=== = =="),
                                                           juce::String() }));
@@ -352,7 +351,7 @@ void editXml (HostRandom& random, juce::XmlElement& root, bool nonFinite)
         auto* pad = root.createNewChildElement ("PAD");
         static const char* keys[] = { "on", "corners", "hold", "rate", "shape", "size", "t0", "t3", "c1", "template", "drive" };
         for (int i = random.intIn (1, 6); --i >= 0;)
-            pad->setAttribute (random.pick (keys), random.chance (0.5) ? garbageNumber (random, nonFinite) : juce::String ("edge"));
+            pad->setAttribute (random.pick (keys), random.chance (0.5) ? garbageNumber (random) : juce::String ("edge"));
     }
 
     if (random.chance (0.08))
@@ -360,7 +359,7 @@ void editXml (HostRandom& random, juce::XmlElement& root, bool nonFinite)
 }
 } // namespace
 
-juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved, bool nonFiniteNumbers)
+juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved)
 {
     juce::MemoryBlock block (saved);
 
@@ -390,7 +389,7 @@ juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& sav
         case 5: case 6:
             if (auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
             {
-                editXml (random, *xml, nonFiniteNumbers);
+                editXml (random, *xml);
                 block.reset();
                 juce::AudioProcessor::copyXmlToBinary (*xml, block);
             }

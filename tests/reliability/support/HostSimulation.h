@@ -68,9 +68,8 @@ private:
 //==============================================================================
 // Fills every channel of the first `numSamples` samples with one randomly chosen kind of input:
 // silence, quiet noise, noise, a full-scale sine, impulses, DC, denormal-sized values, the
-// Nyquist tone; with `hostile`, also noise far above full scale and noise with NaN and
-// infinite samples sprinkled in.
-void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples, bool hostile);
+// Nyquist tone, noise far above full scale, or noise with NaN and infinite samples in it.
+void fillInput (HostRandom& random, juce::AudioBuffer<float>& buffer, int numSamples);
 
 // Adds a block's worth of MIDI: controllers (linked or not), program changes, notes, clocks,
 // SysEx, and malformed events (short messages, data bytes with the top bit set, unterminated
@@ -88,9 +87,8 @@ float legalValue (juce::AudioProcessorParameter& parameter, float normalised);
 
 // A state block as a host might hand it back: intact, truncated, with flipped bytes, with a
 // wrong header, or with its XML edited (numbers that are not numbers, huge or negative values,
-// missing or duplicated children, a foreign root type). `nonFiniteNumbers` adds "nan" and
-// "inf" to the numbers written into the XML.
-juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved, bool nonFiniteNumbers);
+// missing or duplicated children, a foreign root type).
+juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& saved);
 
 //==============================================================================
 // The first sample that is not finite or lies beyond the soft limit, as text ("" when none).

@@ -20,7 +20,6 @@ using namespace zelk::test;
 namespace idx = zelk::tornavel::idx;
 
 constexpr auto kWatchdogLimit = std::chrono::seconds (240);
-constexpr bool kHostileState = false;
 
 bool isSwitchThatReshapesValues (int index)
 {
@@ -137,7 +136,7 @@ TEST (HostThreads, StateSavedAndLoadedOnAnotherThreadWhileProcessing)
         for (int round = 0; round < 40 && stateFault.empty(); ++round)
         {
             const auto& chosen = states[random.intIn (0, 2)];
-            const auto block = random.chance (0.3) ? damagedState (random, chosen.block, kHostileState) : chosen.block;
+            const auto block = random.chance (0.3) ? damagedState (random, chosen.block) : chosen.block;
             p.setStateInformation (block.getData(), (int) block.getSize());
 
             juce::MemoryBlock saved;
@@ -258,7 +257,7 @@ TEST (HostThreads, ManyInstancesCreatedProcessedAndDestroyed)
         juce::MidiBuffer midi;
         for (int b = 0; b < 8; ++b)
         {
-            fillInput (random, block, 256, true);
+            fillInput (random, block, 256);
             addRandomMidi (random, midi, 256);
             passing.processBlock (block, midi);
             EXPECT_EQ (findBadSample (block, 2, 256), "");

@@ -20,7 +20,6 @@ using zelk::tornavel::idx::lfoRowsPerLfo;
 
 constexpr int kMaxHostBlock = 8192;
 constexpr int kRoundsPerSeed = 600;
-constexpr bool kHostileState = false;
 
 // Everything the processor publishes for other threads must stay finite.
 std::string findBadPublishedValue (ZelkTornavelProcessor& p)
@@ -121,7 +120,7 @@ public:
         }
         if (random.chance (0.05))
         {
-            const auto block = damagedState (random, lastSaved, kHostileState);
+            const auto block = damagedState (random, lastSaved);
             note ("state loaded, " + std::to_string (block.getSize()) + " bytes");
             processor.setStateInformation (block.getData(), (int) block.getSize());
             const auto bad = findBadParameters (processor);
@@ -156,7 +155,7 @@ public:
 
         processor.setPlayHead (random.chance (0.02) ? nullptr : &playHead);
         transport.next (random, playHead, n, rate);
-        fillInput (random, buffer, n, true);
+        fillInput (random, buffer, n);
 
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), channels, n);
         const bool bypassed = random.chance (0.02);
@@ -326,7 +325,7 @@ TEST_P (Extremes, StayFiniteQuietAndAllocationFree)
         for (int round = 0; round < 24; ++round)
         {
             transport.next (random, playHead, c.block, c.rate);
-            fillInput (random, buffer, c.block, true);
+            fillInput (random, buffer, c.block);
             addRandomMidi (random, midi, c.block);
             juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), c.channels, c.block);
 
