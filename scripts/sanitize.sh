@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests a second time with a sanitizer and runs them: scripts/sanitize.sh asan|tsan
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer (build-asan): every test
-#   tsan  ThreadSanitizer (build-tsan): the tests that run one instance from several threads
-#         at once, selected by their CTest label "threads"
+#   tsan  ThreadSanitizer (build-tsan): the tests that run more than one thread, selected by
+#         name: such a test says "Thread" in its name (the "threads" label's suites do too)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-}"
@@ -21,7 +21,7 @@ case "$kind" in
     tsan)
         "$root/scripts/build.sh" tsan
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
-        ctest --test-dir "$root/build-tsan" --label-regex '^threads$' --no-tests=error \
+        ctest --test-dir "$root/build-tsan" --tests-regex 'Thread' --no-tests=error \
             --output-on-failure --parallel "$(nproc)" --timeout 1200
         ;;
     *)

@@ -2,6 +2,7 @@
 // it, in a seeded order. After every block the output must be finite and within the soft
 // limit, the audio thread must not have allocated, and what the processor publishes must be
 // finite. A failure names its seed and round, so it can be replayed alone.
+#include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/HostSimulation.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -125,6 +127,29 @@ public:
             processor.setStateInformation (block.getData(), (int) block.getSize());
             const auto bad = findBadParameters (processor);
             ASSERT_TRUE (bad.empty()) << "after a state load: " << bad << log();
+        }
+        if (random.chance (0.03))
+        {
+            // Shores from the factory list, made up, empty, or holding numbers that are not.
+            const auto& presets = zelk::tornavel::factoryPresets();
+            ZelkTornavelProcessor::ShoreArray shores;
+            for (size_t s = 1; s < shores.size(); ++s)
+            {
+                if (random.chance (0.3))
+                    continue;
+                ZelkTornavelProcessor::Shore shore;
+                const auto& row = presets[(size_t) random.intIn (0, (int) presets.size() - 1)];
+                std::copy (std::begin (row.values), std::end (row.values), shore.values.begin());
+                for (int k = random.chance (0.3) ? random.intIn (1, 8) : 0; --k >= 0;)
+                    shore.values[(size_t) random.intIn (0, zelk::tornavel::kNumTableParams - 1)]
+                        = random.pick ({ std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0e30f, 1.0e30f });
+                shores[s] = shore;
+            }
+            note ("shores");
+            if (random.chance (0.5))
+                processor.setShores (shores);
+            else
+                processor.changeShores (shores, "SHORES");
         }
         if (random.chance (0.01))
         {
