@@ -114,29 +114,18 @@ void SoundEngine::render (const float* values, juce::AudioBuffer<float>& block, 
     for (int ch = 0; ch < channels; ++ch)
         data[ch] = block.getWritePointer (ch);
 
-    // Per sample, in this fixed order.
-    SampleFrame frame;
-    for (int j = 0; j < state.block.samples; ++j)
+    // Per sample in the fixed order, pass by pass (see Signals), 64 samples at a time.
+    Signals signals;
+    for (int offset = 0; offset < state.block.samples; offset += kSubBlock)
     {
-        clockStage (j, values);
-        strikeClockStage (values);
-        readInput (frame, data, j);
-        followStage (frame, values);
-        inputPowerStage (frame);
-        strikeStage (frame, values);
-        glideEngineBlend (values);
-        voiceCoefficients (frame, values);
-        if (j == 0)
-            sparksBand (frame);
-        for (int ch = 0; ch < channels; ++ch)
-            keepSplitAndSpin (frame, ch);
-        filterPaths (frame, values);
-        sparksAndCrush (frame);
-        mixerStage (frame, data, j);
+        const int n = std::min (kSubBlock, state.block.samples - offset);
+        crossoverPass (signals, data, offset, n);
+        voicePass (signals, values, offset, n);
+        outputPass (signals, data, offset, n);
     }
 
     recover (block);
-    updateMeters (frame);
+    updateMeters (signals);
     publishDisplay (values);
 }
 
@@ -252,14 +241,6 @@ void SoundEngine::strikeClockStage (const float* values) noexcept
     s.frenoHold += (frenoTarget - s.frenoHold) * s.block.smoothing.freno;
 }
 
-// The input of both sides; a mono buffer feeds channel 0 to both.
-void SoundEngine::readInput (SampleFrame& frame, const float* const* channels, int j) const noexcept
-{
-    frame.input[0] = channels[0][j];
-    frame.input[1] = state.block.channels > 1 ? channels[1][j] : frame.input[0];
-    frame.inputPeak = std::max (frame.inputPeak, std::max (std::abs (frame.input[0]), std::abs (frame.input[1])));
-}
-
 // KNIFE and GLASS cross over in about 6 ms when ENGINE changes.
 void SoundEngine::glideEngineBlend (const float* values) noexcept
 {
@@ -300,9 +281,9 @@ bool SoundEngine::moduleStateIsFinite() const noexcept
     return mixerStateFinite (s.mixer) && std::isfinite (sumOf (s.sparksFilter[0]) + sumOf (s.sparksFilter[1]));
 }
 
-void SoundEngine::updateMeters (const SampleFrame& frame) noexcept
+void SoundEngine::updateMeters (const Signals& signals) noexcept
 {
-    const float peaks[4] { frame.inputPeak, frame.processedPeak, frame.sparksPeak, frame.crushedPeak };
+    const float peaks[4] { signals.inputPeak, signals.processedPeak, signals.sparksPeak, signals.crushedPeak };
     for (int i = 0; i < 4; ++i)
         state.meters[i] = std::max (state.meters[i] * kMeterFall[i], peaks[i]);
 }
@@ -420,11 +401,6 @@ void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
     frame.followPush = followTick (state.followEnv, state.block.follow, level);
 }
 
-void SoundEngine::inputPowerStage (SampleFrame& frame) noexcept
-{
-    trackInputPower (state.mixer, state.block.mixer, frame.input[0], frame.input[1]);
-}
-
 void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
@@ -485,22 +461,24 @@ void SoundEngine::sparksBand (SampleFrame& frame) noexcept
     b.sparksBandFilter = butterworthAt (sparksBandHz (cutoff, b.rate), b.rate.sampleRate);
 }
 
-void SoundEngine::keepSplitAndSpin (SampleFrame& frame, int channel) noexcept
+// SPIN heats the high band, for each character that sounds.
+void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
 {
-    auto& s = state;
+    const auto& s = state;
     const auto& sparks = s.block.sparks;
-    float high = 0.0f;
-    keepSplit (s.mixer.keepSplit[channel], s.block.mixer.keep, frame.input[channel], frame.low[channel], high);
-
-    frame.knifeIn[channel] = high;
-    frame.glassIn[channel] = high;
-    if (sparks.spin > 0.0f)
+    for (int ch = 0; ch < 2; ++ch)
     {
-        if (s.engineBlend < 1.0f)
-            frame.knifeIn[channel] = spinKnife (sparks, high);
-        if (s.engineBlend > 0.0f)
-            frame.glassIn[channel] = spinGlass (sparks, high);
+        frame.knifeIn[ch] = high[ch];
+        frame.glassIn[ch] = high[ch];
     }
+    if (sparks.spin > 0.0f)
+        for (int ch = 0; ch < s.block.channels; ++ch)
+        {
+            if (s.engineBlend < 1.0f)
+                frame.knifeIn[ch] = spinKnife (sparks, high[ch]);
+            if (s.engineBlend > 0.0f)
+                frame.glassIn[ch] = spinGlass (sparks, high[ch]);
+        }
 }
 
 void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
@@ -530,40 +508,114 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
         frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
 }
 
-void SoundEngine::sparksAndCrush (SampleFrame& frame) noexcept
+// Pass 1: the input as read (a mono buffer feeds channel 0 to both sides) and the KEEP split,
+// which needs nothing but the input.
+void SoundEngine::crossoverPass (Signals& signals, const float* const* channels, int offset, int n) noexcept
 {
-    auto& s = state;
-    const auto& sparks = s.block.sparks;
-    const int channels = s.block.channels;
-
-    if (sparks.amount > 0.0f)
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float harmonics = sparksTick (s.sparksFilter[ch], s.block.sparksBandFilter, sparks.amount, frame.wet[ch]);
-            frame.wet[ch] += harmonics;
-            frame.sparksPeak = std::max (frame.sparksPeak, std::abs (harmonics));
-        }
-
-    if (sparks.crush > 0.0f)
+    const int count = state.block.channels;
+    for (int i = 0; i < n; ++i)
     {
-        const bool holdPoint = crushHoldPoint (s.crushCounter, sparks.decimation);
-        for (int ch = 0; ch < channels; ++ch)
-            frame.wet[ch] = crushSample (frame.wet[ch], s.crushHeld[ch], holdPoint, sparks.levels);
-        crushWrap (s.crushCounter, sparks.decimation);
+        signals.input[i][0] = channels[0][offset + i];
+        signals.input[i][1] = count > 1 ? channels[1][offset + i] : signals.input[i][0];
+        signals.inputPeak = std::max ({ signals.inputPeak, std::abs (signals.input[i][0]), std::abs (signals.input[i][1]) });
     }
 
-    for (int ch = 0; ch < channels; ++ch)
-        frame.crushedPeak = std::max (frame.crushedPeak, std::abs (frame.wet[ch]));
+    const auto keep = state.block.mixer.keep;
+    for (int ch = 0; ch < count; ++ch)
+    {
+        float memories[8];
+        std::copy (std::begin (state.mixer.keepSplit[ch]), std::end (state.mixer.keepSplit[ch]), memories);
+        for (int i = 0; i < n; ++i)
+            keepSplit (memories, keep, signals.input[i][ch], signals.low[i][ch], signals.high[i][ch]);
+        std::copy (std::begin (memories), std::end (memories), state.mixer.keepSplit[ch]);
+    }
+    if (count == 1)
+        for (int i = 0; i < n; ++i)
+        {
+            signals.low[i][1] = signals.low[i][0];
+            signals.high[i][1] = signals.high[i][0];
+        }
 }
 
-void SoundEngine::mixerStage (SampleFrame& frame, float* const* channels, int j) noexcept
+// Pass 2: the step clock, FOLLOW, STRIKE, the blend, the voices' coefficients, SPIN and the
+// filter paths, sample by sample in the fixed order.
+void SoundEngine::voicePass (Signals& signals, const float* values, int offset, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const int j = offset + i;
+        clockStage (j, values);
+        strikeClockStage (values);
+
+        SampleFrame frame;
+        frame.input[0] = signals.input[i][0];
+        frame.input[1] = signals.input[i][1];
+        followStage (frame, values);
+        strikeStage (frame, values);
+        glideEngineBlend (values);
+        voiceCoefficients (frame, values);
+        if (j == 0)
+            sparksBand (frame);
+        spinStage (frame, signals.high[i]);
+        filterPaths (frame, values);
+
+        signals.wet[i][0] = frame.wet[0];
+        signals.wet[i][1] = frame.wet[1];
+        signals.chop[i] = state.chopGain;
+    }
+}
+
+// Pass 3: SPARKS and CRUSH, the input power for MATCH, and the mixer from PRESS to the soft
+// limit, written over the input. The state lives in locals for the pass, where nothing the
+// output writes can alias it.
+void SoundEngine::outputPass (Signals& signals, float* const* channels, int offset, int n) noexcept
 {
     auto& s = state;
     const int count = s.block.channels;
-    const auto out = mixerTick (s.mixer, s.block.mixer, frame.wet, frame.low, frame.input, s.chopGain, count);
-    frame.processedPeak = std::max (frame.processedPeak, out.processedPeak);
-    for (int ch = 0; ch < count; ++ch)
-        channels[ch][j] = out.out[ch];
+    const auto sparks = s.block.sparks;
+    const auto band = s.block.sparksBandFilter;
+    const auto settings = s.block.mixer;
+    auto mixer = s.mixer;
+    float sparksMemories[2][6];
+    std::copy (&s.sparksFilter[0][0], &s.sparksFilter[0][0] + 12, &sparksMemories[0][0]);
+    float crushHeld[2] { s.crushHeld[0], s.crushHeld[1] };
+    float crushCounter = s.crushCounter;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float* wet = signals.wet[i];
+
+        if (sparks.amount > 0.0f)
+            for (int ch = 0; ch < count; ++ch)
+            {
+                const float harmonics = sparksTick (sparksMemories[ch], band, sparks.amount, wet[ch]);
+                wet[ch] += harmonics;
+                signals.sparksPeak = std::max (signals.sparksPeak, std::abs (harmonics));
+            }
+
+        if (sparks.crush > 0.0f)
+        {
+            const bool holdPoint = crushHoldPoint (crushCounter, sparks.decimation);
+            for (int ch = 0; ch < count; ++ch)
+                wet[ch] = crushSample (wet[ch], crushHeld[ch], holdPoint, sparks.levels);
+            crushWrap (crushCounter, sparks.decimation);
+        }
+
+        for (int ch = 0; ch < count; ++ch)
+            signals.crushedPeak = std::max (signals.crushedPeak, std::abs (wet[ch]));
+
+        trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
+        const auto out = mixerTick (mixer, settings, wet, signals.low[i], signals.input[i], signals.chop[i], count);
+        signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
+        for (int ch = 0; ch < count; ++ch)
+            channels[ch][offset + i] = out.out[ch];
+    }
+
+    s.mixer = mixer;
+    std::copy (&sparksMemories[0][0], &sparksMemories[0][0] + 12, &s.sparksFilter[0][0]);
+    s.crushHeld[0] = crushHeld[0];
+    s.crushHeld[1] = crushHeld[1];
+    s.crushCounter = crushCounter;
 }
 
 // The character shown is GLASS from half way through the crossfade.

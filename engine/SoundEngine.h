@@ -152,23 +152,36 @@ private:
 
     static_assert (std::is_trivially_copyable_v<State>, "engine B is cloned from engine A byte for byte");
 
-    // Signals handed from stage to stage within one sample, and the sub-block's peaks.
-    struct SampleFrame
+    // The stages run in three passes over a sub-block: the crossover, the voices, the output.
+    // Each pass keeps the fixed order of its stages, and no stage reads what a later pass
+    // writes within the same sample, so the sound is that of one pass through every stage;
+    // short passes let the processor overlap the long chains of neighbouring samples.
+    // These are the signals handed from pass to pass, and the sub-block's peaks.
+    struct Signals
     {
-        float input[2] {};          // as read: also the dry signal of the mix
-        float followPush = 0.0f;    // FOLLOW push, scaled per character by the voices
-        float kickEnvelope = 0.0f;  // STRIKE kick envelope
-        float low[2] {};            // KEEP low band, waits for the mixer
-        float knifeIn[2] {};        // high band after the KNIFE SPIN drive
-        float glassIn[2] {};        // high band after the GLASS heat
-        float wet[2] {};            // the processed signal
-        float knifeCutoffHz = 0.0f; // voice 1 cutoffs of this sample (0 when the path rests)
-        float glassCutoffHz = 0.0f;
+        float input[kSubBlock][2];  // as read: also the dry signal of the mix
+        float low[kSubBlock][2];    // KEEP low band, waits for the mixer
+        float high[kSubBlock][2];   // KEEP high band, on to SPIN and the filter paths
+        float wet[kSubBlock][2];    // the processed signal
+        float chop[kSubBlock];      // STRIKE gate of each sample
 
         float inputPeak = 0.0f;
         float processedPeak = 0.0f;
         float sparksPeak = 0.0f;
         float crushedPeak = 0.0f;
+    };
+
+    // Signals handed from stage to stage within one sample of the voice pass.
+    struct SampleFrame
+    {
+        float input[2] {};          // as read
+        float followPush = 0.0f;    // FOLLOW push, scaled per character by the voices
+        float kickEnvelope = 0.0f;  // STRIKE kick envelope
+        float knifeIn[2] {};        // high band after the KNIFE SPIN drive
+        float glassIn[2] {};        // high band after the GLASS heat
+        float wet[2] {};            // the processed signal
+        float knifeCutoffHz = 0.0f; // voice 1 cutoffs of this sample (0 when the path rests)
+        float glassCutoffHz = 0.0f;
     };
 
     // Preparation of a render.
@@ -182,28 +195,27 @@ private:
     void snapVoices() noexcept;                                                  // smoothed voice values jump to their targets
     void clearVoiceMemories() noexcept;                                          // every KNIFE and GLASS filter memory to 0
     bool recoverVoiceMemories() noexcept;                                        // clears non-finite filter instances; false if any was
+    void crossoverPass (Signals& signals, const float* const* channels, int offset, int n) noexcept; // input read, KEEP split
+    void voicePass (Signals& signals, const float* values, int offset, int n) noexcept;             // clock to filter paths
+    void outputPass (Signals& signals, float* const* channels, int offset, int n) noexcept;         // SPARKS, CRUSH, the mixer
     void followStage (SampleFrame& frame, const float* values) noexcept;         // FOLLOW envelope and its cutoff push
-    void inputPowerStage (SampleFrame& frame) noexcept;                          // input power for MATCH
     void strikeStage (SampleFrame& frame, const float* values) noexcept;         // STRIKE gate and kick
     void voiceCoefficients (SampleFrame& frame, const float* values) noexcept;   // smoothed KNIFE and GLASS coefficients of both voices
     void sparksBand (SampleFrame& frame) noexcept;                               // SPARKS band frequency, first sample of a sub-block
-    void keepSplitAndSpin (SampleFrame& frame, int channel) noexcept;            // KEEP crossover and SPIN drive of the high band
+    void spinStage (SampleFrame& frame, const float (&high)[2]) noexcept;        // SPIN drive of the high band
     void filterPaths (SampleFrame& frame, const float* values) noexcept;         // KNIFE and GLASS paths through FINE STONE, blended
-    void sparksAndCrush (SampleFrame& frame) noexcept;                           // SPARKS exciter, then CRUSH
-    void mixerStage (SampleFrame& frame, float* const* channels, int j) noexcept;       // PRESS to soft limit, written over the input
     void fillFilterSnapshots (EngineDisplay& display, const float* values) const noexcept; // both voices' snapshots and the shown resonance
 
     // Per-sample stages of the frame itself.
     void clockStage (int j, const float* values) noexcept;
     void strikeClockStage (const float* values) noexcept;
-    void readInput (SampleFrame& frame, const float* const* channels, int j) const noexcept;
     void glideEngineBlend (const float* values) noexcept;
 
     // After the last sample.
     void recover (juce::AudioBuffer<float>& block) noexcept;
     bool moduleStateIsFinite() const noexcept;
     void clearPlayingState (bool keepRunningAndPositions) noexcept;
-    void updateMeters (const SampleFrame& frame) noexcept;
+    void updateMeters (const Signals& signals) noexcept;
     void publishDisplay (const float* values) noexcept;
 
     State state;
