@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -179,4 +181,8 @@ void soundEnginePerSample (benchmark::State& state)
 BENCHMARK (soundEnginePerSample)
     ->ArgNames ({ "setting", "rate" })
     ->ArgsProduct ({ { settingInit, settingHeavyKnife, settingHeavyGlass }, { 48000, 192000 } })
-    ->Unit (benchmark::kMillisecond);
+    ->Unit (benchmark::kMillisecond)
+    // The fastest of a few runs: what the engine costs when the machine is not busy elsewhere.
+    ->Repetitions (5)
+    ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+    ->ReportAggregatesOnly (true);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zelk::tornavel
@@ -32,12 +34,12 @@ inline SvfOutputs svfTick (float& p, float& q, float g, float k, float h, float 
 }
 
 // tanh for the per-sample curves (memory limits, drives, the exciter): a 13/6 rational fit
-// that stays within a few float ulps of std::tanh, branch free, and a fraction of its cost.
-// Beyond |x| = 7.9 the result is 1 in float anyway.
-inline float fastTanh (float x) noexcept
+// that stays within a few float ulps of std::tanh and costs a fraction of it. Its argument must
+// lie within +-kTanhReach, where the fit reaches 1 to float precision: fastTanh clamps to it.
+constexpr float kTanhReach = 7.90531110763549805f;
+
+inline float tanhWithinReach (float c) noexcept
 {
-    constexpr float clampAt = 7.90531110763549805f;
-    const float c = x < -clampAt ? -clampAt : (x > clampAt ? clampAt : x);
     const float c2 = c * c;
     float p = c2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
     p = c2 * p + -8.60467152213735e-11f;
@@ -49,8 +51,29 @@ inline float fastTanh (float x) noexcept
     float q = c2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
     q = c2 * q + 2.26843463243900e-03f;
     q = c2 * q + 4.89352518554385e-03f;
-    // Below 0.0004, tanh (x) is x to float precision.
-    return std::abs (c) < 0.0004f ? c : p / q;
+    return p / q;
+}
+
+inline float fastTanh (float x) noexcept
+{
+    return tanhWithinReach (std::min (std::max (x, -kTanhReach), kTanhReach));
+}
+
+// Four independent stages with the same coefficients in one step, written as loops over four
+// lanes so that they compile to vector instructions.
+inline void svfTick4 (float (&p)[4], float (&q)[4], float g, float k, float h, const float (&x)[4],
+                      float (&low)[4], float (&band)[4], float (&high)[4]) noexcept
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        const float b = ((x[l] - q[l]) * g + p[l]) * h;
+        const float lo = g * b + q[l];
+        p[l] = 2.0f * b - p[l];
+        q[l] = 2.0f * lo - q[l];
+        low[l] = lo;
+        band[l] = b;
+        high[l] = x[l] - k * b - lo;
+    }
 }
 
 // Soft ceiling of a memory: limit x tanh (m / limit). Keeps a self-oscillating stage bounded
@@ -58,6 +81,69 @@ inline float fastTanh (float x) noexcept
 inline float softLimit (float m, float limit, float inverseLimit) noexcept
 {
     return limit * fastTanh (m * inverseLimit);
+}
+
+// The same on several memories at once, each with its own limit: written as one loop so that
+// the tanh of four memories costs about what one does.
+// (The clamp and the fit run as two loops: each compiles to vector instructions, one loop
+// holding both would not.)
+template <std::size_t Lanes>
+inline void softLimitLanes (float (&m)[Lanes], const float (&limit)[Lanes], const float (&inverseLimit)[Lanes]) noexcept
+{
+    float reached[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l)
+        reached[l] = std::min (std::max (m[l] * inverseLimit[l], -kTanhReach), kTanhReach);
+    for (std::size_t l = 0; l < Lanes; ++l)
+        m[l] = limit[l] * tanhWithinReach (reached[l]);
+}
+
+// Soft limits of the main-stage memories of N channels' filters, all in one run of lanes:
+// stage 1 at `first` and, while stage 2 runs, stage 2 at `second`.
+template <int N, typename State>
+inline void limitMainMemories (State* const* s, bool secondStage, float first, float second) noexcept
+{
+    constexpr auto lanes = static_cast<std::size_t> (4 * N);
+    float m[lanes], limits[lanes], inverse[lanes];
+    for (int n = 0; n < N; ++n)
+    {
+        m[4 * n] = s[n]->stage1[0];
+        m[4 * n + 1] = s[n]->stage1[1];
+        m[4 * n + 2] = s[n]->stage2[0];
+        m[4 * n + 3] = s[n]->stage2[1];
+        limits[4 * n] = limits[4 * n + 1] = first;
+        limits[4 * n + 2] = limits[4 * n + 3] = second;
+        inverse[4 * n] = inverse[4 * n + 1] = 1.0f / first;
+        inverse[4 * n + 2] = inverse[4 * n + 3] = 1.0f / second;
+    }
+
+    if (secondStage)
+    {
+        softLimitLanes (m, limits, inverse);
+        for (int n = 0; n < N; ++n)
+        {
+            s[n]->stage1[0] = m[4 * n];
+            s[n]->stage1[1] = m[4 * n + 1];
+            s[n]->stage2[0] = m[4 * n + 2];
+            s[n]->stage2[1] = m[4 * n + 3];
+        }
+        return;
+    }
+
+    constexpr auto firstLanes = static_cast<std::size_t> (2 * N);
+    float m1[firstLanes], limits1[firstLanes], inverse1[firstLanes];
+    for (int n = 0; n < N; ++n)
+    {
+        m1[2 * n] = m[4 * n];
+        m1[2 * n + 1] = m[4 * n + 1];
+        limits1[2 * n] = limits1[2 * n + 1] = first;
+        inverse1[2 * n] = inverse1[2 * n + 1] = 1.0f / first;
+    }
+    softLimitLanes (m1, limits1, inverse1);
+    for (int n = 0; n < N; ++n)
+    {
+        s[n]->stage1[0] = m1[2 * n];
+        s[n]->stage1[1] = m1[2 * n + 1];
+    }
 }
 
 // A Butterworth stage (damping sqrt 2) at a fixed frequency: the KEEP crossover, the cuts and

@@ -36,46 +36,61 @@ FineStoneRouting makeFineStoneRouting (const float* values) noexcept;
 
 // One sample of one character through the routing. states: voice 1 left, voice 1 right,
 // voice 2 left, voice 2 right. channels is 1 or 2; a mono buffer plays STEREO as PARALLEL.
-template <typename Coefficients, typename Tick>
+// `ticks (states, coefficients, x, y, count)` runs one voice on `count` (1 or 2) channels that
+// share its coefficients.
+template <typename Coefficients, typename Ticks>
 inline void runFineStone (const FineStoneRouting& r, FilterState (&states)[4], const Coefficients& voice1,
-                          const Coefficients& voice2, const float* in, float* out, int channels, Tick tick) noexcept
+                          const Coefficients& voice2, const float* in, float* out, int channels, Ticks ticks) noexcept
 {
+    FilterState* const voice1States[2] = { &states[0], &states[1] };
+    FilterState* const voice2States[2] = { &states[2], &states[3] };
+
     if (! r.on)
     {
+        ticks (voice1States, voice1, in, out, channels);
         for (int ch = 0; ch < channels; ++ch)
-            out[ch] = tick (states[ch], voice1, in[ch]) * r.coarse;
-        return;
-    }
-
-    if (r.mode == fineSeries)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = tick (states[2 + ch], voice2, tick (states[ch], voice1, in[ch]) * r.coarse) * r.fine;
+            out[ch] *= r.coarse;
         return;
     }
 
     if (r.mode == fineStereo && channels == 2)
     {
-        const float a = tick (states[0], voice1, in[0]) * r.coarse;
-        const float b = tick (states[3], voice2, in[1]) * r.fine;
+        // Voice 1 on the left input, voice 2 on the right one.
+        float a = 0.0f, b = 0.0f;
+        ticks (voice1States, voice1, &in[0], &a, 1);
+        ticks (voice2States + 1, voice2, &in[1], &b, 1);
+        a *= r.coarse;
+        b *= r.fine;
         out[0] = a * r.ownSide + b * r.otherSide;
         out[1] = b * r.ownSide + a * r.otherSide;
         return;
     }
 
-    if (channels == 1)
+    float a[2] {}, b[2] {};
+    if (r.mode == fineSeries)
     {
-        const float a = tick (states[0], voice1, in[0]) * r.coarse;
-        const float b = tick (states[2], voice2, in[0]) * r.fine;
-        out[0] = (a + b) * 0.7071f;
+        ticks (voice1States, voice1, in, a, channels);
+        for (int ch = 0; ch < channels; ++ch)
+            a[ch] *= r.coarse;
+        ticks (voice2States, voice2, a, b, channels);
+        for (int ch = 0; ch < channels; ++ch)
+            out[ch] = b[ch] * r.fine;
         return;
     }
 
-    const float aLeft = tick (states[0], voice1, in[0]) * r.coarse;
-    const float aRight = tick (states[1], voice1, in[1]) * r.coarse;
-    const float bLeft = tick (states[2], voice2, in[0]) * r.fine;
-    const float bRight = tick (states[3], voice2, in[1]) * r.fine;
-    out[0] = r.leftVoice1 * aLeft + r.leftVoice2 * bLeft;
-    out[1] = r.rightVoice1 * aRight + r.rightVoice2 * bRight;
+    ticks (voice1States, voice1, in, a, channels);
+    ticks (voice2States, voice2, in, b, channels);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        a[ch] *= r.coarse;
+        b[ch] *= r.fine;
+    }
+    if (channels == 1)
+    {
+        out[0] = (a[0] + b[0]) * 0.7071f;
+        return;
+    }
+    out[0] = r.leftVoice1 * a[0] + r.leftVoice2 * b[0];
+    out[1] = r.rightVoice1 * a[1] + r.rightVoice2 * b[1];
 }
 } // namespace zelk::tornavel

@@ -28,7 +28,7 @@ inline float followTick (float& envelope, const FollowSettings& s, float level) 
     if (! s.on)
         return 0.0f;
     const float loudness = 3.0f * envelope;
-    return s.amount * std::pow (loudness < 1.0f ? loudness : 1.0f, 0.6f);
+    return s.amount * std::exp2 (0.6f * std::log2 (loudness < 1.0f ? loudness : 1.0f)); // loudness^0.6
 }
 
 constexpr float kKnifeFollowOctaves = 4.0f;

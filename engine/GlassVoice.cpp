@@ -81,7 +81,6 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         c.k2 = 2.0f - 1.96f * r;
         c.stateLimit = 4.0f;
     }
-    c.inverseStateLimit = 1.0f / c.stateLimit;
     c.screamDrive = 3.0f * r + 1.0f;
     c.screamDriveInverse = 1.0f / c.screamDrive;
 

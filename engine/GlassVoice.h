@@ -63,9 +63,8 @@ struct GlassCoefficients
     float screamDriveInverse = 1.0f;
     FormantBands formants;
 
-    // derived for the tick: stage denominators, limit reciprocal, band gains
+    // derived for the tick: stage denominators, band gains
     float h1 = 1.0f, h2 = 1.0f;
-    float inverseStateLimit = 0.25f;
     float bandGain1 = 0.0f; // max (k1, 0.05) x bandMix
     float bandGain2 = 0.0f; // max (k2, 0.05) x bandMix x boost
 
@@ -79,54 +78,74 @@ struct GlassCoefficients
 float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
                         float cutoffPush, GlassCoefficients& c) noexcept;
 
+// One sample of one voice on N channels (1 or 2) that share its coefficients; the memory
+// limits run together after the stages, as for KNIFE.
+template <int N>
+inline void glassFilterTicks (FilterState* const* s, const GlassCoefficients& c, const float* x, float* y) noexcept
+{
+    if (! c.mainOn)
+    {
+        for (int n = 0; n < N; ++n)
+        {
+            s[n]->stage1[0] = s[n]->stage1[1] = s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
+            y[n] = 0.0f;
+        }
+    }
+    else
+    {
+        if (c.stages == 1)
+        {
+            for (int n = 0; n < N; ++n)
+            {
+                const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k2, c.h2, x[n]);
+                s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
+                y[n] = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain2;
+            }
+        }
+        else
+        {
+            float y1[static_cast<std::size_t> (N)];
+            for (int n = 0; n < N; ++n)
+            {
+                const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k1, c.h1, x[n]);
+                y1[n] = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain1;
+            }
+            if (c.scream)
+                for (int n = 0; n < N; ++n)
+                    y1[n] = fastTanh (y1[n] * c.screamDrive) * c.screamDriveInverse * 1.6f;
+
+            for (int n = 0; n < N; ++n)
+            {
+                const auto two = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.k2, c.h2, y1[n]);
+                y[n] = two.high * c.highMix + two.low * c.lowMix + two.band * c.bandGain2;
+                if (c.scream)
+                    y[n] *= 0.6f;
+            }
+        }
+
+        limitMainMemories<N> (s, c.stages == 2, c.stateLimit, c.stateLimit);
+    }
+
+    for (int n = 0; n < N; ++n)
+    {
+        if (c.formantOn)
+        {
+            const float sum = formantTick (s[n]->formant, c.formants, x[n]) * c.formantWeight;
+            y[n] = (1.0f - c.formantWeight) * y[n] + 2.0f * sum;
+        }
+        else
+        {
+            clearFormants (s[n]->formant);
+        }
+    }
+}
+
 // One sample of one voice on one channel.
 inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
 {
-    const float limit = c.stateLimit;
-    const float inverseLimit = c.inverseStateLimit;
+    FilterState* const states[1] = { &s };
     float y = 0.0f;
-
-    if (! c.mainOn)
-    {
-        s.stage1[0] = s.stage1[1] = s.stage2[0] = s.stage2[1] = 0.0f;
-    }
-    else if (c.stages == 1)
-    {
-        auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k2, c.h2, x);
-        s.stage1[0] = softLimit (s.stage1[0], limit, inverseLimit);
-        s.stage1[1] = softLimit (s.stage1[1], limit, inverseLimit);
-        s.stage2[0] = s.stage2[1] = 0.0f;
-        y = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain2;
-    }
-    else
-    {
-        auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k1, c.h1, x);
-        s.stage1[0] = softLimit (s.stage1[0], limit, inverseLimit);
-        s.stage1[1] = softLimit (s.stage1[1], limit, inverseLimit);
-        float y1 = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain1;
-
-        if (c.scream)
-            y1 = fastTanh (y1 * c.screamDrive) * c.screamDriveInverse * 1.6f;
-
-        auto two = svfTick (s.stage2[0], s.stage2[1], c.g, c.k2, c.h2, y1);
-        s.stage2[0] = softLimit (s.stage2[0], limit, inverseLimit);
-        s.stage2[1] = softLimit (s.stage2[1], limit, inverseLimit);
-        y = two.high * c.highMix + two.low * c.lowMix + two.band * c.bandGain2;
-
-        if (c.scream)
-            y *= 0.6f;
-    }
-
-    if (c.formantOn)
-    {
-        const float sum = formantTick (s.formant, c.formants, x) * c.formantWeight;
-        y = (1.0f - c.formantWeight) * y + 2.0f * sum;
-    }
-    else
-    {
-        clearFormants (s.formant);
-    }
-
+    glassFilterTicks<1> (states, c, &x, &y);
     return y;
 }
 } // namespace zelk::tornavel

@@ -9,6 +9,7 @@ namespace
 {
     constexpr float kKnifeFloorHz = 30.0f;
     constexpr float kBiteDecibels = 18.0f; // BITE 1 lifts the edge this much (SOFT)
+    constexpr float kLog2Of10 = 3.32192809f;
 
     inline void glide (float& now, float target, float coefficient) noexcept
     {
@@ -69,7 +70,7 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (peakInput != c.peakInput)
     {
         c.peakInput = peakInput;
-        c.peakGain = std::pow (10.0f, kBiteDecibels * peakInput / 20.0f);
+        c.peakGain = std::exp2 (kBiteDecibels * kLog2Of10 / 20.0f * peakInput); // 10^(dB / 20)
         c.peakGainRoot = std::sqrt (c.peakGain);
     }
     const float a = c.peakGain;

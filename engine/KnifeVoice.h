@@ -97,42 +97,59 @@ inline float knifeCoefficientsFor (const KnifeVoice& voice, const KnifeSettings&
 constexpr float kKnifeMemoryLimit = 6.0f;
 constexpr float kWhistleMemoryLimit = 1.2f;
 
-// One sample of one voice on one channel.
-inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
+// One sample of one voice on N channels (1 or 2) that share its coefficients. The channels'
+// memory limits run together, after the stages: a stage's outputs never read its limited
+// memories within the same sample, so the order is that of one channel at a time.
+template <int N>
+inline void knifeFilterTicks (FilterState* const* s, const KnifeCoefficients& c, const float* x, float* y) noexcept
 {
-    constexpr float inverseLimit = 1.0f / kKnifeMemoryLimit;
-    constexpr float inverseWhistleLimit = 1.0f / kWhistleMemoryLimit;
-
-    auto one = svfTick (s.stage1[0], s.stage1[1], c.g, c.k, c.h, x);
-    s.stage1[0] = softLimit (s.stage1[0], kKnifeMemoryLimit, inverseLimit);
-    s.stage1[1] = softLimit (s.stage1[1], kKnifeMemoryLimit, inverseLimit);
-    float y = one.high * c.highMix + one.low * c.lowMix + c.k * one.band * c.bandMix;
+    for (int n = 0; n < N; ++n)
+    {
+        const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k, c.h, x[n]);
+        y[n] = one.high * c.highMix + one.low * c.lowMix + c.k * one.band * c.bandMix;
+    }
 
     if (c.stages == 2)
     {
-        auto two = svfTick (s.stage2[0], s.stage2[1], c.g, c.k, c.h, y);
-        s.stage2[0] = softLimit (s.stage2[0], kKnifeMemoryLimit, inverseLimit);
-        s.stage2[1] = softLimit (s.stage2[1], kKnifeMemoryLimit, inverseLimit);
-        y = two.high * c.highMix + two.low * c.lowMix + c.k * two.band * c.bandMix;
+        for (int n = 0; n < N; ++n)
+        {
+            const auto two = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.k, c.h, y[n]);
+            y[n] = two.high * c.highMix + two.low * c.lowMix + c.k * two.band * c.bandMix;
+        }
     }
     else if (c.whistle)
     {
         // The stone sings at the edge as BITE rises: a resonator on the input, not on y.
-        auto ring = svfTick (s.stage2[0], s.stage2[1], c.g, c.whistleK, c.whistleH, x);
-        s.stage2[0] = softLimit (s.stage2[0], kWhistleMemoryLimit, inverseWhistleLimit);
-        s.stage2[1] = softLimit (s.stage2[1], kWhistleMemoryLimit, inverseWhistleLimit);
-        y += ring.band * c.whistleLevel * 0.5f;
+        for (int n = 0; n < N; ++n)
+        {
+            const auto ring = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.whistleK, c.whistleH, x[n]);
+            y[n] += ring.band * c.whistleLevel * 0.5f;
+        }
     }
     else
     {
-        s.stage2[0] = s.stage2[1] = 0.0f;
+        for (int n = 0; n < N; ++n)
+            s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
     }
 
-    if (c.formantOn)
-        y += c.formantWeight * c.formantScale * formantTick (s.formant, c.formants, x);
-    else
-        clearFormants (s.formant);
+    const bool secondStage = c.stages == 2 || c.whistle;
+    limitMainMemories<N> (s, secondStage, kKnifeMemoryLimit, c.stages == 2 ? kKnifeMemoryLimit : kWhistleMemoryLimit);
 
+    for (int n = 0; n < N; ++n)
+    {
+        if (c.formantOn)
+            y[n] += c.formantWeight * c.formantScale * formantTick (s[n]->formant, c.formants, x[n]);
+        else
+            clearFormants (s[n]->formant);
+    }
+}
+
+// One sample of one voice on one channel.
+inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
+{
+    FilterState* const states[1] = { &s };
+    float y = 0.0f;
+    knifeFilterTicks<1> (states, c, &x, &y);
     return y;
 }
 } // namespace zelk::tornavel

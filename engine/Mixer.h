@@ -3,6 +3,7 @@
 #include "engine/FilterStage.h"
 #include "engine/Formants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk::tornavel
@@ -64,6 +65,57 @@ inline void keepSplit (float (&memories)[8], const ButterworthCoefficients& c, f
     high = butterworthTick (memories[6], memories[7], c, high1).high;
 }
 
+// KEEP on both channels at once: the four stages a sample needs run in two steps of four lanes
+// (both channels' first low and high stages, then their second ones). Loaded from the
+// channels' keepSplit memories before a run of samples and stored back after it.
+struct KeepLanes
+{
+    float p1[4], q1[4], p2[4], q2[4];
+
+    void load (const float (&left)[8], const float (&right)[8]) noexcept
+    {
+        const float* side[2] = { left, right };
+        for (int ch = 0; ch < 2; ++ch)
+            for (int band = 0; band < 2; ++band) // low, then high
+            {
+                const float* m = side[ch] + 4 * band;
+                const int lane = 2 * ch + band;
+                p1[lane] = m[0];
+                q1[lane] = m[1];
+                p2[lane] = m[2];
+                q2[lane] = m[3];
+            }
+    }
+
+    void store (float (&left)[8], float (&right)[8]) const noexcept
+    {
+        float* side[2] = { left, right };
+        for (int ch = 0; ch < 2; ++ch)
+            for (int band = 0; band < 2; ++band)
+            {
+                float* m = side[ch] + 4 * band;
+                const int lane = 2 * ch + band;
+                m[0] = p1[lane];
+                m[1] = q1[lane];
+                m[2] = p2[lane];
+                m[3] = q2[lane];
+            }
+    }
+
+    void tick (const ButterworthCoefficients& c, float xLeft, float xRight, float (&low)[2], float (&high)[2]) noexcept
+    {
+        const float x1[4] = { xLeft, xLeft, xRight, xRight };
+        float lo[4], band[4], hi[4];
+        svfTick4 (p1, q1, c.g, kButterworthDamping, c.h, x1, lo, band, hi);
+        const float x2[4] = { lo[0], hi[1], lo[2], hi[3] };
+        svfTick4 (p2, q2, c.g, kButterworthDamping, c.h, x2, lo, band, hi);
+        low[0] = lo[0];
+        high[0] = hi[1];
+        low[1] = lo[2];
+        high[1] = hi[3];
+    }
+};
+
 // The raw input's power for MATCH, once per sample (a mono input uses its one channel twice).
 inline void trackInputPower (MixerState& state, const MixerSettings& s, float left, float right) noexcept
 {
@@ -78,20 +130,23 @@ struct MixerOutput
 };
 
 // Everything after SPARKS and CRUSH: processed `w` and the KEEP `low` band per channel,
-// `dry` the input as read, chop the STRIKE gate. channels is 1 or 2.
+// `dry` the input as read, chop the STRIKE gate, on 1 or 2 channels.
+template <int Channels>
 inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
-                              const float* dry, float chop, int channels) noexcept
+                              const float* dry, float chop) noexcept
 {
-    const int last = channels - 1;
+    static_assert (Channels == 1 || Channels == 2);
+    constexpr int channels = Channels;
+    constexpr int last = Channels - 1;
 
     // PRESS: fast against slow level, never more than 6 dB either way.
-    const float level = std::fmax (std::abs (w[0]), std::abs (w[last]));
+    const float level = std::max (std::abs (w[0]), std::abs (w[last]));
     st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
     st.pressSlow += (level - st.pressSlow) * s.pressSlow;
     float pressTarget = 1.0f;
     if (s.press > 0.0f && st.pressSlow > 0.0001f)
     {
-        pressTarget = std::pow ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f), s.pressExponent);
+        pressTarget = std::exp2 (s.pressExponent * std::log2 ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f)));
         pressTarget = pressTarget < 0.5f ? 0.5f : (pressTarget > 2.0f ? 2.0f : pressTarget);
     }
     st.pressGain += (pressTarget - st.pressGain) * s.pressGain;
@@ -122,7 +177,7 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
         v[ch] = butterworthTick (st.highCutState[ch][0], st.highCutState[ch][1], s.highCut, cut).low;
     }
 
-    if (channels == 2)
+    if constexpr (Channels == 2)
     {
         const float mid = (v[0] + v[1]) * 0.5f;
         const float side = (v[0] - v[1]) * 0.5f * s.width;
@@ -131,7 +186,7 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     }
 
     MixerOutput result;
-    result.processedPeak = std::fmax (std::abs (v[0]), std::abs (v[last]));
+    result.processedPeak = std::max (std::abs (v[0]), std::abs (v[last]));
 
     st.wetGain += (s.wetTarget - st.wetGain) * s.mixGains;
     st.dryGain += (s.dryTarget - st.dryGain) * s.mixGains;
@@ -147,5 +202,11 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     }
     result.out[1] = result.out[last];
     return result;
+}
+
+inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
+                              const float* dry, float chop, int channels) noexcept
+{
+    return channels == 2 ? mixerTick<2> (st, s, w, low, dry, chop) : mixerTick<1> (st, s, w, low, dry, chop);
 }
 } // namespace zelk::tornavel

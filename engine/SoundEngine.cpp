@@ -491,7 +491,12 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
     float knife[2] {};
     if (blend < 1.0f)
         runFineStone (b.fine, s.knifeStates, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
-                      channels, [] (FilterState& m, const KnifeCoefficients& c, float x) { return knifeFilterTick (m, c, x); });
+                      channels, [] (FilterState* const* m, const KnifeCoefficients& c, const float* x, float* y, int count) {
+                          if (count == 2)
+                              knifeFilterTicks<2> (m, c, x, y);
+                          else
+                              knifeFilterTicks<1> (m, c, x, y);
+                      });
     else
         for (auto& memory : s.knifeStates)
             memory = FilterState {};
@@ -499,7 +504,12 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
     float glass[2] {};
     if (blend > 0.0f)
         runFineStone (b.fine, s.glassStates, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
-                      channels, [] (FilterState& m, const GlassCoefficients& c, float x) { return glassFilterTick (m, c, x); });
+                      channels, [] (FilterState* const* m, const GlassCoefficients& c, const float* x, float* y, int count) {
+                          if (count == 2)
+                              glassFilterTicks<2> (m, c, x, y);
+                          else
+                              glassFilterTicks<1> (m, c, x, y);
+                      });
     else
         for (auto& memory : s.glassStates)
             memory = FilterState {};
@@ -520,21 +530,14 @@ void SoundEngine::crossoverPass (Signals& signals, const float* const* channels,
         signals.inputPeak = std::max ({ signals.inputPeak, std::abs (signals.input[i][0]), std::abs (signals.input[i][1]) });
     }
 
+    // Both sides at once (a mono buffer splits its one channel twice; the second copy is
+    // never heard).
     const auto keep = state.block.mixer.keep;
-    for (int ch = 0; ch < count; ++ch)
-    {
-        float memories[8];
-        std::copy (std::begin (state.mixer.keepSplit[ch]), std::end (state.mixer.keepSplit[ch]), memories);
-        for (int i = 0; i < n; ++i)
-            keepSplit (memories, keep, signals.input[i][ch], signals.low[i][ch], signals.high[i][ch]);
-        std::copy (std::begin (memories), std::end (memories), state.mixer.keepSplit[ch]);
-    }
-    if (count == 1)
-        for (int i = 0; i < n; ++i)
-        {
-            signals.low[i][1] = signals.low[i][0];
-            signals.high[i][1] = signals.high[i][0];
-        }
+    KeepLanes lanes;
+    lanes.load (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
+    for (int i = 0; i < n; ++i)
+        lanes.tick (keep, signals.input[i][0], signals.input[i][1], signals.low[i], signals.high[i]);
+    lanes.store (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
 }
 
 // Pass 2: the step clock, FOLLOW, STRIKE, the blend, the voices' coefficients, SPIN and the
@@ -566,12 +569,20 @@ void SoundEngine::voicePass (Signals& signals, const float* values, int offset, 
 }
 
 // Pass 3: SPARKS and CRUSH, the input power for MATCH, and the mixer from PRESS to the soft
-// limit, written over the input. The state lives in locals for the pass, where nothing the
-// output writes can alias it.
+// limit, written over the input.
 void SoundEngine::outputPass (Signals& signals, float* const* channels, int offset, int n) noexcept
 {
+    if (state.block.channels == 2)
+        outputPassOn<2> (signals, channels, offset, n);
+    else
+        outputPassOn<1> (signals, channels, offset, n);
+}
+
+// The state lives in locals for the pass, where nothing the output writes can alias it.
+template <int Channels>
+void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int offset, int n) noexcept
+{
     auto& s = state;
-    const int count = s.block.channels;
     const auto sparks = s.block.sparks;
     const auto band = s.block.sparksBandFilter;
     const auto settings = s.block.mixer;
@@ -586,7 +597,7 @@ void SoundEngine::outputPass (Signals& signals, float* const* channels, int offs
         float* wet = signals.wet[i];
 
         if (sparks.amount > 0.0f)
-            for (int ch = 0; ch < count; ++ch)
+            for (int ch = 0; ch < Channels; ++ch)
             {
                 const float harmonics = sparksTick (sparksMemories[ch], band, sparks.amount, wet[ch]);
                 wet[ch] += harmonics;
@@ -596,18 +607,18 @@ void SoundEngine::outputPass (Signals& signals, float* const* channels, int offs
         if (sparks.crush > 0.0f)
         {
             const bool holdPoint = crushHoldPoint (crushCounter, sparks.decimation);
-            for (int ch = 0; ch < count; ++ch)
+            for (int ch = 0; ch < Channels; ++ch)
                 wet[ch] = crushSample (wet[ch], crushHeld[ch], holdPoint, sparks.levels);
             crushWrap (crushCounter, sparks.decimation);
         }
 
-        for (int ch = 0; ch < count; ++ch)
+        for (int ch = 0; ch < Channels; ++ch)
             signals.crushedPeak = std::max (signals.crushedPeak, std::abs (wet[ch]));
 
         trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
-        const auto out = mixerTick (mixer, settings, wet, signals.low[i], signals.input[i], signals.chop[i], count);
+        const auto out = mixerTick<Channels> (mixer, settings, wet, signals.low[i], signals.input[i], signals.chop[i]);
         signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
-        for (int ch = 0; ch < count; ++ch)
+        for (int ch = 0; ch < Channels; ++ch)
             channels[ch][offset + i] = out.out[ch];
     }
 

@@ -198,6 +198,8 @@ private:
     void crossoverPass (Signals& signals, const float* const* channels, int offset, int n) noexcept; // input read, KEEP split
     void voicePass (Signals& signals, const float* values, int offset, int n) noexcept;             // clock to filter paths
     void outputPass (Signals& signals, float* const* channels, int offset, int n) noexcept;         // SPARKS, CRUSH, the mixer
+    template <int Channels>
+    void outputPassOn (Signals& signals, float* const* channels, int offset, int n) noexcept;
     void followStage (SampleFrame& frame, const float* values) noexcept;         // FOLLOW envelope and its cutoff push
     void strikeStage (SampleFrame& frame, const float* values) noexcept;         // STRIKE gate and kick
     void voiceCoefficients (SampleFrame& frame, const float* values) noexcept;   // smoothed KNIFE and GLASS coefficients of both voices

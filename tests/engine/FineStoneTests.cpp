@@ -17,10 +17,13 @@ struct GainVoice
     float gain;
 };
 
-float gainTick (FilterState& s, const GainVoice& v, float x)
+void gainTicks (FilterState* const* s, const GainVoice& v, const float* x, float* y, int count)
 {
-    s.stage1[0] += 1.0f;
-    return x * v.gain;
+    for (int n = 0; n < count; ++n)
+    {
+        s[n]->stage1[0] += 1.0f;
+        y[n] = x[n] * v.gain;
+    }
 }
 
 std::array<float, kNumTableParams> fineValues (float on, float mode, float spread = 0.6f, float coarse = 0.8f, float fine = 0.8f)
@@ -45,7 +48,7 @@ Routed route (const std::array<float, kNumTableParams>& v, float left, float rig
     FilterState states[4] {};
     const float in[2] = { left, right };
     Routed r {};
-    runFineStone (makeFineStoneRouting (v.data()), states, GainVoice { 2.0f }, GainVoice { 3.0f }, in, r.out, channels, gainTick);
+    runFineStone (makeFineStoneRouting (v.data()), states, GainVoice { 2.0f }, GainVoice { 3.0f }, in, r.out, channels, gainTicks);
     for (int i = 0; i < 4; ++i)
         r.runs[i] = states[i].stage1[0];
     return r;
