@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -59,21 +61,22 @@ inline float fastTanh (float x) noexcept
     return tanhWithinReach (std::min (std::max (x, -kTanhReach), kTanhReach));
 }
 
-// Four independent stages with the same coefficients in one step, written as loops over four
-// lanes so that they compile to vector instructions.
-inline void svfTick4 (float (&p)[4], float (&q)[4], float g, float k, float h, const float (&x)[4],
-                      float (&low)[4], float (&band)[4], float (&high)[4]) noexcept
+// Four independent stages with the same coefficients in one step (one vector operation per
+// line). `g`, `k` and `h` are the coefficients in all four lanes.
+struct SvfOutputs4
 {
-    for (int l = 0; l < 4; ++l)
-    {
-        const float b = ((x[l] - q[l]) * g + p[l]) * h;
-        const float lo = g * b + q[l];
-        p[l] = 2.0f * b - p[l];
-        q[l] = 2.0f * lo - q[l];
-        low[l] = lo;
-        band[l] = b;
-        high[l] = x[l] - k * b - lo;
-    }
+    Float4 low;
+    Float4 band;
+    Float4 high;
+};
+
+inline SvfOutputs4 svfTick4 (Float4& p, Float4& q, Float4 g, Float4 k, Float4 h, Float4 x) noexcept
+{
+    const Float4 band = ((x - q) * g + p) * h;
+    const Float4 low = g * band + q;
+    p = band + band - p;
+    q = low + low - q;
+    return { low, band, x - k * band - low };
 }
 
 // Soft ceiling of a memory: limit x tanh (m / limit). Keeps a self-oscillating stage bounded

@@ -2,6 +2,7 @@
 #include "engine/ParamValues.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -29,9 +30,29 @@ GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideC
     return s;
 }
 
+namespace
+{
+    bool sameSettings (const GlassSettings& a, const GlassSettings& b) noexcept
+    {
+        return a.rate.piOverRate == b.rate.piOverRate && a.rate.ceilingHz == b.rate.ceilingHz && a.stages == b.stages
+               && a.scream == b.scream && a.glideCoefficient == b.glideCoefficient
+               && a.shapeCoefficient == b.shapeCoefficient;
+    }
+
+    bool sameVoice (const GlassVoice& a, const GlassVoice& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (GlassVoice)) == 0;
+    }
+} // namespace
+
 float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
                         float cutoffPush, GlassCoefficients& c) noexcept
 {
+    if (c.atRest && cutoffPush == c.restCutoffPush && sameVoice (now, c.restNow) && sameVoice (target, c.restTarget)
+        && sameSettings (settings, c.restSettings))
+        return c.cutoffHz;
+
+    const GlassVoice before = now;
     const float glideCoefficient = settings.glideCoefficient;
     const float shapeCoefficient = settings.shapeCoefficient;
 
@@ -94,6 +115,14 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
     if (c.formantOn)
         updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
 
+    c.atRest = sameVoice (before, now);
+    if (c.atRest)
+    {
+        c.restNow = now;
+        c.restTarget = target;
+        c.restSettings = settings;
+        c.restCutoffPush = cutoffPush;
+    }
     return c.cutoffHz;
 }
 } // namespace zelk::tornavel

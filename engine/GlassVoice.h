@@ -72,6 +72,13 @@ struct GlassCoefficients
     float cutoffInput = std::numeric_limits<float>::quiet_NaN();
     float piOverRateInput = 0.0f;
     float cutoffHz = 1000.0f;
+
+    // A glide that has come to rest: while the voice, its target, the push and the settings
+    // stay exactly as they were, these coefficients stand.
+    bool atRest = false;
+    GlassVoice restNow, restTarget;
+    GlassSettings restSettings;
+    float restCutoffPush = 0.0f;
 };
 
 // Glides `now` one sample towards `target` and fills `c`; returns the cutoff in Hz.

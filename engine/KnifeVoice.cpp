@@ -2,6 +2,7 @@
 #include "engine/ParamValues.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -37,9 +38,29 @@ KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
     return s;
 }
 
+namespace
+{
+    bool sameSettings (const KnifeSettings& a, const KnifeSettings& b) noexcept
+    {
+        return a.rate.piOverRate == b.rate.piOverRate && a.rate.ceilingHz == b.rate.ceilingHz && a.k == b.k
+               && a.peakTilt == b.peakTilt && a.stages == b.stages && a.whistle == b.whistle
+               && a.glideCoefficient == b.glideCoefficient && a.shapeCoefficient == b.shapeCoefficient;
+    }
+
+    bool sameVoice (const KnifeVoice& a, const KnifeVoice& b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (KnifeVoice)) == 0;
+    }
+} // namespace
+
 float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSettings& settings,
                         float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept
 {
+    if (c.atRest && cutoffPush == c.restCutoffPush && resonancePush == c.restResonancePush && sameVoice (now, c.restNow)
+        && sameVoice (target, c.restTarget) && sameSettings (settings, c.restSettings))
+        return c.cutoffHz;
+
+    const KnifeVoice before = now;
     const float glideCoefficient = settings.glideCoefficient;
     const float shapeCoefficient = settings.shapeCoefficient;
 
@@ -109,6 +130,17 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (c.formantOn)
         updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
 
+    // The glide no longer moves the voice (float smoothing comes to rest within an ulp or so
+    // of its target): the next samples may reuse all of this.
+    c.atRest = sameVoice (before, now);
+    if (c.atRest)
+    {
+        c.restNow = now;
+        c.restTarget = target;
+        c.restSettings = settings;
+        c.restCutoffPush = cutoffPush;
+        c.restResonancePush = resonancePush;
+    }
     return c.cutoffHz;
 }
 } // namespace zelk::tornavel

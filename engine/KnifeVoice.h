@@ -79,20 +79,19 @@ struct KnifeCoefficients
     float peakInput = std::numeric_limits<float>::quiet_NaN();
     float peakGain = 1.0f;
     float peakGainRoot = 1.0f;
+
+    // A glide that has come to rest: while the voice, its target, the pushes and the settings
+    // stay exactly as they were, these coefficients stand and nothing is worked out again.
+    bool atRest = false;
+    KnifeVoice restNow, restTarget;
+    KnifeSettings restSettings;
+    float restCutoffPush = 0.0f, restResonancePush = 0.0f;
 };
 
 // Glides `now` one sample towards `target` and fills `c`; returns the cutoff in Hz after the
 // push (octaves) and the clamps. resonancePush adds to the resonance (STRIKE's kick).
 float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSettings& settings,
                         float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept;
-
-// The coefficients for the voice as it stands, without gliding (used where no sample runs).
-inline float knifeCoefficientsFor (const KnifeVoice& voice, const KnifeSettings& settings,
-                                   float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept
-{
-    KnifeVoice still = voice;
-    return smoothKnifeVoice (still, voice, settings, cutoffPush, resonancePush, c);
-}
 
 constexpr float kKnifeMemoryLimit = 6.0f;
 constexpr float kWhistleMemoryLimit = 1.2f;

@@ -70,49 +70,40 @@ inline void keepSplit (float (&memories)[8], const ButterworthCoefficients& c, f
 // channels' keepSplit memories before a run of samples and stored back after it.
 struct KeepLanes
 {
-    float p1[4], q1[4], p2[4], q2[4];
+    Float4 p1, q1, p2, q2; // lanes: left low, left high, right low, right high
+    Float4 g, k, h;
 
-    void load (const float (&left)[8], const float (&right)[8]) noexcept
+    KeepLanes (const float (&left)[8], const float (&right)[8], const ButterworthCoefficients& c) noexcept
+        : p1 (makeFloat4 (left[0], left[4], right[0], right[4])),
+          q1 (makeFloat4 (left[1], left[5], right[1], right[5])),
+          p2 (makeFloat4 (left[2], left[6], right[2], right[6])),
+          q2 (makeFloat4 (left[3], left[7], right[3], right[7])),
+          g (splat4 (c.g)),
+          k (splat4 (kButterworthDamping)),
+          h (splat4 (c.h))
     {
-        const float* side[2] = { left, right };
-        for (int ch = 0; ch < 2; ++ch)
-            for (int band = 0; band < 2; ++band) // low, then high
-            {
-                const float* m = side[ch] + 4 * band;
-                const int lane = 2 * ch + band;
-                p1[lane] = m[0];
-                q1[lane] = m[1];
-                p2[lane] = m[2];
-                q2[lane] = m[3];
-            }
     }
 
     void store (float (&left)[8], float (&right)[8]) const noexcept
     {
-        float* side[2] = { left, right };
-        for (int ch = 0; ch < 2; ++ch)
-            for (int band = 0; band < 2; ++band)
-            {
-                float* m = side[ch] + 4 * band;
-                const int lane = 2 * ch + band;
-                m[0] = p1[lane];
-                m[1] = q1[lane];
-                m[2] = p2[lane];
-                m[3] = q2[lane];
-            }
+        const Float4* lanes[4] = { &p1, &q1, &p2, &q2 };
+        for (int m = 0; m < 4; ++m)
+        {
+            left[m] = (*lanes[m])[0];
+            left[4 + m] = (*lanes[m])[1];
+            right[m] = (*lanes[m])[2];
+            right[4 + m] = (*lanes[m])[3];
+        }
     }
 
-    void tick (const ButterworthCoefficients& c, float xLeft, float xRight, float (&low)[2], float (&high)[2]) noexcept
+    void tick (float xLeft, float xRight, float (&low)[2], float (&high)[2]) noexcept
     {
-        const float x1[4] = { xLeft, xLeft, xRight, xRight };
-        float lo[4], band[4], hi[4];
-        svfTick4 (p1, q1, c.g, kButterworthDamping, c.h, x1, lo, band, hi);
-        const float x2[4] = { lo[0], hi[1], lo[2], hi[3] };
-        svfTick4 (p2, q2, c.g, kButterworthDamping, c.h, x2, lo, band, hi);
-        low[0] = lo[0];
-        high[0] = hi[1];
-        low[1] = lo[2];
-        high[1] = hi[3];
+        const auto first = svfTick4 (p1, q1, g, k, h, makeFloat4 (xLeft, xLeft, xRight, xRight));
+        const auto second = svfTick4 (p2, q2, g, k, h, makeFloat4 (first.low[0], first.high[1], first.low[2], first.high[3]));
+        low[0] = second.low[0];
+        high[0] = second.high[1];
+        low[1] = second.low[2];
+        high[1] = second.high[3];
     }
 };
 

@@ -532,11 +532,9 @@ void SoundEngine::crossoverPass (Signals& signals, const float* const* channels,
 
     // Both sides at once (a mono buffer splits its one channel twice; the second copy is
     // never heard).
-    const auto keep = state.block.mixer.keep;
-    KeepLanes lanes;
-    lanes.load (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
+    KeepLanes lanes (state.mixer.keepSplit[0], state.mixer.keepSplit[1], state.block.mixer.keep);
     for (int i = 0; i < n; ++i)
-        lanes.tick (keep, signals.input[i][0], signals.input[i][1], signals.low[i], signals.high[i]);
+        lanes.tick (signals.input[i][0], signals.input[i][1], signals.low[i], signals.high[i]);
     lanes.store (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
 }
 
