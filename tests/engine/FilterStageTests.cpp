@@ -1,0 +1,146 @@
+// The shared building blocks, and the engine's lane-parallel forms of the kernels, which must
+// give the same floats as the one-channel forms.
+#include "engine/FilterStage.h"
+#include "engine/GlassVoice.h"
+#include "engine/KnifeVoice.h"
+#include "engine/Mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace zelk::tornavel;
+
+TEST (FilterStage, FastTanhFollowsTanhToFloatPrecision)
+{
+    double largestError = 0.0;
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const float x = (float) i * 6.0e-5f; // -12 .. 12
+        const float y = fastTanh (x);
+        largestError = std::max (largestError, std::abs ((double) y - std::tanh ((double) x)));
+        ASSERT_LE (std::abs (y), 1.0f);
+        ASSERT_EQ (fastTanh (-x), -y);
+    }
+    EXPECT_LT (largestError, 5.0e-7);
+    EXPECT_NEAR (fastTanh (1.0e-30f), 1.0e-30f, 1.0e-36f);
+    EXPECT_NEAR (fastTanh (1.0e-6f), 1.0e-6f, 1.0e-12f);
+    EXPECT_EQ (fastTanh (1000.0f), fastTanh (8.0f));
+}
+
+TEST (FilterStage, StageOutputsAddUpToTheInput)
+{
+    float p = 0.3f, q = -0.2f;
+    const float g = 0.7f, k = 0.9f;
+    for (float x : { 0.0f, 0.5f, -1.0f, 2.0f })
+    {
+        const auto out = svfTick (p, q, g, k, svfDenominator (g, k), x);
+        EXPECT_NEAR (out.low + k * out.band + out.high, x, 1e-6f);
+    }
+}
+
+TEST (FilterStage, KeepLanesMatchTheOneChannelCrossover)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const auto c = butterworthAt (180.0f, 48000.0);
+    float left[8] = {}, right[8] = {}, laneLeft[8] = {}, laneRight[8] = {};
+    for (int n = 0; n < 4800; ++n)
+    {
+        const float xl = noise (random), xr = noise (random);
+        float low[2], high[2], lanesLow[2], lanesHigh[2];
+        keepSplit (left, c, xl, low[0], high[0]);
+        keepSplit (right, c, xr, low[1], high[1]);
+        KeepLanes lanes (laneLeft, laneRight, c);
+        lanes.tick (xl, xr, lanesLow, lanesHigh);
+        lanes.store (laneLeft, laneRight);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (low[ch], lanesLow[ch]);
+            ASSERT_EQ (high[ch], lanesHigh[ch]);
+        }
+    }
+    EXPECT_EQ (std::memcmp (left, laneLeft, sizeof (left)), 0);
+    EXPECT_EQ (std::memcmp (right, laneRight, sizeof (right)), 0);
+}
+
+TEST (FilterStage, StereoKernelsMatchOneChannelAtATime)
+{
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> noise (-3.0f, 3.0f);
+    const auto rate = makeRateInfo (48000.0);
+
+    for (int stone = 0; stone <= 2; ++stone)
+        for (float shape : { 0.0f, 1.0f, 4.0f, 6.0f })
+        {
+            KnifeVoice knife;
+            knife.cutoff = std::log2 (900.0f);
+            knife.resonance = 0.9f;
+            for (auto& w : knife.shapeWeight)
+                w = 0.0f;
+            if (shape < 5.0f)
+                knife.shapeWeight[(int) shape] = 1.0f;
+            else
+                knife.formantWeight = 1.0f;
+            knife.formantPitch[0] = 9.0f;
+            knife.formantPitch[1] = 10.5f;
+            knife.formantPitch[2] = 11.2f;
+            knife.formantGain[0] = knife.formantGain[1] = knife.formantGain[2] = 0.5f;
+            KnifeCoefficients kc;
+            smoothKnifeVoice (knife, knife, makeKnifeSettings (rate, (float) stone, 0.8f, 1, 1), 0.0f, 0.0f, kc);
+
+            GlassVoice glass;
+            glass.cutoff = knife.cutoff;
+            glass.resonance = 1.0f;
+            glass.lowMix = 1.0f;
+            glass.highMix = -1.0f;
+            glass.formantWeight = shape < 5.0f ? 0.0f : 0.5f;
+            GlassCoefficients gc;
+            smoothGlassVoice (glass, glass, makeGlassSettings (rate, (float) stone, 1, 1), 0.0f, gc);
+
+            FilterState one[2], both[2], glassOne[2], glassBoth[2];
+            FilterState* const pair[2] = { &both[0], &both[1] };
+            FilterState* const glassPair[2] = { &glassBoth[0], &glassBoth[1] };
+            for (int n = 0; n < 2400; ++n)
+            {
+                const float x[2] = { noise (random), noise (random) };
+                float y[2], gy[2];
+                knifeFilterTicks<2> (pair, kc, x, y);
+                glassFilterTicks<2> (glassPair, gc, x, gy);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    ASSERT_EQ (y[ch], knifeFilterTick (one[ch], kc, x[ch])) << stone << " " << shape;
+                    ASSERT_EQ (gy[ch], glassFilterTick (glassOne[ch], gc, x[ch])) << stone << " " << shape;
+                }
+            }
+        }
+}
+
+TEST (FilterStage, CoefficientsAtRestAreThoseOfTheVoiceAsItStands)
+{
+    const auto settings = makeKnifeSettings (makeRateInfo (48000.0), 0.0f, 0.5f, 0.01f, 0.02f);
+    KnifeVoice now, target;
+    target.cutoff = 11.0f;
+    target.resonance = 0.7f;
+    KnifeCoefficients c;
+    for (int n = 0; n < 20000 && ! c.atRest; ++n)
+        smoothKnifeVoice (now, target, settings, 0.0f, 0.0f, c);
+    ASSERT_TRUE (c.atRest);
+
+    // A fresh record from the same voice gives the same coefficients.
+    KnifeVoice copy = now;
+    KnifeCoefficients fresh;
+    smoothKnifeVoice (copy, target, settings, 0.0f, 0.0f, fresh);
+    smoothKnifeVoice (now, target, settings, 0.0f, 0.0f, c);
+    EXPECT_EQ (c.g, fresh.g);
+    EXPECT_EQ (c.bandMix, fresh.bandMix);
+
+    // Anything that moves is picked up: a push, and a voice set straight to a new target.
+    const float restingHz = c.cutoffHz;
+    EXPECT_NE (smoothKnifeVoice (now, target, settings, 1.0f, 0.0f, c), restingHz);
+    target.cutoff = 9.0f;
+    now = target;
+    EXPECT_FLOAT_EQ (smoothKnifeVoice (now, target, settings, 0.0f, 0.0f, c), 512.0f);
+}
