@@ -42,17 +42,19 @@ constexpr float kTanhReach = 7.90531110763549805f;
 
 inline float tanhWithinReach (float c) noexcept
 {
+    // The polynomials in pairs of terms (Estrin's scheme): the same fit with a shorter chain of
+    // dependent steps, which matters where the result feeds the next sample's memory.
     const float c2 = c * c;
-    float p = c2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
-    p = c2 * p + -8.60467152213735e-11f;
-    p = c2 * p + 5.12229709037114e-08f;
-    p = c2 * p + 1.48572235717979e-05f;
-    p = c2 * p + 6.37261928875436e-04f;
-    p = c2 * p + 4.89352455891786e-03f;
-    p = c * p;
-    float q = c2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
-    q = c2 * q + 2.26843463243900e-03f;
-    q = c2 * q + 4.89352518554385e-03f;
+    const float c4 = c2 * c2;
+    const float c8 = c4 * c4;
+    const float p01 = 4.89352455891786e-03f + c2 * 6.37261928875436e-04f;
+    const float p23 = 1.48572235717979e-05f + c2 * 5.12229709037114e-08f;
+    const float p45 = -8.60467152213735e-11f + c2 * 2.00018790482477e-13f;
+    const float p6 = -2.76076847742355e-16f;
+    const float p = c * ((p01 + c4 * p23) + c8 * (p45 + c4 * p6));
+    const float q01 = 4.89352518554385e-03f + c2 * 2.26843463243900e-03f;
+    const float q23 = 1.18534705686654e-04f + c2 * 1.19825839466702e-06f;
+    const float q = q01 + c4 * q23;
     return p / q;
 }
 

@@ -369,6 +369,7 @@ void SoundEngine::clearVoiceMemories() noexcept
         memory = FilterState {};
     for (auto& memory : state.glassStates)
         memory = FilterState {};
+    state.knifeSilent = state.glassSilent = true;
 }
 
 namespace
@@ -497,9 +498,10 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
                           else
                               knifeFilterTicks<1> (m, c, x, y);
                       });
-    else
+    else if (! s.knifeSilent)
         for (auto& memory : s.knifeStates)
             memory = FilterState {};
+    s.knifeSilent = blend >= 1.0f;
 
     float glass[2] {};
     if (blend > 0.0f)
@@ -510,9 +512,10 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
                           else
                               glassFilterTicks<1> (m, c, x, y);
                       });
-    else
+    else if (! s.glassSilent)
         for (auto& memory : s.glassStates)
             memory = FilterState {};
+    s.glassSilent = blend <= 0.0f;
 
     for (int ch = 0; ch < channels; ++ch)
         frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;

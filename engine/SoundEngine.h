@@ -122,6 +122,9 @@ private:
         KnifeCoefficients knifeCoefficients[2];
         GlassCoefficients glassCoefficients[2];
 
+        bool knifeSilent = true;    // the KNIFE memories are all 0 (cleared, and not run since)
+        bool glassSilent = true;    // likewise GLASS
+
         float engineBlend = 0.0f;   // 0 = KNIFE only, 1 = GLASS only
         bool snapPending = true;    // the next render jumps every smoothed value to its target
 
