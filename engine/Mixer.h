@@ -120,26 +120,36 @@ struct MixerOutput
     float processedPeak; // the processed signal before the mix, for the meter
 };
 
-// Everything after SPARKS and CRUSH: processed `w` and the KEEP `low` band per channel,
-// `dry` the input as read, chop the STRIKE gate, on 1 or 2 channels.
+// PRESS's detectors on the processed `w` of one sample, and the gain they ask for: fast
+// against slow level, never more than 6 dB either way. They depend on nothing else of the
+// mixer, so a run of samples may be detected ahead of the rest.
+template <int Channels>
+inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
+{
+    constexpr int last = Channels - 1;
+    const float level = std::max (std::abs (w[0]), std::abs (w[last]));
+    st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
+    st.pressSlow += (level - st.pressSlow) * s.pressSlow;
+    float target = 1.0f;
+    if (s.press > 0.0f && st.pressSlow > 0.0001f)
+    {
+        target = std::exp2 (s.pressExponent * std::log2 ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f)));
+        target = target < 0.5f ? 0.5f : (target > 2.0f ? 2.0f : target);
+    }
+    return target;
+}
+
+// The rest of the mixer after SPARKS and CRUSH: processed `w` and the KEEP `low` band per
+// channel, `dry` the input as read, chop the STRIKE gate, pressTarget from pressTargetTick for
+// the same sample, on 1 or 2 channels.
 template <int Channels>
 inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
-                              const float* dry, float chop) noexcept
+                              const float* dry, float chop, float pressTarget) noexcept
 {
     static_assert (Channels == 1 || Channels == 2);
     constexpr int channels = Channels;
     constexpr int last = Channels - 1;
 
-    // PRESS: fast against slow level, never more than 6 dB either way.
-    const float level = std::max (std::abs (w[0]), std::abs (w[last]));
-    st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
-    st.pressSlow += (level - st.pressSlow) * s.pressSlow;
-    float pressTarget = 1.0f;
-    if (s.press > 0.0f && st.pressSlow > 0.0001f)
-    {
-        pressTarget = std::exp2 (s.pressExponent * std::log2 ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f)));
-        pressTarget = pressTarget < 0.5f ? 0.5f : (pressTarget > 2.0f ? 2.0f : pressTarget);
-    }
     st.pressGain += (pressTarget - st.pressGain) * s.pressGain;
 
     // The low band comes back, unpressed.
@@ -195,9 +205,12 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     return result;
 }
 
+// One whole sample of the mixer, PRESS detectors included.
 inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
                               const float* dry, float chop, int channels) noexcept
 {
-    return channels == 2 ? mixerTick<2> (st, s, w, low, dry, chop) : mixerTick<1> (st, s, w, low, dry, chop);
+    if (channels == 2)
+        return mixerTick<2> (st, s, w, low, dry, chop, pressTargetTick<2> (st, s, w));
+    return mixerTick<1> (st, s, w, low, dry, chop, pressTargetTick<1> (st, s, w));
 }
 } // namespace zelk::tornavel

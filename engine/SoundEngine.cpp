@@ -593,6 +593,9 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
     float crushHeld[2] { s.crushHeld[0], s.crushHeld[1] };
     float crushCounter = s.crushCounter;
 
+    // SPARKS, CRUSH and the PRESS detectors first: none of them reads what the rest of the
+    // mixer writes, and the rest then runs without waiting on them sample by sample.
+    float pressTargets[kSubBlock];
     for (int i = 0; i < n; ++i)
     {
         float* wet = signals.wet[i];
@@ -616,8 +619,14 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
         for (int ch = 0; ch < Channels; ++ch)
             signals.crushedPeak = std::max (signals.crushedPeak, std::abs (wet[ch]));
 
+        pressTargets[i] = pressTargetTick<Channels> (mixer, settings, wet);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
         trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
-        const auto out = mixerTick<Channels> (mixer, settings, wet, signals.low[i], signals.input[i], signals.chop[i]);
+        const auto out = mixerTick<Channels> (mixer, settings, signals.wet[i], signals.low[i], signals.input[i],
+                                              signals.chop[i], pressTargets[i]);
         signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
         for (int ch = 0; ch < Channels; ++ch)
             channels[ch][offset + i] = out.out[ch];
