@@ -313,3 +313,32 @@ TEST (EngineSound, CrushHoldsSamplesAndCutsLevels)
     for (size_t i = 1; i < jumps.size(); ++i)
         EXPECT_EQ ((jumps[i] - jumps[0]) % 41, 0u) << i;
 }
+
+TEST (EngineSound, EveryParameterAtEitherEndStaysFiniteAndBounded)
+{
+    const auto& specs = paramSpecs();
+    std::mt19937 random (21);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> input (4800);
+    for (auto& x : input)
+        x = noise (random);
+
+    for (int index = 0; index < kNumTableParams; ++index)
+        for (bool top : { false, true })
+        {
+            EngineRig rig;
+            rig.transport.playing = true;
+            rig[idx::fineOn] = 1.0f;
+            rig[idx::sparksOn] = 1.0f;
+            rig[idx::strikeOn] = 1.0f;
+            rig[idx::followOn] = 1.0f;
+            rig[index] = top ? specs[(size_t) index].max : specs[(size_t) index].min;
+            std::vector<float> left = input, right = input;
+            rig.render (left, right);
+            for (size_t n = 0; n < left.size(); ++n)
+            {
+                ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << specs[(size_t) index].id << (top ? " max" : " min");
+                ASSERT_LE (std::max (std::abs (left[n]), std::abs (right[n])), 2.0f);
+            }
+        }
+}
