@@ -2,6 +2,7 @@
 
 #include "engine/FilterStage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -48,6 +49,38 @@ struct RateInfo
 };
 
 RateInfo makeRateInfo (double sampleRate) noexcept;
+
+// One smoothing step of a value towards its target.
+inline void glideTowards (float& now, float target, float coefficient) noexcept
+{
+    now += (target - now) * coefficient;
+}
+
+// One smoothing step of a voice's three formant bands (pitch, level, sharpness).
+template <typename VoiceTargets>
+inline void glideFormants (VoiceTargets& now, const VoiceTargets& target, float coefficient) noexcept
+{
+    for (int i = 0; i < kNumFormants; ++i)
+    {
+        glideTowards (now.formantPitch[i], target.formantPitch[i], coefficient);
+        glideTowards (now.formantGain[i], target.formantGain[i], coefficient);
+        glideTowards (now.formantQ[i], target.formantQ[i], coefficient);
+    }
+}
+
+// g = tan (pi f / rate) of a voice's cutoff, taken again only when the cutoff (with its push)
+// or the rate has moved.
+template <typename VoiceCoefficients>
+inline void updateCutoff (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
+{
+    if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
+    {
+        c.cutoffInput = cutoffInput;
+        c.piOverRateInput = rate.piOverRate;
+        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), floorHz, rate.ceilingHz);
+        c.g = std::tan (c.cutoffHz * rate.piOverRate);
+    }
+}
 
 // Band frequency 2^(pitch + push) held within 40 Hz..ceiling, g = tan (pi f / rate),
 // k = 1 / max (Q, 0.5), levels copied.

@@ -10,11 +10,6 @@ namespace
 {
     constexpr float kGlassFloorHz = 16.0f;
     constexpr float kMinimumBandDamping = 0.05f; // keeps the band audible as damping vanishes
-
-    inline void glide (float& now, float target, float coefficient) noexcept
-    {
-        now += (target - now) * coefficient;
-    }
 } // namespace
 
 GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideCoefficient,
@@ -56,28 +51,15 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
     const float glideCoefficient = settings.glideCoefficient;
     const float shapeCoefficient = settings.shapeCoefficient;
 
-    glide (now.cutoff, target.cutoff, glideCoefficient);
-    glide (now.resonance, target.resonance, glideCoefficient);
-    glide (now.lowMix, target.lowMix, shapeCoefficient);
-    glide (now.bandMix, target.bandMix, shapeCoefficient);
-    glide (now.highMix, target.highMix, shapeCoefficient);
-    glide (now.formantWeight, target.formantWeight, shapeCoefficient);
-    for (int i = 0; i < kNumFormants; ++i)
-    {
-        glide (now.formantPitch[i], target.formantPitch[i], shapeCoefficient);
-        glide (now.formantGain[i], target.formantGain[i], shapeCoefficient);
-        glide (now.formantQ[i], target.formantQ[i], shapeCoefficient);
-    }
+    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
+    glideTowards (now.resonance, target.resonance, glideCoefficient);
+    glideTowards (now.lowMix, target.lowMix, shapeCoefficient);
+    glideTowards (now.bandMix, target.bandMix, shapeCoefficient);
+    glideTowards (now.highMix, target.highMix, shapeCoefficient);
+    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
+    glideFormants (now, target, shapeCoefficient);
 
-    const auto& rate = settings.rate;
-    const float cutoffInput = now.cutoff + cutoffPush;
-    if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
-    {
-        c.cutoffInput = cutoffInput;
-        c.piOverRateInput = rate.piOverRate;
-        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), kGlassFloorHz, rate.ceilingHz);
-        c.g = std::tan (c.cutoffHz * rate.piOverRate);
-    }
+    updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, settings.rate);
 
     c.lowMix = now.lowMix;
     c.bandMix = now.bandMix;

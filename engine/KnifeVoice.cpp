@@ -11,11 +11,6 @@ namespace
     constexpr float kKnifeFloorHz = 30.0f;
     constexpr float kBiteDecibels = 18.0f; // BITE 1 lifts the edge this much (SOFT)
     constexpr float kLog2Of10 = 3.32192809f;
-
-    inline void glide (float& now, float target, float coefficient) noexcept
-    {
-        now += (target - now) * coefficient;
-    }
 } // namespace
 
 KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
@@ -64,27 +59,14 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     const float glideCoefficient = settings.glideCoefficient;
     const float shapeCoefficient = settings.shapeCoefficient;
 
-    glide (now.cutoff, target.cutoff, glideCoefficient);
-    glide (now.resonance, target.resonance, glideCoefficient);
-    glide (now.formantWeight, target.formantWeight, shapeCoefficient);
+    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
+    glideTowards (now.resonance, target.resonance, glideCoefficient);
+    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
     for (int i = 0; i < kNumKnifeShapes; ++i)
-        glide (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
-    for (int i = 0; i < kNumFormants; ++i)
-    {
-        glide (now.formantPitch[i], target.formantPitch[i], shapeCoefficient);
-        glide (now.formantGain[i], target.formantGain[i], shapeCoefficient);
-        glide (now.formantQ[i], target.formantQ[i], shapeCoefficient);
-    }
+        glideTowards (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
+    glideFormants (now, target, shapeCoefficient);
 
-    const auto& rate = settings.rate;
-    const float cutoffInput = now.cutoff + cutoffPush;
-    if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
-    {
-        c.cutoffInput = cutoffInput;
-        c.piOverRateInput = rate.piOverRate;
-        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), kKnifeFloorHz, rate.ceilingHz);
-        c.g = std::tan (c.cutoffHz * rate.piOverRate);
-    }
+    updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, settings.rate);
 
     const float r = clampUnit (now.resonance + resonancePush);
     const float peakInput = r * settings.peakTilt;
