@@ -59,7 +59,8 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
     glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
     glideFormants (now, target, shapeCoefficient);
 
-    updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, settings.rate);
+    const auto& rate = settings.rate;
+    updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, rate);
 
     c.lowMix = now.lowMix;
     c.bandMix = now.bandMix;

@@ -66,7 +66,8 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
         glideTowards (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
     glideFormants (now, target, shapeCoefficient);
 
-    updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, settings.rate);
+    const auto& rate = settings.rate;
+    updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
 
     const float r = clampUnit (now.resonance + resonancePush);
     const float peakInput = r * settings.peakTilt;
