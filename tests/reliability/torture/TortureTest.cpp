@@ -34,6 +34,20 @@ std::string findBadPublishedValue (ZelkTornavelProcessor& p)
             return "lfoOutputs[" + std::to_string (i) + "]";
     if (! std::isfinite (p.shownFerry.load()) || ! std::isfinite (p.shownPuck[0].load()) || ! std::isfinite (p.shownPuck[1].load()))
         return "shownFerry / shownPuck";
+
+    // What the editor draws: the display block of engine A.
+    const auto d = p.engineA.copyDisplay();
+    for (const auto* snapshot : { &d.voice1, &d.voice2 })
+        if (! std::isfinite (snapshot->cutoffHz) || ! std::isfinite (snapshot->damping) || ! std::isfinite (snapshot->glassBoost)
+            || ! std::isfinite (snapshot->formantWeight) || ! std::isfinite (snapshot->keepHz))
+            return "a filter snapshot of the display";
+    const float levels[] = { d.stepPhase, d.strikeFlash, d.chopGain, d.followLevel, d.kickOctaves, d.inputLevel, d.wetLevel,
+                             d.frenoHold, d.spin, d.crush, d.resonance, d.sparksLevel, d.crushedLevel, d.pressAmount, d.engineBlend };
+    for (float v : levels)
+        if (! std::isfinite (v))
+            return "a level of the display";
+    if (! std::isfinite (d.bpm))
+        return "the display's tempo";
     return {};
 }
 
