@@ -166,6 +166,12 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
         return;
 
+    // Text that is not UTF-8 is not XML. JUCE's token splitter steps back over a stray
+    // continuation byte past the start of its token (a negative length, a corrupted heap), so
+    // such a block is refused before anything reads it.
+    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, (int) announced))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "support/HostSimulation.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zelk::test
@@ -363,7 +364,7 @@ juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& sav
 {
     juce::MemoryBlock block (saved);
 
-    switch (random.intIn (0, 8))
+    switch (random.intIn (0, 9))
     {
         case 0:
             break;
@@ -395,6 +396,27 @@ juce::MemoryBlock damagedState (HostRandom& random, const juce::MemoryBlock& sav
             }
             break;
         case 7:
+            // Bytes that are not UTF-8 (stray continuation bytes, a cut sequence, 0xFF) at the
+            // start of words inside the text, where attribute values and shore tokens begin.
+            if (auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+            {
+                editXml (random, *xml);
+                block.reset();
+                juce::AudioProcessor::copyXmlToBinary (*xml, block);
+                for (int i = random.intIn (1, 4); --i >= 0 && block.getSize() > 16;)
+                {
+                    static const char* broken[] = { "\x80\xA0", "\xA0", "\xE2\x82", "\xFF", "\xC0" };
+                    const char* bytes = random.pick (broken);
+                    auto at = (size_t) random.intIn (9, (int) block.getSize() - 2);
+                    while (at < block.getSize() - 1 && block[(int) at - 1] != ' ')
+                        ++at;
+                    block.insert (bytes, std::strlen (bytes), at);
+                }
+                const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - 9));
+                block.copyFrom (&length, 4, 4);
+            }
+            break;
+        case 8:
         {
             block.setSize ((size_t) random.intIn (0, 300));
             for (size_t i = 0; i < block.getSize(); ++i)
