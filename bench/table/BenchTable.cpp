@@ -333,6 +333,7 @@ struct QuietCheck
     double loudNs = 0.0;
     double silentNs = 0.0;
     double worstSilentSecondNs = 0.0;
+    double ratio = 0.0; // median of silent chunk / loud twin's chunk
     bool ok = true;
 };
 
@@ -446,36 +447,44 @@ void runFactorySweep (benchmark::State& state, double rate, int block)
         rowOrder.push_back (rowKey (name, rate, block));
 }
 
-// Loud noise, then 30 s of digital silence, at 48 kHz in blocks of 512: the median cost per
-// sample of silence must not exceed the loud part's (filters ringing down into denormal
-// numbers would make it many times higher).
+// Loud noise, then 30 s of digital silence, at 48 kHz in blocks of 512. A twin instance of the
+// same setting keeps getting loud noise, and the two are timed chunk by chunk in turn (thread
+// CPU time), so that whatever else the machine does weighs on both alike. Filters ringing down
+// into denormal numbers would make the silent chunks many times dearer than their loud twins;
+// the median ratio must stay within the tolerance.
 void runQuietCheck (benchmark::State& state, const Setting& setting)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
-    Rig rig (rate, block);
-    setting.apply (rig);
+    Rig quieting (rate, block), loudTwin (rate, block);
+    setting.apply (quieting);
+    setting.apply (loudTwin);
     const auto input = loudThenSilent (rate);
     const int chunk = (int) (rate * kChunkSeconds);
     const int loudEnd = (int) (rate * kLoudSeconds);
 
-    std::vector<double> loud, silent;
+    std::vector<double> loud, silent, ratios;
     for (auto _ : state)
     {
         double iterationNs = 0.0;
+        int twinStart = 0;
         for (int start = 0; start < input.getNumSamples(); start += chunk)
         {
-            const auto pass = timeBlocks (input, start, chunk, block, rig.scratch, rig.processFunction());
+            const auto pass = timeBlocks (input, start, chunk, block, quieting.scratch, quieting.processFunction(), Measure::threadCpu);
+            const auto twin = timeBlocks (input, twinStart, chunk, block, loudTwin.scratch, loudTwin.processFunction(), Measure::threadCpu);
+            twinStart = (twinStart + chunk + chunk <= loudEnd) ? twinStart + chunk : 0;
             iterationNs += pass.totalNs;
             if (start >= loudEnd)
+            {
                 silent.push_back (pass.nsPerSample());
-            else if (start >= loudEnd / 3) // the first second settles
-                loud.push_back (pass.nsPerSample());
+                loud.push_back (twin.nsPerSample());
+                ratios.push_back (pass.nsPerSample() / std::max (twin.nsPerSample(), 1.0e-3));
+            }
         }
         state.SetIterationTime (seconds (iterationNs));
     }
 
-    QuietCheck check { setting.name, median (loud), median (silent), 0.0, true };
+    QuietCheck check { setting.name, median (loud), median (silent), 0.0, median (ratios), true };
     const size_t perSecond = (size_t) (1.0 / kChunkSeconds);
     for (size_t i = 0; i + perSecond <= silent.size(); i += perSecond)
     {
@@ -484,8 +493,8 @@ void runQuietCheck (benchmark::State& state, const Setting& setting)
             sum += silent[j];
         check.worstSilentSecondNs = std::max (check.worstSilentSecondNs, sum / (double) perSecond);
     }
-    check.ok = check.silentNs <= std::max (check.loudNs * kQuietTolerance, check.loudNs + kQuietMarginNs);
-    state.counters["silence_over_loud"] = check.silentNs / std::max (check.loudNs, 1.0e-3);
+    check.ok = check.ratio <= kQuietTolerance || check.silentNs <= check.loudNs + kQuietMarginNs;
+    state.counters["silence_over_loud"] = check.ratio;
     quietChecks.push_back (check);
 }
 
@@ -538,11 +547,14 @@ void printTable()
                  "Worst sub-block: the slowest host block of 64 samples (one engine sub-block) over 1 s of\n"
                  "audio, in the thread's own CPU time (time spent preempted does not count).\n\n");
 
-    std::printf ("| silence after loud input (48 kHz, block 512) | loud ns/sample | silent ns/sample | worst silent second | verdict |\n");
-    std::printf ("|---|---:|---:|---:|---|\n");
+    std::printf ("| silence after loud input (48 kHz, block 512) | loud ns/sample | silent ns/sample | silent / loud | worst silent second | verdict |\n");
+    std::printf ("|---|---:|---:|---:|---:|---|\n");
     for (const auto& q : quietChecks)
-        std::printf ("| %s | %.1f | %.1f | %.1f | %s |\n", q.setting.c_str(), q.loudNs, q.silentNs, q.worstSilentSecondNs,
-                     q.ok ? "ok" : "SLOWER IN SILENCE");
+        std::printf ("| %s | %.1f | %.1f | %.2f | %.1f | %s |\n", q.setting.c_str(), q.loudNs, q.silentNs, q.ratio,
+                     q.worstSilentSecondNs, q.ok ? "ok" : "SLOWER IN SILENCE");
+    std::printf ("\nSilent and loud: 30 s of silence after 3 s of loud noise, against a twin instance that\n"
+                 "keeps getting loud noise, timed in turn chunk by chunk; silent / loud is the median of the\n"
+                 "chunk ratios, which must stay within %.1f.\n", kQuietTolerance);
     std::printf ("\n");
 }
 
