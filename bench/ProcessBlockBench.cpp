@@ -6,12 +6,18 @@
 //                  buffer in the same process (the cost of "one plain filter" on this machine).
 #include "processor/ZelkTornavelProcessor.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
+
+using zelk::bench::prepareReferenceFilter;
+using zelk::bench::refill;
+using zelk::bench::stereoNoise;
 
 namespace
 {
@@ -37,32 +43,15 @@ struct PlayingHost : juce::AudioPlayHead
     }
 };
 
-juce::AudioBuffer<float> stereoNoise (int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    juce::Random random (1234);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
 
-void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& source)
-{
-    for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
-}
 
 // Nanoseconds per stereo sample of a plain state-variable filter over the same kind of buffer.
 double referenceNsPerSample (double sampleRate, int blockSize)
 {
     juce::dsp::StateVariableTPTFilter<float> filter;
-    filter.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    filter.setCutoffFrequency (1000.0f);
-    filter.setResonance (0.9f);
+    prepareReferenceFilter (filter, sampleRate, blockSize);
 
-    const auto source = stereoNoise (blockSize);
+    const auto source = stereoNoise (blockSize, 1234);
     auto buffer = source;
 
     double best = 1.0e30;
@@ -99,7 +88,7 @@ void processBlockPerSample (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto source = stereoNoise (blockSize);
+    const auto source = stereoNoise (blockSize, 1234);
     auto buffer = source;
     juce::MidiBuffer midi;
     const double beatsPerBlock = blockSize * kBpm / 60.0 / sampleRate;

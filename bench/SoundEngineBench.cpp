@@ -8,6 +8,8 @@
 #include "engine/SoundEngine.h"
 #include "processor/ParamTable.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -15,6 +17,10 @@
 #include <array>
 #include <ctime>
 #include <vector>
+
+using zelk::bench::prepareReferenceFilter;
+using zelk::bench::refill;
+using zelk::bench::stereoNoise;
 
 namespace
 {
@@ -86,31 +92,14 @@ Values valuesFor (Setting setting)
     return v;
 }
 
-juce::AudioBuffer<float> stereoNoise (int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    juce::Random random (99);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
 
-void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& source)
-{
-    for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
-}
 
 double referenceNsPerSample (double sampleRate)
 {
     juce::dsp::StateVariableTPTFilter<float> filter;
-    filter.prepare ({ sampleRate, (juce::uint32) SoundEngine::kSubBlock, 2 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    filter.setCutoffFrequency (1000.0f);
-    filter.setResonance (0.9f);
+    prepareReferenceFilter (filter, sampleRate, SoundEngine::kSubBlock);
 
-    const auto source = stereoNoise (kBufferSamples);
+    const auto source = stereoNoise (kBufferSamples, 99);
     auto buffer = source;
 
     double best = 1.0e30;
@@ -146,7 +135,7 @@ void soundEnginePerSample (benchmark::State& state)
     transport.playing = true;
     transport.bpm = kBpm;
 
-    const auto source = stereoNoise (kBufferSamples);
+    const auto source = stereoNoise (kBufferSamples, 99);
     auto buffer = source;
     const double beatsPerSubBlock = SoundEngine::kSubBlock * kBpm / 60.0 / sampleRate;
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the benchmarks share: the test signal and the same-run reference filter.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+namespace zelk::bench
+{
+// Stereo white noise at half scale, the same for every run with the same seed.
+inline juce::AudioBuffer<float> stereoNoise (int samples, juce::int64 seed)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    juce::Random random (seed);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+// Puts the test signal back before every processed block.
+inline void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& source)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
+}
+
+// The reference every result is divided by: a stereo resonant low-pass from JUCE's dsp module.
+inline void prepareReferenceFilter (juce::dsp::StateVariableTPTFilter<float>& filter, double sampleRate, int blockSize)
+{
+    filter.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    filter.setCutoffFrequency (1000.0f);
+    filter.setResonance (0.9f);
+}
+} // namespace zelk::bench
