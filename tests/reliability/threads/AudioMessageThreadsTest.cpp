@@ -1,11 +1,9 @@
 // The places where the audio thread and the message thread meet: the shore lanes published
 // under shoresLock, the engine's display block copied under its displayLock, and MIDI learn
 // completed on the audio thread and finished by the processor's timer. Each runs both threads
-// at full speed; these tests also run under ThreadSanitizer (label "threads").
+// at full speed; these tests also run under ThreadSanitizer.
 #include "processor/ZelkTornavelProcessor.h"
-#include "support/AllocationCounter.h"
-#include "support/AudioThread.h"
-#include "support/HostSimulation.h"
+#include "threads/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +16,9 @@ using namespace zelk::test;
 using zelk::tornavel::MidiMap;
 namespace idx = zelk::tornavel::idx;
 
-constexpr auto kWatchdogLimit = std::chrono::seconds (240);
-
-void prepareStereo (ZelkTornavelProcessor& p, double rate, int maxBlock)
-{
-    ASSERT_TRUE (p.setBusesLayout (layoutWithChannels (2)));
-    p.setRateAndBufferSizeDetails (rate, maxBlock);
-    p.prepareToPlay (rate, maxBlock);
-}
-
 void setPlain (ZelkTornavelProcessor& p, int index, float plain)
 {
     p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
-}
-
-void expectCleanAudio (const AudioThread& audio)
-{
-    EXPECT_EQ (audio.fault(), "");
-    if (allocationCountingAvailable())
-    {
-        EXPECT_EQ (audio.allocations(), 0u) << "the audio thread allocated";
-    }
-}
-
-// Polls `done` on the message thread until it holds or the time runs out.
-template <typename Predicate>
-bool waitUntil (Predicate done, std::chrono::seconds timeout = std::chrono::seconds (60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    return true;
 }
 
 //==============================================================================

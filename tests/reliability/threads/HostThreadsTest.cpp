@@ -1,12 +1,10 @@
 // What hosts do at the same time: an audio thread processing while other threads set
 // parameters, save and load the state, open and close the editor, or create and destroy more
 // instances. Nothing may crash, deadlock, allocate on the audio thread or lose a value that
-// was set. These tests also run under ThreadSanitizer (label "threads").
+// was set. These tests also run under ThreadSanitizer.
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "support/AllocationCounter.h"
-#include "support/AudioThread.h"
-#include "support/HostSimulation.h"
+#include "threads/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +17,12 @@ namespace
 using namespace zelk::test;
 namespace idx = zelk::tornavel::idx;
 
-constexpr auto kWatchdogLimit = std::chrono::seconds (240);
-
 bool isSwitchThatReshapesValues (int index)
 {
     // VAIVEN and the LFOs change what the audio thread renders; kept off where the test
     // compares rendered values with the parameters.
     return index == idx::vaivenFirst || index == idx::lfoFirst || index == idx::lfoFirst + idx::lfoRowsPerLfo
            || index == idx::lfoFirst + 2 * idx::lfoRowsPerLfo;
-}
-
-void prepareStereo (ZelkTornavelProcessor& p, double rate, int maxBlock)
-{
-    ASSERT_TRUE (p.setBusesLayout (layoutWithChannels (2)));
-    p.setRateAndBufferSizeDetails (rate, maxBlock);
-    p.prepareToPlay (rate, maxBlock);
-}
-
-void expectCleanAudio (const AudioThread& audio)
-{
-    EXPECT_EQ (audio.fault(), "");
-    if (allocationCountingAvailable())
-    {
-        EXPECT_EQ (audio.allocations(), 0u) << "the audio thread allocated";
-    }
 }
 
 //==============================================================================
