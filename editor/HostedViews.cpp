@@ -1,0 +1,17 @@
+// How the editor wires the views it hosts: the step lanes with their scene, and the shore strip.
+#include "editor/ZelkTornavelEditor.h"
+
+void ZelkTornavelEditor::connectWheel()
+{
+    wheel.onStatus = statusCallback;
+    wheel.readoutText = [this] { return wheelReadout(); };
+}
+
+void ZelkTornavelEditor::connectStrip()
+{
+    vaivenStrip.onStatus = statusCallback;
+}
+
+void ZelkTornavelEditor::applyAnimaRate (int) {}
+
+void ZelkTornavelEditor::tickWheel() {}
