@@ -2,7 +2,9 @@
 // window and repaints only what changed.
 #include "editor/ZelkTornavelEditor.h"
 
+#include "editor/EditorSettings.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/Skins.h"
 
 #include <cmath>
 
@@ -244,4 +246,34 @@ juce::String ZelkTornavelEditor::chooseHint() const
                        + " IS OFF, SO NOTHING IS HEARD";
     }
     return {};
+}
+
+void ZelkTornavelEditor::applySkin (int skin)
+{
+    zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
+    lookAndFeel.applyPalette();
+    layoutEditor(); // the display face changes the title's width, and the top row with it
+    if (settings != nullptr)
+    {
+        settings->setValue ("skin", zelk::tornavel::currentSkin);
+        settings->saveIfNeeded();
+    }
+    std::function<void (juce::Component&)> repaintAll = [&repaintAll] (juce::Component& c) {
+        c.repaint();
+        for (auto* child : c.getChildren())
+            repaintAll (*child);
+    };
+    repaintAll (content);
+    repaint();
+}
+
+void ZelkTornavelEditor::setScale (float scale)
+{
+    const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
+    setBounds (getX(), getY(), (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s));
+    if (settings != nullptr)
+    {
+        settings->setValue ("scale", (double) s);
+        settings->saveIfNeeded();
+    }
 }

@@ -47,6 +47,10 @@ public:
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
 
+    // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
+    void applySkin (int skin);
+    void setScale (float scale);
+
     // Places every child of the Content for the current skin and VAIVEN mode.
     void layoutEditor();
     void paintContent (juce::Graphics& g);
