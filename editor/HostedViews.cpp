@@ -3,7 +3,7 @@
 
 void ZelkTornavelEditor::connectWheel()
 {
-    wheel.onStatus = statusCallback;
+    wheel.pane.onStatus = statusCallback;
     wheel.readoutText = [this] { return wheelReadout(); };
 }
 
@@ -12,6 +12,12 @@ void ZelkTornavelEditor::connectStrip()
     vaivenStrip.onStatus = statusCallback;
 }
 
-void ZelkTornavelEditor::applyAnimaRate (int) {}
+void ZelkTornavelEditor::applyAnimaRate (int rate)
+{
+    wheel.pane.animaRate = juce::jlimit (0, 2, rate);
+}
 
-void ZelkTornavelEditor::tickWheel() {}
+void ZelkTornavelEditor::tickWheel()
+{
+    wheel.tick (engineView);
+}

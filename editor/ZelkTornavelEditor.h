@@ -2,7 +2,6 @@
 
 #include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
-#include "editor/ViewPlaceholders.h"
 #include "engine/EngineDisplay.h"
 #include "ui/IconKey.h"
 #include "ui/Learnable.h"
@@ -10,6 +9,8 @@
 #include "ui/LookAndFeel.h"
 #include "ui/TextReveal.h"
 #include "ui/ThanksPage.h"
+#include "ui/VaivenStrip.h"
+#include "ui/WheelView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,7 +91,7 @@ public:
     LearnableIconKey randomKey, undoKey, redoKey, historyKey, resetKey;
     zelk::tornavel::ui::IconKey padKey;
 
-    WheelViewType wheel;
+    zelk::tornavel::ui::WheelView wheel;
 
     juce::ComboBox rateBox, directionBox, stoneBox;
     LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
@@ -113,7 +114,7 @@ public:
     juce::ComboBox routeBox, crossingBox, tideRateBox, tideShapeBox;
     LearnableSlider ferryKnob;
     juce::TextButton vaivenKeepButton;
-    VaivenStripType vaivenStrip;
+    zelk::tornavel::ui::VaivenStrip vaivenStrip;
 
     std::array<LearnableTextKey, 3> lfoButtons;
     std::array<juce::ComboBox, 3> lfoWaveBoxes, lfoRateBoxes, lfoTargetBoxes;
