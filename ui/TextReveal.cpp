@@ -138,4 +138,31 @@ juce::String TextReveal::textAt (double now) const
     }
     return shown;
 }
+
+void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                       juce::Rectangle<float> area, juce::Justification justification)
+{
+    const auto kana = kanaTypeface();
+    const auto kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
+    const auto isKana = [] (juce::juce_wchar c) { return c >= 0x30a0 && c <= 0x30ff; };
+
+    // Runs of one face each, laid end to end, then placed as one line.
+    juce::GlyphArrangement line;
+    float x = 0;
+    for (auto p = shown.getCharPointer(); ! p.isEmpty();)
+    {
+        const bool kanaRun = isKana (*p);
+        juce::String run;
+        while (! p.isEmpty() && isKana (*p) == kanaRun)
+            run += juce::String::charToString (p.getAndAdvance());
+        const auto& runFont = kanaRun ? kanaFont : font;
+        line.addLineOfText (runFont, run, x, 0.0f);
+        x += runFont.getStringWidthFloat (run);
+    }
+
+    const float width = x, height = font.getHeight();
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (width, height), area);
+    line.moveRangeOfGlyphs (0, -1, placed.getX(), placed.getY() + font.getAscent());
+    line.draw (g);
+}
 } // namespace zelk::tornavel::ui

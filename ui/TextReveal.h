@@ -42,6 +42,11 @@ struct TextReveal
     double endTime = 0;      // from here on the whole text stands; 0 without slots
 };
 
+// Draws a revealed text on one line, katakana signs in kanaTypeface at the font's height and
+// everything else in `font`; fitted into the area by the justification, without ellipsis.
+void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                       juce::Rectangle<float> area, juce::Justification justification);
+
 // The katakana that stands for a letter (upper-cased first), or 0.
 int kanaForLetter (int codePoint);
 // "Ø·:/+×=#%°*<>" and "0123456789": what a character passes through before it lands.
