@@ -39,8 +39,14 @@ struct EngineDisplay
     float engineBlend = 0.0f;
     std::uint8_t running = 0;
     double bpm = 120.0;                    // the tempo the step clock used
+
+    // What the scene above the step lanes glows with.
+    float peak = 0.0f;                     // processed output peak meter, 0 and up
+    float glowDrive = 0.0f;                // SPARKS exciter level, 0..1
+    float glowCurve = 0.0f;                // voice 1 resonance in the character shown, 0..1
+    std::int32_t glowMode = 0;             // STONE: 0 SOFT, 1 HARD, 2 WHISTLE (the strongest glow)
 };
 
-static_assert (sizeof (EngineDisplay) == 336, "the editor and the views read this layout");
+static_assert (sizeof (EngineDisplay) == 352, "the editor and the views read this layout");
 static_assert (std::is_trivially_copyable_v<EngineDisplay>, "copied whole under the lock");
 } // namespace zelk::tornavel

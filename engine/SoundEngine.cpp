@@ -327,6 +327,10 @@ void SoundEngine::publishDisplay (const float* values) noexcept
     d.engineBlend = s.engineBlend;
     d.running = s.running ? 1 : 0;
     d.bpm = s.block.bpm;
+    d.peak = s.meters[1];
+    d.glowDrive = std::clamp (s.meters[2], 0.0f, 1.0f);
+    d.glowCurve = std::clamp (d.resonance, 0.0f, 1.0f);
+    d.glowMode = d.stone;
 }
 
 //==============================================================================

@@ -17,7 +17,7 @@ const std::vector<PresetRecord>& knifeRecords()
         { "Through The Wall", "EDGE", "rate 4 (1/16), glide 0.3, edge 2200, range 1, bite 0.55, sharp 0.2, sparksOn 1, spin 0.3, sparks 0.35, crush 0", "68796A7B68796A7C", "", "HHHHHHHHHHHHHHHH", "" },
         { "Presence On The Beat", "EDGE", "rate 7 (1/8), glide 0.2, edge 3000, range 1, bite 0.6, sharp 0.3, press 0.4", "6A6A6A6A6A6A6A6C", "F6F6F6F6F6F6F6FA", "PPPPPPPPPPPPPPPP", "" },
         { "Fresh Edge", "EDGE", "rate 4 (1/16), glide 0.15, edge 4500, range 0.8, bite 0.5, sharp 0.25, sparksOn 1, spin 0.2, sparks 0.45, crush 0", "7878797A7878797B", "", "HPHPHPHPHPHPHPHP", "" },
-        { "Forward Without Louder", "EDGE", "rate 10 (1/4), glide 0.6, edge 2500, range 0.6, bite 0.45, sharp 0.2, lengths 4/16/4/16, press 0.5", "7898", "", "PPPP", "" },
+        { "Forward Without Louder", "EDGE", "rate 10 (1/4), glide 0.9, edge 2500, range 0.6, bite 0.45, sharp 0.2, lengths 4/16/4/16, press 0.5", "7898", "", "PPPP", "" },
         { "Steel In The Mids", "EDGE", "rate 4 (1/16), glide 0.25, edge 1500, range 1.5, bite 0.65, sharp 0.45, stone 1 (HARD), keep 300", "5A7C5A7C5A7C5A9E", "", "PPPPPPPPPPPPPPPP", "" },
         { "Polished", "EDGE", "rate 7 (1/8), glide 0.5, edge 6000, range 0.8, bite 0.4, sparksOn 1, spin 0.1, sparks 0.6, crush 0", "8989898989898A8B", "", "HHHHHHHHHHHHHHHH", "" },
         { "Every Hat Shines", "EDGE", "rate 4 (1/16), glide 0.1, edge 7000, range 1, bite 0.55, sharp 0.1, sparksOn 1, spin 0.15, sparks 0.5, crush 0", "6A8C6A8C6A8C6A8F", "", "HHHHHHHHHHHHHHHH", "" },

@@ -10,6 +10,7 @@ packages=(
     libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps xdotool
+    python3-fonttools fonts-mplus
 )
 
 missing=()
@@ -27,3 +28,12 @@ if ((${#missing[@]})); then
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# npm fetches the embedded fonts; Debian's npm only when no Node.js with npm is present.
+if ! command -v npm >/dev/null; then
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+
+"$(dirname "$0")/fetch-fonts.sh"

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <cstring>
 #include <limits>
 
@@ -59,15 +62,44 @@ bool sameBytes (const EngineDisplay& a, const EngineDisplay& b)
 }
 } // namespace
 
-TEST (SoundEngine, DisplayLayoutIs336BytesInTheOrderTheEditorReads)
+TEST (SoundEngine, DisplayLayoutIs352BytesInTheOrderTheEditorReads)
 {
-    EXPECT_EQ (sizeof (EngineDisplay), 336u);
+    EXPECT_EQ (sizeof (EngineDisplay), 352u);
+    EXPECT_TRUE (std::is_trivially_copyable_v<EngineDisplay>);
     EXPECT_EQ (sizeof (FilterSnapshot), 96u);
     EXPECT_EQ (offsetof (EngineDisplay, voice2), 96u);
     EXPECT_EQ (offsetof (EngineDisplay, lanePos), 192u);
     EXPECT_EQ (offsetof (EngineDisplay, stepIndex), 248u);
     EXPECT_EQ (offsetof (EngineDisplay, running), 320u);
     EXPECT_EQ (offsetof (EngineDisplay, bpm), 328u);
+    EXPECT_EQ (offsetof (EngineDisplay, peak), 336u);
+    EXPECT_EQ (offsetof (EngineDisplay, glowMode), 348u);
+}
+
+TEST (SoundEngine, DisplayCarriesWhatTheSceneGlowsWith)
+{
+    SoundEngine engine;
+    engine.reset (kRate);
+    const auto rest = engine.copyDisplay();
+    EXPECT_EQ (rest.peak, 0.0f);
+    EXPECT_EQ (rest.glowMode, 0);
+
+    for (int stone = 0; stone < 3; ++stone)
+    {
+        Values values;
+        values.v[idx::stone] = (float) stone;
+        renderBlocks (engine, values, host (true), 0.5f, 8);
+        const auto d = engine.copyDisplay();
+        EXPECT_EQ (d.glowMode, stone);
+        EXPECT_GT (d.peak, 0.0f);
+        EXPECT_TRUE (std::isfinite (d.peak));
+        for (float unit : { d.glowDrive, d.glowCurve })
+        {
+            EXPECT_GE (unit, 0.0f);
+            EXPECT_LE (unit, 1.0f);
+        }
+        EXPECT_EQ (d.glowCurve, std::clamp (d.resonance, 0.0f, 1.0f));
+    }
 }
 
 TEST (SoundEngine, ConstructedDisplayShowsAFlatFilterAndRestingLanes)

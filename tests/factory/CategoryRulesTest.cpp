@@ -108,6 +108,34 @@ void expectWrittenWithin (const std::vector<const Row*>& rows, const std::string
         }
 }
 
+// Both ends of a span are reached: the smallest of `values` is lo and the largest hi.
+void expectReaches (const std::vector<float>& values, float lo, float hi, const std::string& what)
+{
+    ASSERT_FALSE (values.empty()) << what;
+    const auto [smallest, largest] = std::minmax_element (values.begin(), values.end());
+    EXPECT_NEAR (*smallest, lo, 1e-5f) << what << ": the span's low end is not reached";
+    EXPECT_NEAR (*largest, hi, 1e-5f) << what << ": the span's high end is not reached";
+}
+
+// What the rows that write `id` (and pass `only`) hold, in list order.
+std::vector<float> writtenValues (const std::vector<const Row*>& rows, const std::string& id,
+                                  const std::function<bool (const Row&)>& only = {})
+{
+    std::vector<float> out;
+    for (const auto* r : rows)
+        if (r->sets (id) && (! only || only (*r)))
+            out.push_back (r->value (id));
+    return out;
+}
+
+// A span of the category table: every row that writes `id` keeps within it, and the rows
+// together reach both its ends.
+void expectSpan (const std::vector<const Row*>& rows, const std::string& id, float lo, float hi)
+{
+    expectWrittenWithin (rows, id, lo, hi);
+    expectReaches (writtenValues (rows, id), lo, hi, id);
+}
+
 int countWritten (const std::vector<const Row*>& rows, const std::string& id)
 {
     return count (rows, [&] (const Row& r) { return r.sets (id); });
@@ -287,11 +315,11 @@ TEST (KnifeRows, HypnoAndZap)
     EXPECT_EQ (countValue (hypno, "rate", 4), 9);
     EXPECT_EQ (countValue (hypno, "rate", 3), 1);
     EXPECT_EQ (countValue (hypno, "rate", 7), 1);
-    expectWrittenWithin (hypno, "glide", 0.03f, 0.1f);
-    expectWrittenWithin (hypno, "edge", 600, 1500);
-    expectWrittenWithin (hypno, "range", 3, 4);
-    expectWrittenWithin (hypno, "bite", 0.7f, 0.8f);
-    expectWrittenWithin (hypno, "sharp", 0.7f, 0.85f);
+    expectSpan (hypno, "glide", 0.03f, 0.1f);
+    expectSpan (hypno, "edge", 600, 1500);
+    expectSpan (hypno, "range", 3, 4);
+    expectSpan (hypno, "bite", 0.7f, 0.8f);
+    expectSpan (hypno, "sharp", 0.7f, 0.85f);
     EXPECT_EQ (countWritten (hypno, "stone"), 4);
     EXPECT_EQ (countValue (hypno, "stone", 1), 4);
     EXPECT_EQ (count (hypno, [] (const Row& r) { return ! r.shape.empty() && onlyLetters (r.shape, "B"); }), 9);
@@ -313,15 +341,15 @@ TEST (KnifeRows, HypnoAndZap)
     const auto zap = inCategory (knifeRows(), "ZAP");
     ASSERT_EQ (zap.size(), 9u);
     EXPECT_EQ (countValue (zap, "strikeShape", 1), 9);
-    expectWrittenWithin (zap, "pulseDepth", 0.6f, 0.9f);
-    expectWrittenWithin (zap, "pulseLength", 0.2f, 0.4f);
-    expectWrittenWithin (zap, "kick", -1, 0.7f);
+    expectSpan (zap, "pulseDepth", 0.6f, 0.9f);
+    expectSpan (zap, "pulseLength", 0.2f, 0.4f);
+    expectSpan (zap, "kick", -1, 0.7f);
     EXPECT_EQ (count (zap, [] (const Row& r) { return r.value ("kick") < 0; }), 8);
     EXPECT_EQ (countValue (zap, "glide", 0), 8);
     EXPECT_EQ (countValue (zap, "glide", 0.02f), 1);
-    expectWrittenWithin (zap, "range", 0.6f, 1);
-    expectWrittenWithin (zap, "bite", 0.8f, 0.85f);
-    expectWrittenWithin (zap, "sharp", 0.8f, 0.9f);
+    expectSpan (zap, "range", 0.6f, 1);
+    expectSpan (zap, "bite", 0.8f, 0.85f);
+    expectSpan (zap, "sharp", 0.8f, 0.9f);
     EXPECT_EQ (countValue (zap, "stone", 1), 4);
     EXPECT_EQ (countValue (zap, "stone", 2), 5);
     for (const auto* r : zap)
@@ -331,6 +359,7 @@ TEST (KnifeRows, HypnoAndZap)
             EXPECT_GE (r->value ("output"), -5.0f) << r->record->name;
             EXPECT_LE (r->value ("output"), -3.0f) << r->record->name;
         }
+    expectReaches (writtenValues (zap, "output", [] (const Row& r) { return r.value ("stone") == 2; }), -5, -3, "output");
     for (const auto* r : zap)
         EXPECT_TRUE (onlyLetters (r->shape, "BP")) << r->record->name;
     EXPECT_EQ (count (zap, [] (const Row& r) { return r.shape.find ('P') != std::string::npos; }), 2);
@@ -352,9 +381,9 @@ TEST (KnifeRows, DriftAndSlow)
     for (const auto* r : drift)
         if (r->sets ("direction"))
             EXPECT_GE (r->value ("direction"), 2.0f) << r->record->name; // PENDULUM, RANDOM or DRUNK
-    expectWrittenWithin (drift, "chance", 0.55f, 1);
-    expectWrittenWithin (drift, "jitter", 0, 0.5f);
-    expectWrittenWithin (drift, "shift", 0, 3);
+    expectSpan (drift, "chance", 0.55f, 1);
+    expectSpan (drift, "jitter", 0, 0.5f);
+    expectSpan (drift, "shift", 0, 3);
     for (const auto* r : drift)
         if (r->sets ("restart"))
             EXPECT_TRUE (r->value ("restart") == 0 || r->value ("restart") == 2) << r->record->name;
@@ -362,13 +391,16 @@ TEST (KnifeRows, DriftAndSlow)
     EXPECT_EQ (count (drift, [] (const Row& r) { return ! r.strikes.empty(); }), 2);
     EXPECT_EQ (count (drift, [] (const Row& r) { return r.value ("glide") >= 0.04f && r.value ("glide") <= 0.1f; }), 8);
     EXPECT_EQ (countValue (drift, "glide", 0.4f), 1);
-    expectWrittenWithin (drift, "range", 2.5f, 4);
-    expectWrittenWithin (drift, "bite", 0.6f, 0.7f);
-    expectWrittenWithin (drift, "sharp", 0.5f, 0.7f);
+    expectReaches (writtenValues (drift, "glide", [] (const Row& r) { return r.value ("glide") != 0.4f; }), 0.04f, 0.1f, "glide");
+    expectSpan (drift, "range", 2.5f, 4);
+    expectSpan (drift, "bite", 0.6f, 0.7f);
+    expectSpan (drift, "sharp", 0.5f, 0.7f);
 
     const auto slow = inCategory (knifeRows(), "SLOW");
     ASSERT_EQ (slow.size(), 9u);
     EXPECT_EQ (count (slow, [] (const Row& r) { return r.value ("rate") >= 10; }), 8);
+    expectWrittenWithin (slow, "rate", 4, 12);
+    expectReaches (writtenValues (slow, "rate", [] (const Row& r) { return r.value ("rate") >= 10; }), 10, 12, "rate"); // 1/4 to 1 BAR
     EXPECT_EQ (factoryPresets()[4].values[idx::rate], 4.0f);
     EXPECT_EQ (factoryPresets()[4].values[idx::edgeLength], 64.0f);
     EXPECT_EQ (countValue (slow, "glide", 1), 7);
@@ -377,7 +409,12 @@ TEST (KnifeRows, DriftAndSlow)
     EXPECT_EQ (count (slow, [] (const Row& r) {
                    return r.edge.size() >= 2 && r.edge.size() <= 8 && r.hasLengths() && r.length (0) == (float) r.edge.size();
                }), 7);
-    expectWrittenWithin (slow, "range", 2, 5);
+    std::vector<float> patternSteps;
+    for (const auto* r : slow)
+        if (r->edge.size() >= 2 && r->edge.size() <= 8 && r->hasLengths())
+            patternSteps.push_back ((float) r->edge.size());
+    expectReaches (patternSteps, 2, 8, "EDGE pattern steps");
+    expectSpan (slow, "range", 2, 5);
     EXPECT_EQ (countWritten (slow, "direction"), 2);
     EXPECT_EQ (countValue (slow, "direction", 2), 2);
     EXPECT_EQ (count (slow, [] (const Row& r) { return ! r.bite.empty() || ! r.strikes.empty(); }), 0);
@@ -387,15 +424,15 @@ TEST (KnifeRows, EdgeStabBladeCarve)
 {
     const auto edge = inCategory (knifeRows(), "EDGE");
     ASSERT_EQ (edge.size(), 8u);
-    expectWrittenWithin (edge, "edge", 1100, 7000);
-    expectWrittenWithin (edge, "range", 0.6f, 2);
+    expectSpan (edge, "edge", 1100, 7000);
+    expectSpan (edge, "range", 0.6f, 2);
     EXPECT_EQ (countWritten (edge, "sharp"), 7);
-    expectWrittenWithin (edge, "sharp", 0.1f, 0.45f);
-    expectWrittenWithin (edge, "glide", 0.1f, 0.9f);
+    expectSpan (edge, "sharp", 0.1f, 0.45f);
+    expectSpan (edge, "glide", 0.1f, 0.9f);
     for (const auto* r : edge)
         EXPECT_TRUE (! r->shape.empty() && onlyLetters (r->shape, "HP")) << r->record->name;
-    expectWrittenWithin (edge, "spin", 0.1f, 0.3f);
-    expectWrittenWithin (edge, "sparks", 0.35f, 0.6f);
+    expectSpan (edge, "spin", 0.1f, 0.3f);
+    expectSpan (edge, "sparks", 0.35f, 0.6f);
     expectWrittenWithin (edge, "crush", 0, 0);
     EXPECT_EQ (countWritten (edge, "press"), 2);
     EXPECT_EQ (countValue (edge, "press", 0.4f) + countValue (edge, "press", 0.5f), 2);
@@ -410,25 +447,26 @@ TEST (KnifeRows, EdgeStabBladeCarve)
     EXPECT_EQ (countValue (stab, "strikeShape", 0), 6);
     EXPECT_EQ (countValue (stab, "strikeShape", 1), 1);
     EXPECT_EQ (countValue (stab, "strikeShape", 2), 1);
-    expectWrittenWithin (stab, "pulseLength", 0.25f, 1);
-    expectWrittenWithin (stab, "kick", -0.8f, 0.8f);
+    expectSpan (stab, "pulseDepth", 0, 1);
+    expectSpan (stab, "pulseLength", 0.25f, 1);
+    expectSpan (stab, "kick", -0.8f, 0.8f);
     EXPECT_EQ (count (stab, [] (const Row& r) { return ! r.strikes.empty(); }), 3);
     EXPECT_EQ (countValue (stab, "rate", 4) + countValue (stab, "rate", 7), 8);
-    expectWrittenWithin (stab, "range", 0.5f, 2.5f);
-    expectWrittenWithin (stab, "bite", 0.55f, 0.75f);
+    expectSpan (stab, "range", 0.5f, 2.5f);
+    expectSpan (stab, "bite", 0.55f, 0.75f);
 
     const auto blade = inCategory (knifeRows(), "BLADE");
     ASSERT_EQ (blade.size(), 8u);
     for (const auto* r : blade)
         EXPECT_TRUE (! r->shape.empty() && onlyLetters (r->shape, "B")) << r->record->name;
     EXPECT_EQ (countWritten (blade, "keep"), 6);
-    expectWrittenWithin (blade, "keep", 20, 200);
+    expectSpan (blade, "keep", 20, 200);
     EXPECT_EQ (countWritten (blade, "lowCut"), 1);
     EXPECT_EQ (countValue (blade, "lowCut", 250), 1);
     EXPECT_EQ (countValue (blade, "highCut", 5000), 1);
-    expectWrittenWithin (blade, "range", 1, 2.5f);
-    expectWrittenWithin (blade, "sharp", 0.3f, 0.9f);
-    expectWrittenWithin (blade, "rate", 2, 11); // 1/32 to 1/2
+    expectSpan (blade, "range", 1, 2.5f);
+    expectSpan (blade, "sharp", 0.3f, 0.9f);
+    expectSpan (blade, "rate", 2, 11); // 1/32 to 1/2
 
     const auto carve = inCategory (knifeRows(), "CARVE");
     ASSERT_EQ (carve.size(), 8u);
@@ -448,9 +486,9 @@ TEST (KnifeRows, EdgeStabBladeCarve)
                        if (r.shape[i] != (i % 8 == 7 ? 'H' : 'S')) return false;
                    return true;
                }), 1);
-    expectWrittenWithin (carve, "glide", 0.1f, 1);
-    expectWrittenWithin (carve, "range", 1, 3.5f);
-    expectWrittenWithin (carve, "bite", 0.45f, 0.75f);
+    expectSpan (carve, "glide", 0.1f, 1);
+    expectSpan (carve, "range", 1, 3.5f);
+    expectSpan (carve, "bite", 0.45f, 0.75f);
 }
 
 TEST (KnifeRows, WhistleFineFollowSparksVoice)
@@ -459,22 +497,22 @@ TEST (KnifeRows, WhistleFineFollowSparksVoice)
     ASSERT_EQ (whistle.size(), 8u);
     EXPECT_EQ (countValue (whistle, "stone", 2), 8);
     EXPECT_EQ (countWritten (whistle, "output"), 8);
-    expectWrittenWithin (whistle, "output", -5, -3);
-    expectWrittenWithin (whistle, "bite", 0.8f, 0.9f);
+    expectSpan (whistle, "output", -5, -3);
+    expectSpan (whistle, "bite", 0.8f, 0.9f);
     EXPECT_EQ (countWritten (whistle, "sharp"), 0);
-    expectWrittenWithin (whistle, "range", 2, 3);
+    expectSpan (whistle, "range", 2, 3);
     EXPECT_EQ (countValue (whistle, "direction", 2), 2);
     EXPECT_EQ (countWritten (whistle, "direction"), 2);
     EXPECT_EQ (count (whistle, [] (const Row& r) { return ! r.shape.empty(); }), 2);
 
     const auto fine = inCategory (knifeRows(), "FINE");
     ASSERT_EQ (fine.size(), 8u);
-    expectWrittenWithin (fine, "fineOffset", -1, 2);
+    expectSpan (fine, "fineOffset", -1, 2);
     EXPECT_EQ (countValue (fine, "fineMode", 0), 2);
     EXPECT_EQ (countValue (fine, "fineMode", 1), 2);
     EXPECT_EQ (countValue (fine, "fineMode", 2), 4);
-    expectWrittenWithin (fine, "fineLag", 0, 8);
-    expectWrittenWithin (fine, "fineSpread", 0.6f, 1);
+    expectSpan (fine, "fineLag", 0, 8);
+    expectSpan (fine, "fineSpread", 0.6f, 1);
     EXPECT_EQ (countWritten (fine, "width"), 1);
     EXPECT_EQ (countValue (fine, "width", 1.5f), 1);
     EXPECT_EQ (countWritten (fine, "stone"), 1);
@@ -482,17 +520,17 @@ TEST (KnifeRows, WhistleFineFollowSparksVoice)
 
     const auto follow = inCategory (knifeRows(), "FOLLOW");
     ASSERT_EQ (follow.size(), 8u);
-    expectWrittenWithin (follow, "followAmount", -0.7f, 0.9f);
+    expectSpan (follow, "followAmount", -0.7f, 0.9f);
     EXPECT_EQ (count (follow, [] (const Row& r) { return r.value ("followAmount") < 0; }), 2);
-    expectWrittenWithin (follow, "followAttack", 1, 60);
-    expectWrittenWithin (follow, "followRelease", 120, 900);
-    expectWrittenWithin (follow, "range", 0.5f, 2.5f);
+    expectSpan (follow, "followAttack", 1, 60);
+    expectSpan (follow, "followRelease", 120, 900);
+    expectSpan (follow, "range", 0.5f, 2.5f);
 
     const auto sparks = inCategory (knifeRows(), "SPARKS");
     ASSERT_EQ (sparks.size(), 8u);
-    expectWrittenWithin (sparks, "spin", 0.2f, 0.85f);
-    expectWrittenWithin (sparks, "sparks", 0.25f, 0.85f);
-    expectWrittenWithin (sparks, "crush", 0, 0.7f);
+    expectSpan (sparks, "spin", 0.2f, 0.85f);
+    expectSpan (sparks, "sparks", 0.25f, 0.85f);
+    expectSpan (sparks, "crush", 0, 0.7f);
     EXPECT_EQ (countValue (sparks, "rate", 2), 2);
 
     const auto voice = inCategory (knifeRows(), "VOICE");
@@ -501,8 +539,8 @@ TEST (KnifeRows, WhistleFineFollowSparksVoice)
     EXPECT_EQ (countValue (voice, "voiceKind", 1), 2);
     EXPECT_EQ (countValue (voice, "voiceKind", 2), 1);
     EXPECT_EQ (countValue (voice, "voiceKind", 3), 1);
-    expectWrittenWithin (voice, "voiceSize", -0.6f, 0.4f);
-    expectWrittenWithin (voice, "voiceThroat", 0.4f, 0.7f);
+    expectSpan (voice, "voiceSize", -0.6f, 0.4f);
+    expectSpan (voice, "voiceThroat", 0.4f, 0.7f);
     EXPECT_EQ (count (voice, [] (const Row& r) { return ! r.shape.empty() && onlyLetters (r.shape, "aeiou"); }), 7);
     EXPECT_EQ (count (voice, [] (const Row& r) {
                    if (r.shape.size() < 2) return false;
@@ -511,8 +549,8 @@ TEST (KnifeRows, WhistleFineFollowSparksVoice)
                            return false;
                    return true;
                }), 1);
-    expectWrittenWithin (voice, "range", 0.5f, 1.5f);
-    expectWrittenWithin (voice, "bite", 0.55f, 0.6f);
+    expectSpan (voice, "range", 0.5f, 1.5f);
+    expectSpan (voice, "bite", 0.55f, 0.6f);
     EXPECT_EQ (countWritten (voice, "sharp"), 0);
 }
 
@@ -607,14 +645,18 @@ TEST (GlassRows, VoiceBladeScream)
     ASSERT_EQ (voice.size(), 12u);
     for (float kind : { 0.0f, 1.0f, 2.0f, 3.0f })
         EXPECT_GE (countValue (voice, "voiceKind", kind), 1) << kind;
-    expectWrittenWithin (voice, "voiceSize", -1, 0.8f);
-    expectWrittenWithin (voice, "voiceThroat", 0.15f, 0.9f);
-    expectWrittenWithin (voice, "range", 0.5f, 2.5f);
+    expectSpan (voice, "voiceSize", -1, 0.8f);
+    expectSpan (voice, "voiceThroat", 0.15f, 0.9f);
+    expectSpan (voice, "range", 0.5f, 2.5f);
     for (const auto* r : voice)
     {
         EXPECT_TRUE (onlyLetters (r->shape, "aeiou") && r->shape.size() >= 2 && r->shape.size() <= 8) << r->record->name;
         EXPECT_TRUE (r->hasLengths()) << r->record->name;
     }
+    std::vector<float> vowelSteps;
+    for (const auto* r : voice)
+        vowelSteps.push_back ((float) r->shape.size());
+    expectReaches (vowelSteps, 2, 8, "SHAPE steps");
 
     const auto blade = inCategory (glassRows(), "GLASS BLADE");
     ASSERT_EQ (blade.size(), 13u);
@@ -627,10 +669,10 @@ TEST (GlassRows, VoiceBladeScream)
     const auto scream = inCategory (glassRows(), "GLASS SCREAM");
     ASSERT_EQ (scream.size(), 10u);
     EXPECT_EQ (countValue (scream, "stone", 2), 10);
-    expectWrittenWithin (scream, "bite", 0.82f, 1);
+    expectSpan (scream, "bite", 0.82f, 1);
     EXPECT_EQ (countWritten (scream, "output"), 10);
-    expectWrittenWithin (scream, "output", -10, -4);
-    expectWrittenWithin (scream, "spin", 0.45f, 0.8f);
+    expectSpan (scream, "output", -10, -4);
+    expectSpan (scream, "spin", 0.45f, 0.8f);
     EXPECT_EQ (count (scream, [] (const Row& r) { return ! r.bite.empty() || ! r.shape.empty() || ! r.strikes.empty(); }), 0);
 }
 
@@ -638,25 +680,26 @@ TEST (GlassRows, ChopPluckTwinDrift)
 {
     const auto chop = inCategory (glassRows(), "GLASS CHOP");
     ASSERT_EQ (chop.size(), 8u);
-    expectWrittenWithin (chop, "pulseDepth", 0.5f, 1);
+    expectSpan (chop, "pulseDepth", 0.5f, 1);
     expectWrittenWithin (chop, "kick", 0, 0);
 
     const auto pluck = inCategory (glassRows(), "GLASS PLUCK");
     ASSERT_EQ (pluck.size(), 8u);
-    expectWrittenWithin (pluck, "pulseDepth", 0, 0.4f);
-    expectWrittenWithin (pluck, "pulseLength", 0.25f, 0.5f);
+    expectSpan (pluck, "pulseDepth", 0, 0.4f);
+    expectSpan (pluck, "pulseLength", 0.25f, 0.5f);
     EXPECT_EQ (count (pluck, [] (const Row& r) { return r.value ("kick") >= 0.5f && r.value ("kick") <= 0.9f; }), 7);
     EXPECT_EQ (countValue (pluck, "kick", -0.7f), 1);
-    expectWrittenWithin (pluck, "glide", 0.02f, 0.2f);
+    expectReaches (writtenValues (pluck, "kick", [] (const Row& r) { return r.value ("kick") > 0; }), 0.5f, 0.9f, "kick");
+    expectSpan (pluck, "glide", 0.02f, 0.2f);
     EXPECT_EQ (count (pluck, [] (const Row& r) { return r.edge.size() == 16; }), 8);
 
     const auto twin = inCategory (glassRows(), "GLASS TWIN");
     ASSERT_EQ (twin.size(), 8u);
-    expectWrittenWithin (twin, "fineOffset", -1.5f, 2);
+    expectSpan (twin, "fineOffset", -1.5f, 2);
     for (float mode : { 0.0f, 1.0f, 2.0f })
         EXPECT_GE (countValue (twin, "fineMode", mode), 1) << mode;
-    expectWrittenWithin (twin, "fineLag", 0, 8);
-    expectWrittenWithin (twin, "fineSpread", 0.6f, 1);
+    expectSpan (twin, "fineLag", 0, 8);
+    expectSpan (twin, "fineSpread", 0.6f, 1);
 
     const auto drift = inCategory (glassRows(), "GLASS DRIFT");
     ASSERT_EQ (drift.size(), 9u);
@@ -673,6 +716,12 @@ TEST (GlassRows, ChopPluckTwinDrift)
             }
             EXPECT_GT (distinct.size(), 1u) << r->record->name;
         }
+    std::vector<float> laneLengths;
+    for (const auto* r : drift)
+        if (r->hasLengths())
+            for (int lane = 0; lane < 4; ++lane)
+                laneLengths.push_back (r->length (lane));
+    expectReaches (laneLengths, 3, 16, "lane lengths");
     EXPECT_EQ (countWritten (drift, "direction"), 4);
     EXPECT_EQ (countWritten (drift, "stone"), 0);
     EXPECT_EQ (countWritten (drift, "output"), 0);
@@ -682,24 +731,30 @@ TEST (GlassRows, FollowCrushSlowRatchet)
 {
     const auto follow = inCategory (glassRows(), "GLASS FOLLOW");
     ASSERT_EQ (follow.size(), 7u);
-    expectWrittenWithin (follow, "followAmount", -0.8f, 0.9f);
+    expectSpan (follow, "followAmount", -0.8f, 0.9f);
     EXPECT_EQ (count (follow, [] (const Row& r) { return r.value ("followAmount") < 0; }), 2);
-    expectWrittenWithin (follow, "followAttack", 1, 60);
-    expectWrittenWithin (follow, "followRelease", 120, 900);
+    expectSpan (follow, "followAttack", 1, 60);
+    expectSpan (follow, "followRelease", 120, 900);
 
     const auto crush = inCategory (glassRows(), "GLASS CRUSH");
     ASSERT_EQ (crush.size(), 6u);
-    expectWrittenWithin (crush, "crush", 0.45f, 0.75f);
+    expectSpan (crush, "crush", 0.45f, 0.75f);
 
     const auto slow = inCategory (glassRows(), "GLASS SLOW");
     ASSERT_EQ (slow.size(), 7u);
-    expectWrittenWithin (slow, "rate", 10, 12);
+    expectSpan (slow, "rate", 10, 12);
     EXPECT_EQ (countValue (slow, "glide", 0.9f) + countValue (slow, "glide", 1), 7);
     EXPECT_EQ (countValue (slow, "lfo1Rate", 9), 2);
 
     const auto ratchet = inCategory (glassRows(), "GLASS RATCHET");
     ASSERT_EQ (ratchet.size(), 6u);
+    std::vector<float> strikeCounts;
     for (const auto* r : ratchet)
+    {
         EXPECT_FALSE (r->strikes.empty()) << r->record->name;
-    expectWrittenWithin (ratchet, "glide", 0.05f, 0.2f);
+        for (const auto& count : juce::StringArray::fromTokens (r->strikes, ",", ""))
+            strikeCounts.push_back ((float) count.getIntValue());
+    }
+    expectReaches (strikeCounts, 1, 4, "strike counts");
+    expectSpan (ratchet, "glide", 0.05f, 0.2f);
 }

@@ -1,6 +1,7 @@
 // The factory list as every reader relies on it: order, identity of the rows, the rows given
 // in full value for value, the GLASS base and its closing passes, and legal values everywhere.
 #include "factory/FactoryPresets.h"
+#include "factory/GivenRows.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,15 @@ TEST (FactoryList, RowsGivenInFullMatchValueForValue)
         for (int i = 0; i < kNumTableParams; ++i)
             EXPECT_FLOAT_EQ (row.values[i], expected[(size_t) i]) << paramSpecs()[(size_t) i].id;
     }
+}
+
+// The level test judges only composed rows; the rows it spares are exactly those checked above.
+TEST (FactoryList, RowsGivenInFullAreTheOnesSparedFromRetuning)
+{
+    std::set<int> golden { 0, 111 }; // "INIT" and "The Black Glass" are checked on their own
+    for (const auto& g : goldenRows())
+        golden.insert (g.row);
+    EXPECT_EQ (golden, zelk::test::givenRows());
 }
 
 TEST (FactoryList, EveryValueIsLegal)

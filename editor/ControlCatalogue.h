@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace zelk::tornavel::editor
+{
+// Every control of the editor window, in the order the constructor builds and binds them; the
+// order is also their stacking order on the design surface. The editor keeps one component
+// per entry, the layout one rectangle per entry.
+enum class Control : int
+{
+    // header keys and the name spot
+    nameSpot, prevPresetButton, nextPresetButton, presetButton, saveButton, soundButton,
+    sequenceButton, midiKey, skinButton, randomKey, undoKey, redoKey, historyKey, resetKey, padKey,
+    // THE WHEEL
+    wheel, rateBox, directionBox, stoneBox, edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob,
+    swingKnob, frenoButton, knifeButton, glassButton,
+    // the modules and the tempo
+    followButton, followAmountKnob, followAttackKnob, followReleaseKnob,
+    fineButton, fineModeBox, fineOffsetKnob, fineLagKnob, fineSpreadKnob,
+    voiceButton, voiceKindBox, mouthKnob, throatKnob,
+    pedalButton, restartBox, chanceKnob, jitterKnob, shiftKnob,
+    sparksButton, spinKnob, sparksKnob, crushKnob,
+    strikeButton, chopKnob, lengthKnob, kickKnob, strikeShapeBox, tempoKnob,
+    // THE MIXER
+    mixKnob, dryButton, matchButton, mixLockButton, coarseFader, fineFader, keepKnob, pressKnob,
+    lowCutKnob, highCutKnob, widthKnob, outKnob,
+    // VAIVEN
+    vaivenButton, routeBox, crossingBox, tideButton, tideRateBox, tideShapeBox, vaivenPadButton,
+    padXKnob, padYKnob, ferryKnob, vaivenKeepButton, vaivenStrip,
+    // the three LFOs
+    lfoButton1, lfoWaveBox1, lfoRateBox1, lfoTargetBox1, lfoDepthKnob1, lfoScope1,
+    lfoButton2, lfoWaveBox2, lfoRateBox2, lfoTargetBox2, lfoDepthKnob2, lfoScope2,
+    lfoButton3, lfoWaveBox3, lfoRateBox3, lfoTargetBox3, lfoDepthKnob3, lfoScope3,
+    count
+};
+
+constexpr int kNumControls = (int) Control::count;
+
+constexpr int index (Control c) { return (int) c; }
+
+// What a row is and how the constructor makes it.
+enum class Kind : int
+{
+    spot,            // the hidden click spot over the product name
+    textKey,         // a plain text key
+    learnableKey,    // a text key that a right-click does not press
+    iconKey,         // a key that draws a glyph
+    learnableIcon,   // an icon key that a right-click does not press
+    skinKey,         // the round view key
+    view,            // a view with a size of its own (the step lanes, the shore strip, a scope)
+    comboBox,        // bound with bindComboBox
+    knob,            // bound with bindSlider
+    fader,           // bound with bindFader
+    toggle,          // bound with bindToggle
+    engineKey,       // KNIFE or GLASS: a text key that picks the engine
+};
+
+// Marks of a row beyond its kind.
+enum Flags : int
+{
+    noFlags = 0,
+    doesNotToggle = 1,     // a text key whose click must not latch it
+    bipolar = 2,           // the knob's arc starts from its centre
+    horizontal = 4,        // a strip instead of a knob
+};
+
+// One control: the member that holds it, its kind, the parameter it is bound to (-1 none), its
+// text (a key's text or a knob's caption), its look (a knob's "side" or a key's "style"), its
+// glyph (icon keys), its MIDI target (-1 none; bound controls take their parameter), extra
+// marks and its help text.
+struct ControlRow
+{
+    Control control;
+    const char* member;
+    Kind kind;
+    int parameter;
+    const char* text;
+    const char* look;
+    int glyph;
+    int midiTarget;
+    int flags;
+    const char* tooltip; // UTF-8; empty when the control sets its own
+};
+
+// The catalogue, one row per Control in enum order.
+const std::array<ControlRow, kNumControls>& controlCatalogue();
+
+inline const ControlRow& rowOf (Control c) { return controlCatalogue()[(size_t) index (c)]; }
+
+// Text of a row field, decoded from UTF-8.
+inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+// Parameters 308 to 318 (VAIVEN, TEMPO and the VAIVEN pad) are moved by the morph itself, so
+// their controls carry no "heard" mark and get no entry in the bound-control records.
+constexpr bool marksHeard (int parameter) { return parameter < 308 || parameter > 318; }
+
+// The MIDI action targets of the RANDOM and preset keys.
+constexpr int kMidiActionTarget = 100000;
+
+// Texts and states that follow the engine (0 KNIFE, 1 GLASS).
+struct EngineTexts
+{
+    const char* stoneTooltip;
+    const char* stoneItems[3];
+    const char* frenoText;
+    const char* frenoTooltip;
+    bool sharpEnabled;
+    const char* sharpTooltip;
+    const char* spinTooltip;
+};
+
+const EngineTexts& engineTexts (int engine);
+
+// The one-line readout the wheel scene draws: rate, direction, cut, bite and stone, in the
+// words of the engine in use. Values are plain parameter values; `glass` picks the wording.
+juce::String wheelReadoutText (float rate, float direction, float edge, float bite, float stone, bool glass);
+} // namespace zelk::tornavel::editor

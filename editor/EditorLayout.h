@@ -1,0 +1,68 @@
+#pragma once
+
+#include "editor/ControlCatalogue.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace zelk::tornavel::editor
+{
+// Where everything sits on the 1000 x 864 design surface. The numbers live in the tables of
+// EditorLayout.cpp; the editor's layout and paint and the tests read them from here.
+
+constexpr int kDesignWidth = 1000;
+constexpr int kDesignHeight = 864;
+constexpr int kNumModuleZones = 10;
+
+// One module zone: its panel title, its bounds and the parameters whose "on" state lights it
+// (none: always lit; the LFO zone is lit by any of its three).
+struct ModuleZoneRow
+{
+    const char* title; // UTF-8
+    int x, y, w, h;
+    int onParameters[3];
+};
+
+const std::array<ModuleZoneRow, kNumModuleZones>& moduleZones();
+juce::Rectangle<int> zoneBounds (int zone);
+
+// Zones by role.
+enum Zone : int
+{
+    glassZone = 0, followZone, fineZone, voiceZone, pedalZone, sparksZone, strikeZone, mixerZone,
+    vaivenZone, lfoZone
+};
+
+// Bounds and visibility of every control for one skin (through the title width) and one
+// VAIVEN mode. A control that is not placed keeps empty bounds and is hidden.
+struct ControlLayout
+{
+    std::array<juce::Rectangle<int>, kNumControls> bounds;
+    std::array<bool, kNumControls> shown;
+    bool padMode = false;
+
+    juce::Rectangle<int> operator[] (Control c) const { return bounds[(size_t) index (c)]; }
+    bool isShown (Control c) const { return shown[(size_t) index (c)]; }
+};
+
+// titleWidth: the laid-out width of the title ("ZELK", a gap of 0.45 font heights, "TORNAVEL")
+// in the display face at 24, truncated; it moves the top row.
+ControlLayout layoutControls (int titleWidth, bool padMode);
+
+// In PAD mode these sit in and around the pad and are brought above the strip, in this order.
+const std::array<Control, 6>& padModeFrontOrder();
+
+// Open panels. The RANDOM dock and the RESET panel grow upwards with their rows of chips (at
+// most seven to a row), their bottom always at 840.
+juce::Rectangle<int> dockBounds (int chipCount);
+inline juce::Rectangle<int> historyPanelBounds() { return { 656, 64, 320, 400 }; }
+inline juce::Rectangle<int> padPanelBounds() { return { 150, 540, 700, 300 }; }
+
+// Fixed strips of the surface that paint and repaint share.
+inline juce::Rectangle<int> titleRevealStrip() { return { 20, 8, 360, 40 }; }
+inline juce::Rectangle<int> titleGlowStrip() { return { 20, 10, 360, 36 }; }
+inline juce::Rectangle<int> statusStrip() { return { 200, 48, 600, 15 }; }
+inline juce::Rectangle<int> statusTextBounds() { return { 200, 49, 600, 13 }; }
+inline juce::Rectangle<int> hintStrip() { return { 24, 64, 600, 30 }; }
+} // namespace zelk::tornavel::editor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace zelk::tornavel::editor
+{
+// The editor settings file that every instance (and the standalone program's window) shares:
+// "ZELK TORNAVEL.settings" in the "Ombrix" folder of the user's application data, XML, saved
+// 3 s after a change. Each editor reads it when it is built.
+
+juce::PropertiesFile::Options settingsFileOptions();
+std::unique_ptr<juce::PropertiesFile> openSettingsFile();
+
+// What the constructor takes from the file; a missing file or key gives the defaults.
+struct WindowSettings
+{
+    int skin = 1;            // 0 ZELK, 1 NOCHE
+    float scale = 1.0f;      // 0.7 .. 1.75
+    int animaRate = 0;       // 0 every tick, 1 every other tick, 2 still
+    bool descifre = true;
+};
+
+WindowSettings readWindowSettings (const juce::PropertiesFile* file);
+
+constexpr float kMinScale = 0.7f, kMaxScale = 1.75f;
+
+// The window size for a scale (clamped), each side rounded to the nearest integer.
+juce::Point<int> windowSizeForScale (float scale);
+} // namespace zelk::tornavel::editor

@@ -1,0 +1,258 @@
+// Every factory preset played as a musician auditions it: loaded into a processor and run on a
+// short drum loop and on pink noise with the host playing. Each row must give finite sound that
+// does not sit on the output's soft limit; each composed row must stay within 30 dB of its
+// input, so that no preset sounds like a fault. The rows given in full are printed, not judged.
+#include "factory/FactoryPresets.h"
+#include "factory/GivenRows.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr double kBpm = 120.0;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Composed rows stay this close to the input's level.
+constexpr double kAllowedDb = 30.0;
+// The soft limit bends everything above 1 towards 2; a sample beyond this sits on the ceiling.
+constexpr float kPinnedLevel = 1.9f;
+// More than this share of samples on the ceiling means the row plays into the limit.
+constexpr double kPinnedShare = 0.01;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+    size_t size() const { return left.size(); }
+};
+
+// One bar at 120 BPM: a kick on every beat and on the "and" of 3, snares on 2 and 4, closed
+// hats on every eighth; peaks near -6 dBFS, like a drum bus that leaves headroom. The kick
+// carries most of the energy, as in a real loop, which is what a filter that keeps only the
+// mids and highs is heard against.
+Stereo drumLoop()
+{
+    const auto samples = (size_t) (kRate * 60.0 / kBpm * 4.0);
+    const double sixteenth = kRate * 60.0 / kBpm / 4.0;
+    std::vector<double> mono (samples, 0.0);
+    juce::Random random (14);
+
+    const auto kick = [&] (double at, double gain) {
+        double phase = 0.0;
+        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.35 * kRate); ++n)
+        {
+            const double t = (double) (n - (size_t) at) / kRate;
+            phase += kTwoPi * (48.0 + 110.0 * std::exp (-t / 0.03)) / kRate; // pitch falls
+            mono[n] += gain * std::exp (-t / 0.2) * std::sin (phase);
+        }
+    };
+    const auto snare = [&] (double at) {
+        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.25 * kRate); ++n)
+        {
+            const double t = (double) (n - (size_t) at) / kRate;
+            const double body = 0.35 * std::exp (-t / 0.05) * std::sin (kTwoPi * 185.0 * t);
+            const double rattle = 0.45 * std::exp (-t / 0.07) * (2.0 * random.nextDouble() - 1.0);
+            mono[n] += body + rattle;
+        }
+    };
+    const auto hat = [&] (double at) {
+        double last = 0.0;
+        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.08 * kRate); ++n)
+        {
+            const double t = (double) (n - (size_t) at) / kRate;
+            const double white = 2.0 * random.nextDouble() - 1.0;
+            mono[n] += 0.18 * std::exp (-t / 0.015) * (white - last); // first difference: bright
+            last = white;
+        }
+    };
+
+    for (int step : { 0, 4, 8, 10, 12 })
+        kick (step * sixteenth, 0.9);
+    for (int step : { 4, 12 })
+        snare (step * sixteenth);
+    for (int step = 0; step < 16; step += 2)
+        hat (step * sixteenth);
+
+    double peak = 0.0;
+    for (double s : mono)
+        peak = std::max (peak, std::abs (s));
+    Stereo loop;
+    for (double s : mono)
+        loop.left.push_back ((float) (0.5 * s / peak));
+    loop.right = loop.left;
+    return loop;
+}
+
+// Half a second of pink noise near -20 dBFS RMS, its own on each side (Paul Kellett's filter).
+Stereo pinkNoise()
+{
+    const auto samples = (size_t) (0.5 * kRate);
+    Stereo noise;
+    juce::Random random (41);
+    for (auto* side : { &noise.left, &noise.right })
+    {
+        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+        for (size_t n = 0; n < samples; ++n)
+        {
+            const double white = 2.0 * random.nextDouble() - 1.0;
+            b0 = 0.99886 * b0 + white * 0.0555179;
+            b1 = 0.99332 * b1 + white * 0.0750759;
+            b2 = 0.96900 * b2 + white * 0.1538520;
+            b3 = 0.86650 * b3 + white * 0.3104856;
+            b4 = 0.55000 * b4 + white * 0.5329522;
+            b5 = -0.7616 * b5 - white * 0.0168980;
+            side->push_back ((float) (0.035 * (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362)));
+            b6 = white * 0.115926;
+        }
+    }
+    return noise;
+}
+
+const Stereo& drums()
+{
+    static const Stereo s = drumLoop();
+    return s;
+}
+
+const Stereo& pink()
+{
+    static const Stereo s = pinkNoise();
+    return s;
+}
+
+double rms (const Stereo& s)
+{
+    double sum = 0.0;
+    for (size_t n = 0; n < s.size(); ++n)
+        sum += (double) s.left[n] * s.left[n] + (double) s.right[n] * s.right[n];
+    return std::sqrt (sum / (2.0 * (double) std::max<size_t> (s.size(), 1)));
+}
+
+// A host that plays from the top of the song at 120 BPM, moving with every block.
+struct PlayingHost : juce::AudioPlayHead
+{
+    double ppq = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (kBpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+};
+
+struct Heard
+{
+    double levelDb = 0.0;     // output RMS over input RMS
+    double pinnedShare = 0.0; // share of samples on the soft limit's ceiling
+    bool finite = true;
+};
+
+// A fresh instance with the row loaded, playing the signal from the song's start.
+Heard play (int row, const Stereo& input)
+{
+    ZelkTornavelProcessor p;
+    PlayingHost host;
+    p.setPlayHead (&host);
+    p.prepareToPlay (kRate, kBlock);
+    p.loadFactoryPreset (row);
+
+    Stereo out = input;
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < out.size(); start += kBlock)
+    {
+        const int n = (int) std::min<size_t> (kBlock, out.size() - start);
+        float* channels[2] = { out.left.data() + start, out.right.data() + start };
+        juce::AudioBuffer<float> block (channels, 2, n);
+        p.processBlock (block, midi);
+        host.ppq += n * kBpm / 60.0 / kRate;
+    }
+
+    Heard heard;
+    size_t pinned = 0;
+    for (size_t n = 0; n < out.size(); ++n)
+        for (float s : { out.left[n], out.right[n] })
+        {
+            heard.finite = heard.finite && std::isfinite (s);
+            if (std::abs (s) >= kPinnedLevel)
+                ++pinned;
+        }
+    heard.pinnedShare = (double) pinned / (2.0 * (double) out.size());
+    heard.levelDb = heard.finite ? 20.0 * std::log10 (std::max (rms (out), 1.0e-12) / rms (input)) : 0.0;
+    return heard;
+}
+
+// The categories in list order, one test each so that they run side by side.
+const std::vector<std::string> kCategories {
+    "INIT", "HYPNO", "ZAP", "DRIFT", "SLOW", "EDGE", "STAB", "BLADE", "CARVE", "WHISTLE", "FINE",
+    "FOLLOW", "SPARKS", "VOICE", "GLASS INIT", "GLASS VOICE", "GLASS BLADE", "GLASS SCREAM",
+    "GLASS CHOP", "GLASS PLUCK", "GLASS TWIN", "GLASS DRIFT", "GLASS FOLLOW", "GLASS CRUSH",
+    "GLASS SLOW", "GLASS RATCHET",
+};
+} // namespace
+
+TEST (FactorySoundCategories, CoverEveryRow)
+{
+    for (const auto& row : factoryPresets())
+        EXPECT_NE (std::find (kCategories.begin(), kCategories.end(), row.category.toStdString()), kCategories.end()) << row.name;
+}
+
+class FactorySound : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P (FactorySound, EveryRowIsHeardNeitherNearSilenceNorOnTheLimit)
+{
+    const auto& list = factoryPresets();
+    int rowsHeard = 0;
+    for (int row = 0; row < (int) list.size(); ++row)
+    {
+        if (list[(size_t) row].category.toStdString() != GetParam())
+            continue;
+        ++rowsHeard;
+        const auto& name = list[(size_t) row].name;
+        const bool given = zelk::test::isGivenRow (row);
+
+        for (const auto* signal : { &drums(), &pink() })
+        {
+            const char* signalName = signal == &drums() ? "drum loop" : "pink noise";
+            SCOPED_TRACE (name + " on the " + signalName);
+            const auto heard = play (row, *signal);
+
+            std::printf ("%4d %-38s %-10s %7.1f dB  pinned %5.2f%%  %s\n", row, name.toRawUTF8(), signalName,
+                         heard.levelDb, 100.0 * heard.pinnedShare, given ? "(given)" : "");
+
+            EXPECT_TRUE (heard.finite);
+            EXPECT_LE (heard.pinnedShare, kPinnedShare);
+            if (! given)
+            {
+                EXPECT_GE (heard.levelDb, -kAllowedDb);
+                EXPECT_LE (heard.levelDb, kAllowedDb);
+            }
+        }
+    }
+    EXPECT_GT (rowsHeard, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Categories, FactorySound, ::testing::ValuesIn (kCategories),
+                          [] (const ::testing::TestParamInfo<std::string>& param) {
+                              auto name = param.param;
+                              for (auto& c : name)
+                                  if (! std::isalnum ((unsigned char) c))
+                                      c = '_';
+                              return name;
+                          });

@@ -1,0 +1,365 @@
+#include "ui/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+using namespace zelk::tornavel;
+using namespace zelk::tornavel::ui;
+
+namespace
+{
+struct EdgeSteps
+{
+    float v[64] {};
+    explicit EdgeSteps (float value = 0.0f) { std::fill (std::begin (v), std::end (v), value); }
+};
+
+SceneColours darkColours()
+{
+    SceneColours c;
+    c.background = juce::Colour (0xff10141a);
+    c.ink = juce::Colour (0xffdfe4e8);
+    c.warm = juce::Colour (0xffdcc58e);
+    c.cool = juce::Colour (0xff9cc4d0);
+    c.hot = juce::Colour (0xffff3a4a);
+    c.electric = juce::Colour (0xff3ae6ff);
+    return c;
+}
+
+SceneColours lightColours()
+{
+    auto c = darkColours();
+    c.background = juce::Colour (0xffe8e4da);
+    c.ink = juce::Colour (0xff1a1917);
+    c.hot = juce::Colour (0xffc42e26);
+    c.electric = juce::Colour (0xff147896);
+    c.light = true;
+    return c;
+}
+
+double sumOf (const GlowBuffer& b)
+{
+    return std::accumulate (b.pixels.begin(), b.pixels.end(), 0.0);
+}
+
+// Renders one frame at a pixel scale into an image of the physical size.
+juce::Image renderFrame (Scene& scene, float w, float h, float scale, const SceneColours& colours)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, (int) std::ceil (w * scale)), std::max (1, (int) std::ceil (h * scale)), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    scene.render (g, { 0.0f, 0.0f, w, h }, colours, 0.45f, nullptr);
+    return image;
+}
+} // namespace
+
+TEST (SceneHash, GoldenValues)
+{
+    // hash24 returns a 24-bit integer scaled by 2^-24: compare the integers exactly.
+    const std::pair<std::uint32_t, int> golden[] {
+        { 0u, 0 }, { 1u, 15848592 }, { 7u, 10176572 }, { 12345u, 12445573 },
+        { 0xffffffffu, 16254200 }, { 2842855745u, 15234141 },
+    };
+    for (auto [input, expected] : golden)
+        EXPECT_EQ ((int) std::lround (hash24 (input) * 16777216.0), expected) << input;
+}
+
+TEST (SceneHash, RandomGeneratorFollowsThe48BitSequenceFromSeven)
+{
+    SceneRandom r;
+    EXPECT_NEAR (r.next(), 0.0006270692683756351, 1e-7);
+    EXPECT_NEAR (r.next(), 0.1177598717622459, 1e-7);
+    EXPECT_NEAR (r.next(), 0.8548202274832875, 1e-7);
+    for (int i = 0; i < 10000; ++i)
+    {
+        const float u = r.next();
+        ASSERT_GE (u, 0.0f);
+        ASSERT_LT (u, 1.0f);
+    }
+}
+
+TEST (SceneNoise, StaysInUnitRangeAndMeetsTheLatticeHashAtWholePoints)
+{
+    for (float x = -20.0f; x < 20.0f; x += 0.37f)
+        for (float y = -3.0f; y < 3.0f; y += 0.53f)
+        {
+            const float z = 0.31f * x - y;
+            const float n = valueNoise (x, y, z);
+            ASSERT_GE (n, 0.0f);
+            ASSERT_LE (n, 1.0f);
+            for (int octaves : { 1, 2, 3, 4 })
+            {
+                const float f = fractalNoise (x, y, z, octaves);
+                ASSERT_GE (f, 0.0f);
+                ASSERT_LE (f, 1.0f);
+            }
+        }
+
+    using namespace sceneHash;
+    EXPECT_FLOAT_EQ (valueNoise (3.0f, 5.0f, 2.0f), hash24 (3u * p5 + 5u * p4 + 2u * p2));
+    // One octave is the noise itself; the surface is continuous across a lattice line.
+    EXPECT_FLOAT_EQ (fractalNoise (1.3f, 2.7f, 0.4f, 1), valueNoise (1.3f, 2.7f, 0.4f));
+    EXPECT_NEAR (valueNoise (2.0f - 1e-4f, 0.5f, 0.5f), valueNoise (2.0f, 0.5f, 0.5f), 1e-3f);
+}
+
+TEST (SceneRasteriser, NeverWritesOutsideTheBufferAtAnySize)
+{
+    const std::pair<int, int> sizes[] { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 2, 2 }, { 63, 17 }, { 1152, 294 } };
+    const float far = 1.0e9f, nan = std::numeric_limits<float>::quiet_NaN();
+    const float lines[][4] {
+        { -50, -50, 5000, 3000 }, { 0, 0, 0, 0 }, { 0.5f, 0.5f, 0.5f, 0.5f }, { -far, 3, far, 3 },
+        { 3, -far, 3, far }, { -far, -far, far, far }, { nan, 0, 4, 4 }, { 0, 0, 1e30f, -1e30f },
+        { -10, -1, 1e4f, -1 }, { 2, 1e6f, 3, -1e6f }, { -0.99f, -0.99f, 0.99f, 0.99f },
+    };
+    for (auto [w, h] : sizes)
+    {
+        GlowBuffer buffer;
+        buffer.resize (w, h);
+        for (const auto& l : lines)
+            Scene::rasteriseLine (buffer, l[0], l[1], l[2], l[3], 1.0f, 0.5f, 0.25f, 1.0f);
+        for (int i = 0; i < 500; ++i)
+        {
+            const float a = (float) ((i * 7919) % 1000) - 300.0f, b = (float) ((i * 104729) % 700) - 200.0f;
+            Scene::rasteriseLine (buffer, a, b, b * 1.3f, a * 0.4f, 1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        ASSERT_EQ (buffer.pixels.size(), (size_t) (w * h * 4));
+        EXPECT_TRUE (std::isfinite (sumOf (buffer)));
+        if (! buffer.dirtyIsEmpty())
+        {
+            EXPECT_GE (buffer.dirtyTop, 0);
+            EXPECT_LT (buffer.dirtyBottom, h);
+        }
+    }
+}
+
+TEST (SceneRasteriser, AddsOneUnitPerColumnAndRespectsTheMask)
+{
+    GlowBuffer buffer;
+    buffer.resize (20, 10);
+    Scene::rasteriseLine (buffer, 0.0f, 4.25f, 20.0f, 4.25f, 1.0f, 0.0f, 0.0f, 1.0f);
+    // A horizontal line shares each column's unit between the two rows around it.
+    EXPECT_NEAR (sumOf (buffer), 2.0 * 20.0, 1e-3);
+    EXPECT_FLOAT_EQ (buffer.pixel (3, 4)[3], 0.75f);
+    EXPECT_FLOAT_EQ (buffer.pixel (3, 5)[3], 0.25f);
+    EXPECT_EQ (buffer.dirtyTop, 4);
+    EXPECT_EQ (buffer.dirtyBottom, 5);
+
+    buffer.clearDirtyRows();
+    EXPECT_EQ (sumOf (buffer), 0.0);
+    EXPECT_TRUE (buffer.dirtyIsEmpty());
+
+    // A vertical line below a mask of 5 lights only rows 0 to 4.
+    std::vector<float> mask (20, 5.0f);
+    buffer.mask = &mask;
+    Scene::rasteriseLine (buffer, 10.0f, 0.0f, 10.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ (buffer.pixel (10, y)[3] > 0.0f, y < 5) << y;
+
+    // A line wholly outside adds nothing.
+    buffer.mask = nullptr;
+    const double before = sumOf (buffer);
+    Scene::rasteriseLine (buffer, -30.0f, -5.0f, -2.0f, -40.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    Scene::rasteriseLine (buffer, 25.0f, 3.0f, 90.0f, 8.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ (sumOf (buffer), before);
+}
+
+TEST (SceneAdvance, FilamentsFollowTheBarsAndTheSunFollowsTheCut)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps rest;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+
+    // At rest: six strands of 17 points per anchor.
+    ASSERT_EQ (scene.filaments.size(), 16u * 6u);
+    for (const auto& f : scene.filaments)
+        EXPECT_EQ (f.count, 17);
+    EXPECT_EQ (scene.terrain.size(), 24u);
+    EXPECT_EQ (scene.horizon, std::round (0.72f * 147.0f));
+    EXPECT_FLOAT_EQ (scene.horizonFraction, 0.72f);
+
+    // Bars at the top grow every anchor to 40 strands of 31 points (dt 0 keeps the bars).
+    std::fill (std::begin (scene.bars), std::end (scene.bars), 1.0f);
+    scene.advance (576.0f, 147.0f, 0.0f, display, 0.0f, rest.v);
+    ASSERT_EQ (scene.filaments.size(), 16u * 40u);
+    for (const auto& f : scene.filaments)
+        EXPECT_EQ (f.count, 31);
+    for (const auto& p : scene.filamentPoints)
+        ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+
+    const std::pair<float, float> cuts[] { { 5.0f, 0.05f }, { 20.0f, 0.05f }, { 200.0f, 1.0f / 3.0f }, { 2000.0f, 2.0f / 3.0f }, { 50000.0f, 0.95f } };
+    for (auto [hz, fraction] : cuts)
+    {
+        display.voice1.cutoffHz = hz;
+        scene.advance (600.0f, 100.0f, 0.0f, display, 0.0f, rest.v);
+        EXPECT_NEAR (scene.sun.x, 600.0f * fraction, 1e-3f) << hz;
+        EXPECT_FLOAT_EQ (scene.sun.y, 72.0f - 3.0f);
+    }
+}
+
+TEST (SceneAdvance, BarsRiseWithThePlayingPagesEdgeSteps)
+{
+    Scene scene;
+    EngineDisplay display;
+    display.running = 1;
+    display.lanePos[0] = 18; // page 1, column 2
+    display.laneLength[0] = 20;
+    EdgeSteps steps (1.0f);
+    for (int i = 0; i < 200; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, steps.v);
+
+    EXPECT_NEAR (scene.bars[0], 0.34f, 1e-3f);           // step 17
+    EXPECT_NEAR (scene.bars[2], 0.34f + 0.2f, 1e-3f);    // the playing step 19
+    EXPECT_NEAR (scene.bars[4], 0.0f, 1e-3f);            // step 21 lies beyond the length
+}
+
+TEST (SceneAdvance, LevelJumpsFlashAndFrenoFreezesTime)
+{
+    Scene scene;
+    EngineDisplay display;
+    display.engineBlend = 1.0f;
+    display.glowMode = 2;
+    display.glowCurve = 1.0f;
+    EdgeSteps rest;
+    for (int i = 0; i < 10; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_FLOAT_EQ (scene.energy, 0.6f);
+    EXPECT_EQ (scene.flash, 0.0f);
+
+    display.peak = 0.8f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_GT (scene.flash, 0.6f);
+
+    // Once the level settles the flash dies within about 0.4 s, the strobe within 0.1 s.
+    display.peak = 0.0f;
+    for (int i = 0; i < 15; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.flash, 0.0f);
+    EXPECT_EQ (scene.strobe, 0.0f);
+
+    // FRENO holds time and the detector, not the frame counter.
+    display.frenoHold = 1.0f;
+    display.peak = 0.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    const float time = scene.time;
+    const int frame = scene.frame;
+    display.peak = 5.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.time, time);
+    EXPECT_EQ (scene.frame, frame + 1);
+    EXPECT_EQ (scene.flash, 0.0f);
+
+    // KNIFE glows least.
+    display.engineBlend = 0.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_FLOAT_EQ (scene.energy, 0.15f);
+}
+
+TEST (SceneAdvance, TinyPicturesKeepTheLastShapes)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps rest;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    const auto points = scene.filamentPoints;
+    scene.advance (3.0f, 100.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.filamentPoints, points);
+}
+
+TEST (SceneRender, CachedLayersAreRebuiltOnlyWhenTheirKeyChanges)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps rest;
+    const auto dark = darkColours();
+    for (int i = 0; i < 200; ++i) // let the heat settle
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, dark);
+    EXPECT_EQ (scene.backgroundBuilds, 1);
+    EXPECT_EQ (scene.ridgeBuilds, 1);
+    EXPECT_EQ (scene.glowImageBuilds, 1);
+    EXPECT_EQ (scene.glowImage.getWidth(), 576);
+    EXPECT_EQ (scene.glowImage.getHeight(), 147);
+
+    // Frames with moving filaments and terrain reuse all three images.
+    for (int i = 0; i < 5; ++i)
+    {
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+        renderFrame (scene, 576.0f, 147.0f, 1.0f, dark);
+    }
+    EXPECT_EQ (scene.backgroundBuilds, 1);
+    EXPECT_EQ (scene.ridgeBuilds, 1);
+    EXPECT_EQ (scene.glowImageBuilds, 1);
+
+    // Heat that stays within its twelfth and within one step of the tinted ink reuses the sky;
+    // another twelfth redraws it.
+    const float heat = scene.heat;
+    scene.heat = heat + 1e-6f;
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, dark);
+    EXPECT_EQ (scene.backgroundBuilds, 1);
+    scene.heat = std::fmod (heat + 0.5f, 1.0f);
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, dark);
+    EXPECT_EQ (scene.backgroundBuilds, 2);
+    scene.heat = heat;
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, dark);
+
+    // A skin change redraws sky and ridge, not the light image.
+    const int sky = scene.backgroundBuilds, ridge = scene.ridgeBuilds;
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, lightColours());
+    EXPECT_EQ (scene.backgroundBuilds, sky + 1);
+    EXPECT_EQ (scene.ridgeBuilds, ridge + 1);
+    EXPECT_EQ (scene.glowImageBuilds, 1);
+
+    // A strobe swaps the colours.
+    scene.strobe = 1.0f;
+    renderFrame (scene, 576.0f, 147.0f, 1.0f, lightColours());
+    EXPECT_EQ (scene.backgroundBuilds, sky + 2);
+    EXPECT_EQ (scene.ridgeBuilds, ridge + 2);
+    scene.strobe = 0.0f;
+
+    // A new pixel scale and a new size rebuild all three once.
+    const int glow = scene.glowImageBuilds;
+    renderFrame (scene, 576.0f, 147.0f, 1.75f, lightColours());
+    EXPECT_EQ (scene.glowImage.getWidth(), 1008);
+    EXPECT_EQ (scene.glowImageBuilds, glow + 1);
+    renderFrame (scene, 576.0f, 147.0f, 1.75f, lightColours());
+    EXPECT_EQ (scene.glowImageBuilds, glow + 1);
+    renderFrame (scene, 400.0f, 147.0f, 1.75f, lightColours());
+    EXPECT_EQ (scene.glowImageBuilds, glow + 2);
+
+    // The pixel scale is held to 2: the buffer never exceeds four times the logical pixels.
+    renderFrame (scene, 100.0f, 50.0f, 3.0f, dark);
+    EXPECT_EQ (scene.glowImage.getWidth(), 200);
+    EXPECT_EQ (scene.glowBuffer.height, 100);
+}
+
+TEST (SceneRender, DrawsTheLandscapeAndSurvivesDegenerateSizes)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps steps (0.8f);
+    display.running = 1;
+    for (int i = 0; i < 20; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 1.0f, steps.v);
+
+    const auto image = renderFrame (scene, 576.0f, 147.0f, 1.0f, darkColours());
+    // Something glows above the horizon and the ground is lit by the terrain lines.
+    int lit = 0;
+    for (int y = 0; y < 147; ++y)
+        for (int x = 0; x < 576; x += 3)
+            lit += image.getPixelAt (x, y).getBrightness() > 0.35f ? 1 : 0;
+    EXPECT_GT (lit, 200);
+    EXPECT_FALSE (scene.glowBuffer.dirtyIsEmpty());
+
+    for (auto [w, h] : { std::pair { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 3.0f, 3.0f }, { 1.0f, 200.0f }, { 900.0f, 2.0f } })
+    {
+        scene.advance (w, h, 1.0f / 30.0f, display, 0.0f, steps.v);
+        renderFrame (scene, w, h, 1.0f, darkColours());
+        renderFrame (scene, w, h, 2.0f, lightColours());
+        EXPECT_GE (scene.glowBuffer.width, 1);
+        EXPECT_GE (scene.glowBuffer.height, 1);
+    }
+}

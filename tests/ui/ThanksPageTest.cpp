@@ -1,0 +1,325 @@
+// The thanks page: its dedication list, the layout that shrinks to fit and centres short
+// content, scrolling, hovering, closing, the clock and the name spot.
+#include "ui/ThanksPage.h"
+#include "ui/PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using zelk::thanks::Page;
+using zelk::thanks::thanksRows;
+namespace harness = zelk::tornavel::test;
+
+const juce::String kProduct = "ZELK TORNAVEL";
+
+// A page laid out at a size, with no parent.
+struct SizedPage
+{
+    SizedPage (int width, int height) { page.setSize (width, height); }
+    Page page { kProduct };
+};
+
+float nameFontHeight (const Page& page)
+{
+    for (const auto& item : page.items)
+        if (item.style == 4)
+            return item.font.getHeight();
+    return 0.0f;
+}
+
+TEST (ThanksRows, HaveTheShapeOfTheList)
+{
+    ASSERT_EQ (zelk::thanks::kNumThanksRows, 80);
+    EXPECT_EQ (thanksRows[0].kind, 4);
+    EXPECT_EQ (juce::String (thanksRows[0].text).length(), 6);
+    ASSERT_NE (thanksRows[0].detail, nullptr);
+    EXPECT_GT (juce::String (thanksRows[0].detail).length(), 90);
+
+    std::vector<std::pair<juce::String, int>> sections;
+    for (int i = 1; i < 79; ++i)
+    {
+        if (thanksRows[i].kind == 0)
+            sections.push_back ({ thanksRows[i].text, 0 });
+        else
+        {
+            ASSERT_EQ (thanksRows[i].kind, 1) << i;
+            ASSERT_FALSE (sections.empty());
+            ++sections.back().second;
+        }
+    }
+    const std::vector<std::pair<juce::String, int>> expected { { "FAMILY", 32 }, { "FRIENDS", 20 },
+                                                               { "COMMUNITY", 3 }, { "INSPIRATION", 19 } };
+    EXPECT_EQ (sections, expected);
+    EXPECT_EQ (thanksRows[79].kind, 3);
+    ASSERT_NE (thanksRows[79].detail, nullptr);
+}
+
+TEST (ThanksLayout, OnTheDesignSurfaceEveryLineHasItsPlaceAndOrder)
+{
+    SizedPage sized (1000, 864);
+    const auto& items = sized.page.items;
+
+    // Heading, subtitle, two opening lines, four section headings, 74 names, two closing lines.
+    ASSERT_EQ (items.size(), 84u);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_FLOAT_EQ (items[i].order, static_cast<float> (i));
+
+    EXPECT_EQ (items[0].text, "THANK YOU");
+    EXPECT_EQ (items[0].style, 3);
+    EXPECT_EQ (items[1].text, "ZELK TORNAVEL exists because of these people.");
+    EXPECT_EQ (items[1].style, 2);
+    EXPECT_EQ (items[2].text, "GRACIA");
+    EXPECT_EQ (items[2].style, 1);
+    EXPECT_FLOAT_EQ (items[3].bounds.getHeight(), 38.0f); // detail of more than 90 characters
+    EXPECT_FLOAT_EQ (items[3].bounds.getWidth(), 600.0f);
+    EXPECT_FLOAT_EQ (items[3].bounds.getX(), 200.0f);
+    EXPECT_FLOAT_EQ (items.back().bounds.getHeight(), 20.0f); // closing detail of 90 or fewer
+
+    // Names are upper case, never run past the row width of 920, and rows are centred.
+    std::map<float, std::pair<float, float>> rowSpans;
+    for (const auto& item : items)
+        if (item.style == 4)
+        {
+            EXPECT_FALSE (item.text.containsAnyOf (juce::CharPointer_UTF8 ("abcdefghijklmnopqrstuvwxyz\xc3\xa9"))) << item.text;
+            auto& span = rowSpans.try_emplace (item.bounds.getY(), 1e9f, -1e9f).first->second;
+            span.first = std::min (span.first, item.bounds.getX() + 2.0f);
+            span.second = std::max (span.second, item.bounds.getRight() - 2.0f);
+        }
+    for (const auto& [y, span] : rowSpans)
+    {
+        EXPECT_LE (span.second - span.first, 920.0f + 0.01f) << y;
+        EXPECT_NEAR ((span.first + span.second) / 2.0f, 500.0f, 0.01f) << y;
+    }
+
+    // Shrunk in half-point steps until it fits, or stopped at 11.
+    const float s = nameFontHeight (sized.page);
+    EXPECT_GE (s, 11.0f);
+    EXPECT_LE (s, 17.0f);
+    EXPECT_FLOAT_EQ (std::fmod (s * 2.0f, 1.0f), 0.0f);
+    EXPECT_TRUE (s == 11.0f || sized.page.contentHeight <= 834.0f);
+    if (s < 17.0f)
+    {
+        SizedPage larger (1000, 864 + 200);
+        EXPECT_GT (nameFontHeight (larger.page), s);
+    }
+}
+
+TEST (ThanksLayout, ShortContentIsCentredAndCannotScroll)
+{
+    SizedPage tall (1000, 2400);
+    auto& page = tall.page;
+    EXPECT_FLOAT_EQ (nameFontHeight (page), 17.0f);
+    const float shift = (2400.0f - 30.0f - page.contentHeight) / 2.0f;
+    ASSERT_GT (shift, 0.0f);
+    EXPECT_FLOAT_EQ (page.items[0].bounds.getY(), 34.0f + shift);
+    EXPECT_EQ (page.footerText(), "CLICK OR ESC = CLOSE");
+
+    for (auto key : { juce::KeyPress::downKey, juce::KeyPress::pageDownKey })
+    {
+        EXPECT_TRUE (page.keyPressed (juce::KeyPress (key)));
+        EXPECT_FLOAT_EQ (page.scroll, 0.0f);
+    }
+    page.mouseWheelMove (harness::mouseEventAt (page, { 10.0f, 10.0f }), harness::wheel (-3.0f));
+    EXPECT_FLOAT_EQ (page.scroll, 0.0f);
+}
+
+TEST (ThanksLayout, ContentThatNeverFitsStopsAtElevenAndScrolls)
+{
+    SizedPage low (1000, 300);
+    auto& page = low.page;
+    EXPECT_FLOAT_EQ (nameFontHeight (page), 11.0f);
+    EXPECT_FLOAT_EQ (page.items[0].bounds.getY(), 34.0f * 11.0f / 17.0f); // no centring
+    EXPECT_EQ (page.footerText(), "SCROLL = MOVE   CLICK OR ESC = CLOSE");
+    const float maxScroll = page.contentHeight - 270.0f;
+    ASSERT_GT (maxScroll, 300.0f);
+    ASSERT_LT (maxScroll, 620.0f);
+    EXPECT_FLOAT_EQ (page.maxScroll(), maxScroll);
+
+    struct Step { int key; float expected; };
+    const Step steps[] = { { juce::KeyPress::downKey, 120.0f },
+                           { juce::KeyPress::pageDownKey, maxScroll }, // stops at the end
+                           { juce::KeyPress::upKey, maxScroll - 120.0f },
+                           { juce::KeyPress::pageUpKey, 0.0f },
+                           { juce::KeyPress::upKey, 0.0f } };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (page.keyPressed (juce::KeyPress (step.key)));
+        EXPECT_FLOAT_EQ (page.scroll, step.expected);
+    }
+
+    const auto event = harness::mouseEventAt (page, { 10.0f, 10.0f });
+    page.mouseWheelMove (event, harness::wheel (-1.5f));
+    EXPECT_FLOAT_EQ (page.scroll, 240.0f);
+    page.mouseWheelMove (event, harness::wheel (-100.0f));
+    EXPECT_FLOAT_EQ (page.scroll, maxScroll);
+    page.mouseWheelMove (event, harness::wheel (100.0f));
+    EXPECT_FLOAT_EQ (page.scroll, 0.0f);
+
+    // With a modifier held the keys belong to the editor.
+    EXPECT_FALSE (page.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (page.scroll, 0.0f);
+}
+
+TEST (ThanksLayout, ANameWiderThanTheRowStandsAlone)
+{
+    SizedPage narrow (240, 900); // row width 160
+    const auto& items = narrow.page.items;
+    int wide = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (items[i].style != 4 || items[i].bounds.getWidth() - 4.0f <= 160.0f)
+            continue;
+        ++wide;
+        for (size_t j = 0; j < items.size(); ++j)
+            if (j != i && items[j].style == 4)
+                EXPECT_NE (items[j].bounds.getY(), items[i].bounds.getY()) << items[i].text << " / " << items[j].text;
+    }
+    EXPECT_GT (wide, 0);
+}
+
+TEST (ThanksPage, TooSmallKeepsTheLastLayout)
+{
+    SizedPage sized (1000, 864);
+    const auto before = sized.page.items.size();
+    const float height = sized.page.contentHeight;
+    sized.page.setSize (0, 0);
+    EXPECT_EQ (sized.page.items.size(), before);
+    EXPECT_FLOAT_EQ (sized.page.contentHeight, height);
+}
+
+TEST (ThanksPage, OnlyNamesReactToTheMouse)
+{
+    SizedPage low (1000, 300);
+    auto& page = low.page;
+    page.scroll = 200.0f;
+
+    int firstName = -1;
+    for (size_t i = 0; i < page.items.size() && firstName < 0; ++i)
+        if (page.items[i].style == 4)
+            firstName = static_cast<int> (i);
+    ASSERT_GE (firstName, 0);
+
+    const auto nameBox = page.items[static_cast<size_t> (firstName)].bounds.translated (0.0f, -200.0f);
+    page.mouseMove (harness::mouseEventAt (page, nameBox.getCentre()));
+    EXPECT_EQ (page.hovered, firstName);
+    // Right and bottom edges lie outside.
+    page.mouseMove (harness::mouseEventAt (page, nameBox.getBottomRight()));
+    EXPECT_EQ (page.hovered, -1);
+
+    const auto headingBox = page.items[0].bounds.translated (0.0f, -200.0f);
+    page.mouseMove (harness::mouseEventAt (page, headingBox.getCentre()));
+    EXPECT_EQ (page.hovered, -1);
+
+    page.mouseMove (harness::mouseEventAt (page, nameBox.getCentre()));
+    page.mouseExit (harness::mouseEventAt (page, { -5.0f, -5.0f }));
+    EXPECT_EQ (page.hovered, -1);
+}
+
+TEST (ThanksPage, ShowOverOpensAndReplaysTheFadeIn)
+{
+    juce::Component surface;
+    surface.setSize (1000, 864);
+    juce::Component other;
+    surface.addAndMakeVisible (other);
+
+    Page page (kProduct);
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_FALSE (page.isTimerRunning());
+
+    page.showOver (surface);
+    EXPECT_EQ (page.getParentComponent(), &surface);
+    EXPECT_EQ (surface.getIndexOfChildComponent (&page), surface.getNumChildComponents() - 1);
+    EXPECT_TRUE (page.isVisible());
+    EXPECT_EQ (page.getBounds(), surface.getLocalBounds());
+    EXPECT_EQ (page.getTimerInterval(), 33);
+    EXPECT_FLOAT_EQ (page.time, 0.0f);
+    ASSERT_TRUE (page.onClose);
+
+    // The clock counts the nominal interval and halves its rate after 3 s.
+    for (int i = 0; i < 91; ++i)
+        page.timerCallback();
+    EXPECT_NEAR (page.time, 3.003f, 1e-4f);
+    EXPECT_EQ (page.getTimerInterval(), 66);
+    page.timerCallback();
+    EXPECT_NEAR (page.time, 3.069f, 1e-4f);
+
+    page.scroll = 40.0f;
+    const auto* firstItem = page.items.data();
+    page.showOver (surface);
+    EXPECT_EQ (page.items.data(), firstItem); // same size: not laid out again
+    EXPECT_FLOAT_EQ (page.scroll, 0.0f);
+    EXPECT_FLOAT_EQ (page.time, 0.0f);
+    EXPECT_EQ (page.getTimerInterval(), 33);
+
+    // The default close stops the clock and hides the page.
+    page.mouseUp (harness::mouseEventAt (page, { 500.0f, 400.0f }));
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_FALSE (page.isTimerRunning());
+}
+
+TEST (ThanksPage, ClicksAndClosingKeysClose)
+{
+    juce::Component surface;
+    surface.setSize (1000, 864);
+    Page page (kProduct);
+    int closes = 0;
+    page.onClose = [&] { ++closes; };
+    page.showOver (surface);
+
+    page.mouseUp (harness::mouseEventAt (page, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (closes, 1);
+    EXPECT_FALSE (page.isTimerRunning());
+
+    for (int key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+    {
+        page.showOver (surface);
+        EXPECT_TRUE (page.keyPressed (juce::KeyPress (key)));
+        EXPECT_FALSE (page.isTimerRunning());
+    }
+    EXPECT_EQ (closes, 4);
+
+    page.showOver (surface);
+    EXPECT_FALSE (page.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (page.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (closes, 4);
+    EXPECT_TRUE (page.isTimerRunning());
+}
+
+TEST (NameSpot, OnlyALeftReleaseInsideClicks)
+{
+    zelk::thanks::NameSpot spot;
+    spot.setSize (120, 20);
+    EXPECT_EQ (spot.getTooltip(), "THANK YOU: the people behind this");
+    EXPECT_EQ (spot.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    int clicks = 0;
+    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f })); // no callback yet: nothing
+    spot.onClick = [&] { ++clicks; };
+    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (clicks, 0);
+    spot.mouseUp (harness::mouseEventAt (spot, { 130.0f, 10.0f }));
+    EXPECT_EQ (clicks, 0);
+    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f }));
+    EXPECT_EQ (clicks, 1);
+}
+
+TEST (ThanksPage, Snapshots)
+{
+    for (int skin : { 0, 1 })
+    {
+        SizedPage sized (1000, 864);
+        auto& page = sized.page;
+        page.time = 2.5f; // every line faded in, footer at full alpha
+        page.mouseMove (harness::mouseEventAt (page, page.items[20].bounds.getCentre()));
+        harness::writeSnapshot (page, juce::String ("thanks_page_") + (skin == 0 ? "zelk" : "noche"));
+
+        SizedPage low (1000, 300);
+        low.page.time = 1.4f; // part way through the fade-in
+        low.page.scroll = 150.0f;
+        harness::writeSnapshot (low.page, juce::String ("thanks_page_scrolled_") + (skin == 0 ? "zelk" : "noche"));
+    }
+}
+} // namespace

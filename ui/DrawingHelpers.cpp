@@ -1,0 +1,100 @@
+#include "ui/DrawingHelpers.h"
+
+#include "ui/EmbeddedFonts.h"
+#include "ui/Skins.h"
+
+namespace zelk::tornavel
+{
+juce::Font displayFont (float size)
+{
+    if (currentPalette().useDisplayTypeface)
+    {
+        const float height = juce::jmax (8.658009f, 0.72f * size);
+        if (auto face = displayTypeface())
+            return juce::Font (face).withHeight (height).withExtraKerningFactor (0.2f);
+        return juce::Font (height).withExtraKerningFactor (0.2f);
+    }
+
+    const float scaled = size < 16.0f ? 1.3f * size : size;
+    return juce::Font (juce::jmax (14.0f, scaled)).withExtraKerningFactor (0.06f);
+}
+
+juce::Font smallMonoFont()
+{
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
+}
+
+PanelTitle splitPanelTitle (const juce::String& title)
+{
+    const int blank = title.indexOfChar (' ');
+    const auto word = blank < 0 ? title : title.substring (0, blank);
+    const auto after = blank < 0 ? juce::String() : title.substring (blank + 1).trimStart();
+    // An empty first word (a title that starts with a blank) counts as digits: no badge, and
+    // the title is what follows the blank.
+    if (word.containsOnly ("0123456789"))
+        return { word, after };
+    return { {}, title };
+}
+
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title, bool lit)
+{
+    const auto& palette = currentPalette();
+    g.setColour (palette[Palette::panel].withAlpha ((juce::uint8) 0xdb));
+    g.fillRoundedRectangle (bounds, 4.0f);
+
+    const auto outline = juce::Rectangle<float> (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
+                                                 juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                                                 juce::jmax (0.0f, bounds.getHeight() - 1.0f));
+    g.setColour (lit ? palette[Palette::line] : palette[Palette::line].withAlpha ((juce::uint8) 0x80));
+    g.drawRoundedRectangle (outline, 4.0f, 1.0f);
+
+    if (title.isEmpty())
+        return;
+
+    const auto parts = splitPanelTitle (title);
+    const auto anchor = bounds.getTopLeft() + juce::Point<float> (12.0f, 10.0f);
+    float titleX = anchor.x;
+    if (parts.badge.isNotEmpty())
+    {
+        const juce::Rectangle<float> badge (anchor.x, anchor.y, 20.0f, 13.0f);
+        g.setColour (lit ? palette[Palette::ink].withAlpha ((juce::uint8) 0xd1)
+                         : palette[Palette::dim].withAlpha ((juce::uint8) 0x99));
+        g.fillRoundedRectangle (badge, 2.0f);
+        g.setColour (palette[Palette::well]);
+        g.setFont (smallMonoFont().withExtraKerningFactor (0.04f));
+        g.drawText (parts.badge, badge, juce::Justification::centred, true);
+        titleX = anchor.x + 26.0f;
+    }
+
+    g.setFont (displayFont (10.5f));
+    g.setColour (lit ? palette[Palette::ink].withAlpha ((juce::uint8) 0xd9)
+                     : readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
+    g.drawText (parts.rest, juce::Rectangle<float> (titleX, anchor.y - 1.0f, 300.0f, 15.0f),
+                juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
+                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small)
+{
+    if (text.isEmpty())
+        return {};
+
+    font.setHeight (juce::jmax (font.getHeight(), small ? 10.0f : 14.0f));
+    g.setFont (font);
+    const float textWidth = font.getStringWidthFloat (text);
+    const float fontHeight = font.getHeight();
+    if (rightAligned)
+        x -= textWidth;
+
+    const juce::Rectangle<float> badge (x - 4.0f, y - fontHeight + 1.0f, textWidth + 8.0f, fontHeight + 3.0f);
+    g.setColour (fill.withAlpha ((juce::uint8) 0xbf));
+    g.fillRect (badge);
+
+    const auto opaqueFill = fill.withAlpha ((juce::uint8) 0xff);
+    g.setColour (muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0));
+    g.drawText (text, juce::Rectangle<float> (badge.getX() + 4.0f, badge.getY() - 1.0f,
+                                              juce::jmax (0.0f, badge.getWidth() - 8.0f), badge.getHeight()),
+                rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+    return badge;
+}
+} // namespace zelk::tornavel

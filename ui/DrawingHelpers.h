@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The drawing routines that every view, panel and the editor share. Message thread; they keep
+// nothing between calls and read the current skin each time.
+namespace zelk::tornavel
+{
+// The display font of the current skin for a nominal size: ZELK draws titles in the default
+// face (1.3 x below 16, at least 14), NOCHE in Syncopate Bold at 0.72 x.
+juce::Font displayFont (float size);
+
+// The platform's monospaced face at height 10, as badges and small numerals use it.
+juce::Font smallMonoFont();
+
+// How a panel title splits: a leading word made only of digits becomes the badge.
+struct PanelTitle
+{
+    juce::String badge;
+    juce::String rest;
+};
+PanelTitle splitPanelTitle (const juce::String& title);
+
+// A panel frame with its title; `lit` brightens outline, badge and title (a module that is on).
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title, bool lit);
+
+// A small text badge on a translucent fill. The font's height is raised to at least 10 (small)
+// or 14, and the caller's font keeps that height. Returns the badge rectangle.
+juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
+                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small);
+} // namespace zelk::tornavel

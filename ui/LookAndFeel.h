@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+// The look and feel of the editor: every stock control, menu and tooltip in the current skin.
+// Controls steer it through component properties that the editor sets:
+//   "style"   (buttons)        "pill" (default), "tab", "icon", "preset", "light", "roll", "player"
+//   "side"    (rotary sliders) "light" warm accent, "roll" cool accent, else ink
+//   "bipolar" (rotary sliders) the lit arc starts at the middle of the range
+//   "heard"   (editor's timer) what the audio thread really used: a normalised number on
+//             sliders, a flag on combo boxes (heard choice differs) and buttons (heard on/off)
+// Message thread only. applyPalette() again after every skin change.
+namespace zelk::tornavel
+{
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel();
+    ~LookAndFeel() override;
+
+    // Makes this the process-wide default. The default is handed back when this look and feel
+    // goes: to the most recent other one still installed (another open window keeps its skin,
+    // menus and tooltips), else to JUCE's own.
+    void installAsDefault();
+
+    // Copies the current palette into JUCE's colour ids.
+    void applyPalette();
+
+    void drawWell (juce::Graphics& g, juce::Rectangle<float> r, bool highlighted);
+    juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
+    // The button's "heard" flag when present, else its toggle state.
+    static bool readHeard (const juce::Button& button);
+    // The normalised "heard" number of a slider, when present.
+    static std::optional<float> heardPosition (const juce::Component& component);
+
+    // Where a rotary knob's ticks sit and which are lit; drawRotarySlider draws from this.
+    struct RotaryLayout
+    {
+        juce::Point<float> centre;
+        float diameter = 0, radius = 0;
+        int tickCount = 20;
+        float startAngle = 0, endAngle = 0;
+        float valueAngle = 0, originAngle = 0, litEndAngle = 0;
+        bool enabled = true;
+
+        float tickAngle (int i) const noexcept;
+        bool tickLit (int i) const noexcept;
+        int litTickCount() const noexcept;
+    };
+    static RotaryLayout rotaryLayout (int x, int y, int width, int height, float sliderPos,
+                                      float startAngle, float endAngle, const juce::Slider& slider);
+
+    //==============================================================================
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    int getPopupMenuBorderSize() override;
+
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+private:
+    void releaseDefault();
+
+    juce::Typeface::Ptr uiTypeface;
+    bool installedAsDefault = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
+};
+} // namespace zelk::tornavel

@@ -1,0 +1,707 @@
+#include "ui/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+using namespace sceneHash;
+
+constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr float kHorizonFraction = 0.72f;
+constexpr float kSunFraction = 0.17f;
+
+// Anchor x, y (-1..1 of the sky) and weight of the sixteen filament clusters.
+constexpr float kAnchors[Scene::kBars][3] {
+    { -0.78f, 0.25f, 0.55f }, { -0.55f, -0.10f, 0.75f }, { -0.30f, 0.30f, 0.70f }, { -0.18f, -0.35f, 0.85f },
+    { 0.05f, 0.15f, 0.95f },  { 0.22f, -0.30f, 0.80f },  { 0.42f, 0.22f, 0.75f },  { 0.62f, -0.08f, 0.65f },
+    { 0.82f, 0.28f, 0.50f },  { -0.66f, 0.45f, 0.45f },  { -0.05f, 0.50f, 0.60f }, { 0.35f, 0.48f, 0.55f },
+    { -0.40f, -0.45f, 0.55f }, { 0.08f, -0.55f, 0.60f }, { 0.52f, -0.40f, 0.50f }, { 0.70f, 0.42f, 0.40f },
+};
+
+// The three tear lines' seeds.
+constexpr std::uint32_t kTearSeeds[3] { 2918798773u, 3293560166u, 3668321559u };
+
+float smoothStep (float f) noexcept { return (3.0f - 2.0f * f) * f * f; }
+
+float unitClamp (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+
+juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+Rgb rgbOf (juce::Colour c, float scale) noexcept
+{
+    return { c.getFloatRed() * scale, c.getFloatGreen() * scale, c.getFloatBlue() * scale };
+}
+} // namespace
+
+//==============================================================================
+float hash24 (std::uint32_t v) noexcept
+{
+    const std::uint32_t m = (v ^ (v >> 13)) * mix;
+    return (float) ((m & 0xFFFFFFu) ^ (m >> 16)) * (1.0f / 16777216.0f);
+}
+
+float valueNoise (float x, float y, float z) noexcept
+{
+    const float flX = std::floor (x), flY = std::floor (y), flZ = std::floor (z);
+    // Lattice coordinates wrap in 32 bits, as the hash does.
+    const auto ix = (std::uint32_t) (std::int64_t) flX;
+    const auto iy = (std::uint32_t) (std::int64_t) flY;
+    const auto iz = (std::uint32_t) (std::int64_t) flZ;
+    const float sx = smoothStep (x - flX), sy = smoothStep (y - flY), sz = smoothStep (z - flZ);
+
+    const auto corner = [&] (std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        return hash24 ((ix + a) * p5 + (iy + b) * p4 + (iz + c) * p2);
+    };
+    const auto lerp = [] (float a, float b, float t) { return a + (b - a) * t; };
+
+    const float x00 = lerp (corner (0, 0, 0), corner (1, 0, 0), sx);
+    const float x10 = lerp (corner (0, 1, 0), corner (1, 1, 0), sx);
+    const float x01 = lerp (corner (0, 0, 1), corner (1, 0, 1), sx);
+    const float x11 = lerp (corner (0, 1, 1), corner (1, 1, 1), sx);
+    return lerp (lerp (x00, x10, sy), lerp (x01, x11, sy), sz);
+}
+
+float fractalNoise (float x, float y, float z, int octaves) noexcept
+{
+    float sum = 0.0f, amplitudes = 0.0f, amplitude = 0.5f;
+    for (int o = 0; o < octaves; ++o)
+    {
+        sum += amplitude * valueNoise (x, y, z);
+        amplitudes += amplitude;
+        amplitude *= 0.5f;
+        x = 2.03f * x + 17.1f;
+        y = 2.03f * y + 3.7f;
+        z = 1.7f * z;
+    }
+    return amplitudes > 0.0f ? sum / amplitudes : 0.0f;
+}
+
+float SceneRandom::next() noexcept
+{
+    state = (state * 25214903917ull + 11ull) & ((1ull << 48) - 1ull);
+    const auto bits = (std::uint32_t) (state >> 16);
+    return std::min ((float) ((double) bits * (1.0 / 4294967296.0)), 0.9999999f);
+}
+
+//==============================================================================
+void GlowBuffer::resize (int newWidth, int newHeight)
+{
+    width = std::max (1, newWidth);
+    height = std::max (1, newHeight);
+    pixels.assign ((size_t) width * (size_t) height * 4, 0.0f);
+    dirtyTop = height;
+    dirtyBottom = -1;
+    shownTop = height;
+    shownBottom = -1;
+}
+
+void GlowBuffer::clearDirtyRows() noexcept
+{
+    if (! dirtyIsEmpty())
+    {
+        const auto rowFloats = (size_t) width * 4;
+        std::fill (pixels.begin() + (std::ptrdiff_t) (rowFloats * (size_t) dirtyTop),
+                   pixels.begin() + (std::ptrdiff_t) (rowFloats * (size_t) (dirtyBottom + 1)), 0.0f);
+    }
+    dirtyTop = height;
+    dirtyBottom = -1;
+}
+
+//==============================================================================
+float Scene::rowGlitch (float y) const noexcept
+{
+    const float pictureHeight = std::max (bounds.getHeight(), 1.0f);
+    const int cell = juce::jlimit (0, 23, (int) (y / pictureHeight * 24.0f));
+    const float amp = juce::jlimit (0.0f, 1.5f, 0.08f * energy + flash);
+    const auto n = (std::uint32_t) frame;
+    const auto c = (std::uint32_t) cell;
+    if (hash24 ((n / 2u) * p4 + c * p5 + 2842855745u) <= 0.35f * amp + 0.02f)
+        return (50.0f * amp + 6.0f) * 2.0f * (hash24 (n * p4 + c * p5 + 2445500261u) - 0.5f);
+    return 0.0f;
+}
+
+void Scene::advance (float width, float height, float dt, const EngineDisplay& display, float cutFlash,
+                     const float* edgeSteps)
+{
+    const bool glass = display.engineBlend >= 0.5f;
+    const bool held = display.frenoHold > 0.5f;
+    const bool playing = display.running != 0;
+    const int playStep = display.lanePos[0];
+    const int page = playStep / 16;
+
+    // 1. Bar targets: the EDGE steps of the playing page, the playing one lifted by the flash.
+    float targets[kBars] {};
+    for (int i = 0; i < kBars; ++i)
+    {
+        const int s = 16 * page + i;
+        if (s >= 0 && s < 64 && s < display.laneLength[0])
+        {
+            const float v = edgeSteps != nullptr ? edgeSteps[s] : 0.0f;
+            const float lift = (s == playStep && playing) ? 0.2f + 0.25f * cutFlash : 0.0f;
+            targets[i] = unitClamp (0.04f + 0.3f * v + lift);
+        }
+    }
+
+    // 2. Energy and fractions.
+    energy = glass ? (display.glowMode == 2 ? 0.35f * display.glowCurve + 0.25f : 0.25f) : 0.15f;
+    horizonFraction = kHorizonFraction;
+    sunFraction = kSunFraction;
+
+    // 3. Bars rise fast and fall slowly.
+    for (int i = 0; i < kBars; ++i)
+    {
+        const float rate = targets[i] > bars[i] ? 12.0f : 2.5f;
+        bars[i] += std::min (rate * dt, 1.0f) * (targets[i] - bars[i]);
+    }
+
+    // 4, 5. Time stands while FRENO holds; heat follows the flash and the resonance.
+    if (! held)
+        time += dt;
+    heat += std::min (4.0f * dt, 1.0f) * (unitClamp (0.2f * cutFlash + 0.55f * display.glowCurve + 0.15f) - heat);
+
+    // 6, 7.
+    bounds = { 0.0f, 0.0f, width, height };
+    horizon = std::round (kHorizonFraction * height);
+    frame += 1;
+    const float d = dt > 0.0f ? dt : 1.0f / 30.0f;
+
+    // 8. Lightning on a sudden jump of the level.
+    const float x = unitClamp (1.4f * display.peak);
+    if (frame <= 2)
+    {
+        peakTrack = x;
+    }
+    else if (! held && x > 1.9f * peakTrack + 0.06f)
+    {
+        const float k = 0.5f * x + 0.5f;
+        flash = std::max (flash, unitClamp (1.6f * energy) * k);
+        if (random.next() < 0.25f * energy * k)
+            strobe = 1.0f;
+    }
+    peakTrack += std::min (3.0f * d, 1.0f) * (x - peakTrack);
+    flash = std::max (0.0f, flash - 2.5f * d);
+    strobe = std::max (0.0f, strobe - 12.0f * d);
+
+    // 9. Too small a picture keeps the last shapes.
+    if (width >= 4.0f && height >= 4.0f)
+    {
+        buildFilaments (width);
+        buildTerrain (width, height);
+    }
+
+    // 10. The sun sits at the cut frequency on the picture's logarithmic axis.
+    const float cutHz = std::isfinite (display.voice1.cutoffHz) ? display.voice1.cutoffHz : 1000.0f;
+    const float t = juce::jlimit (0.05f, 0.95f, std::log10 (std::max (cutHz, 20.0f) / 20.0f) / 3.0f);
+    sun = { width * t, kHorizonFraction * height - 3.0f };
+}
+
+void Scene::buildFilaments (float w)
+{
+    filaments.clear();
+    filamentPoints.clear();
+    const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
+    const float noiseScale = 1.0f / (0.22f * w);
+
+    for (int i = 0; i < kBars; ++i)
+    {
+        const float ax = kAnchors[i][0], ay = kAnchors[i][1], weight = kAnchors[i][2];
+        const float v = unitClamp (bars[i]);
+        const auto ui = (std::uint32_t) i;
+
+        const float r0 = hash24 (ui * p5 + 2915087782u);
+        const int strands = (int) (34.0f * v) + 6;
+        const float a = (r0 - 0.5f) * 1.4f + 0.15f * std::sin (0.1f * time + (float) i);
+        const float reach = 0.3f * horizon * (0.45f * weight + 0.1f) * (0.7f * v + 0.5f);
+        const int steps = (int) (14.0f * v) + 16;
+        const juce::Point<float> origin { 0.5f * w + 0.42f * w * ax, 0.42f * horizon + 0.3f * horizon * ay };
+        const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
+        const float sinA = std::sin (a), cosA = std::cos (a);
+        const float noiseZ = 0.08f * time + 0.37f * (float) i;
+
+        for (int k = 0; k < strands; ++k)
+        {
+            const std::uint32_t base = (std::uint32_t) k * p4 + ui * p5;
+            const float rA = hash24 (base + 2445500261u), rB = hash24 (base + 198677742u), rC = hash24 (base + 2644178003u);
+            const float bend = (rC - 0.5f) * 0.35f;
+            const bool climb = heat > 0.05f && hash24 (base + 596033226u) < 0.3f * heat;
+            const int glitchStep = hash24 (seedA + base) < 0.5f ? (int) (hash24 (base + 794710968u) * (float) steps) : -1;
+            const float width = (k % 9 == 0) ? trunkWidth : branchWidth;
+            const float rE = hash24 (base + 397355484u);
+            const float along = (rE - 0.5f) * 0.42f * w * 0.5f * weight - 2.0f * (float) steps;
+            const float lateral = (rA + rB - 1.0f) * reach;
+
+            juce::Point<float> p = origin + juce::Point<float> (-sinA, cosA) * lateral + juce::Point<float> (cosA, sinA) * along;
+            const float h0 = bend + a;
+            float ghost = 0.0f;
+            const int first = (int) filamentPoints.size();
+
+            for (int m = 0; m <= steps; ++m)
+            {
+                const float n = fractalNoise (p.x * noiseScale, 1.6f * p.y * noiseScale, noiseZ, 2);
+                float theta = (n - 0.5f) * 3.2f + h0;
+                if (climb)
+                    theta += (-0.5f * kPi - theta) * 0.55f * heat;
+                if (m > 0)
+                    p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
+                if (m == glitchStep)
+                    ghost = rowGlitch (p.y);
+                filamentPoints.push_back ({ p.x + ghost, p.y });
+            }
+            filaments.push_back ({ first, steps + 1, width, std::abs (ghost) > 4.0f });
+        }
+    }
+}
+
+void Scene::buildTerrain (float w, float height)
+{
+    terrain.resize ((size_t) kTerrainRows);
+    const float phase = 0.6f * time - std::floor (0.6f * time);
+    const int scroll = (int) std::floor (0.6f * time);
+    const float depth = height - horizon;
+
+    for (int r = 0; r < kTerrainRows; ++r)
+    {
+        auto& row = terrain[(size_t) r];
+        row.resize ((size_t) kTerrainPoints);
+        const float t = (phase + (float) r) / (float) kTerrainRows;
+        const float yRow = horizon + (depth + 30.0f) * t * t;
+        const float shift = rowGlitch (yRow);
+        const auto travelled = (std::uint32_t) (r - scroll);
+
+        for (int j = 0; j < kTerrainPoints; ++j)
+        {
+            const float u = (float) j / (float) (kTerrainPoints - 1);
+            const float x = 0.5f * w + (u - 0.5f) * w * (1.6f * t + 0.9f);
+            const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
+            const float n = fractalNoise (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3);
+            const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * std::pow (n, 1.6f);
+            const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
+            const int k = juce::jlimit (0, 15, (int) std::round (p));
+            const float spike = 0.5f * bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));
+            const float r3 = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
+            const float y = yRow - ((0.4f + 0.6f * r3) * (0.2f + 0.8f * e) * spike + hill) * (0.55f * t + 0.05f) * depth;
+            row[(size_t) j] = { x + shift, y };
+        }
+    }
+}
+
+//==============================================================================
+void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
+                    const Overlay& overlay)
+{
+    const float w = area.getWidth(), h = area.getHeight();
+    const bool inverted = strobe > 0.5f;
+    auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
+    auto fill = colours.background;
+    if (inverted)
+        std::swap (ink2, fill);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto pixelArea = area.getSmallestIntegerContainer();
+    g.reduceClipRegion (area.toNearestInt());
+    g.setOrigin (pixelArea.getPosition());
+    g.setColour (fill);
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+
+    const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    auto pixels = [scale] (float size) {
+        const int n = (int) std::round (scale * size);
+        return n < 2 ? 1 : n;
+    };
+    const int pxW = pixels (w), pxH = pixels (h);
+
+    paintSkyLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintSun (g, h, fill, colours);
+    paintRidgeLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintLight (g, w, h, scale, pxW, pxH, ink2, fill, colours, level);
+
+    // 7. Horizon line.
+    g.setColour (ink2.withAlpha ((juce::uint8) 0x59));
+    g.fillRect (juce::Rectangle<float> (0.0f, horizon, w, 0.6f));
+
+    // 8. The pane's curves and handle.
+    if (overlay)
+        overlay (g, { 0.0f, 0.0f, w, h });
+
+    // 9. Tear lines while the lightning is bright.
+    if (flash > 0.6f)
+    {
+        for (auto seed : kTearSeeds)
+        {
+            const float y = std::round (hash24 (((std::uint32_t) frame / 3u) * p4 + seed) * h);
+            g.setColour (colours.hot.withAlpha (unitClamp (0.45f * flash)));
+            g.fillRect (juce::Rectangle<float> (0.0f, y - 1.0f, w, 0.8f));
+            g.setColour (colours.electric.withAlpha (unitClamp (0.45f * flash)));
+            g.fillRect (juce::Rectangle<float> (0.0f, y + 1.0f, w, 0.8f));
+        }
+    }
+
+    // 10. Scanlines.
+    juce::RectangleList<float> scanlines;
+    for (float y = 0.0f; y < h; y += 2.0f)
+        scanlines.addWithoutMerging ({ 0.0f, y, w, 1.0f });
+    g.setColour (juce::Colour (colours.light ? 0x1cffffffu : 0x38000000u));
+    g.fillRectList (scanlines);
+}
+
+void Scene::paintSkyLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
+                           juce::Colour fill)
+{
+    const float heatStep = std::round (12.0f * heat) / 12.0f;
+    const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "/" + juce::String (heatStep) + "|"
+                     + juce::String (pxW) + "x" + juce::String (pxH);
+    if (key != backgroundKey || ! backgroundImage.isValid())
+    {
+        backgroundImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
+        juce::Graphics layer (backgroundImage);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        layer.setGradientFill (juce::ColourGradient (fill, 0.0f, 0.0f,
+                                                     fill.interpolatedWith (ink2, 0.1f + 0.1f * heatStep), 0.0f, horizon,
+                                                     false));
+        layer.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, horizon));
+        backgroundKey = key;
+        ++backgroundBuilds;
+    }
+    g.drawImage (backgroundImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours)
+{
+    const auto colour = colours.warm.interpolatedWith (colours.cool, 0.25f);
+    const float radius = h * sunFraction * (0.85f + 0.3f * heat);
+    if (! (radius > 0.0f))
+        return;
+
+    juce::Path half;
+    half.addArc (sun.x - radius, sun.y - radius, 2.0f * radius, 2.0f * radius, -0.5f * kPi, 0.5f * kPi, true);
+    half.closeSubPath();
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (half);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) (strobe > 0.5f ? 128 : 224)), 0.0f, sun.y - radius,
+                                             colour.withAlpha ((juce::uint8) 64), 0.0f, sun.y, false));
+    g.fillRect (half.getBounds());
+
+    // Stripes drift downward and thicken towards the horizon.
+    g.setColour (fill);
+    for (int i = 0; i <= 8; ++i)
+    {
+        const float f = (float) i / 8.0f;
+        const float y = std::fmod (3.0f * time, 0.078f * radius) + 0.62f * radius * f + sun.y - 0.62f * radius;
+        g.fillRect (juce::Rectangle<float> (sun.x - radius, y, 2.0f * radius, 4.0f * radius * f / 90.0f + 0.8f));
+    }
+}
+
+void Scene::paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
+                             juce::Colour fill)
+{
+    const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "|" + juce::String (pxW) + "x" + juce::String (pxH);
+    if (key != ridgeKey || ! ridgeImage.isValid())
+    {
+        ridgeImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
+        juce::Graphics layer (ridgeImage);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+
+        juce::Path ridge, land;
+        land.startNewSubPath (0.0f, horizon);
+        float lastX = 0.0f;
+        const float safeW = std::max (w, 1.0f);
+        for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
+        {
+            const float u = x / safeW;
+            const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
+            const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
+            if (ridge.isEmpty())
+                ridge.startNewSubPath (x, y);
+            else
+                ridge.lineTo (x, y);
+            land.lineTo (x, y);
+            lastX = x;
+        }
+        land.lineTo (lastX, horizon);
+        land.closeSubPath();
+
+        layer.setColour (fill);
+        layer.fillPath (land);
+        {
+            juce::Graphics::ScopedSaveState clipped (layer);
+            layer.reduceClipRegion (land);
+            const float band = 0.4f * h;
+            if (band > 0.0f)
+            {
+                for (float y = horizon - band; y < horizon; y += 2.0f)
+                {
+                    layer.setColour (ink2.withAlpha (unitClamp ((1.0f - (horizon - y) / band) * 0.3f + 0.16f)));
+                    layer.fillRect (juce::Rectangle<float> (0.0f, y, w, 0.5f));
+                }
+            }
+        }
+        layer.setColour (ink2.withAlpha ((juce::uint8) 0x99));
+        layer.strokePath (ridge, juce::PathStrokeType (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        ridgeKey = key;
+        ++ridgeBuilds;
+    }
+    g.drawImage (ridgeImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
+                            int pxW) const noexcept
+{
+    for (size_t j = 1; j < row.size(); ++j)
+    {
+        auto a = row[j - 1] * scale, b = row[j] * scale;
+        if (b.x < a.x)
+            std::swap (a, b);
+        if (! (std::isfinite (a.x) && std::isfinite (b.x) && std::isfinite (a.y) && std::isfinite (b.y)))
+            continue;
+        const float first = std::max (std::ceil (a.x), 0.0f);
+        const float last = std::min (std::floor (b.x), (float) (pxW - 1));
+        if (! (first <= last))
+            continue;
+        const float span = b.x - a.x;
+        for (int c = (int) first; c <= (int) last; ++c)
+        {
+            const float y = span > 0.0f ? a.y + (b.y - a.y) * ((float) c - a.x) / span : a.y;
+            mask[(size_t) c] = std::min (mask[(size_t) c], y);
+        }
+    }
+}
+
+void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
+                        juce::Colour fill, const SceneColours& colours, float level)
+{
+    if (! glowImage.isValid() || glowImage.getWidth() != pxW || glowImage.getHeight() != pxH
+        || glowBuffer.width != pxW || glowBuffer.height != pxH)
+    {
+        glowImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
+        glowBuffer.resize (pxW, pxH);
+        ++glowImageBuilds;
+    }
+    else
+    {
+        glowBuffer.clearDirtyRows();
+    }
+
+    // The ground's top edge, per pixel column.
+    terrainMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    for (const auto& row : terrain)
+        lowerMaskToRow (terrainMask, row, scale, pxW);
+
+    // The ground hides the sun and the ridge.
+    {
+        juce::Path occluder;
+        const float floorY = h + 40.0f;
+        occluder.startNewSubPath (0.0f, floorY);
+        for (int c = 0; c < pxW; c += 2)
+            occluder.lineTo ((float) c / scale, std::min (terrainMask[(size_t) c] / scale + 0.5f, floorY));
+        occluder.lineTo (w, floorY);
+        occluder.closeSubPath();
+        g.setColour (fill);
+        g.fillPath (occluder);
+    }
+
+    // Filaments, hidden behind the ground.
+    glowBuffer.mask = &terrainMask;
+    {
+        const float m = level * 0.85f;
+        const float ghostLevel = 0.55f * level;
+        const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
+        const float ghostShift = scale * (3.0f * flash + 2.0f);
+        for (const auto& f : filaments)
+        {
+            if (f.count < 2)
+                continue;
+            const float strength = f.width * m;
+            const auto ink = rgbOf (ink2, strength);
+            for (int p = 1; p < f.count; ++p)
+            {
+                const auto a = filamentPoints[(size_t) (f.first + p - 1)] * scale;
+                const auto b = filamentPoints[(size_t) (f.first + p)] * scale;
+                rasteriseLine (glowBuffer, a.x, a.y, b.x, b.y, ink.r, ink.g, ink.b, strength);
+                if (f.glitched)
+                {
+                    rasteriseLine (glowBuffer, a.x - ghostShift, a.y, b.x - ghostShift, b.y, hot.r, hot.g, hot.b, ghostLevel);
+                    rasteriseLine (glowBuffer, a.x + ghostShift, a.y, b.x + ghostShift, b.y, electric.r, electric.g,
+                                   electric.b, ghostLevel);
+                }
+            }
+        }
+    }
+
+    // Terrain, nearest row first, each row hiding what lies behind it.
+    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    glowBuffer.mask = &rowMask;
+    for (int r = (int) terrain.size() - 1; r >= 0; --r)
+    {
+        const auto& row = terrain[(size_t) r];
+        const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
+        const auto ink = rgbOf (ink2, b);
+        for (size_t j = 1; j < row.size(); ++j)
+        {
+            const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
+            rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, ink.r, ink.g, ink.b, b);
+        }
+        lowerMaskToRow (rowMask, row, scale, pxW);
+        if (r > 0)
+        {
+            const auto& behind = terrain[(size_t) (r - 1)];
+            const auto vertical = rgbOf (ink2, 0.8f * b);
+            for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+            {
+                const auto p0 = row[j] * scale, p1 = behind[j] * scale;
+                rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, vertical.r, vertical.g, vertical.b, 0.8f * b);
+            }
+        }
+    }
+    glowBuffer.mask = nullptr;
+
+    convertLight (fill, colours.light);
+    g.drawImage (glowImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+void Scene::convertLight (juce::Colour fill, bool light)
+{
+    auto& buffer = glowBuffer;
+    juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
+    const int width = std::min (buffer.width, data.width);
+
+    const auto clearRow = [&] (int y) {
+        auto* line = data.getLinePointer (y);
+        std::fill (line, line + (size_t) data.lineStride, (juce::uint8) 0);
+    };
+
+    // Rows shown last frame that nothing lit this frame go dark.
+    for (int y = std::max (0, buffer.shownTop); y <= std::min (buffer.shownBottom, data.height - 1); ++y)
+        if (y < buffer.dirtyTop || y > buffer.dirtyBottom)
+            clearRow (y);
+
+    const bool inverted = strobe > 0.5f;
+    const float fillR = fill.getFloatRed() * 255.0f, fillG = fill.getFloatGreen() * 255.0f, fillB = fill.getFloatBlue() * 255.0f;
+
+    for (int y = std::max (0, buffer.dirtyTop); y <= std::min (buffer.dirtyBottom, data.height - 1); ++y)
+    {
+        auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+        const float* in = buffer.pixel (0, y);
+        for (int x = 0; x < width; ++x, in += 4)
+        {
+            const float coverage = in[3];
+            float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
+            if (coverage > 0.002f)
+            {
+                if (! light)
+                {
+                    r = std::min (in[0], 1.0f);
+                    gr = std::min (in[1], 1.0f);
+                    b = std::min (in[2], 1.0f);
+                    a = std::max (r, std::max (gr, b));
+                }
+                else
+                {
+                    a = std::min (coverage, 1.0f);
+                    const float inverse = 1.0f / std::max (coverage, 0.0001f);
+                    r = std::min (in[0] * inverse, 1.0f) * a;
+                    gr = std::min (in[1] * inverse, 1.0f) * a;
+                    b = std::min (in[2] * inverse, 1.0f) * a;
+                }
+            }
+            if (a <= 0.002f)
+            {
+                out[x].setARGB (0, 0, 0, 0);
+                continue;
+            }
+            if (inverted)
+                out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f),
+                                (juce::uint8) (fillG * a + 0.5f), (juce::uint8) (fillB * a + 0.5f));
+            else
+                out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f),
+                                (juce::uint8) (gr * 255.0f + 0.5f), (juce::uint8) (b * 255.0f + 0.5f));
+        }
+    }
+    buffer.shownTop = buffer.dirtyTop;
+    buffer.shownBottom = buffer.dirtyBottom;
+}
+
+//==============================================================================
+void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
+                           float blue, float coverage) noexcept
+{
+    if (! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+        return;
+    if (buffer.width <= 0 || buffer.height <= 0 || buffer.pixels.size() < (size_t) buffer.width * (size_t) buffer.height * 4)
+        return;
+
+    const float colour[4] { red, green, blue, coverage };
+    const auto* mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) buffer.width ? buffer.mask->data() : nullptr;
+
+    const auto add = [&] (int column, int row, float weight) {
+        if (row < 0 || row >= buffer.height || column < 0 || column >= buffer.width || weight <= 0.0f)
+            return;
+        if (mask != nullptr && ! ((float) row < mask[column]))
+            return;
+        float* p = buffer.pixel (column, row);
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+        buffer.dirtyTop = std::min (buffer.dirtyTop, row);
+        buffer.dirtyBottom = std::max (buffer.dirtyBottom, row);
+    };
+
+    if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+    {
+        // Walk the columns.
+        if (x1 < x0)
+        {
+            std::swap (x0, x1);
+            std::swap (y0, y1);
+        }
+        const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+        const float k = std::sqrt (q * q + 1.0f);
+        const float first = std::max (std::ceil (x0), 0.0f);
+        const float end = std::min (std::ceil (x1), (float) buffer.width);
+        if (! (first < end))
+            return;
+        for (int c = (int) first; c < (int) end; ++c)
+        {
+            const float y = y0 + ((float) c - x0) * q;
+            const float f = std::floor (y);
+            if (f < -1.0f || f >= (float) buffer.height)
+                continue;
+            const int row = (int) f;
+            add (c, row, (1.0f - (y - f)) * k);
+            add (c, row + 1, (y - f) * k);
+        }
+    }
+    else
+    {
+        // Walk the rows.
+        if (y1 < y0)
+        {
+            std::swap (x0, x1);
+            std::swap (y0, y1);
+        }
+        const float q = (x1 - x0) / (y1 - y0);
+        const float k = std::sqrt (q * q + 1.0f);
+        const float first = std::max (std::ceil (y0), 0.0f);
+        const float end = std::min (std::ceil (y1), (float) buffer.height);
+        if (! (first < end))
+            return;
+        for (int r = (int) first; r < (int) end; ++r)
+        {
+            const float x = x0 + ((float) r - y0) * q;
+            const float f = std::floor (x);
+            if (f < -1.0f || f >= (float) buffer.width)
+                continue;
+            const int column = (int) f;
+            add (column, r, (1.0f - (x - f)) * k);
+            add (column + 1, r, (x - f) * k);
+        }
+    }
+}
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "engine/EngineDisplay.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zelk::tornavel::ui
+{
+// The night landscape behind the step lanes' picture: a sky and a ridge cached as images, a
+// striped sun at the cut frequency, a scrolling wire terrain whose peaks follow the EDGE steps
+// of the playing page, sixteen clusters of filaments, lightning on level jumps, tear lines and
+// scanlines. The lines go through a small additive rasteriser into a float light buffer.
+// Message thread only: advanced by the pane's tick, rendered from its paint.
+
+// Hashing and noise of the picture: every flicker and every shape comes from these, so a frame
+// can be drawn again from the frame counter alone.
+namespace sceneHash
+{
+    constexpr std::uint32_t p5 = 374761393u, p4 = 668265263u, p2 = 2246822519u, mix = 1274126177u;
+}
+
+// 0..1 from any 32-bit value.
+float hash24 (std::uint32_t v) noexcept;
+
+// Trilinear value noise on the integer lattice, 0..1.
+float valueNoise (float x, float y, float z) noexcept;
+
+// `octaves` of value noise, each half as loud and about twice as fine, normalised to 0..1.
+float fractalNoise (float x, float y, float z, int octaves) noexcept;
+
+// The 48-bit linear congruential generator of the scene and the pane's sparks.
+struct SceneRandom
+{
+    std::uint64_t state = 7;
+    float next() noexcept;
+};
+
+// The colours of one frame, worked out by the pane from the skin at every paint.
+struct SceneColours
+{
+    juce::Colour background, ink, warm, cool, hot, electric;
+    bool light = false; // the background is light: lines are painted rather than glowing
+};
+
+// A float light buffer: red, green, blue and coverage per pixel, each a sum of light. Only the
+// rows touched since the last clear are cleared and converted.
+struct GlowBuffer
+{
+    std::vector<float> pixels;             // 4 floats per pixel, row by row
+    int width = 0, height = 0;             // physical pixels
+    int dirtyTop = 0, dirtyBottom = -1;    // rows touched since the last clear (empty: height, -1)
+    int shownTop = 0, shownBottom = -1;    // rows converted into the image last frame
+    const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
+
+    void resize (int newWidth, int newHeight);
+    void clearDirtyRows() noexcept;
+    bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
+    float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
+};
+
+class Scene
+{
+public:
+    struct Filament
+    {
+        int first = 0;        // index of its first point in filamentPoints
+        int count = 0;        // number of points
+        float width = 0.0f;   // brightness weight
+        bool glitched = false; // drawn with the red and cyan ghosts
+    };
+
+    using Overlay = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
+
+    static constexpr int kBars = 16;
+    static constexpr int kTerrainRows = 24;
+    static constexpr int kTerrainPoints = 64;
+
+    // One tick of the simulation. edgeSteps holds the 64 EDGE step values as the view shows
+    // them (heard while the audio runs, else raw).
+    void advance (float width, float height, float dt, const EngineDisplay& display, float cutFlash,
+                  const float* edgeSteps);
+
+    // One frame into `area`; the overlay draws on top of the landscape in the area's coordinates.
+    void render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
+                 const Overlay& overlay);
+
+    // Adds one antialiased line of light (pixel units); nothing lands outside the buffer.
+    static void rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1,
+                               float red, float green, float blue, float coverage) noexcept;
+
+    // The sideways tear of the band of the picture at height y: whole bands shift every second
+    // frame, more often and further with energy and flash. The pane's curves use it too.
+    float rowGlitch (float y) const noexcept;
+
+    // State, in the order the renderer keeps it; public so the pane and the tests can read it.
+    float horizonFraction = 0.0f;
+    float sunFraction = 0.0f;
+    float energy = 0.0f;
+    float flash = 0.0f;
+    float strobe = 0.0f;
+    float peakTrack = 0.0f;
+    int frame = 0;
+    SceneRandom random;
+    float bars[kBars] {};
+    float time = 0.0f;
+    float heat = 0.0f;
+    juce::Rectangle<float> bounds;
+    float horizon = 0.0f;
+    juce::Point<float> sun;
+    std::vector<Filament> filaments;
+    std::vector<juce::Point<float>> filamentPoints;
+    std::vector<std::vector<juce::Point<float>>> terrain;
+    std::vector<float> rowMask;
+    std::vector<float> terrainMask;
+    GlowBuffer glowBuffer;
+    juce::Image glowImage;
+    juce::Image backgroundImage;
+    juce::String backgroundKey;
+    juce::Image ridgeImage;
+    juce::String ridgeKey;
+
+    // How often each cached layer was drawn anew (the cache tests read them).
+    int backgroundBuilds = 0, ridgeBuilds = 0, glowImageBuilds = 0;
+
+private:
+    void buildFilaments (float width);
+    void buildTerrain (float width, float height);
+
+    void paintSkyLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
+    void paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours);
+    void paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
+    void paintLight (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
+                     juce::Colour fill, const SceneColours& colours, float level);
+    void lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
+    void convertLight (juce::Colour fill, bool light);
+};
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// The thanks page: a full-surface overlay listing the people the product is dedicated to, and
+// the invisible spot over the printed product name that opens it. The lines fade in one after
+// another, a soft light band drifts across, names light up under the mouse; a click or Escape,
+// Return or Space closes it. Message thread only.
+namespace zelk::thanks
+{
+// One row of the dedication list. Texts are 8-bit, read as Latin-1.
+struct ThanksRow
+{
+    int kind;           // 0 section heading, 1 name, 4 opening dedication, other: closing dedication
+    const char* text;
+    const char* detail; // dedications only
+};
+
+constexpr int kNumThanksRows = 80;
+extern const ThanksRow thanksRows[kNumThanksRows];
+
+// Lies over the product name in the header; paints nothing.
+class NameSpot : public juce::Component,
+                 public juce::SettableTooltipClient
+{
+public:
+    NameSpot();
+
+    std::function<void()> onClick;
+
+    void mouseUp (const juce::MouseEvent& e) override;
+};
+
+class Page : public juce::Component,
+             private juce::Timer
+{
+public:
+    // One laid-out line or name.
+    struct Item
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<float> bounds; // page coordinates before scrolling
+        int style = 1;                 // 1 bright, 2 muted, 3 ruled heading, 4 name (hoverable)
+        float order = 0.0f;            // place in the fade-in sequence
+    };
+
+    explicit Page (juce::String productName);
+    ~Page() override;
+
+    // Opens the page over `surface`: sized to it, visible, focused, fade-in from the top.
+    void showOver (juce::Component& surface);
+
+    std::function<void()> onClose;
+    juce::String productName;
+    std::vector<Item> items;
+    float scroll = 0.0f;        // px the content is scrolled up
+    float time = 0.0f;          // s of animation clock since the last showOver
+    float contentHeight = 0.0f; // px, set by the layout
+    int hovered = -1;           // index in items of the name under the mouse
+
+    // How far the content can scroll at the current size.
+    float maxScroll() const;
+    // The footer line for the current layout.
+    juce::String footerText() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // The clock step; public so that tests and benchmarks can run the animation by hand.
+    void timerCallback() override;
+
+    using juce::Timer::isTimerRunning;
+    using juce::Timer::getTimerInterval;
+
+private:
+    // What a frame needs that only a new size changes: the glyphs of each item set in its box
+    // (relative to the box's rounded top left), the width of each ruled heading, and the still
+    // background with its drifting light band as two images.
+    struct Glyphs
+    {
+        juce::GlyphArrangement glyphs;
+        float textWidth = 0.0f;
+    };
+
+    void layOut (int width, int height);
+    void cacheFrameParts();
+    void scrollBy (float delta);
+    void close();
+
+    std::vector<Glyphs> itemGlyphs;
+    juce::Image background; // gradient and grooves
+    juce::Image lightBand;  // the radial glow, drawn at the band's position each frame
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)
+};
+
+// The width of the union of the glyph boxes of `text` set on one line in `font`; glyphs
+// without a box (spaces) count for nothing.
+float textWidth (const juce::Font& font, const juce::String& text);
+} // namespace zelk::thanks
