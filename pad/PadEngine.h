@@ -2,59 +2,146 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "pad/PadTemplates.h"
+
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zelk::pad
 {
-// A named set of pad targets for one mode.
-struct PadTemplate
-{
-    juce::String name;
-    bool corners = false;
-    juce::String t[4];
-    juce::String c[4];
-    bool d[4] { false, false, false, false };
-};
-
-using PadTemplateList = std::vector<PadTemplate>;
-
-// Turns the four pad parameters into values of chosen target parameters. Its settings live in
-// the "PAD" child of the parameter tree's state; its own work runs on the message thread.
-class Engine : private juce::Timer
+// Turns the four pad parameters (X, Y, Z, W) into values of up to four chosen target
+// parameters, in AXES mode (one target per axis) or CORNERS mode (the dot blends each corner's
+// target towards the end of its range). DRIVE moves the dot by itself along one of six paths.
+//
+// Its settings live in the "PAD" child of the parameter tree's state, so they travel with the
+// plug-in state and their changes can be undone. Its own work runs on the message thread on a
+// 16 ms timer; the parameter and tree listeners may run on any thread and only raise atomic
+// flags that the timer takes.
+class Engine : public juce::Timer,
+               public juce::AudioProcessorValueTreeState::Listener,
+               public juce::ValueTree::Listener
 {
 public:
     Engine (juce::AudioProcessorValueTreeState& state,
             std::vector<int> candidateIndices,
-            std::function<juce::String (int)> sectionTitleOf,
-            PadTemplateList builtInTemplates,
+            std::function<juce::String (int)> sectionTitleFunction,
+            PadTemplateList builtIns,
             juce::File userTemplatesFile,
-            bool allowRandom,
-            juce::String idPrefix);
+            bool randomAllowed,
+            juce::String prefix);
     ~Engine() override;
+
+    struct TouchedTarget
+    {
+        int position = -1;       // in params
+        float startValue = 0.0f; // normalised, when the touch began
+    };
+
+    struct Point
+    {
+        float x = 0.5f, y = 0.5f;
+    };
+
+    //==============================================================================
+    // The "PAD" child's properties, each with its default when absent (message thread).
+    bool isOn() const;
+    bool isCorners() const;
+    bool isHold() const;
+    bool isDriveOn() const;
+    int driveRate() const;     // 0..5
+    int driveShape() const;
+    float driveSize() const;   // 0.1..1
+    bool direction (int slot) const;
+    juce::String templateName() const;
+
+    // Target positions in params, or -1 for an inactive slot.
+    int axisTarget (int slot) const;
+    int cornerTarget (int slot) const;
+    int targetIndex (int slot) const;
+
+    // The "PAD" child, created without an undo step when absent.
+    juce::ValueTree padTree() const;
+
+    //==============================================================================
+    // Writes one "PAD" property as one undoable change.
+    void setPadProperty (const juce::String& name, const juce::var& value);
+    void setDrive (bool on);
+    // Writes a template into the "PAD" child, into the open undo step when withUndo is true.
+    void applyTemplate (const PadTemplate& t, bool withUndo);
+    // Applies the first built-in template without undo when the "PAD" child names no targets.
+    void ensureTargets();
+
+    // Touches: the panel's press opens one, its release ends it.
+    void beginTouch();
+    void releaseTargets();
+    void endTouch();
+    void handOnPad (bool onPad) { handTouch = onPad; }
+
+    //==============================================================================
+    // Listener entry points.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged (juce::ValueTree&) override {}
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void timerCallback() override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& apvts;
+    std::vector<juce::RangedAudioParameter*> params;   // the candidates, by target position
+    std::vector<int> candidateTableIndices;             // their table indices
+    std::function<juce::String (int)> sectionTitleOf;
+    PadTemplateList builtInTemplates;
+    juce::File templatesFile;
+    bool allowRandom = true;
+    juce::String idPrefix { "pad" };
+    juce::RangedAudioParameter* padParams[4] {};        // X, Y, Z, W; null when missing
+    std::atomic<bool> axisDirty[4] {};
+    float lastAxis[4] {};
+    bool touching = false;
+    bool handTouch = false;
+    bool quietWrite = false;
+    std::atomic<bool> resyncPending { false };
+    Point touchStart;
+    std::vector<TouchedTarget> touched;
+    juce::uint32 lastWriteMs = 0;
+    std::atomic<int> changeCount { 0 }; // moves on host threads too
 
     // Transport handed over by the audio thread every block.
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> ppq { 0.0 };
     std::atomic<bool> playing { false };
 
-    // Moves on host threads as well as the message thread.
-    std::atomic<int> changeCount { 0 };
+    Point driveCentre;
+    double drivePhase = 0.0;  // cycles, while the transport stands
+    double lastTickMs = 0.0;
+    std::optional<juce::int64> driftSegment; // empty: the next glide starts at the centre
+    Point driftFrom { 0.0f, 0.0f };
+    Point driftTo { 0.0f, 0.0f };
+    juce::Random driftRandom;
 
-    juce::AudioProcessorValueTreeState& apvts;
-    std::vector<int> candidates;
-    std::function<juce::String (int)> sectionTitle;
-    PadTemplateList builtIns;
-    juce::File templatesFile;
-    bool randomAllowed = true;
-    juce::String prefix;
-    juce::RangedAudioParameter* axes[4] {}; // X, Y, Z, W
+    // Milliseconds on a steady clock; tests replace it to run DRIVE deterministically.
+    std::function<double()> clock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 
 private:
-    void timerCallback() override {}
-};
+    float axisValue (int axis) const;
+    float paramValue (int position) const;
+    void closeTouch();
+    void writeTargets (bool xOrYMoved, const bool moved[4]);
+    void runDrive (double dt);
+    void writeAxis (int axis, float value);
+    void openEngineStep();
+    void settleEngineStep();
+    int targetFromProperty (const juce::Identifier& property) const;
 
-// The twelve built-in templates.
-PadTemplateList builtInTemplates();
+    juce::String axisIds[4]; // made once: the listener may run on the audio thread
+    juce::String engineStepName; // the undo step the engine's own writes go into
+    bool engineStepOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Engine)
+};
 } // namespace zelk::pad

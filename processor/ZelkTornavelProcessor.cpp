@@ -56,7 +56,7 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
                                                      "pad");
 
     std::vector<juce::RangedAudioParameter*> mapParams (params, params + kNumParams);
-    for (auto* axis : padEngine->axes)
+    for (auto* axis : padEngine->padParams)
         mapParams.push_back (axis);
     midiMap = std::make_unique<MidiMap> (std::move (mapParams), "ZELK TORNAVEL");
     if (auto xml = juce::XmlDocument::parse (midiMap->file()))

@@ -842,6 +842,64 @@ TEST (ClapMidi, ALinkedControllerMovesItsParameter)
 }
 
 //==============================================================================
+TEST (ClapPad, AutomationOfThePadMovesItsTargets)
+{
+    TestHost host;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+    ASSERT_TRUE (p.activate (48000.0, 1, 256));
+
+    // The pad's axes go to 0.8, 0.3, 0.65 and 0.15; "THE EDGE" passes them on to EDGE, BITE,
+    // SHARP and RANGE.
+    EventList events;
+    events.param (0, hashId ("padX"), 0.8);
+    events.param (10, hashId ("padY"), 0.3);
+    events.param (20, hashId ("padZ"), 0.65);
+    events.param (30, hashId ("padW"), 0.15);
+    AudioBlock audio (2, 256);
+    p.process (audio, &events);
+
+    // The pad engine works on the plug-in's message thread, which runs on the host's loop.
+    host.pumpFor (p.plugin, 300);
+
+    // Continuous parameters travel normalised between host and plug-in.
+    EXPECT_NEAR (p.value (hashId ("edge")), 0.8, 1.0e-5);
+    EXPECT_NEAR (p.value (hashId ("bite")), 0.3, 1.0e-5);
+    EXPECT_NEAR (p.value (hashId ("sharp")), 0.65, 1.0e-5);
+    EXPECT_NEAR (p.value (hashId ("range")), 0.15, 1.0e-5);
+
+    // The host hears the targets move, inside gestures, as a hand on the controls would.
+    OutputList out;
+    p.process (audio, nullptr, &out);
+    bool heardBite = false;
+    for (const auto& v : out.values())
+        heardBite = heardBite || (v.param_id == hashId ("bite") && std::abs (v.value - 0.3) < 1.0e-5);
+    EXPECT_TRUE (heardBite);
+    EXPECT_FALSE (ofType (out, CLAP_EVENT_PARAM_GESTURE_BEGIN).empty());
+    expectNoViolations (host);
+}
+
+TEST (ClapState, ThePadTravelsInTheState)
+{
+    TestHost host;
+    Plugin a (host), b (host);
+    ASSERT_TRUE (a.valid() && b.valid());
+
+    // A CORNERS pad with HOLD, as a saved session would bring it.
+    auto xml = stateXml (a.save());
+    const auto pad = xml.find ("<PAD ");
+    ASSERT_NE (pad, std::string::npos) << "a new state carries the pad's targets";
+    xml.insert (pad + 5, "hold=\"1\" rate=\"5\" ");
+    ASSERT_TRUE (b.load (stateBytes (xml)));
+
+    const auto back = stateXml (b.save());
+    EXPECT_NE (back.find ("hold=\"1\""), std::string::npos);
+    EXPECT_NE (back.find ("rate=\"5\""), std::string::npos);
+    EXPECT_NE (back.find ("template=\"THE EDGE\""), std::string::npos);
+    expectNoViolations (host);
+}
+
+//==============================================================================
 namespace
 {
 // The factory row a saved state names.

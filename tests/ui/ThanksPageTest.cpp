@@ -1,7 +1,8 @@
 // The thanks page: its dedication list, the layout that shrinks to fit and centres short
 // content, scrolling, hovering, closing, the clock and the name spot.
+#include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
 #include "ui/ThanksPage.h"
-#include "ui/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@ namespace
 {
 using zelk::thanks::Page;
 using zelk::thanks::thanksRows;
-namespace harness = zelk::tornavel::test;
 
 const juce::String kProduct = "ZELK TORNAVEL";
 
@@ -122,19 +122,19 @@ TEST (ThanksLayout, ShortContentIsCentredAndCannotScroll)
         EXPECT_TRUE (page.keyPressed (juce::KeyPress (key)));
         EXPECT_FLOAT_EQ (page.scroll, 0.0f);
     }
-    page.mouseWheelMove (harness::mouseEventAt (page, { 10.0f, 10.0f }), harness::wheel (-3.0f));
+    zelk::test::Mouse (page).wheel ({ 10.0f, 10.0f }, -3.0f);
     EXPECT_FLOAT_EQ (page.scroll, 0.0f);
 }
 
 TEST (ThanksLayout, ContentThatNeverFitsStopsAtElevenAndScrolls)
 {
-    SizedPage low (1000, 300);
+    SizedPage low (1000, 200);
     auto& page = low.page;
     EXPECT_FLOAT_EQ (nameFontHeight (page), 11.0f);
     EXPECT_FLOAT_EQ (page.items[0].bounds.getY(), 34.0f * 11.0f / 17.0f); // no centring
     EXPECT_EQ (page.footerText(), "SCROLL = MOVE   CLICK OR ESC = CLOSE");
-    const float maxScroll = page.contentHeight - 270.0f;
-    ASSERT_GT (maxScroll, 300.0f);
+    const float maxScroll = page.contentHeight - 170.0f;
+    ASSERT_GT (maxScroll, 250.0f);
     ASSERT_LT (maxScroll, 620.0f);
     EXPECT_FLOAT_EQ (page.maxScroll(), maxScroll);
 
@@ -150,12 +150,12 @@ TEST (ThanksLayout, ContentThatNeverFitsStopsAtElevenAndScrolls)
         EXPECT_FLOAT_EQ (page.scroll, step.expected);
     }
 
-    const auto event = harness::mouseEventAt (page, { 10.0f, 10.0f });
-    page.mouseWheelMove (event, harness::wheel (-1.5f));
+    zelk::test::Mouse mouse (page);
+    mouse.wheel ({ 10.0f, 10.0f }, -1.5f);
     EXPECT_FLOAT_EQ (page.scroll, 240.0f);
-    page.mouseWheelMove (event, harness::wheel (-100.0f));
+    mouse.wheel ({ 10.0f, 10.0f }, -100.0f);
     EXPECT_FLOAT_EQ (page.scroll, maxScroll);
-    page.mouseWheelMove (event, harness::wheel (100.0f));
+    mouse.wheel ({ 10.0f, 10.0f }, 100.0f);
     EXPECT_FLOAT_EQ (page.scroll, 0.0f);
 
     // With a modifier held the keys belong to the editor.
@@ -165,12 +165,12 @@ TEST (ThanksLayout, ContentThatNeverFitsStopsAtElevenAndScrolls)
 
 TEST (ThanksLayout, ANameWiderThanTheRowStandsAlone)
 {
-    SizedPage narrow (240, 900); // row width 160
+    SizedPage narrow (200, 900); // row width 120
     const auto& items = narrow.page.items;
     int wide = 0;
     for (size_t i = 0; i < items.size(); ++i)
     {
-        if (items[i].style != 4 || items[i].bounds.getWidth() - 4.0f <= 160.0f)
+        if (items[i].style != 4 || items[i].bounds.getWidth() - 4.0f <= 120.0f)
             continue;
         ++wide;
         for (size_t j = 0; j < items.size(); ++j)
@@ -202,19 +202,21 @@ TEST (ThanksPage, OnlyNamesReactToTheMouse)
             firstName = static_cast<int> (i);
     ASSERT_GE (firstName, 0);
 
+    zelk::test::Mouse mouse (page);
     const auto nameBox = page.items[static_cast<size_t> (firstName)].bounds.translated (0.0f, -200.0f);
-    page.mouseMove (harness::mouseEventAt (page, nameBox.getCentre()));
+    mouse.move (nameBox.getCentre());
     EXPECT_EQ (page.hovered, firstName);
-    // Right and bottom edges lie outside.
-    page.mouseMove (harness::mouseEventAt (page, nameBox.getBottomRight()));
+    mouse.move (nameBox.getTopLeft()); // left and top edges lie inside
+    EXPECT_EQ (page.hovered, firstName);
+    mouse.move ({ nameBox.getRight(), nameBox.getCentreY() }); // right and bottom edges outside
     EXPECT_EQ (page.hovered, -1);
 
     const auto headingBox = page.items[0].bounds.translated (0.0f, -200.0f);
-    page.mouseMove (harness::mouseEventAt (page, headingBox.getCentre()));
+    mouse.move (headingBox.getCentre());
     EXPECT_EQ (page.hovered, -1);
 
-    page.mouseMove (harness::mouseEventAt (page, nameBox.getCentre()));
-    page.mouseExit (harness::mouseEventAt (page, { -5.0f, -5.0f }));
+    mouse.move (nameBox.getCentre());
+    mouse.exit ({ -5.0f, -5.0f });
     EXPECT_EQ (page.hovered, -1);
 }
 
@@ -255,7 +257,7 @@ TEST (ThanksPage, ShowOverOpensAndReplaysTheFadeIn)
     EXPECT_EQ (page.getTimerInterval(), 33);
 
     // The default close stops the clock and hides the page.
-    page.mouseUp (harness::mouseEventAt (page, { 500.0f, 400.0f }));
+    zelk::test::Mouse (page).click ({ 500.0f, 400.0f });
     EXPECT_FALSE (page.isVisible());
     EXPECT_FALSE (page.isTimerRunning());
 }
@@ -269,9 +271,16 @@ TEST (ThanksPage, ClicksAndClosingKeysClose)
     page.onClose = [&] { ++closes; };
     page.showOver (surface);
 
-    page.mouseUp (harness::mouseEventAt (page, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
+    zelk::test::Mouse mouse (page);
+    mouse.rightClick ({ 3.0f, 3.0f });
     EXPECT_EQ (closes, 1);
     EXPECT_FALSE (page.isTimerRunning());
+
+    page.showOver (surface); // the end of a drag closes too
+    mouse.press ({ 100.0f, 100.0f });
+    mouse.drag ({ 300.0f, 500.0f });
+    mouse.release();
+    EXPECT_EQ (closes, 2);
 
     for (int key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
     {
@@ -279,12 +288,12 @@ TEST (ThanksPage, ClicksAndClosingKeysClose)
         EXPECT_TRUE (page.keyPressed (juce::KeyPress (key)));
         EXPECT_FALSE (page.isTimerRunning());
     }
-    EXPECT_EQ (closes, 4);
+    EXPECT_EQ (closes, 5);
 
     page.showOver (surface);
     EXPECT_FALSE (page.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (page.keyPressed (juce::KeyPress ('a')));
-    EXPECT_EQ (closes, 4);
+    EXPECT_EQ (closes, 5);
     EXPECT_TRUE (page.isTimerRunning());
 }
 
@@ -296,30 +305,39 @@ TEST (NameSpot, OnlyALeftReleaseInsideClicks)
     EXPECT_EQ (spot.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
     int clicks = 0;
-    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f })); // no callback yet: nothing
+    zelk::test::Mouse mouse (spot);
+    mouse.click ({ 10.0f, 10.0f }); // no callback yet: nothing
     spot.onClick = [&] { ++clicks; };
-    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier));
+    mouse.rightClick ({ 10.0f, 10.0f });
     EXPECT_EQ (clicks, 0);
-    spot.mouseUp (harness::mouseEventAt (spot, { 130.0f, 10.0f }));
+    mouse.press ({ 10.0f, 10.0f }); // pressed inside, released outside
+    mouse.drag ({ 130.0f, 10.0f });
+    mouse.release();
     EXPECT_EQ (clicks, 0);
-    spot.mouseUp (harness::mouseEventAt (spot, { 10.0f, 10.0f }));
+    mouse.click ({ 10.0f, 10.0f });
     EXPECT_EQ (clicks, 1);
 }
 
 TEST (ThanksPage, Snapshots)
 {
+    // The page keeps its own colours; the skin only brings the editor's typeface.
     for (int skin : { 0, 1 })
     {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        look.installAsDefault();
+        const juce::String skinName = skin == 0 ? "zelk" : "noche";
+
         SizedPage sized (1000, 864);
         auto& page = sized.page;
         page.time = 2.5f; // every line faded in, footer at full alpha
-        page.mouseMove (harness::mouseEventAt (page, page.items[20].bounds.getCentre()));
-        harness::writeSnapshot (page, juce::String ("thanks_page_") + (skin == 0 ? "zelk" : "noche"));
+        zelk::test::Mouse (page).move (page.items[20].bounds.getCentre());
+        zelk::test::snapshot (page, "thanks_page_" + skinName);
 
         SizedPage low (1000, 300);
         low.page.time = 1.4f; // part way through the fade-in
         low.page.scroll = 150.0f;
-        harness::writeSnapshot (low.page, juce::String ("thanks_page_scrolled_") + (skin == 0 ? "zelk" : "noche"));
+        zelk::test::snapshot (low.page, "thanks_page_scrolled_" + skinName);
     }
 }
 } // namespace

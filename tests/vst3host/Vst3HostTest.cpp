@@ -597,6 +597,34 @@ TEST_F (Vst3Host, NoParameterHidesBehindTheControllerEmulation)
     EXPECT_EQ (parameters, kNumHostParams + 2) << "ours, the bypass and the program";
 }
 
+TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
+{
+    // The pad's four parameters as the host lists them, and the targets of "THE EDGE".
+    const char* titles[] = { "WXYZ X", "WXYZ Y", "WXYZ Z", "WXYZ W" };
+    const int targets[] = { idx::edge, idx::bite, idx::sharp, idx::range };
+    const double values[] = { 0.8, 0.3, 0.65, 0.15 };
+
+    ParamChanges changes;
+    for (int axis = 0; axis < 4; ++axis)
+    {
+        Vst::ParamID id = Vst::kNoParamId;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if (fromString128 (info.title) == titles[axis])
+                id = info.id;
+        }
+        ASSERT_NE (id, Vst::kNoParamId) << titles[axis];
+        changes.add (id, 17 * axis, values[axis]);
+    }
+    process (changes);
+
+    // The pad engine passes the movement on from the plug-in's message thread.
+    for (int axis = 0; axis < 4; ++axis)
+        ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
+            << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
+
 TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
 {
     ASSERT_EQ (programParameter().stepCount, 205);

@@ -62,6 +62,12 @@ public:
         hostMidi.ensureSize (4096);
         processor.setPlayHead (&playHead);
         processor.getStateInformation (lastSaved);
+
+        // The pad engine runs DRIVE throughout, ticked by the run on a clock the run moves.
+        auto& pad = *processor.padEngine;
+        pad.stopTimer();
+        pad.clock = [this] { return padClockMs; };
+        pad.setDrive (true);
     }
 
     ~TortureHost() { processor.setPlayHead (nullptr); }
@@ -165,6 +171,7 @@ public:
             else
                 processor.changeShores (shores, "SHORES");
         }
+        padWork();
         if (random.chance (0.01))
         {
             processor.setNonRealtime (! processor.isNonRealtime());
@@ -175,6 +182,42 @@ public:
             processor.reset();
             note ("reset");
         }
+    }
+
+    // The pad: its settings changed as a user and a loaded state would, DRIVE switched back on
+    // whenever a load or a user turned it off, and a tick of its timer most rounds.
+    void padWork()
+    {
+        auto& pad = *processor.padEngine;
+        if (random.chance (0.03))
+            pad.setPadProperty ("shape", random.intIn (-1, 7));
+        if (random.chance (0.03))
+            pad.setPadProperty ("rate", random.intIn (-2, 8));
+        if (random.chance (0.02))
+            pad.setPadProperty ("size", random.pick ({ 0.0, 0.1, 0.7, 1.0, 5.0, -1.0 }));
+        if (random.chance (0.02))
+            pad.applyTemplate (pad.builtInTemplates[(size_t) random.intIn (0, (int) pad.builtInTemplates.size() - 1)], true);
+        if (random.chance (0.02))
+            pad.setPadProperty ("on", random.chance (0.8));
+        if (random.chance (0.02))
+        {
+            pad.handOnPad (true);
+            pad.beginTouch();
+            processor.getParameters()[zelk::tornavel::idx::padX]->setValueNotifyingHost (random.unit());
+            pad.timerCallback();
+            pad.handOnPad (false);
+            pad.endTouch();
+            note ("a hand on the pad");
+        }
+        if (! pad.isDriveOn() && random.chance (0.5))
+            pad.setDrive (true);
+        if (random.chance (0.7))
+        {
+            padClockMs += random.chance (0.05) ? random.realIn (0.0, 2000.0) : 16.0;
+            pad.timerCallback();
+        }
+        for (auto* target : pad.params)
+            ASSERT_TRUE (std::isfinite (target->getValue())) << "pad target " << target->getParameterID() << log();
     }
 
     void processOneBlock (int round)
@@ -251,6 +294,7 @@ public:
     int channels = 2;
     double rate = 48000.0;
     int prepared = 512;
+    double padClockMs = 1000.0;
 };
 
 class Torture : public ::testing::TestWithParam<std::uint32_t>

@@ -1,0 +1,655 @@
+#include "PadRig.h"
+
+#include "pad/DrivePaths.h"
+#include "processor/UndoNames.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace zelk::test;
+
+namespace
+{
+constexpr float kTolerance = 1.0e-5f;
+
+TEST (PadCandidates, ThirtyThreeFloatTargetsWithTheirSectionTitles)
+{
+    PadRig rig;
+    struct Row
+    {
+        int index;
+        const char* id;
+        const char* section;
+    };
+    const Row rows[] = {
+        { 2, "swing", "THE WHEEL" }, { 3, "glide", "THE WHEEL" }, { 4, "edge", "THE WHEEL" }, { 5, "range", "THE WHEEL" },
+        { 6, "bite", "THE WHEEL" }, { 7, "sharp", "THE WHEEL" }, { 271, "followAmount", "FOLLOW" },
+        { 272, "followAttack", "FOLLOW" }, { 273, "followRelease", "FOLLOW" }, { 275, "fineOffset", "FINE" },
+        { 278, "fineSpread", "FINE" }, { 281, "voiceSize", "VOICE" }, { 282, "voiceThroat", "VOICE" },
+        { 284, "chance", "PEDAL" }, { 285, "jitter", "PEDAL" }, { 289, "spin", "SPARKS" }, { 290, "sparks", "SPARKS" },
+        { 291, "crush", "SPARKS" }, { 293, "pulseDepth", "STRIKE" }, { 294, "pulseLength", "STRIKE" },
+        { 295, "kick", "STRIKE" }, { 297, "mix", "THE MIXER" }, { 299, "coarse", "THE MIXER" }, { 300, "fine", "THE MIXER" },
+        { 301, "keep", "THE MIXER" }, { 302, "press", "THE MIXER" }, { 303, "lowCut", "THE MIXER" },
+        { 304, "highCut", "THE MIXER" }, { 305, "width", "THE MIXER" }, { 307, "output", "THE MIXER" },
+        { 324, "lfo1Depth", "LFO" }, { 329, "lfo2Depth", "LFO" }, { 334, "lfo3Depth", "LFO" },
+    };
+
+    ASSERT_EQ (rig.engine.params.size(), std::size (rows));
+    ASSERT_EQ (rig.engine.candidateTableIndices.size(), std::size (rows));
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        SCOPED_TRACE (rows[i].id);
+        EXPECT_EQ (rig.engine.candidateTableIndices[i], rows[i].index);
+        EXPECT_EQ (rig.engine.params[i]->getParameterID(), rows[i].id);
+        EXPECT_EQ (rig.engine.params[i], rig.processor.params[rows[i].index]);
+        EXPECT_EQ (rig.engine.sectionTitleOf ((int) i), rows[i].section);
+    }
+    EXPECT_EQ (rig.engine.sectionTitleOf (-1), "");
+    EXPECT_EQ (rig.engine.sectionTitleOf ((int) std::size (rows)), "");
+}
+
+TEST (PadTemplates, TheTwelveBuiltInsByTableIndex)
+{
+    PadRig rig;
+    struct Row
+    {
+        const char* name;
+        bool corners;
+        int slots[4];
+        bool down[4];
+    };
+    const Row rows[] = {
+        { "THE EDGE", false, { 4, 6, 7, 5 }, {} },
+        { "SPIN AND SPARKS", false, { 289, 290, 6, 4 }, {} },
+        { "THE STRIKE", false, { 293, 294, 295, 4 }, {} },
+        { "THE FINE STONE", false, { 275, 278, 300, 6 }, {} },
+        { "THE PEDAL", false, { 284, 285, 2, 3 }, {} },
+        { "KEEP AND PRESS", false, { 301, 302, 6, 297 }, {} },
+        { "FOLLOW ME", false, { 271, 4, 6, 5 }, {} },
+        { "THE MOUTH", false, { 281, 282, 4, 3 }, {} },
+        { "WHITE HOT", true, { 6, 290, 4, 289 }, { false, false, false, false } },
+        { "INTO THE DARK", true, { 4, 304, 6, 301 }, { true, true, false, false } },
+        { "CHIPPED", true, { 291, 285, 284, 295 }, { false, false, true, false } },
+        { "THE THROW", true, { 297, 5, 293, 300 }, { false, false, false, false } },
+    };
+
+    const auto& list = rig.engine.builtInTemplates;
+    ASSERT_EQ (list.size(), std::size (rows));
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        SCOPED_TRACE (rows[i].name);
+        const auto& t = list[i];
+        EXPECT_EQ (t.name, rows[i].name);
+        EXPECT_EQ (t.corners, rows[i].corners);
+        for (int s = 0; s < 4; ++s)
+        {
+            const auto id = rig.processor.params[rows[i].slots[s]]->getParameterID();
+            EXPECT_EQ (t.corners ? t.c[s] : t.t[s], id);
+            EXPECT_TRUE ((t.corners ? t.t[s] : t.c[s]).isEmpty());
+            EXPECT_EQ (t.d[s], rows[i].down[s]);
+        }
+    }
+}
+
+TEST (PadState, ANewStateGetsTheEdgeWithoutAnUndoStep)
+{
+    PadRig rig;
+    EXPECT_EQ (rig.engine.templateName(), "THE EDGE");
+    EXPECT_FALSE (rig.processor.undoManager.canUndo());
+
+    // A loaded state whose "PAD" child names no targets.
+    auto tree = rig.processor.apvts.copyState();
+    tree.removeChild (tree.getChildWithName ("PAD"), nullptr);
+    tree.appendChild (juce::ValueTree ("PAD", { { "corners", true }, { "hold", true } }), nullptr);
+    auto xml = tree.createXml();
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    rig.loadState (block);
+    rig.tick();
+
+    const auto pad = rig.processor.apvts.state.getChildWithName ("PAD");
+    EXPECT_EQ (pad["t0"].toString(), "edge");
+    EXPECT_EQ (pad["t1"].toString(), "bite");
+    EXPECT_EQ (pad["t2"].toString(), "sharp");
+    EXPECT_EQ (pad["t3"].toString(), "range");
+    EXPECT_FALSE (rig.engine.isCorners());
+    EXPECT_TRUE (rig.engine.isHold()) << "only the targets are filled in";
+    EXPECT_FALSE (rig.processor.undoManager.canUndo());
+}
+
+TEST (PadState, AnEmptyFirstSlotIsKeptAndDrivesNothing)
+{
+    PadRig rig;
+    rig.engine.setPadProperty ("t0", "");
+    rig.tick();
+    EXPECT_EQ (rig.engine.axisTarget (0), -1);
+    EXPECT_EQ (rig.engine.axisTarget (1), 1 + 3) << "bite is the fifth candidate";
+
+    const float edgeBefore = rig.value ("edge");
+    rig.movePad (0.9f, 0.5f);
+    EXPECT_FLOAT_EQ (rig.value ("edge"), edgeBefore);
+}
+
+TEST (PadState, TargetsThatAreNotCandidatesLeaveTheirSlotInactive)
+{
+    PadRig rig;
+    const char* ids[] = { "rate", "nonsense", "edge1", "padX" }; // a choice, nothing, a step, an axis
+    for (int slot = 0; slot < 4; ++slot)
+        rig.engine.setPadProperty ("t" + juce::String (slot), ids[slot]);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ (rig.engine.axisTarget (slot), -1) << ids[slot];
+}
+
+TEST (PadState, ThePadTravelsInThePluginState)
+{
+    PadRig a;
+    a.applyNamed ("INTO THE DARK");
+    a.engine.setPadProperty ("hold", true);
+    a.engine.setPadProperty ("rate", 4);
+    a.engine.setPadProperty ("size", 0.35);
+    const auto block = a.saveState();
+
+    PadRig b;
+    b.loadState (block);
+    b.tick();
+    EXPECT_EQ (b.engine.templateName(), "INTO THE DARK");
+    EXPECT_TRUE (b.engine.isCorners());
+    EXPECT_TRUE (b.engine.isHold());
+    EXPECT_EQ (b.engine.driveRate(), 4);
+    EXPECT_FLOAT_EQ (b.engine.driveSize(), 0.35f);
+    EXPECT_TRUE (b.engine.direction (0));
+    EXPECT_FALSE (b.engine.direction (2));
+    EXPECT_EQ (b.engine.params[(size_t) b.engine.cornerTarget (1)]->getParameterID(), "highCut");
+}
+
+//==============================================================================
+TEST (PadAxes, EachAxisPutsItsTargetAtItsValue)
+{
+    PadRig rig;
+    rig.set ("padX", 0.8f);
+    rig.set ("padY", 0.3f);
+    rig.set ("padZ", 0.6f);
+    rig.set ("padW", 0.1f);
+    rig.tick();
+    EXPECT_NEAR (rig.value ("edge"), 0.8f, kTolerance);
+    EXPECT_NEAR (rig.value ("bite"), 0.3f, kTolerance);
+    EXPECT_NEAR (rig.value ("sharp"), 0.6f, kTolerance);
+    EXPECT_NEAR (rig.value ("range"), 0.1f, kTolerance);
+}
+
+TEST (PadAxes, APadThatIsOffWritesNoTargetButCountsTheChange)
+{
+    PadRig rig;
+    rig.engine.setPadProperty ("on", false);
+    const float edge = rig.value ("edge");
+    const int count = rig.engine.changeCount;
+    rig.movePad (0.9f, 0.5f);
+    EXPECT_FLOAT_EQ (rig.value ("edge"), edge);
+    EXPECT_GT (rig.engine.changeCount.load(), count);
+}
+
+TEST (PadAxes, AMoveOfOneMillionthIsStill)
+{
+    PadRig rig;
+    rig.movePad (0.5f, 0.5f);
+    rig.set ("edge", 0.2f);
+
+    rig.set ("padX", 0.5f + 1.0e-6f);
+    rig.tick();
+    EXPECT_FLOAT_EQ (rig.value ("edge"), 0.2f) << "a move of 1e-6 writes nothing";
+
+    rig.set ("padX", 0.5f + 3.0e-6f);
+    rig.tick();
+    EXPECT_NEAR (rig.value ("edge"), 0.500003f, 1.0e-7f);
+}
+
+TEST (PadAxes, NonFiniteAxesFromAHostNeverReachATarget)
+{
+    PadRig rig;
+    rig.movePad (0.4f, 0.5f);
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        rig.param ("padX").setValue (bad); // straight past any host wrapper's checks
+        rig.engine.parameterChanged ("padX", bad);
+        rig.tick();
+        EXPECT_TRUE (std::isfinite (rig.value ("edge")));
+    }
+
+    rig.param ("padX").setValue (std::numeric_limits<float>::quiet_NaN());
+    rig.engine.setPadProperty ("drive", true);
+    for (int i = 0; i < 20; ++i)
+        rig.tick();
+    for (auto* p : rig.engine.params)
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
+}
+
+//==============================================================================
+struct CornerCase
+{
+    float x, y;
+    float bite, sparks, edge, spin; // the four corner targets of WHITE HOT, all pulling up
+};
+
+TEST (PadCorners, WeightsAtTheCornersAndTheCentre)
+{
+    // Every target starts at 0.2; a corner pulls its own target to 1 and leaves the rest.
+    const CornerCase cases[] = {
+        { 0.0f, 1.0f, 1.0f, 0.2f, 0.2f, 0.2f }, // top left: slot 0
+        { 1.0f, 1.0f, 0.2f, 1.0f, 0.2f, 0.2f }, // top right: slot 1
+        { 0.0f, 0.0f, 0.2f, 0.2f, 1.0f, 0.2f }, // bottom left: slot 2
+        { 1.0f, 0.0f, 0.2f, 0.2f, 0.2f, 1.0f }, // bottom right: slot 3
+        { 0.5f, 0.5f, 0.4f, 0.4f, 0.4f, 0.4f }, // centre: a quarter of the way to 1
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.x) + ", " + juce::String (c.y));
+        PadRig rig;
+        rig.applyNamed ("WHITE HOT");
+        for (const auto* id : { "bite", "sparks", "edge", "spin" })
+            rig.set (id, 0.2f);
+        rig.movePad (c.x == 0.5f ? 0.49f : c.x, c.y == 0.5f ? 0.49f : c.y); // a move, so the touch opens
+        rig.movePad (c.x, c.y);
+        EXPECT_NEAR (rig.value ("bite"), c.bite, kTolerance);
+        EXPECT_NEAR (rig.value ("sparks"), c.sparks, kTolerance);
+        EXPECT_NEAR (rig.value ("edge"), c.edge, kTolerance);
+        EXPECT_NEAR (rig.value ("spin"), c.spin, kTolerance);
+    }
+}
+
+TEST (PadCorners, DownCornersPullToZeroAndASharedTargetTakesBothWeights)
+{
+    PadRig rig;
+    zelk::pad::PadTemplate t;
+    t.corners = true;
+    t.c[0] = "edge";
+    t.d[0] = true;
+    t.c[1] = "bite";
+    t.c[2] = "bite";
+    rig.engine.applyTemplate (t, false);
+    rig.set ("edge", 0.6f);
+    rig.set ("bite", 0.2f);
+
+    rig.movePad (0.5f, 0.49f);
+    rig.movePad (0.5f, 0.5f);
+    EXPECT_NEAR (rig.value ("bite"), 0.2f + 0.8f * 0.5f, kTolerance) << "two weights of 0.25";
+    EXPECT_NEAR (rig.value ("edge"), 0.6f * 0.75f, kTolerance);
+
+    rig.movePad (0.0f, 1.0f);
+    EXPECT_NEAR (rig.value ("edge"), 0.0f, kTolerance);
+    EXPECT_NEAR (rig.value ("bite"), 0.2f, kTolerance) << "its corners carry no weight there";
+}
+
+TEST (PadCorners, OnlyZOrWMovingOpensATouchButWritesNothing)
+{
+    PadRig rig;
+    rig.applyNamed ("WHITE HOT");
+    rig.set ("bite", 0.3f);
+    GestureCounter gestures (rig.param ("bite"));
+
+    rig.set ("padZ", 0.7f);
+    rig.tick();
+    EXPECT_FLOAT_EQ (rig.value ("bite"), 0.3f);
+    EXPECT_TRUE (rig.engine.touching);
+    EXPECT_TRUE (gestures.open());
+
+    rig.tick (300.0);
+    EXPECT_TRUE (gestures.open());
+    rig.tick (150.0);
+    EXPECT_FALSE (rig.engine.touching) << "closed 400 ms after the last write";
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+}
+
+//==============================================================================
+TEST (PadTouch, ReleaseWithoutHoldPutsTargetsAndTheDotBack)
+{
+    PadRig rig;
+    rig.movePad (0.5f, 0.5f);
+    rig.tick (500.0); // the touch of that move closes
+    const float edge = rig.value ("edge"), bite = rig.value ("bite");
+    GestureCounter gestures (rig.param ("edge"));
+
+    rig.engine.handOnPad (true);
+    rig.engine.beginTouch();
+    rig.movePad (0.9f, 0.1f);
+    rig.tick (1000.0);
+    EXPECT_TRUE (rig.engine.touching) << "a hand on the pad keeps the touch open";
+    EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
+
+    rig.engine.handOnPad (false);
+    const int count = rig.engine.changeCount;
+    rig.engine.endTouch();
+    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_NEAR (rig.value ("edge"), edge, kTolerance);
+    EXPECT_NEAR (rig.value ("bite"), bite, kTolerance);
+    EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
+    EXPECT_EQ (rig.engine.changeCount, count + 1);
+    EXPECT_EQ (gestures.begun, gestures.ended);
+
+    rig.tick();
+    EXPECT_NEAR (rig.value ("edge"), edge, kTolerance) << "putting the dot back is no movement";
+}
+
+TEST (PadTouch, ReleaseWithHoldKeepsTheTargets)
+{
+    PadRig rig;
+    rig.engine.setPadProperty ("hold", true);
+    rig.engine.handOnPad (true);
+    rig.engine.beginTouch();
+    rig.movePad (0.9f, 0.1f);
+    rig.engine.handOnPad (false);
+    rig.engine.endTouch();
+    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
+    EXPECT_NEAR (rig.value ("padX"), 0.9f, kTolerance);
+}
+
+TEST (PadTouch, ReleaseTargetsEndsGesturesWithoutChangingValues)
+{
+    PadRig rig;
+    GestureCounter gestures (rig.param ("bite"));
+    rig.movePad (0.3f, 0.7f);
+    EXPECT_TRUE (gestures.open());
+
+    const int count = rig.engine.changeCount;
+    rig.engine.releaseTargets();
+    EXPECT_FALSE (gestures.open());
+    EXPECT_NEAR (rig.value ("bite"), 0.7f, kTolerance);
+    EXPECT_EQ (rig.engine.changeCount, count + 1);
+
+    rig.engine.releaseTargets();
+    EXPECT_EQ (rig.engine.changeCount, count + 1) << "nothing to release";
+}
+
+TEST (PadTouch, AStateLoadDuringATouchWritesNoTargets)
+{
+    PadRig rig;
+    rig.set ("padX", 0.9f);
+    rig.set ("edge", 0.1f);
+    rig.tick(); // edge = 0.9
+    rig.tick (500.0);
+    const auto block = rig.saveState();
+
+    GestureCounter gestures (rig.param ("edge"));
+    rig.engine.handOnPad (true);
+    rig.engine.beginTouch();
+    rig.movePad (0.2f, 0.2f);
+    EXPECT_TRUE (gestures.open());
+
+    rig.loadState (block); // brings padX 0.9 with edge 0.9
+    rig.tick();
+    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (gestures.open());
+    EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
+    EXPECT_NEAR (rig.engine.lastAxis[0], 0.9f, kTolerance);
+
+    rig.set ("edge", 0.4f);
+    rig.tick();
+    EXPECT_NEAR (rig.value ("edge"), 0.4f, kTolerance) << "the loaded X counts as passed on";
+}
+
+//==============================================================================
+TEST (PadChangeCount, MovesOnEveryChangeOfThePad)
+{
+    PadRig rig;
+    auto& count = rig.engine.changeCount;
+    int last = count;
+    const auto moved = [&] {
+        const bool m = count.load() != last;
+        last = count;
+        return m;
+    };
+
+    rig.engine.setPadProperty ("hold", true);
+    EXPECT_TRUE (moved()) << "setPadProperty";
+    rig.applyNamed ("THE PEDAL");
+    EXPECT_TRUE (moved()) << "applyTemplate";
+    rig.processor.undoManager.beginNewTransaction();
+    rig.engine.setPadProperty ("shape", 3);
+    rig.processor.undoManager.undo();
+    EXPECT_TRUE (moved()) << "an undo of a pad property";
+    rig.processor.apvts.state.getChildWithName ("PAD").setProperty ("size", 0.2, nullptr);
+    EXPECT_TRUE (moved()) << "a property set by anyone";
+    rig.loadState (rig.saveState());
+    EXPECT_TRUE (moved()) << "the tree redirected";
+    rig.tick();
+    moved();
+
+    rig.engine.releaseTargets();
+    EXPECT_FALSE (moved()) << "no touch was open";
+    rig.engine.endTouch();
+    EXPECT_FALSE (moved()) << "no touch was open";
+    rig.tick();
+    EXPECT_FALSE (moved()) << "a still pad";
+    rig.set ("padW", 0.5f);
+    rig.tick();
+    EXPECT_TRUE (moved()) << "an axis moved";
+}
+
+TEST (PadDrive, SetDriveSetsTheCentreAndReleasesTheTouch)
+{
+    PadRig rig;
+    rig.movePad (0.3f, 0.6f);
+    ASSERT_TRUE (rig.engine.touching);
+
+    rig.engine.setDrive (true);
+    EXPECT_TRUE (rig.engine.isDriveOn());
+    EXPECT_NEAR (rig.engine.driveCentre.x, 0.3f, kTolerance);
+    EXPECT_NEAR (rig.engine.driveCentre.y, 0.6f, kTolerance);
+    EXPECT_FALSE (rig.engine.driftSegment.has_value());
+
+    rig.engine.setDrive (false);
+    EXPECT_FALSE (rig.engine.isDriveOn());
+    EXPECT_FALSE (rig.engine.touching);
+}
+
+// Where the dot stands while the host plays, at rate "1 BAR" (4 quarter notes a cycle), centre
+// (0.5, 0.5), size 0.7.
+struct DriveCase
+{
+    int shape;
+    double ppq;
+    float x, y;
+};
+
+TEST (PadDrive, PositionsFollowTheSongWhileTheHostPlays)
+{
+    const float s = 0.35f, d = 0.35f * 0.70710678f;
+    const DriveCase cases[] = {
+        { 0, 0.0, 0.5f + s, 0.5f }, { 0, 1.0, 0.5f, 0.5f + s }, { 0, 2.0, 0.5f - s, 0.5f }, { 0, 7.0, 0.5f, 0.5f - s },
+        { 1, 0.5, 0.5f + d, 0.5f + s * 0.5f }, { 1, 1.0, 0.5f + s, 0.5f }, { 1, 1.5, 0.5f + d, 0.5f - s * 0.5f },
+        { 2, 1.0, 0.5f + s, 0.5f }, { 2, 3.0, 0.5f - s, 0.5f }, { 2, 2.5, 0.5f - d, 0.5f },
+        { 3, 0.0, 0.5f - s, 0.5f }, { 3, 1.0, 0.5f, 0.5f + s * 0.5f }, { 3, 2.0, 0.5f + s, 0.5f - s },
+        { 4, 0.0, 0.5f - s, 0.5f - s }, { 4, 0.1, 0.5f - s, 0.5f }, { 4, 0.5, 0.5f - s, 0.5f + s },
+        { 4, 1.5, 0.5f + s, 0.5f + s }, { 4, 2.5, 0.5f + s, 0.5f - s }, { 4, 3.5, 0.5f - s, 0.5f - s },
+        { 4, -0.5, 0.5f - s, 0.5f - s }, { 0, -1.0, 0.5f, 0.5f - s },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("shape " + juce::String (c.shape) + " at " + juce::String (c.ppq));
+        PadRig rig;
+        rig.engine.setPadProperty ("shape", c.shape);
+        rig.engine.setDrive (true);
+        rig.engine.playing = true;
+        rig.engine.ppq = c.ppq;
+        rig.tick();
+        EXPECT_NEAR (rig.value ("padX"), c.x, kTolerance);
+        EXPECT_NEAR (rig.value ("padY"), c.y, kTolerance);
+
+        // The targets follow on the next tick, each axis that left its start (0.5).
+        rig.set ("edge", 0.5f);
+        rig.set ("bite", 0.5f);
+        rig.tick();
+        EXPECT_NEAR (rig.value ("edge"), c.x, kTolerance);
+        EXPECT_NEAR (rig.value ("bite"), c.y, kTolerance);
+    }
+}
+
+TEST (PadDrive, FreeRunningFollowsTheClockAndTempo)
+{
+    PadRig rig;
+    rig.engine.setDrive (true); // CIRCLE, "1 BAR", size 0.7
+    rig.engine.bpm = 120.0;     // a cycle of 4 quarter notes lasts 2 s
+    rig.tick();                 // the first tick has no time behind it
+    EXPECT_NEAR (rig.value ("padX"), 0.85f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
+
+    for (int i = 0; i < 5; ++i)
+        rig.tick (100.0);
+    EXPECT_NEAR (rig.engine.drivePhase, 0.25, 1.0e-9);
+    EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.85f, kTolerance);
+
+    rig.tick (10000.0); // a stalled message thread moves the phase by at most 0.25 s
+    EXPECT_NEAR (rig.engine.drivePhase, 0.25 + 0.125, 1.0e-9);
+
+    // While the host plays the phase follows the song and the free phase stands.
+    rig.engine.playing = true;
+    rig.engine.ppq = 3.0;
+    rig.tick (100.0);
+    EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.15f, kTolerance);
+    EXPECT_NEAR (rig.engine.drivePhase, 0.375, 1.0e-9);
+
+    // Stopped, the dot goes on from where the free phase stood.
+    rig.engine.playing = false;
+    rig.engine.bpm = 60.0;
+    rig.tick (250.0);
+    EXPECT_NEAR (rig.engine.drivePhase, 0.375 + 0.25 / 4.0, 1.0e-9);
+    const double a = juce::MathConstants<double>::twoPi * rig.engine.drivePhase;
+    EXPECT_NEAR (rig.value ("padX"), 0.5 + 0.35 * std::cos (a), kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.5 + 0.35 * std::sin (a), kTolerance);
+}
+
+TEST (PadDrive, DriftGlidesBetweenPointsInsideItsBox)
+{
+    PadRig rig;
+    rig.engine.setPadProperty ("shape", 5);
+    rig.engine.setPadProperty ("size", 0.4);
+    rig.engine.setDrive (true);
+    rig.engine.playing = true;
+
+    rig.engine.ppq = 0.0; // a glide begins at the centre
+    rig.tick();
+    EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
+
+    const auto target = rig.engine.driftTo;
+    rig.engine.ppq = 0.999999; // nearly at the end of the first glide
+    rig.tick();
+    EXPECT_NEAR (rig.value ("padX"), target.x, 1.0e-4f);
+    EXPECT_NEAR (rig.value ("padY"), target.y, 1.0e-4f);
+
+    for (double q = 1.0; q < 40.0; q += 0.37)
+    {
+        rig.engine.ppq = q;
+        rig.tick();
+        EXPECT_LE (std::abs (rig.value ("padX") - 0.5f), 0.2f + kTolerance);
+        EXPECT_LE (std::abs (rig.value ("padY") - 0.5f), 0.2f + kTolerance);
+    }
+}
+
+TEST (PadDrive, AHandOnThePadStopsDriveAndTheReleaseRecentres)
+{
+    PadRig rig;
+    rig.engine.setDrive (true);
+    rig.tick();
+    rig.engine.handOnPad (true);
+    rig.engine.beginTouch();
+    rig.set ("padX", 0.2f);
+    rig.set ("padY", 0.3f);
+    rig.tick (100.0);
+    EXPECT_NEAR (rig.value ("padX"), 0.2f, kTolerance) << "DRIVE leaves a held dot alone";
+
+    rig.engine.handOnPad (false);
+    rig.engine.endTouch();
+    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_NEAR (rig.engine.driveCentre.x, 0.2f, kTolerance);
+    EXPECT_NEAR (rig.engine.driveCentre.y, 0.3f, kTolerance);
+    EXPECT_EQ (rig.engine.drivePhase, 0.0);
+}
+
+TEST (PadDrive, KeepsItsTouchOpenWhileItRuns)
+{
+    PadRig rig;
+    GestureCounter gestures (rig.param ("edge"));
+    rig.engine.setDrive (true);
+    for (int i = 0; i < 100; ++i)
+        rig.tick (50.0);
+    EXPECT_TRUE (gestures.open());
+    EXPECT_EQ (gestures.begun, 1);
+    rig.engine.setDrive (false);
+    EXPECT_FALSE (gestures.open());
+}
+
+//==============================================================================
+TEST (PadUndo, TenMinutesOfDriveKeepTheHistoryBounded)
+{
+    PadRig rig;
+    rig.engine.setPadProperty ("rate", 0); // a cycle each quarter note: every tick moves the dot
+    rig.engine.setDrive (true);
+
+    const auto units = [&] { return rig.processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(); };
+    constexpr double tickMs = 16.0;
+    constexpr int ticksPerMinute = (int) (60000.0 / tickMs);
+    int atFiveMinutes = 0;
+    for (int minute = 1; minute <= 10; ++minute)
+    {
+        for (int i = 0; i < ticksPerMinute; ++i)
+            rig.tick (tickMs);
+        if (minute == 5)
+            atFiveMinutes = units();
+    }
+    EXPECT_GT (atFiveMinutes, 0) << "DRIVE's writes are undoable";
+    EXPECT_LE (units(), atFiveMinutes + atFiveMinutes / 10);
+}
+
+TEST (PadUndo, UndoingTheUsersStepLeavesDriveOutOfIt)
+{
+    PadRig rig;
+    auto& undo = rig.processor.undoManager;
+    const float mixBefore = rig.value ("mix");
+
+    undo.beginNewTransaction (zelk::tornavel::stampUndoName ("MY STEP"));
+    rig.set ("mix", 0.25f);
+    rig.engine.setDrive (true);
+
+    for (int i = 0; i < 2000; ++i)
+        rig.tick();
+    ASSERT_NE (rig.value ("edge"), 0.0f);
+
+    // Undo the steps DRIVE made: the user's own step stands as it was.
+    while (zelk::tornavel::undoStepLabel (undo.getUndoDescription()) != "MY STEP")
+    {
+        ASSERT_TRUE (undo.canUndo());
+        undo.undo();
+    }
+    EXPECT_NEAR (rig.value ("mix"), 0.25f, kTolerance);
+    EXPECT_TRUE (rig.engine.isDriveOn());
+
+    // Undoing it restores exactly what it changed.
+    undo.undo();
+    EXPECT_NEAR (rig.value ("mix"), mixBefore, kTolerance);
+    EXPECT_FALSE (rig.engine.isDriveOn());
+}
+
+//==============================================================================
+TEST (DrivePaths, CycleBeatsAndUnknownShapes)
+{
+    const int beats[] = { 1, 2, 4, 8, 16, 32 };
+    for (int rate = 0; rate < 6; ++rate)
+        EXPECT_EQ (zelk::pad::driveCycleBeats (rate), beats[rate]);
+    EXPECT_EQ (zelk::pad::driveCycleBeats (-3), 1);
+    EXPECT_EQ (zelk::pad::driveCycleBeats (99), 32);
+
+    for (double p : { 0.0, 0.3, -2.7 })
+    {
+        const auto a = zelk::pad::driveOffset (17, p);
+        const auto b = zelk::pad::driveOffset (0, p);
+        EXPECT_DOUBLE_EQ (a.x, b.x);
+        EXPECT_DOUBLE_EQ (a.y, b.y);
+    }
+}
+} // namespace

@@ -1,0 +1,313 @@
+// The chip dock: its layout, the state text, quick picks, the readout, the ORIGINAL key, the
+// keys and the AMOUNT slider's gesture callbacks.
+#include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
+#include "ui/RandomDock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using zelk::tornavel::ui::RandomDock;
+
+void clickMiddle (juce::Component& component)
+{
+    zelk::test::Mouse (component).click (component.getLocalBounds().getCentre().toFloat());
+}
+
+const juce::StringArray kSections { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL",
+                                    "SPARKS", "STRIKE", "MIXER", "LFO", "VAIVEN" };
+
+std::vector<RandomDock::Chip> elevenChips()
+{
+    std::vector<RandomDock::Chip> chips;
+    for (const auto& name : kSections)
+        chips.push_back ({ name, "Roll " + name.toLowerCase() });
+    return chips;
+}
+
+std::vector<RandomDock::Quick> quickPicks()
+{
+    return { { "ALL", kSections }, { "SEQUENCE", { "WHEEL", "STEPS" } }, { "STEPS", { "STEPS" } } };
+}
+
+RandomDock::Words randomWords (bool showAmount = true)
+{
+    if (! showAmount)
+        return { "RESET", "RESET", "CLOSE", "Reset the ticked sections", "Close RESET (ESC)",
+                 "TICK WHAT GOES BACK TO ITS DEFAULT", false };
+    return { "RANDOM", "ROLL", "CLOSE", "Roll the ticked sections", "Close RANDOM (ESC)",
+             "TICK WHAT MAY CHANGE, THEN ROLL", true };
+}
+
+struct Dock
+{
+    explicit Dock (int width = 600, int height = 176, juce::StringArray ticked = { "STEPS" }, bool showAmount = true)
+        : dock (elevenChips(), quickPicks(), ticked, randomWords (showAmount))
+    {
+        dock.setSize (width, height);
+        dock.onRoll = [this] (const juce::StringArray& names, float amount) {
+            rolls.add (names.joinIntoString (" ") + " @ " + juce::String (amount, 2));
+        };
+        dock.onAmountStart = [this] { calls.add ("start"); };
+        dock.onAmountChange = [this] (float v) { calls.add ("change " + juce::String (v, 2)); };
+        dock.onAmountEnd = [this] (float v) { calls.add ("end " + juce::String (v, 2)); };
+    }
+
+    RandomDock dock;
+    juce::StringArray rolls, calls;
+};
+
+TEST (RandomDock, ElevenChipsAt600By176)
+{
+    Dock fixture;
+    auto& dock = fixture.dock;
+    ASSERT_EQ (dock.chipButtons.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+    {
+        const int row = i / 7, column = i % 7;
+        EXPECT_EQ (dock.chipButtons[(size_t) i]->getBounds(), juce::Rectangle<int> (16 + column * 82, 38 + row * 30, 76, 24))
+            << i;
+        EXPECT_EQ (dock.chipButtons[(size_t) i]->getButtonText(), kSections[i]);
+        EXPECT_EQ (dock.chipButtons[(size_t) i]->getProperties()["style"].toString(), "pill");
+    }
+
+    int right = 16;
+    for (const auto& pick : dock.quickButtons)
+    {
+        const auto bounds = pick.button->getBounds();
+        EXPECT_EQ (bounds.getY(), 102);
+        EXPECT_EQ (bounds.getHeight(), 24);
+        EXPECT_EQ (bounds.getX(), right);
+        EXPECT_GE (bounds.getWidth(), 66);
+        if (pick.button->getButtonText() == "ALL")
+            EXPECT_EQ (bounds.getWidth(), 66);
+        right = bounds.getRight() + 6;
+    }
+    EXPECT_TRUE (dock.showAmountLabel);
+    EXPECT_EQ (dock.amountSlider.getBounds(), juce::Rectangle<int> (right + 70, 102, std::min (600 - (right + 70) - 96, 160), 24));
+
+    EXPECT_EQ (dock.actionButton.getBounds(), juce::Rectangle<int> (496, 140, 88, 24));
+    EXPECT_EQ (dock.closeButton.getBounds(), juce::Rectangle<int> (414, 140, 76, 24));
+    EXPECT_EQ (dock.originalButton.getBounds(), juce::Rectangle<int> (316, 140, 92, 24));
+    EXPECT_FALSE (dock.originalButton.isVisible());
+    EXPECT_EQ (dock.bottomLineBounds(), juce::Rectangle<int> (16, 140, 414 - 28, 24));
+
+    dock.setOriginalButton (true, true);
+    EXPECT_EQ (dock.originalButton.getBounds(), juce::Rectangle<int> (280, 140, 128, 24));
+    EXPECT_EQ (dock.bottomLineBounds(), juce::Rectangle<int> (16, 140, 280 - 28, 24));
+}
+
+TEST (RandomDock, BelowFiveHundredFortyTheHeadingGoes)
+{
+    Dock fixture (420, 236);
+    auto& dock = fixture.dock;
+    EXPECT_FALSE (dock.showAmountLabel);
+    // 388 content units: five chips a row, 72 wide, in three rows.
+    EXPECT_EQ (dock.chipButtons[0]->getBounds(), juce::Rectangle<int> (16, 38, 72, 24));
+    EXPECT_EQ (dock.chipButtons[4]->getBounds(), juce::Rectangle<int> (16 + 4 * 78, 38, 72, 24));
+    EXPECT_EQ (dock.chipButtons[5]->getBounds().getY(), 68);
+    EXPECT_EQ (dock.chipButtons[10]->getBounds(), juce::Rectangle<int> (16, 98, 72, 24));
+    EXPECT_EQ (dock.quickButtons[0].button->getY(), 132);
+    EXPECT_EQ (dock.actionButton.getBounds(), juce::Rectangle<int> (420 - 16 - 88, 200, 88, 24));
+
+    int right = 16;
+    for (const auto& pick : dock.quickButtons)
+    {
+        EXPECT_GE (pick.button->getWidth(), 56);
+        right = pick.button->getRight() + 6;
+    }
+    EXPECT_EQ (dock.quickButtons[0].button->getWidth(), 56); // "ALL" takes the minimum
+    EXPECT_EQ (dock.amountSlider.getX(), right + 4);
+}
+
+TEST (RandomDock, StateText)
+{
+    Dock fixture;
+    auto& dock = fixture.dock;
+    EXPECT_EQ (dock.getState(), "60|STEPS|0");
+
+    struct Case { const char* text; const char* state; bool actionEnabled; };
+    const Case cases[] = {
+        { "250|WHEEL LFO|0", "100|WHEEL LFO|0", true },
+        { "40", "100|WHEEL LFO|0", true },          // no "|": ignored
+        { "40||0", "40||0", false },                // unticks all, the action key goes grey
+        { " -5|STEPS wheel NOPE", "0|STEPS|0", true }, // case-sensitive names; no third field
+        { "abc|VAIVEN|7|x", "0|VAIVEN|0", true },
+        { "99999999999999999999|FINE", "100|FINE|0", true },
+        { "33|LFO  WHEEL|", "33|WHEEL LFO|0", true }, // chip order, not text order
+    };
+    for (const auto& c : cases)
+    {
+        dock.setState (c.text);
+        EXPECT_EQ (dock.getState(), c.state) << c.text;
+        EXPECT_EQ (dock.actionButton.isEnabled(), c.actionEnabled) << c.text;
+    }
+}
+
+TEST (RandomDock, QuickPicksReplaceTheTicks)
+{
+    Dock fixture;
+    auto& dock = fixture.dock;
+    EXPECT_EQ (dock.quickButtons[0].button->getTooltip(), "Tick everything");
+    EXPECT_EQ (dock.quickButtons[1].button->getTooltip(), "Tick WHEEL, STEPS");
+    EXPECT_EQ (dock.quickButtons[2].button->getTooltip(), "Tick STEPS");
+
+    dock.setTicked ({ "LFO", "MIXER" });
+    clickMiddle (*dock.quickButtons[1].button);
+    EXPECT_EQ (dock.tickedNames().joinIntoString (" "), "WHEEL STEPS");
+    clickMiddle (*dock.quickButtons[0].button);
+    EXPECT_EQ (dock.tickedNames(), kSections);
+}
+
+TEST (RandomDock, ChipClicksToggleAndGateTheAction)
+{
+    Dock fixture (600, 176, {});
+    auto& dock = fixture.dock;
+    EXPECT_FALSE (dock.actionButton.isEnabled());
+    clickMiddle (*dock.chipButtons[3]);
+    EXPECT_TRUE (dock.chipButtons[3]->getToggleState());
+    EXPECT_TRUE (dock.actionButton.isEnabled());
+    clickMiddle (*dock.chipButtons[3]);
+    EXPECT_FALSE (dock.actionButton.isEnabled());
+    EXPECT_TRUE (dock.actionButton.getToggleState()); // drawn lit
+}
+
+TEST (RandomDock, ReadoutWords)
+{
+    struct Case { int amount; const char* readout; };
+    const Case cases[] = { { 0, "SUBTLE  0%" }, { 24, "SUBTLE  24%" }, { 25, "MILD  25%" }, { 49, "MILD  49%" },
+                           { 50, "BOLD  50%" }, { 79, "BOLD  79%" },   { 80, "WILD  80%" }, { 100, "WILD  100%" } };
+    Dock fixture;
+    for (const auto& c : cases)
+    {
+        fixture.dock.amountSlider.setValue (c.amount, juce::dontSendNotification);
+        EXPECT_EQ (fixture.dock.amountReadout(), c.readout);
+    }
+}
+
+TEST (RandomDock, OriginalKey)
+{
+    Dock fixture;
+    auto& dock = fixture.dock;
+    dock.setOriginalButton (true, false);
+    EXPECT_TRUE (dock.originalButton.isVisible());
+    EXPECT_EQ (dock.originalButton.getButtonText(), "ORIGINAL");
+    EXPECT_FALSE (dock.originalButton.getToggleState());
+    EXPECT_EQ (dock.originalButton.getTooltip(),
+               "ORIGINAL: the sound you had before you rolled (one undo step). Click again: back to the roll");
+
+    // The same pair again does not lay out again.
+    dock.originalButton.setBounds (1, 2, 3, 4);
+    dock.setOriginalButton (true, false);
+    EXPECT_EQ (dock.originalButton.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
+
+    dock.setOriginalButton (true, true);
+    EXPECT_EQ (dock.originalButton.getButtonText(), "BACK TO RANDOM");
+    EXPECT_TRUE (dock.originalButton.getToggleState());
+    EXPECT_EQ (dock.originalButton.getTooltip(), "BACK TO RANDOM: the last roll again (one undo step)");
+    EXPECT_EQ (dock.originalButton.getWidth(), 128);
+
+    int originals = 0;
+    dock.onOriginal = [&] { ++originals; };
+    clickMiddle (dock.originalButton);
+    EXPECT_EQ (originals, 1);
+
+    dock.setOriginalButton (false, false);
+    EXPECT_FALSE (dock.originalButton.isVisible());
+}
+
+TEST (RandomDock, KeysAndTheActionKey)
+{
+    Dock fixture (600, 176, { "WHEEL", "LFO" });
+    auto& dock = fixture.dock;
+    int closes = 0;
+
+    EXPECT_FALSE (dock.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (fixture.rolls.isEmpty());
+    EXPECT_TRUE (dock.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (fixture.rolls.joinIntoString ("/"), "WHEEL LFO @ 0.60");
+    clickMiddle (dock.actionButton);
+    EXPECT_EQ (fixture.rolls.size(), 2);
+
+    dock.setTicked ({});
+    EXPECT_TRUE (dock.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    dock.roll();
+    EXPECT_EQ (fixture.rolls.size(), 2);
+
+    EXPECT_TRUE (dock.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); // no callback yet
+    dock.onClose = [&] { ++closes; };
+    EXPECT_TRUE (dock.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    clickMiddle (dock.closeButton);
+    EXPECT_EQ (closes, 2);
+    EXPECT_FALSE (dock.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0)));
+    EXPECT_FALSE (dock.keyPressed (juce::KeyPress ('r')));
+    EXPECT_EQ (closes, 2);
+}
+
+TEST (RandomDock, AmountGestures)
+{
+    Dock fixture;
+    auto& dock = fixture.dock;
+    auto& slider = dock.amountSlider;
+    EXPECT_EQ (slider.getValue(), 60.0);
+
+    // A change from outside a drag is a whole gesture.
+    slider.setValue (30, juce::sendNotificationSync);
+    EXPECT_EQ (fixture.calls.joinIntoString ("/"), "start/change 0.30/end 0.30");
+
+    // A double-click and an Alt-click return to 60.
+    fixture.calls.clear();
+    zelk::test::Mouse mouse (slider);
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    slider.setValue (10, juce::sendNotificationSync);
+    mouse.doubleClick ({ 3.0f, centre.y });
+    EXPECT_EQ (slider.getValue(), 60.0);
+    slider.setValue (10, juce::sendNotificationSync);
+    fixture.calls.clear();
+    mouse.click ({ 3.0f, centre.y }, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (slider.getValue(), 60.0);
+    EXPECT_EQ (fixture.calls.joinIntoString ("/"), "start/change 0.60/end 0.60");
+
+    // During a drag only the changes follow the value, between one start and one end.
+    fixture.calls.clear();
+    const juce::Point<float> from { (float) slider.getWidth() * 0.25f, centre.y };
+    const juce::Point<float> to { (float) slider.getWidth() * 0.75f, centre.y };
+    mouse.press (from);
+    EXPECT_TRUE (dock.amountDragging);
+    mouse.drag (to);
+    mouse.release();
+    EXPECT_FALSE (dock.amountDragging);
+    ASSERT_GE (fixture.calls.size(), 3);
+    EXPECT_EQ (fixture.calls[0], "start");
+    EXPECT_TRUE (fixture.calls[fixture.calls.size() - 1].startsWith ("end "));
+    for (int i = 1; i < fixture.calls.size() - 1; ++i)
+        EXPECT_TRUE (fixture.calls[i].startsWith ("change ")) << fixture.calls[i];
+    EXPECT_NE (slider.getValue(), 60.0);
+}
+
+TEST (RandomDock, WithoutAmount)
+{
+    Dock fixture (600, 176, { "STEPS" }, false);
+    EXPECT_FALSE (fixture.dock.amountSlider.isVisible());
+    EXPECT_EQ (fixture.dock.getState(), "60|STEPS|0");
+}
+
+TEST (RandomDock, Snapshots)
+{
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        look.installAsDefault();
+        const juce::String skinName = skin == 0 ? "zelk" : "noche";
+        Dock fixture (600, 176, { "WHEEL", "STEPS", "LFO" });
+        fixture.dock.setOriginalButton (true, true);
+        zelk::test::snapshot (fixture.dock, "random_dock_" + skinName);
+
+        Dock reset (600, 176, { "MIXER" }, false);
+        reset.dock.resultText = "RESET  |  MIXER  |  UNDO TAKES IT BACK";
+        zelk::test::snapshot (reset.dock, "reset_panel_" + skinName);
+    }
+}
+} // namespace

@@ -1,0 +1,542 @@
+// The VAIVEN shore strip: its geometry, the ferry and puck mappings with their named steps and
+// gestures, what each press does, the shore menu's items and what each choice does.
+#include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
+#include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
+#include "ui/VaivenStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using zelk::tornavel::ui::VaivenStrip;
+using PressKind = VaivenStrip::PressKind;
+
+constexpr int kOn = 308, kFerry = 309, kRoute = 310, kTideOn = 311, kTideShape = 313, kPad = 316, kPadX = 317,
+              kPadY = 318;
+
+const juce::String kVaiven = juce::CharPointer_UTF8 ("VAIV\xc3\x89N");
+
+// Counts the parameter gestures the host would see.
+struct GestureLog : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        events.add ("begin " + juce::String (index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        events.add ("end " + juce::String (index));
+    }
+    juce::StringArray events;
+};
+
+struct Strip
+{
+    explicit Strip (bool pad = false, int width = 312, int height = -1)
+    {
+        set (kPad, pad ? 1.0f : 0.0f);
+        strip.setSize (width, height >= 0 ? height : (pad ? 132 : 52));
+        strip.onStatus = [this] (const juce::String& text) { statuses.add (text); };
+        processor.addListener (&gestures);
+    }
+    ~Strip() { processor.removeListener (&gestures); }
+
+    void set (int index, float plain)
+    {
+        auto* param = processor.params[index];
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    }
+    float raw (int index) const { return processor.rawValues[index]->load(); }
+    juce::String lastStep() const { return zelk::tornavel::undoStepLabel (processor.undoManager.getUndoDescription()); }
+    void choose (int shore, int result, const juce::Array<juce::File>& files = {})
+    {
+        strip.handleShoreMenuResult (shore, result, files);
+    }
+
+    ZelkTornavelProcessor processor;
+    VaivenStrip strip { processor };
+    GestureLog gestures;
+    juce::StringArray statuses;
+};
+
+int factoryRow (const juce::String& name)
+{
+    const auto& rows = zelk::tornavel::factoryPresets();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].name == name)
+            return (int) r;
+    return -1;
+}
+
+TEST (VaivenStripGeometry, BoxesRouteAndPad)
+{
+    const VaivenStrip::Geometry line (312.0f, 52.0f, 0.0f);
+    EXPECT_FLOAT_EQ (line.slot, 39.0f);
+    EXPECT_EQ (line.count, 2);
+    EXPECT_FLOAT_EQ (line.span, 39.0f);
+    EXPECT_EQ (line.box (0), juce::Rectangle<float> (2.0f, 0.0f, 35.0f, 30.0f));
+    EXPECT_EQ (line.box (7), juce::Rectangle<float> (275.0f, 0.0f, 35.0f, 30.0f));
+    EXPECT_FLOAT_EQ (line.side, 51.0f);
+
+    struct RouteCase { float raw; int count; float span; };
+    for (const auto& c : { RouteCase { 0.0f, 2, 39.0f }, RouteCase { 2.0f, 4, 117.0f }, RouteCase { 6.0f, 8, 273.0f },
+                           RouteCase { 6.9f, 8, 273.0f } })
+    {
+        const VaivenStrip::Geometry geo (312.0f, 52.0f, c.raw);
+        EXPECT_EQ (geo.count, c.count) << c.raw;
+        EXPECT_FLOAT_EQ (geo.span, c.span) << c.raw;
+    }
+
+    const VaivenStrip::Geometry pad (312.0f, 132.0f, 0.0f);
+    EXPECT_FLOAT_EQ (pad.side, 131.0f);
+    EXPECT_EQ (pad.padPoint (0.0f, 0.0f), juce::Point<float> (0.5f, 131.5f)); // W, bottom left
+    EXPECT_EQ (pad.padPoint (1.0f, 1.0f), juce::Point<float> (131.5f, 0.5f)); // Z, top right
+    EXPECT_EQ (pad.cornerRow (0), juce::Rectangle<float> (160.0f, 0.0f, 152.0f, 19.0f));
+    EXPECT_EQ (pad.cornerRow (3), juce::Rectangle<float> (160.0f, 63.0f, 152.0f, 19.0f));
+    EXPECT_FLOAT_EQ (VaivenStrip::Geometry (312.0f, 400.0f, 0.0f).side, 131.0f);
+}
+
+TEST (VaivenStripGeometry, FerryAndPuckMapping)
+{
+    const VaivenStrip::Geometry two (312.0f, 52.0f, 0.0f);
+    EXPECT_FLOAT_EQ (two.ferryAt (58.5f), 1.0f); // centre of B
+    EXPECT_FLOAT_EQ (two.ferryAt (19.5f), 0.0f); // centre of A
+    EXPECT_FLOAT_EQ (two.ferryAt (5.0f), 0.0f);
+    EXPECT_FLOAT_EQ (two.ferryAt (300.0f), 1.0f);
+    const VaivenStrip::Geometry five (312.0f, 52.0f, 3.0f);
+    EXPECT_FLOAT_EQ (five.ferryAt (19.5f + 78.0f), 0.5f);
+
+    const VaivenStrip::Geometry pad (312.0f, 132.0f, 0.0f);
+    EXPECT_EQ (pad.puckAt ({ 0.5f, 0.5f }), juce::Point<float> (0.0f, 1.0f)); // top edge: PAD Y 1
+    EXPECT_EQ (pad.puckAt ({ 131.5f, 131.5f }), juce::Point<float> (1.0f, 0.0f));
+    EXPECT_EQ (pad.puckAt ({ 66.0f, 66.0f }), juce::Point<float> (0.5f, 0.5f));
+    EXPECT_EQ (pad.puckAt ({ -3.0f, 200.0f }), juce::Point<float> (0.0f, 0.0f));
+
+    // A strip too small to have a pad still maps to numbers.
+    for (float h : { 0.0f, 1.0f, 1.5f })
+    {
+        const VaivenStrip::Geometry tiny (312.0f, h, 0.0f);
+        const auto puck = tiny.puckAt ({ 0.2f, 0.3f });
+        EXPECT_TRUE (std::isfinite (puck.x) && std::isfinite (puck.y)) << h;
+    }
+    EXPECT_TRUE (std::isfinite (VaivenStrip::Geometry (0.0f, 52.0f, 0.0f).ferryAt (3.0f)));
+}
+
+TEST (VaivenStrip, WhatAPressDoesInLineMode)
+{
+    Strip fixture;
+    auto& strip = fixture.strip;
+    struct Case { float x, y; bool right; PressKind kind; int shore; };
+    const Case cases[] = {
+        { 10.0f, 5.0f, false, PressKind::knobsNote, 0 },
+        { 1.0f, 5.0f, false, PressKind::nothing, 0 },   // the gap before A
+        { 37.5f, 5.0f, false, PressKind::nothing, 0 },  // between A and B
+        { 41.0f, 5.0f, false, PressKind::shoreMenu, 1 },
+        { 80.0f, 29.0f, false, PressKind::shoreMenu, 2 },
+        { 300.0f, 0.0f, false, PressKind::shoreMenu, 7 },
+        { 80.0f, 30.0f, false, PressKind::nothing, 0 },
+        { 80.0f, 31.0f, false, PressKind::nothing, 0 },
+        { 80.0f, -1.0f, false, PressKind::nothing, 0 },
+        { 80.0f, 32.0f, false, PressKind::ferryDrag, 0 },
+        { 300.0f, 51.0f, false, PressKind::ferryDrag, 0 },
+        { 10.0f, 5.0f, true, PressKind::nothing, 0 },   // no menus on a right-click in LINE mode
+        { 80.0f, 40.0f, true, PressKind::nothing, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
+        EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
+        if (c.kind == PressKind::shoreMenu)
+            EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
+    }
+
+    zelk::test::Mouse mouse (strip);
+    mouse.click ({ 10.0f, 5.0f });
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE A  |  ALWAYS THE KNOBS  |  TURN A KNOB AND SHORE A CHANGES");
+
+    // A right-click and a press at y = 31 change nothing and open no step.
+    const auto stepsBefore = fixture.processor.undoManager.getNumActionsInCurrentTransaction();
+    mouse.rightClick ({ 80.0f, 40.0f });
+    mouse.click ({ 80.0f, 31.0f });
+    EXPECT_FALSE (strip.draggingFerry);
+    EXPECT_TRUE (fixture.gestures.events.isEmpty());
+    EXPECT_EQ (fixture.processor.undoManager.getNumActionsInCurrentTransaction(), stepsBefore);
+    EXPECT_EQ (fixture.statuses.size(), 1);
+}
+
+TEST (VaivenStrip, WhatAPressDoesInPadMode)
+{
+    Strip fixture (true);
+    auto& strip = fixture.strip;
+    struct Case { float x, y; bool right; PressKind kind; int shore; };
+    const Case cases[] = {
+        { 60.0f, 60.0f, false, PressKind::puckDrag, 0 },
+        { -3.5f, -3.5f, false, PressKind::puckDrag, 0 },
+        { 135.4f, 135.4f, false, PressKind::puckDrag, 0 }, // up to D + 8 - 3.5
+        { 135.5f, 60.0f, false, PressKind::nothing, 0 },
+        { 200.0f, 10.0f, false, PressKind::knobsNote, 0 },
+        { 200.0f, 19.5f, false, PressKind::nothing, 0 },
+        { 200.0f, 21.0f, false, PressKind::shoreMenu, 1 },
+        { 170.0f, 50.0f, false, PressKind::shoreMenu, 2 },
+        { 311.0f, 81.0f, false, PressKind::shoreMenu, 3 },
+        { 200.0f, 84.0f, false, PressKind::nothing, 0 }, // no rows for E .. H
+        { 60.0f, 60.0f, true, PressKind::midiMenu, 0 },
+        { 200.0f, 30.0f, true, PressKind::nothing, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
+        EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
+        if (c.kind == PressKind::shoreMenu)
+            EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
+    }
+
+    zelk::test::Mouse mouse (strip);
+    mouse.click ({ 200.0f, 10.0f });
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "CORNER W  |  ALWAYS THE KNOBS  |  TURN A KNOB AND W CHANGES");
+}
+
+TEST (VaivenStrip, FerryDragIsOneNamedStepWithOneGesture)
+{
+    Strip fixture;
+    fixture.set (kRoute, 2.0f); // four shores: the line ends at the centre of D
+    zelk::test::Mouse mouse (fixture.strip);
+
+    mouse.press ({ 19.5f, 40.0f });
+    EXPECT_TRUE (fixture.strip.draggingFerry);
+    EXPECT_FLOAT_EQ (fixture.raw (kFerry), 0.0f);
+    mouse.drag ({ 19.5f + 117.0f / 3.0f, 20.0f }); // the height no longer matters once dragging
+    EXPECT_NEAR (fixture.raw (kFerry), 1.0f / 3.0f, 1e-6);
+    mouse.drag ({ 400.0f, 45.0f });
+    EXPECT_FLOAT_EQ (fixture.raw (kFerry), 1.0f);
+    mouse.release();
+
+    EXPECT_FALSE (fixture.strip.draggingFerry);
+    EXPECT_EQ (fixture.gestures.events.joinIntoString ("/"), "begin 309/end 309");
+    EXPECT_EQ (fixture.lastStep(), kVaiven + "  THE FERRY");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), kVaiven + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
+
+    fixture.processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (fixture.raw (kFerry), 0.0f);
+
+    // With VAIVEN on the release says nothing.
+    fixture.set (kOn, 1.0f);
+    fixture.statuses.clear();
+    mouse.press ({ 100.0f, 40.0f });
+    mouse.release();
+    EXPECT_TRUE (fixture.statuses.isEmpty());
+}
+
+TEST (VaivenStrip, PuckDragKeepsItsKindWhenTheModeSwitches)
+{
+    Strip fixture (true);
+    zelk::test::Mouse mouse (fixture.strip);
+
+    mouse.press ({ 30.0f, 0.5f }); // the square's top edge: PAD Y 1
+    EXPECT_TRUE (fixture.strip.draggingPuck);
+    EXPECT_FLOAT_EQ (fixture.raw (kPadY), 1.0f);
+    EXPECT_NEAR (fixture.raw (kPadX), 29.5f / 131.0f, 1e-6);
+
+    fixture.set (kPad, 0.0f); // LINE mode now, but the drag stays a puck drag
+    mouse.drag ({ 131.5f, 131.5f });
+    EXPECT_FLOAT_EQ (fixture.raw (kPadX), 1.0f);
+    EXPECT_FLOAT_EQ (fixture.raw (kPadY), 0.0f);
+    EXPECT_FLOAT_EQ (fixture.raw (kFerry), 0.0f);
+    mouse.release();
+
+    EXPECT_EQ (fixture.gestures.events.joinIntoString ("/"), "begin 317/begin 318/end 317/end 318");
+    EXPECT_EQ (fixture.lastStep(), kVaiven + "  THE PUCK");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), kVaiven + " IS OFF  |  TURN IT ON TO HEAR THE PAD");
+}
+
+TEST (VaivenStrip, APadTooSmallNeverSendsANumberThatIsNot)
+{
+    Strip fixture (true, 312, 0);
+    zelk::test::Mouse mouse (fixture.strip);
+    mouse.press ({ 0.0f, 0.0f });
+    mouse.drag ({ 2.0f, -2.0f });
+    mouse.release();
+    EXPECT_TRUE (std::isfinite (fixture.raw (kPadX)));
+    EXPECT_TRUE (std::isfinite (fixture.raw (kPadY)));
+}
+
+TEST (VaivenStripMenu, HeadersKnobsAndEmpty)
+{
+    Strip fixture;
+    fixture.processor.presetName = "Glass Cathedral";
+
+    auto items = zelk::test::menuItems (fixture.strip.buildShoreMenu (2, {}));
+    ASSERT_FALSE (items.empty());
+    EXPECT_TRUE (items[0].isHeader);
+    EXPECT_EQ (items[0].text, "SHORE C");
+    const auto* knobs = zelk::test::findMenuItem (items, 1);
+    ASSERT_NE (knobs, nullptr);
+    EXPECT_EQ (knobs->text, "THE KNOBS NOW  (GLASS CATHEDRAL)");
+    const auto* empty = zelk::test::findMenuItem (items, 2);
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->text, "EMPTY");
+    EXPECT_FALSE (empty->isEnabled);
+    EXPECT_TRUE (items[items.size() - 2].isSeparator);
+    for (const auto& item : items)
+        EXPECT_NE (item.text, "MY PRESETS");
+
+    fixture.choose (2, 100 + factoryRow ("INIT"));
+    items = zelk::test::menuItems (fixture.strip.buildShoreMenu (2, {}));
+    EXPECT_TRUE (zelk::test::findMenuItem (items, 2)->isEnabled);
+
+    fixture.set (kPad, 1.0f);
+    struct Title { int shore; const char* header; };
+    for (const auto& t : { Title { 1, "CORNER X  (SHORE B)" }, Title { 2, "CORNER Y  (SHORE C)" },
+                           Title { 3, "CORNER Z  (SHORE D)" }, Title { 6, "CORNER Z  (SHORE G)" } })
+        EXPECT_EQ (zelk::test::menuItems (fixture.strip.buildShoreMenu (t.shore, {}))[0].text, t.header);
+}
+
+TEST (VaivenStripMenu, FactoryPresetsByCategory)
+{
+    Strip fixture;
+    const auto items = zelk::test::menuItems (fixture.strip.buildShoreMenu (1, {}));
+    const auto& rows = zelk::tornavel::factoryPresets();
+
+    // Every row once, under its own id and name.
+    std::vector<int> seen (rows.size(), 0);
+    for (const auto& item : items)
+        if (item.id >= 100 && item.id < 1000 && ! item.hasSubMenu)
+        {
+            const auto r = (size_t) (item.id - 100);
+            ASSERT_LT (r, rows.size());
+            EXPECT_EQ (item.text, rows[r].name);
+            ++seen[r];
+        }
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ (seen[r], 1) << r;
+
+    // The submenu titles: INIT stays INIT, the others take an S, GLASS gathers under its own.
+    juce::StringArray factoryTitles, glassTitles;
+    for (const auto& item : items)
+    {
+        if (item.hasSubMenu && item.depth == 1)
+            factoryTitles.add (item.text);
+        if (item.hasSubMenu && item.depth == 2)
+            glassTitles.add (item.text);
+    }
+    ASSERT_GE (factoryTitles.size(), 3);
+    EXPECT_EQ (factoryTitles[0], "INIT");
+    EXPECT_TRUE (factoryTitles.contains ("BLADES"));
+    EXPECT_EQ (factoryTitles[factoryTitles.size() - 1], "GLASS  (QUILMERA'S)");
+    ASSERT_GE (glassTitles.size(), 2);
+    EXPECT_EQ (glassTitles[0], "INIT");
+    EXPECT_TRUE (glassTitles.contains ("VOICES"));
+    for (const auto& title : glassTitles)
+        EXPECT_FALSE (title.startsWith ("GLASS")) << title;
+
+    // The top level: header, the knobs, the factory, a separator, EMPTY.
+    juce::StringArray top;
+    for (const auto& item : items)
+        if (item.depth == 0)
+            top.add (item.isSeparator ? "-" : item.text);
+    EXPECT_EQ (top.joinIntoString ("/"), "SHORE B/THE KNOBS NOW  (INIT)/A FACTORY PRESET/-/EMPTY");
+}
+
+TEST (VaivenStripMenu, UserPresetsAreSortedByName)
+{
+    const auto folder = zelk::tornavel::presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    for (auto name : { "pad 10", "Bright", "pad 9", "apple" })
+        ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".tornavel").replaceWithText ("<ZELK_TORNAVEL/>"));
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("sub.tornavel").createDirectory());
+
+    const auto files = VaivenStrip::userPresetFiles();
+    juce::StringArray names;
+    for (const auto& file : files)
+        names.add (file.getFileNameWithoutExtension());
+    EXPECT_EQ (names.joinIntoString ("/"), "apple/Bright/pad 9/pad 10");
+
+    Strip fixture;
+    const auto items = zelk::test::menuItems (fixture.strip.buildShoreMenu (4, files));
+    juce::StringArray mine;
+    bool header = false;
+    for (const auto& item : items)
+    {
+        header = header || item.text == "MY PRESETS";
+        if (item.id >= 1000)
+            mine.add (juce::String (item.id) + " " + item.text);
+    }
+    EXPECT_TRUE (header);
+    EXPECT_EQ (mine.joinIntoString ("/"), "1000 apple/1001 Bright/1002 pad 9/1003 pad 10");
+    folder.deleteRecursively();
+}
+
+TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
+{
+    Strip fixture;
+    auto& processor = fixture.processor;
+    const int init = factoryRow ("INIT");
+    ASSERT_GE (init, 0);
+
+    fixture.choose (2, 100 + init);
+    ASSERT_TRUE (processor.shores[2].has_value());
+    EXPECT_EQ (processor.shores[2]->name, "INIT");
+    EXPECT_EQ (fixture.lastStep(), "SHORE C  INIT");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE C  |  INIT  |  UNDO TAKES IT BACK");
+
+    const int glass = factoryRow ("The Black Glass");
+    ASSERT_GE (glass, 0);
+    fixture.choose (1, 100 + glass);
+    const auto& row = zelk::tornavel::factoryPresets()[(size_t) glass];
+    for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
+        ASSERT_FLOAT_EQ (processor.shores[1]->values[(size_t) i], row.values[i]) << i;
+
+    fixture.statuses.clear();
+    fixture.choose (1, 2);
+    EXPECT_FALSE (processor.shores[1].has_value());
+    EXPECT_EQ (fixture.lastStep(), "SHORE B  EMPTY");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  EMPTY  |  UNDO TAKES IT BACK");
+    processor.undoManager.undo();
+    EXPECT_EQ (processor.shores[1]->name, "The Black Glass");
+
+    // The knobs as they are: the preset name as the processor holds it, the plain values now.
+    processor.presetName = "My Own Thing";
+    fixture.set (4, 3000.0f);
+    fixture.statuses.clear();
+    fixture.choose (3, 1);
+    ASSERT_TRUE (processor.shores[3].has_value());
+    EXPECT_EQ (processor.shores[3]->name, "My Own Thing");
+    EXPECT_NEAR (processor.shores[3]->values[4], 3000.0f, 0.5f);
+    EXPECT_NEAR (processor.shores[3]->values[kFerry], 0.0f, 1e-6);
+    EXPECT_EQ (fixture.lastStep(), "SHORE D  My Own Thing (THE KNOBS)");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE D  |  MY OWN THING  |  UNDO TAKES IT BACK");
+}
+
+TEST (VaivenStripMenu, ChoicesThatChangeNothingStillReport)
+{
+    Strip fixture;
+    auto& processor = fixture.processor;
+    fixture.choose (5, 100 + factoryRow ("INIT"));
+    const auto shoresBefore = processor.shores;
+    const int transactionsBefore = processor.undoManager.getUndoDescriptions().size();
+    fixture.statuses.clear();
+
+    struct Case { int shore; int result; const char* status; };
+    const Case cases[] = {
+        { 5, 100 + (int) zelk::tornavel::factoryPresets().size(), "SHORE F  |  INIT  |  UNDO TAKES IT BACK" },
+        { 5, 1000, "SHORE F  |  INIT  |  UNDO TAKES IT BACK" }, // no such file
+        { 5, 3, "SHORE F  |  INIT  |  UNDO TAKES IT BACK" },
+        { 5, 99, "SHORE F  |  INIT  |  UNDO TAKES IT BACK" },
+        { 6, 2, "SHORE G  |  EMPTY  |  UNDO TAKES IT BACK" }, // EMPTY of an empty shore
+        { 0, 100, "SHORE A  |  EMPTY  |  UNDO TAKES IT BACK" },
+        { 8, 100, "SHORE I  |  EMPTY  |  UNDO TAKES IT BACK" },
+    };
+    for (const auto& c : cases)
+    {
+        fixture.choose (c.shore, c.result);
+        EXPECT_EQ (fixture.statuses[fixture.statuses.size() - 1], c.status) << c.shore << " " << c.result;
+    }
+    fixture.choose (5, 0); // dismissed: not even a report
+    EXPECT_EQ (fixture.statuses.size(), (int) std::size (cases));
+
+    for (size_t s = 0; s < 8; ++s)
+        EXPECT_EQ (processor.shores[s].has_value(), shoresBefore[s].has_value()) << s;
+    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), transactionsBefore);
+
+    // Without a status callback it works and says nothing.
+    fixture.strip.onStatus = nullptr;
+    fixture.choose (5, 2);
+    EXPECT_FALSE (processor.shores[5].has_value());
+}
+
+TEST (VaivenStripMenu, UserPresetFiles)
+{
+    const auto folder = juce::File::createTempFile ("shores");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto& specs = zelk::tornavel::paramSpecs();
+
+    auto write = [&] (const juce::String& name, const juce::String& text) {
+        const auto file = folder.getChildFile (name + ".tornavel");
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    };
+    auto param = [&] (int index, const juce::String& value) {
+        return "<PARAM id=\"" + specs[(size_t) index].id + "\" value=\"" + value + "\"/>";
+    };
+    const juce::Array<juce::File> files {
+        write ("Good", "<ZELK_TORNAVEL>" + param (4, "2500") + param (kRoute, "3") + "<PARAM id=\"nothing\" value=\"1\"/></ZELK_TORNAVEL>"),
+        write ("Broken Numbers", "<ZELK_TORNAVEL>" + param (20, "nan") + param (21, "inf") + param (22, "-inf")
+                                     + param (23, "1e999") + "</ZELK_TORNAVEL>"),
+        write ("Not Xml", "this is no preset"),
+        write ("Other Plugin", "<SOMETHING_ELSE>" + param (20, "2500") + "</SOMETHING_ELSE>"),
+    };
+
+    Strip fixture;
+    auto& processor = fixture.processor;
+    fixture.choose (1, 1000, files);
+    ASSERT_TRUE (processor.shores[1].has_value());
+    EXPECT_EQ (processor.shores[1]->name, "Good");
+    EXPECT_FLOAT_EQ (processor.shores[1]->values[4], 2500.0f);
+    EXPECT_FLOAT_EQ (processor.shores[1]->values[kRoute], 3.0f);
+    EXPECT_FLOAT_EQ (processor.shores[1]->values[30], specs[30].defaultValue); // not in the file: default
+    EXPECT_EQ (fixture.lastStep(), "SHORE B  Good");
+    EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
+
+    // A file of numbers that are not numbers gives a shore with only finite values.
+    fixture.choose (2, 1001, files);
+    ASSERT_TRUE (processor.shores[2].has_value());
+    for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
+        ASSERT_TRUE (std::isfinite (processor.shores[2]->values[(size_t) i])) << i;
+    for (int i : { 20, 21, 22, 23 })
+        EXPECT_FLOAT_EQ (processor.shores[2]->values[(size_t) i], specs[(size_t) i].defaultValue) << i;
+
+    // Files that are not presets of this plug-in change nothing; the report names the old shore.
+    for (int result : { 1002, 1003 })
+    {
+        fixture.statuses.clear();
+        fixture.choose (1, result, files);
+        EXPECT_EQ (processor.shores[1]->name, "Good");
+        EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
+    }
+    folder.deleteRecursively();
+}
+
+TEST (VaivenStrip, Snapshots)
+{
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        look.installAsDefault();
+
+        Strip line;
+        line.set (kOn, 1.0f);
+        line.set (kRoute, 3.0f); // five shores on the route
+        line.set (kFerry, 0.6f);
+        line.processor.shownFerry = 0.4f;
+        line.choose (1, 100 + factoryRow ("The Black Glass"));
+        line.choose (2, 100 + factoryRow ("INIT"));
+        line.processor.presetName = "A Long Preset Name For The Box";
+        line.choose (6, 1);
+        zelk::test::snapshot (line.strip, "vaiven_strip_line_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+
+        Strip pad (true);
+        pad.set (kOn, 1.0f);
+        pad.set (kTideOn, 1.0f);
+        pad.set (kTideShape, 0.0f);
+        pad.set (kPadX, 0.5f);
+        pad.set (kPadY, 0.5f);
+        pad.processor.shownPuck[0] = 0.3f;
+        pad.processor.shownPuck[1] = 0.7f;
+        pad.choose (1, 100 + factoryRow ("The Black Glass"));
+        pad.choose (3, 100 + factoryRow ("INIT"));
+        zelk::test::snapshot (pad.strip, "vaiven_strip_pad_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+
+        pad.set (kOn, 0.0f);
+        pad.set (kTideShape, 3.0f);
+        zelk::test::snapshot (pad.strip, "vaiven_strip_pad_off_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+    }
+}
+} // namespace

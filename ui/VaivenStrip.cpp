@@ -1,0 +1,631 @@
+#include "ui/VaivenStrip.h"
+
+#include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/Skins.h"
+
+#include <cmath>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+// The VAIVEN parameters the strip reads and moves.
+constexpr int kOn = 308, kFerry = 309, kRoute = 310, kTideOn = 311, kTideShape = 313, kPad = 316, kPadX = 317,
+              kPadY = 318;
+
+// Measures in design units.
+constexpr float kBoxHeight = 30.0f, kBoxInset = 2.0f;
+constexpr float kLineTop = 32.0f; // presses from here down drag the ferry
+constexpr float kRouteY = 43.0f;
+constexpr float kPadMax = 132.0f;
+constexpr float kRowsLeft = 160.0f, kRowPitch = 21.0f, kRowHeight = 19.0f;
+
+const char* const kCornerLetters[] = { "W", "X", "Y", "Z" };
+
+juce::String vaiven()
+{
+    return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N"));
+}
+
+juce::String shoreLetter (int shore)
+{
+    return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + shore));
+}
+
+juce::Font nameFont()
+{
+    auto font = smallMonoFont();
+    font.setExtraKerningFactor (0.04f);
+    return font;
+}
+
+juce::Colour fadedInk()
+{
+    const auto& palette = currentPalette();
+    return mutedInk (palette[Palette::dim], palette[Palette::panel]);
+}
+
+// The tide's path for the centre and shape, before mapping to the pad (t in 0..1).
+juce::Point<float> tidePoint (int shape, float cx, float cy, float t)
+{
+    static const juce::Point<float> cycle[4] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } }; // W, X, Z, Y
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    switch (shape)
+    {
+        case 1:
+            return { cx + 0.3f * std::sin (twoPi * t), cy + 0.18f * std::sin (2.0f * twoPi * t) };
+        case 2:
+            return cycle[std::min ((int) std::floor (4.0f * t), 3)];
+        case 3:
+        {
+            const int q = std::min ((int) std::floor (4.0f * t), 3);
+            const float u = juce::jlimit (0.0f, 1.0f, 2.0f * (4.0f * t - (float) q - 0.5f));
+            const float eased = u * u * (3.0f - 2.0f * u);
+            return cycle[q] + (cycle[(q + 1) % 4] - cycle[q]) * eased;
+        }
+        default:
+            return { cx + 0.3f * std::cos (twoPi * t), cy + 0.3f * std::sin (twoPi * t) };
+    }
+}
+
+// A user preset's values: the defaults, overwritten by every PARAM child with an id of the
+// table and a value that is a number. Empty when the file is not a preset of this plug-in.
+std::optional<std::array<float, kNumTableParams>> readPresetValues (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! xml->hasTagName ("ZELK_TORNAVEL"))
+        return std::nullopt;
+
+    std::array<float, kNumTableParams> values {};
+    defaultValues (values.data());
+    const auto& specs = paramSpecs();
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
+            continue;
+        const auto id = child->getStringAttribute ("id");
+        for (int i = 0; i < kNumTableParams; ++i)
+            if (specs[(size_t) i].id == id)
+            {
+                const auto value = (float) child->getDoubleAttribute ("value");
+                if (std::isfinite (value)) // a value that is not a number keeps the default
+                    values[(size_t) i] = value;
+                break;
+            }
+    }
+    return values;
+}
+} // namespace
+
+//==============================================================================
+VaivenStrip::Geometry::Geometry (float w, float h, float rawRoute)
+    : width (w), height (h), slot (w / 8.0f),
+      count (juce::jlimit (2, 8, (int) (std::isfinite (rawRoute) ? rawRoute : 0.0f) + 2)),
+      span ((float) (count - 1) * slot), side (std::min (kPadMax, h) - 1.0f)
+{
+}
+
+juce::Rectangle<float> VaivenStrip::Geometry::box (int shore) const
+{
+    return { (float) shore * slot + kBoxInset, 0.0f, slot - 2.0f * kBoxInset, kBoxHeight };
+}
+
+juce::Rectangle<float> VaivenStrip::Geometry::cornerRow (int corner) const
+{
+    return { kRowsLeft, kRowPitch * (float) corner, width - kRowsLeft, kRowHeight };
+}
+
+juce::Point<float> VaivenStrip::Geometry::padPoint (float x, float y) const
+{
+    return { 0.5f + x * side, side + 0.5f - y * side };
+}
+
+bool VaivenStrip::Geometry::insidePad (juce::Point<float> p) const
+{
+    const float limit = std::max (0.0f, side + 8.0f) - 3.5f;
+    return p.x >= -3.5f && p.y >= -3.5f && p.x < limit && p.y < limit;
+}
+
+float VaivenStrip::Geometry::ferryAt (float x) const
+{
+    return juce::jlimit (0.0f, 1.0f, (x - slot / 2.0f) / std::max (1.0f, span));
+}
+
+juce::Point<float> VaivenStrip::Geometry::puckAt (juce::Point<float> p) const
+{
+    // A pad too small to have a side still sends numbers, never NaN.
+    const float d = std::max (1.0f, side);
+    return { juce::jlimit (0.0f, 1.0f, (p.x - 0.5f) / d), juce::jlimit (0.0f, 1.0f, (0.5f + side - p.y) / d) };
+}
+
+//==============================================================================
+VaivenStrip::VaivenStrip (ZelkTornavelProcessor& owner) : processor (owner)
+{
+    setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
+                "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
+                "Shores live in the song, not in presets");
+}
+
+VaivenStrip::~VaivenStrip()
+{
+    onStatus = nullptr;
+    setTooltip ({});
+}
+
+float VaivenStrip::raw (int index) const
+{
+    return processor.rawValues[index]->load();
+}
+
+bool VaivenStrip::padMode() const
+{
+    return raw (kPad) > 0.5f;
+}
+
+VaivenStrip::Geometry VaivenStrip::geometry() const
+{
+    return { (float) getWidth(), (float) getHeight(), raw (kRoute) };
+}
+
+void VaivenStrip::setParameter (int index, float normalised)
+{
+    processor.params[index]->setValueNotifyingHost (normalised);
+}
+
+void VaivenStrip::report (const juce::String& text) const
+{
+    if (onStatus)
+        onStatus (text);
+}
+
+void VaivenStrip::moveFerry (float x)
+{
+    setParameter (kFerry, geometry().ferryAt (x));
+}
+
+void VaivenStrip::movePuck (juce::Point<float> p)
+{
+    const auto puck = geometry().puckAt (p);
+    setParameter (kPadX, puck.x);
+    setParameter (kPadY, puck.y);
+}
+
+VaivenStrip::PressTarget VaivenStrip::pressTargetAt (juce::Point<float> p, bool rightButton) const
+{
+    const auto geo = geometry();
+    const bool pad = padMode();
+
+    if (rightButton)
+        return { pad && geo.insidePad (p) ? PressKind::midiMenu : PressKind::nothing, 0 };
+
+    if (! pad)
+    {
+        if (p.y >= kLineTop)
+            return { PressKind::ferryDrag, 0 };
+        if (p.y < 0.0f || p.y >= kBoxHeight)
+            return {};
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto box = geo.box (k);
+            if (p.x >= box.getX() && p.x < box.getRight())
+                return { k == 0 ? PressKind::knobsNote : PressKind::shoreMenu, k };
+        }
+        return {};
+    }
+
+    if (geo.insidePad (p))
+        return { PressKind::puckDrag, 0 };
+
+    if (p.x >= kRowsLeft && p.x < geo.width)
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const auto row = geo.cornerRow (corner);
+            if (p.y >= row.getY() && p.y < row.getBottom())
+                return { corner == 0 ? PressKind::knobsNote : PressKind::shoreMenu, corner };
+        }
+    return {};
+}
+
+void VaivenStrip::mouseDown (const juce::MouseEvent& e)
+{
+    const auto target = pressTargetAt (e.position, e.mods.isRightButtonDown());
+    switch (target.kind)
+    {
+        case PressKind::nothing:
+            return;
+
+        case PressKind::midiMenu:
+            openPadMidiMenu();
+            return;
+
+        case PressKind::knobsNote:
+            report (padMode() ? "CORNER W  |  ALWAYS THE KNOBS  |  TURN A KNOB AND W CHANGES"
+                              : "SHORE A  |  ALWAYS THE KNOBS  |  TURN A KNOB AND SHORE A CHANGES");
+            return;
+
+        case PressKind::shoreMenu:
+            showShoreMenu (target.shore);
+            return;
+
+        case PressKind::ferryDrag:
+            draggingFerry = true;
+            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE FERRY"));
+            processor.params[kFerry]->beginChangeGesture();
+            moveFerry (e.position.x);
+            repaint();
+            return;
+
+        case PressKind::puckDrag:
+            draggingPuck = true;
+            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE PUCK"));
+            processor.params[kPadX]->beginChangeGesture();
+            processor.params[kPadY]->beginChangeGesture();
+            movePuck (e.position);
+            repaint();
+            return;
+    }
+}
+
+void VaivenStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggingPuck)
+        movePuck (e.position);
+    else if (draggingFerry)
+        moveFerry (e.position.x);
+    else
+        return;
+    repaint();
+}
+
+void VaivenStrip::mouseUp (const juce::MouseEvent&)
+{
+    // The parameter tree records its changes on a timer of its own; flushing it now puts the
+    // drag's writes into the drag's own step, before anyone opens another.
+    if (draggingPuck || draggingFerry)
+        processor.apvts.copyState();
+
+    const bool off = raw (kOn) < 0.5f;
+    if (draggingPuck)
+    {
+        processor.params[kPadX]->endChangeGesture();
+        processor.params[kPadY]->endChangeGesture();
+        draggingPuck = false;
+        if (off)
+            report (vaiven() + " IS OFF  |  TURN IT ON TO HEAR THE PAD");
+    }
+    else if (draggingFerry)
+    {
+        processor.params[kFerry]->endChangeGesture();
+        draggingFerry = false;
+        if (off)
+            report (vaiven() + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
+    }
+}
+
+void VaivenStrip::openPadMidiMenu()
+{
+    // The pad's MIDI learn menu (PAD X and PAD Y under "THE PAD") opens here once the shared
+    // learn menus exist.
+}
+
+//==============================================================================
+juce::Array<juce::File> VaivenStrip::userPresetFiles()
+{
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, "*.tornavel");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0;
+    });
+    return files;
+}
+
+juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::File>& files) const
+{
+    const auto letter = shoreLetter (shore);
+    juce::PopupMenu menu;
+    if (padMode())
+        menu.addSectionHeader ("CORNER " + juce::String (kCornerLetters[juce::jlimit (0, 3, shore)]) + "  (SHORE "
+                               + letter + ")");
+    else
+        menu.addSectionHeader ("SHORE " + letter);
+
+    menu.addItem (1, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
+
+    // The factory list, a submenu per category; the GLASS categories gather in their own.
+    juce::PopupMenu factory, glass, category;
+    juce::String categoryName;
+    bool categoryOpen = false;
+    auto closeCategory = [&] {
+        if (! categoryOpen)
+            return;
+        const bool isGlass = categoryName.startsWith ("GLASS");
+        const auto name = isGlass ? categoryName.fromFirstOccurrenceOf ("GLASS ", false, false) : categoryName;
+        const auto title = name == "INIT" ? name : name + "S";
+        (isGlass ? glass : factory).addSubMenu (title, category);
+        category = {};
+    };
+    const auto& rows = factoryPresets();
+    for (int r = 0; r < (int) rows.size(); ++r)
+    {
+        const auto& row = rows[(size_t) r];
+        if (! categoryOpen || row.category != categoryName)
+        {
+            closeCategory();
+            categoryName = row.category;
+            categoryOpen = true;
+        }
+        category.addItem (100 + r, row.name);
+    }
+    closeCategory();
+    factory.addSubMenu ("GLASS  (QUILMERA'S)", glass);
+    menu.addSubMenu ("A FACTORY PRESET", factory);
+
+    if (! files.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int i = 0; i < files.size(); ++i)
+            mine.addItem (1000 + i, files[i].getFileNameWithoutExtension());
+        menu.addSubMenu ("MY PRESETS", mine);
+    }
+
+    menu.addSeparator();
+    const bool stored = shore >= 1 && shore <= 7 && processor.shores[(size_t) shore].has_value();
+    menu.addItem (2, "EMPTY", stored);
+    return menu;
+}
+
+void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Array<juce::File>& files)
+{
+    if (result == 0)
+        return;
+
+    const auto letter = shoreLetter (shore);
+    if (shore >= 1 && shore <= 7)
+    {
+        auto shores = processor.shores;
+        auto& slot = shores[(size_t) shore];
+        const auto& rows = factoryPresets();
+        const auto prefix = "SHORE " + letter + "  ";
+
+        if (result == 1)
+        {
+            ZelkTornavelProcessor::Shore taken;
+            taken.name = processor.presetName;
+            for (int i = 0; i < kNumTableParams; ++i)
+                taken.values[(size_t) i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
+            slot = std::move (taken);
+            processor.changeShores (shores, prefix + processor.presetName + " (THE KNOBS)");
+        }
+        else if (result == 2)
+        {
+            if (slot.has_value())
+            {
+                slot.reset();
+                processor.changeShores (shores, prefix + "EMPTY");
+            }
+        }
+        else if (result >= 100 && result - 100 < (int) rows.size())
+        {
+            const auto& row = rows[(size_t) (result - 100)];
+            ZelkTornavelProcessor::Shore taken;
+            taken.name = row.name;
+            std::copy (std::begin (row.values), std::end (row.values), taken.values.begin());
+            slot = std::move (taken);
+            processor.changeShores (shores, prefix + row.name);
+        }
+        else if (result >= 1000 && result - 1000 < files.size())
+        {
+            const auto& file = files.getReference (result - 1000);
+            if (const auto values = readPresetValues (file))
+            {
+                ZelkTornavelProcessor::Shore taken;
+                taken.name = file.getFileNameWithoutExtension();
+                taken.values = *values;
+                const auto stepName = prefix + taken.name;
+                slot = std::move (taken);
+                processor.changeShores (shores, stepName);
+            }
+        }
+    }
+
+    const auto& now = processor.shores[(size_t) juce::jlimit (0, 7, shore)];
+    const bool stored = shore >= 1 && shore <= 7 && now.has_value();
+    report ("SHORE " + letter + "  |  " + (stored ? now->name.toUpperCase() : juce::String ("EMPTY"))
+            + "  |  UNDO TAKES IT BACK");
+    repaint();
+}
+
+void VaivenStrip::showShoreMenu (int shore)
+{
+    const auto files = userPresetFiles();
+    auto menu = buildShoreMenu (shore, files);
+    const auto box = geometry().box (shore);
+    const auto target = localAreaToGlobal (juce::Rectangle<int> (juce::roundToInt (box.getX()), 0,
+                                                                 juce::roundToInt (box.getWidth()), 30));
+
+    juce::Component::SafePointer<VaivenStrip> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target),
+                        [safe, shore, files] (int result) {
+                            if (auto* strip = safe.getComponent())
+                                strip->handleShoreMenuResult (shore, result, files);
+                        });
+}
+
+//==============================================================================
+void VaivenStrip::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    if (padMode())
+        paintPad (g, geo);
+    else
+        paintLine (g, geo);
+}
+
+void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
+{
+    const auto& palette = currentPalette();
+    const bool on = raw (kOn) > 0.5f;
+    const float slot = geo.slot;
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto box = geo.box (k);
+        const bool onRoute = k < geo.count;
+        const bool stored = k == 0 || processor.shores[(size_t) k].has_value();
+
+        g.setColour (palette[Palette::well]);
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setColour (palette[Palette::line]);
+        g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+        if (on && onRoute && stored)
+        {
+            g.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x2e));
+            g.fillRoundedRectangle (box.getX() + 1.0f, 1.0f, std::max (0.0f, box.getWidth() - 2.0f), 28.0f, 3.0f);
+        }
+
+        g.setColour (onRoute ? palette[Palette::ink] : fadedInk());
+        g.setFont (displayFont (11.0f));
+        g.drawText (shoreLetter (k), juce::Rectangle<float> (box.getX(), 2.0f, box.getWidth(), 14.0f),
+                    juce::Justification::centred, true);
+
+        const auto name = k == 0 ? juce::String ("KNOBS") : stored ? processor.shores[(size_t) k]->name.toUpperCase()
+                                                                   : juce::String ("+");
+        g.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedInk());
+        g.setFont (nameFont());
+        g.drawFittedText (name, juce::roundToInt (box.getX() + 3.0f), 15,
+                          juce::roundToInt (std::max (0.0f, box.getWidth() - 6.0f)), 15, juce::Justification::centred,
+                          1, 0.6f);
+    }
+
+    // The route and a dot per shore on it.
+    g.setColour (palette[Palette::shade].brighter (0.3f));
+    g.drawLine (slot / 2.0f, kRouteY, ((float) geo.count - 0.5f) * slot, kRouteY, 1.0f);
+    for (int i = 0; i < geo.count; ++i)
+        g.fillEllipse (((float) i + 0.5f) * slot - 2.0f, 41.0f, 4.0f, 4.0f);
+
+    // The knob's own ferry as a ring, the heard ferry as a dot.
+    const float knobFerry = juce::jlimit (0.0f, 1.0f, raw (kFerry));
+    g.setColour (palette[Palette::dim]);
+    g.drawEllipse (slot / 2.0f + knobFerry * geo.span - 5.0f, 38.0f, 10.0f, 10.0f, 1.0f);
+
+    const float heard = on ? juce::jlimit (0.0f, 1.0f, processor.shownFerry.load()) : knobFerry;
+    g.setColour (on ? palette[Palette::cool] : palette[Palette::dim]);
+    g.fillEllipse (slot / 2.0f + heard * geo.span - 4.0f, 39.0f, 8.0f, 8.0f);
+}
+
+void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
+{
+    const auto& palette = currentPalette();
+    const bool on = raw (kOn) > 0.5f;
+    const float D = geo.side;
+    const auto square = juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, D), std::max (0.0f, D));
+
+    g.setColour (palette[Palette::well].darker (0.4f));
+    g.fillRect (square);
+
+    g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0x12));
+    for (int j = 1; j <= 7; ++j)
+    {
+        const float at = D * (float) j / 8.0f + 0.5f;
+        g.fillRect (juce::Rectangle<float> (at, 0.5f, 0.6f, square.getHeight()));
+        g.fillRect (juce::Rectangle<float> (0.5f, at, square.getWidth(), 0.6f));
+    }
+    g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0x59));
+    g.drawRect (square, 0.8f);
+
+    const float knobX = juce::jlimit (0.0f, 1.0f, raw (kPadX)), knobY = juce::jlimit (0.0f, 1.0f, raw (kPadY));
+    float px = knobX, py = knobY, strength = 0.4f;
+    if (on)
+    {
+        px = juce::jlimit (0.0f, 1.0f, processor.shownPuck[0].load());
+        py = juce::jlimit (0.0f, 1.0f, processor.shownPuck[1].load());
+        strength = 1.0f;
+    }
+    const float weights[4] = { (1 - px) * (1 - py), px * (1 - py), (1 - px) * py, px * py };
+    const juce::Point<float> cornerAt[4] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+
+    for (int c = 0; c < 4; ++c)
+    {
+        const auto point = geo.padPoint (cornerAt[c].x, cornerAt[c].y);
+        const float lit = weights[c] * strength;
+        if (lit > 0.01f)
+        {
+            const auto cool = palette[Palette::cool];
+            g.setGradientFill (juce::ColourGradient (cool.withAlpha (alphaByte (0.55f * lit)), point,
+                                                     cool.withAlpha ((juce::uint8) 0), point + juce::Point<float> (0.6f * D, 0.0f),
+                                                     true));
+            g.fillRect (square);
+        }
+
+        const bool stored = c == 0 || processor.shores[(size_t) c].has_value();
+        const float dx = (c == 0 || c == 2) ? 10.0f : -10.0f;
+        const float dy = (c == 0 || c == 1) ? -9.0f : 9.0f;
+        g.setColour (stored ? palette[Palette::ink] : readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
+        g.setFont (displayFont (11.0f));
+        g.drawText (kCornerLetters[c], juce::Rectangle<float> (16.0f, 14.0f).withCentre (point.translated (dx, dy)),
+                    juce::Justification::centred, true);
+    }
+
+    if (raw (kTideOn) > 0.5f)
+    {
+        const float cx = juce::jlimit (0.3f, 0.7f, knobX), cy = juce::jlimit (0.3f, 0.7f, knobY);
+        const int shape = (int) raw (kTideShape);
+        juce::Path path;
+        for (int n = 0; n <= 96; ++n)
+        {
+            const float t = (float) (n % 96) / 96.0f;
+            auto point = tidePoint (shape, cx, cy, t);
+            point = geo.padPoint (juce::jlimit (0.0f, 1.0f, point.x), juce::jlimit (0.0f, 1.0f, point.y));
+            if (n == 0)
+                path.startNewSubPath (point);
+            else
+                path.lineTo (point);
+        }
+        g.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x59));
+        g.strokePath (path, juce::PathStrokeType (0.8f));
+    }
+
+    const auto puck = geo.padPoint (px, py);
+    g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0x40));
+    g.fillRect (juce::Rectangle<float> (0.5f, puck.y, square.getWidth(), 0.6f));
+    g.fillRect (juce::Rectangle<float> (puck.x, 0.5f, 0.6f, square.getHeight()));
+
+    g.setColour (palette[Palette::dim]);
+    g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (geo.padPoint (knobX, knobY)), 1.0f);
+
+    g.setColour (on ? palette[Palette::cool] : palette[Palette::dim]);
+    g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (puck));
+
+    for (int c = 0; c < 4; ++c)
+    {
+        const auto row = geo.cornerRow (c);
+        const bool stored = c == 0 || processor.shores[(size_t) c].has_value();
+
+        g.setColour (palette[Palette::well]);
+        g.fillRoundedRectangle (row, 3.0f);
+        g.setColour (palette[Palette::line]);
+        g.drawRoundedRectangle (row, 3.0f, 1.0f);
+
+        if (stored && on)
+        {
+            g.setColour (palette[Palette::cool].withAlpha (alphaByte (0.35f * weights[c] + 0.1f)));
+            g.fillRect (juce::Rectangle<float> (161.0f, row.getY() + 1.0f,
+                                                std::max (0.0f, (geo.width - 162.0f) * (0.92f * weights[c] + 0.08f)), 17.0f));
+        }
+
+        g.setColour (palette[Palette::ink]);
+        g.setFont (displayFont (10.5f));
+        g.drawText (kCornerLetters[c], juce::Rectangle<float> (kRowsLeft, row.getY(), 20.0f, kRowHeight),
+                    juce::Justification::centred, true);
+
+        const auto name = c == 0 ? juce::String ("THE KNOBS") : stored ? processor.shores[(size_t) c]->name.toUpperCase()
+                                                                       : juce::String ("+  A PRESET");
+        g.setColour (stored ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedInk());
+        g.setFont (nameFont());
+        g.drawFittedText (name, juce::Rectangle<float> (184.0f, row.getY(), std::max (0.0f, geo.width - 186.0f), kRowHeight).toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.7f);
+    }
+}
+} // namespace zelk::tornavel::ui
