@@ -946,6 +946,7 @@ TEST (ClapPrograms, ProgramChangesAndActionsReachTheHostAndASessionRestoresWhole
     host.rescans.clear();
     p.process (audio, &events);
     ASSERT_TRUE (settlesOnRow (host, p, 30));
+    host.pumpFor (p.plugin, 50); // the host answers the plug-in's request on its next turn
     EXPECT_TRUE (std::any_of (host.rescans.begin(), host.rescans.end(), [] (uint32_t r) { return (r & CLAP_PARAM_RESCAN_VALUES) != 0; }))
         << "the host is asked to read the values again after a program change";
 

@@ -624,6 +624,7 @@ TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
     for (int axis = 0; axis < 4; ++axis)
         ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
             << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
+}
 
 TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
 {
