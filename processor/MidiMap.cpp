@@ -114,9 +114,12 @@ void MidiMap::startLearn (int target) noexcept
 
 void MidiMap::forget (int target)
 {
+    // One exchange a slot: a link the audio thread learns into a slot meanwhile survives.
     for (auto& link : links)
-        if (link.load() == target + 1)
-            link.store (0);
+    {
+        int expected = target + 1;
+        link.compare_exchange_strong (expected, 0);
+    }
     save();
 }
 

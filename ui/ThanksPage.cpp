@@ -53,6 +53,7 @@ constexpr int kSlowTickMs = 66;  // once every line has faded in
 constexpr float kSlowAfter = 3.0f; // s of animation clock
 constexpr float kFooterGap = 30.0f; // px at the bottom kept for the footer
 constexpr float kWheelStep = 160.0f, kArrowStep = 120.0f, kPageStep = 500.0f;
+constexpr int kBandStep = 8; // px
 
 const juce::Colour topShade { 0xff161615 }, bottomShade { 0xff0c0c0b };
 const juce::Colour bandColour { 0xfffff4dc };
@@ -157,7 +158,27 @@ void Page::timerCallback()
     time += static_cast<float> (interval) / 1000.0f;
     if (time > kSlowAfter && interval < 60)
         startTimer (kSlowTickMs);
-    repaint();
+    if (frameChanged())
+        repaint();
+}
+
+bool Page::frameChanged() const
+{
+    // Once every line and the footer are fully drawn, a frame differs only when the band has
+    // moved on a step; the mouse, the wheel and the keys repaint for themselves.
+    return paintedTime <= settledAfter() || bandPosition() != paintedBandX;
+}
+
+float Page::settledAfter() const
+{
+    const float lastLine = 0.25f + 0.018f * static_cast<float> (std::max<size_t> (items.size(), 1) - 1) + 0.6f;
+    return std::max (lastLine, 2.3f); // the footer reaches its full alpha at 2.3 s
+}
+
+int Page::bandPosition() const
+{
+    const float bandX = (0.5f + 0.42f * std::sin (0.07f * time)) * static_cast<float> (getWidth());
+    return kBandStep * juce::roundToInt (bandX / static_cast<float> (kBandStep));
 }
 
 float Page::maxScroll() const
@@ -377,6 +398,8 @@ void Page::cacheFrameParts()
     const int width = getWidth(), height = getHeight();
     const float W = static_cast<float> (width), H = static_cast<float> (height);
 
+    backdrop = {};
+    backdropBandX = std::numeric_limits<int>::min();
     background = juce::Image (juce::Image::RGB, width, height, false);
     {
         juce::Graphics g (background);
@@ -404,19 +427,33 @@ void Page::cacheFrameParts()
     }
 }
 
+void Page::composeBackdrop (int bandX)
+{
+    backdropBandX = bandX;
+    if (! background.isValid())
+        return;
+    backdrop = background.createCopy();
+    juce::Graphics g (backdrop);
+    if (lightBand.isValid())
+        g.drawImageAt (lightBand, bandX - lightBand.getWidth() / 2, 0);
+}
+
 void Page::paint (juce::Graphics& g)
 {
     const float W = static_cast<float> (getWidth()), H = static_cast<float> (getHeight());
     const float t = time;
 
-    if (background.isValid())
-        g.drawImageAt (background, 0, 0);
+    const int bandStepX = bandPosition();
+    if (bandStepX != backdropBandX || ! backdrop.isValid())
+        composeBackdrop (bandStepX);
+    paintedBandX = bandStepX;
+    paintedTime = t;
+    if (backdrop.isValid())
+        g.drawImageAt (backdrop, 0, 0);
     else
         g.fillAll (bottomShade);
 
-    const float bandX = (0.5f + 0.42f * std::sin (0.07f * t)) * W;
-    if (lightBand.isValid())
-        g.drawImageAt (lightBand, juce::roundToInt (bandX) - lightBand.getWidth() / 2, 0);
+    const float bandX = static_cast<float> (bandStepX);
 
     for (size_t i = 0; i < items.size() && i < itemGlyphs.size(); ++i)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The thanks page: a full-surface overlay listing the people the product is dedicated to, and
@@ -77,6 +78,9 @@ public:
 
     // The clock step; public so that tests and benchmarks can run the animation by hand.
     void timerCallback() override;
+    // Whether a frame painted now would differ from the last one painted: always while lines
+    // fade in, afterwards only when the light band has moved on a step.
+    bool frameChanged() const;
 
     using juce::Timer::isTimerRunning;
     using juce::Timer::getTimerInterval;
@@ -84,7 +88,7 @@ public:
 private:
     // What a frame needs that only a new size changes: the glyphs of each item set in its box
     // (relative to the box's rounded top left), the width of each ruled heading, and the still
-    // background with its drifting light band as two images.
+    // background and the band's glow as images.
     struct Glyphs
     {
         juce::GlyphArrangement glyphs;
@@ -93,12 +97,23 @@ private:
 
     void layOut (int width, int height);
     void cacheFrameParts();
+    void composeBackdrop (int bandX);
+    // The light band's centre at the current clock, in whole steps of 8 px: the band drifts
+    // under 30 px/s as a glow 550 px wide, so the steps are never seen, and the backdrop is
+    // rebuilt, and a settled page repainted, once per step.
+    int bandPosition() const;
+    // The clock time after which only the band's drift changes a frame.
+    float settledAfter() const;
     void scrollBy (float delta);
     void close();
 
     std::vector<Glyphs> itemGlyphs;
     juce::Image background; // gradient and grooves
-    juce::Image lightBand;  // the radial glow, drawn at the band's position each frame
+    juce::Image lightBand;  // the radial glow, centred in the image
+    juce::Image backdrop;   // background with the glow at backdropBandX: one blit a frame
+    int backdropBandX = std::numeric_limits<int>::min();
+    int paintedBandX = std::numeric_limits<int>::min();
+    float paintedTime = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)
 };

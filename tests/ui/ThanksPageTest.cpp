@@ -262,6 +262,24 @@ TEST (ThanksPage, ShowOverOpensAndReplaysTheFadeIn)
     EXPECT_FALSE (page.isTimerRunning());
 }
 
+TEST (ThanksPage, ASettledPageRepaintsOnlyWhenTheBandMoves)
+{
+    SizedPage sized (1000, 864);
+    auto& page = sized.page;
+    page.time = 1.0f;
+    zelk::test::render (page);
+    page.time = 1.033f;
+    EXPECT_TRUE (page.frameChanged()); // lines are still fading in
+
+    page.time = 22.4f; // the band at the right end of its sweep, where it barely moves
+    zelk::test::render (page);
+    EXPECT_FALSE (page.frameChanged());
+    page.time += 0.066f;
+    EXPECT_FALSE (page.frameChanged());
+    page.time += 10.0f; // on its way back: about 100 px further left
+    EXPECT_TRUE (page.frameChanged());
+}
+
 TEST (ThanksPage, ClicksAndClosingKeysClose)
 {
     juce::Component surface;

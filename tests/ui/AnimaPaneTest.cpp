@@ -1,0 +1,266 @@
+#include "processor/ParamTable.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
+#include "ui/WheelView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zelk::tornavel;
+using zelk::tornavel::ui::AnimaPane;
+using zelk::tornavel::ui::WheelView;
+
+namespace
+{
+struct PaneFixture : ::testing::Test
+{
+    ZelkTornavelProcessor processor;
+    WheelView view { processor };
+    AnimaPane& pane = view.pane;
+    zelk::test::Mouse mouse { view };
+
+    void SetUp() override
+    {
+        view.setBounds (0, 0, 576, 262);
+        view.tick (EngineDisplay {});
+    }
+
+    float raw (int index) const { return processor.rawValues[index]->load(); }
+    juce::String lastStep() const { return undoStepLabel (processor.undoManager.getUndoDescription()); }
+    int steps() const { return processor.undoManager.getUndoDescriptions().size(); }
+    juce::Point<float> cut() const { return pane.cutPoint() + pane.area.getPosition(); }
+    // A point of the picture well away from the cut point: the glass zone.
+    juce::Point<float> glassPoint() const { return { cut().x > 288.0f ? 60.0f : 500.0f, 120.0f }; }
+};
+} // namespace
+
+TEST_F (PaneFixture, AreaZonesAndCutPoint)
+{
+    EXPECT_EQ (pane.area, juce::Rectangle<float> (0, 0, 576, 147));
+    ASSERT_EQ (pane.touch.zones.size(), 2u);
+    EXPECT_EQ (pane.touch.zones[0].id, "strike");
+    EXPECT_EQ (pane.touch.zones[1].id, "glass");
+
+    // A flat filter at 1 kHz: x on the logarithmic axis, y at 0 dB.
+    const auto p = pane.cutPoint();
+    EXPECT_NEAR (p.x, 576.0f * std::log10 (50.0f) / 3.0f, 1e-3f);
+    EXPECT_NEAR (p.y, (147.0f * 0.72f - 22.0f) * 0.4f + 16.0f, 1e-3f);
+    EXPECT_EQ (pane.touch.zoneAt (p)->id, "strike");
+    EXPECT_EQ (pane.touch.zoneAt (p + juce::Point<float> (29.0f, 0.0f))->id, "strike");
+    EXPECT_EQ (pane.touch.zoneAt (p + juce::Point<float> (31.0f, 0.0f))->id, "glass");
+    EXPECT_EQ (pane.touch.zoneAt ({ 10.0f, 200.0f }), nullptr);
+
+    // The cut point stays between 5 % and 95 % of the width.
+    EngineDisplay d;
+    d.voice1.cutoffHz = 2.0f;
+    view.tick (d);
+    EXPECT_NEAR (pane.cutPoint().x, 0.05f * 576.0f, 1e-3f);
+    d.voice1.cutoffHz = 1.0e6f;
+    view.tick (d);
+    EXPECT_NEAR (pane.cutPoint().x, 0.95f * 576.0f, 1e-3f);
+}
+
+TEST_F (PaneFixture, APressWithoutMovementChangesNothing)
+{
+    const int before = steps();
+    const float edge = raw (idx::edge), bite = raw (idx::bite), rate = raw (idx::rate);
+    mouse.press (cut());
+    EXPECT_NE (pane.touch.active, nullptr);
+    mouse.drag (cut() + juce::Point<float> (3.0f, 2.0f)); // under 5 px: the axis waits
+    mouse.release();
+    mouse.click (glassPoint());
+    EXPECT_EQ (steps(), before);
+    EXPECT_EQ (raw (idx::edge), edge);
+    EXPECT_EQ (raw (idx::bite), bite);
+    EXPECT_EQ (raw (idx::rate), rate);
+    EXPECT_EQ (pane.touch.active, nullptr);
+}
+
+TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
+{
+    const float edge = raw (idx::edge), bite = raw (idx::bite);
+    mouse.press (cut());
+    mouse.drag (cut() + juce::Point<float> (20.0f, 4.0f));  // |dx| > 1.4 |dy| at 5 px: sideways
+    mouse.drag (cut() + juce::Point<float> (58.0f, 90.0f)); // later vertical motion stays EDGE
+    EXPECT_NEAR (raw (idx::edge), juce::jlimit (60.0f, 12000.0f, edge * std::pow (10.0f, 3.0f * 58.0f / 576.0f)), edge * 1e-3f);
+    EXPECT_EQ (raw (idx::bite), bite);
+    EXPECT_EQ (pane.touchName, "EDGE");
+    EXPECT_TRUE (pane.touch.status.startsWith ("EDGE  "));
+    mouse.release();
+    EXPECT_EQ (lastStep(), "EDGE");
+    EXPECT_TRUE (pane.touch.status.isEmpty());
+    EXPECT_TRUE (pane.touchName.isEmpty());
+
+    // The undo step holds the drag.
+    processor.undoManager.undo();
+    EXPECT_NEAR (raw (idx::edge), edge, edge * 1e-4f);
+}
+
+TEST_F (PaneFixture, VerticalStrikeDragsPressBiteAndShiftIsFiner)
+{
+    const float bite = raw (idx::bite);
+    mouse.press (cut());
+    mouse.drag (cut() + juce::Point<float> (2.0f, 40.0f));
+    EXPECT_NEAR (raw (idx::bite), juce::jlimit (0.0f, 1.0f, bite + 40.0f / (0.9f * 147.0f)), 1e-4f);
+    mouse.release();
+    EXPECT_EQ (lastStep(), "BITE");
+
+    const float now = raw (idx::bite);
+    mouse.press (cut(), juce::ModifierKeys::shiftModifier);
+    mouse.drag (cut() + juce::Point<float> (0.0f, -40.0f));
+    mouse.release();
+    EXPECT_NEAR (raw (idx::bite), juce::jlimit (0.0f, 1.0f, now - 10.0f / (0.9f * 147.0f)), 1e-4f);
+}
+
+TEST_F (PaneFixture, GlassDragsStepTheRate)
+{
+    const float rate = raw (idx::rate);
+    mouse.press (glassPoint());
+    mouse.drag (glassPoint() + juce::Point<float> (0.0f, 45.0f)); // 2.5 rounds to 2 (halves to even)
+    EXPECT_EQ (raw (idx::rate), juce::jlimit (0.0f, 12.0f, rate + 2.0f));
+    mouse.drag (glassPoint() + juce::Point<float> (0.0f, -1000.0f));
+    EXPECT_EQ (raw (idx::rate), 0.0f);
+    mouse.release();
+    EXPECT_EQ (lastStep(), "RATE");
+
+    // A wheel notch up lowers the index, as one step of its own.
+    const int before = steps();
+    const float r = raw (idx::rate) + 5.0f;
+    processor.params[idx::rate]->setValueNotifyingHost (processor.params[idx::rate]->convertTo0to1 (r));
+    mouse.wheel (glassPoint(), 0.6f); // -36 px: two steps
+    EXPECT_EQ (raw (idx::rate), r - 2.0f);
+    EXPECT_EQ (steps(), before + 1);
+    EXPECT_EQ (lastStep(), "RATE");
+
+    // The wheel over the cut point raises BITE.
+    const float bite = raw (idx::bite);
+    mouse.wheel (cut(), 0.5f);
+    EXPECT_NEAR (raw (idx::bite), juce::jlimit (0.0f, 1.0f, bite + 30.0f / (0.9f * 147.0f)), 1e-4f);
+    EXPECT_EQ (lastStep(), "BITE");
+    EXPECT_TRUE (pane.touch.touched.isEmpty());
+}
+
+TEST_F (PaneFixture, DoubleClickTogglesFrenoOnce)
+{
+    ASSERT_EQ (raw (idx::freno), 0.0f);
+    mouse.doubleClick (glassPoint());
+    EXPECT_EQ (raw (idx::freno), 1.0f);
+    EXPECT_EQ (lastStep(), "FRENO  ON");
+    mouse.doubleClick (cut());
+    EXPECT_EQ (raw (idx::freno), 0.0f);
+    EXPECT_EQ (lastStep(), "FRENO  OFF");
+}
+
+TEST_F (PaneFixture, RightClicksLearnNothingOutsideTheZones)
+{
+    const int before = steps();
+    mouse.rightClick (cut());
+    mouse.rightClick (glassPoint());
+    EXPECT_EQ (steps(), before);
+    EXPECT_EQ (pane.touch.active, nullptr);
+    // The strike zone learns BITE for a right-click, the glass RATE.
+    EXPECT_EQ (pane.touch.zones[0].parameter (1), processor.params[idx::bite]);
+    EXPECT_EQ (pane.touch.zones[0].parameter (2), processor.params[idx::edge]);
+    EXPECT_EQ (pane.touch.zones[1].parameter (1), processor.params[idx::rate]);
+}
+
+TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
+{
+    EngineDisplay d;
+    d.running = 1;
+    d.stepIndex = 3;
+    view.tick (d);
+    EXPECT_GT (pane.cutFlash, 0.8f); // 1 on the new step, less the tick's own decay
+    pane.cutFlash = 0.0f;
+    d.running = 0;
+    d.stepIndex = 4;
+    view.tick (d);
+    EXPECT_LT (pane.cutFlash, 1.0f);
+    d.running = 1;
+    d.stepIndex = 5;
+    d.stepSkipped = 1;
+    view.tick (d);
+    EXPECT_LT (pane.cutFlash, 1.0f);
+    EXPECT_EQ (pane.snapshot.stepIndex, 5);
+}
+
+namespace
+{
+// One look at the lanes and the scene for the snapshots: a playing or stopped host, KNIFE or
+// GLASS, in the skin given.
+juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, bool playing, const juce::String& name, float scale = 1.0f)
+{
+    zelk::test::SkinScope skinScope (skin);
+    zelk::tornavel::LookAndFeel look;
+    WheelView view (processor);
+    view.setLookAndFeel (&look);
+    view.setBounds (0, 0, 576, 262);
+    view.readoutText = [] { return juce::String ("120.0 BPM  1/16"); };
+
+    EngineDisplay d;
+    d.engineBlend = glass ? 1.0f : 0.0f;
+    d.running = playing ? 1 : 0;
+    d.voice1.cutoffHz = 900.0f;
+    d.voice1.inUse = 1;
+    d.voice1.knifeLow = 1.0f;
+    d.voice1.knifeBand = 2.5f;
+    d.voice1.knifeHigh = 0.0f;
+    d.voice1.glassShown = glass ? 1 : 0;
+    d.voice1.glassBand = 1.0f;
+    d.voice1.glassBoost = 3.0f;
+    d.voice1.damping = 0.3f;
+    d.glowCurve = 0.6f;
+    d.glowDrive = 0.4f;
+    d.laneLength[0] = 12;
+    d.laneLength[2] = 14;
+    for (int lane = 0; lane < 4; ++lane)
+        d.lanePos[lane] = playing ? 5 : 0;
+    d.stepIndex = playing ? 5 : 0;
+
+    view.tick (d);
+    float edgeSteps[64];
+    view.pane.shownEdgeSteps (edgeSteps);
+    for (int i = 0; i < 40; ++i)
+        view.pane.scene.advance (576.0f, 147.0f, 1.0f / 30.0f, d, playing ? 0.8f : 0.0f, edgeSteps);
+    view.hoverZone = WheelView::edgeLane;
+    view.hoverStep = 9;
+    const auto image = zelk::test::render (view, scale);
+    zelk::test::writeSnapshot (image, name);
+    view.setLookAndFeel (nullptr);
+    return image;
+}
+} // namespace
+
+TEST (PaneSnapshots, LanesAndSceneInBothSkinsCharactersAndTransports)
+{
+    ZelkTornavelProcessor processor;
+    // A few vowels and strike counts so every mark shows.
+    const auto set = [&] (int index, float plain) {
+        auto* p = processor.params[index];
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+    set (idx::voiceOn, 1.0f);
+    for (int s = 0; s < 16; ++s)
+    {
+        set (idx::shapeStep0 + s, (float) (s % 10));
+        set (idx::strikesStep0 + s, (float) (s % 4 + 1));
+    }
+
+    for (int skin : { (int) Skin::zelk, (int) Skin::noche })
+        for (bool glass : { false, true })
+            for (bool playing : { true, false })
+            {
+                const juce::String name = juce::String ("wheel-") + (skin == Skin::zelk ? "zelk" : "noche") + "-"
+                                          + (glass ? "glass" : "knife") + "-" + (playing ? "playing" : "stopped");
+                const auto image = snapshotOf (processor, skin, glass, playing, name);
+                EXPECT_EQ (image.getWidth(), 576);
+                EXPECT_TRUE (zelk::test::hasInk (image, { 0, 0, 576, 147 })) << name;
+                EXPECT_TRUE (zelk::test::hasInk (image, { 10, 167, 556, 56 })) << name;
+            }
+
+    const auto large = snapshotOf (processor, Skin::noche, true, true, "wheel-noche-glass-playing-175", 1.75f);
+    EXPECT_EQ (large.getWidth(), 1008);
+}

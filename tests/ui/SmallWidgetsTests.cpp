@@ -1,0 +1,140 @@
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+#include "ui/IconKey.h"
+#include "ui/Learnable.h"
+#include "ui/LfoScope.h"
+#include "ui/LookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelk::tornavel;
+using zelk::test::Mouse;
+
+namespace
+{
+struct GestureCount : juce::Slider::Listener
+{
+    void sliderValueChanged (juce::Slider*) override { ++changes; }
+    void sliderDragStarted (juce::Slider*) override { ++starts; }
+    void sliderDragEnded (juce::Slider*) override { ++ends; }
+    int changes = 0, starts = 0, ends = 0;
+};
+
+template <typename SliderType>
+void dragAcross (SliderType& slider, int buttons)
+{
+    Mouse mouse (slider);
+    mouse.press ({ 100.0f, 10.0f }, buttons);
+    mouse.drag ({ 180.0f, 10.0f });
+    mouse.release();
+}
+} // namespace
+
+TEST (Learnable, ARightButtonDragOnASliderChangesNothingAndSendsNoGesture)
+{
+    ui::Learnable<juce::Slider> slider;
+    slider.setRange (0.0, 1.0);
+    slider.setValue (0.5, juce::dontSendNotification);
+    slider.setBounds (0, 0, 200, 20);
+    GestureCount count;
+    slider.addListener (&count);
+
+    dragAcross (slider, Mouse::right);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
+    EXPECT_EQ (count.starts + count.ends + count.changes, 0);
+
+    // The left button drags as on a plain slider.
+    dragAcross (slider, Mouse::left);
+    EXPECT_GT (slider.getValue(), 0.5);
+    EXPECT_EQ (count.starts, 1);
+    EXPECT_EQ (count.ends, 1);
+    slider.removeListener (&count);
+}
+
+TEST (Learnable, APlainSliderWouldMoveUnderTheRightButton)
+{
+    // What Learnable is for: JUCE's slider drags with any button while its popup menu is off.
+    juce::Slider slider;
+    slider.setRange (0.0, 1.0);
+    slider.setValue (0.5, juce::dontSendNotification);
+    slider.setBounds (0, 0, 200, 20);
+    dragAcross (slider, Mouse::right);
+    EXPECT_NE (slider.getValue(), 0.5);
+}
+
+TEST (Learnable, ARightClickNeitherTogglesNorClicksAKey)
+{
+    ui::Learnable<juce::TextButton> button ("FRENO");
+    button.setClickingTogglesState (true);
+    button.setBounds (0, 0, 60, 20);
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    Mouse mouse (button);
+    mouse.rightClick ({ 10.0f, 10.0f });
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (clicks, 0);
+
+    ui::Learnable<ui::IconKey> key ("RANDOM", ui::IconKey::random);
+    key.setBounds (0, 0, 26, 26);
+    int keyClicks = 0;
+    key.onClick = [&] { ++keyClicks; };
+    Mouse keyMouse (key);
+    keyMouse.rightClick ({ 13.0f, 13.0f });
+    EXPECT_EQ (keyClicks, 0);
+    EXPECT_EQ (key.getName(), "RANDOM");
+    EXPECT_EQ (key.getTooltip(), "RANDOM");
+}
+
+TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
+{
+    ZelkTornavelProcessor processor;
+    ui::LfoScope scope (processor, 1);
+    EXPECT_EQ (scope.head, 0);
+    for (int i = 0; i < 61; ++i)
+        scope.push ((float) i / 100.0f);
+    EXPECT_EQ (scope.head, 1);
+    EXPECT_FLOAT_EQ (scope.history[0], 0.60f);
+    EXPECT_FLOAT_EQ (scope.history[1], 0.01f);
+
+    // Out-of-range and non-finite outputs stay inside the box.
+    scope.push (std::numeric_limits<float>::quiet_NaN());
+    scope.push (7.0f);
+    EXPECT_FLOAT_EQ (scope.history[1], 0.0f);
+    EXPECT_FLOAT_EQ (scope.history[2], 1.0f);
+
+    // The line follows LFO 2's on switch (parameter 325).
+    processor.params[325]->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (scope.isLfoOn());
+    processor.params[325]->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (scope.isLfoOn());
+
+    for (int width : { 4, 10, 120 })
+    {
+        scope.setBounds (0, 0, width, 40);
+        EXPECT_TRUE (zelk::test::hasInk (zelk::test::render (scope)));
+    }
+}
+
+TEST (IconKey, DrawsItsGlyphAndNothingOutsideTheEight)
+{
+    LookAndFeel look;
+    for (int glyph = 0; glyph < 10; ++glyph)
+    {
+        ui::IconKey key ("KEY", glyph);
+        key.setLookAndFeel (&look);
+        key.setBounds (0, 0, 26, 26);
+        const auto image = zelk::test::render (key);
+        EXPECT_EQ (zelk::test::hasInk (image), glyph < 8) << glyph;
+
+        // Toggled on, a glyph outside the eight still draws its background.
+        key.setToggleState (true, juce::dontSendNotification);
+        EXPECT_TRUE (zelk::test::hasInk (zelk::test::render (key))) << glyph;
+        key.setLookAndFeel (nullptr);
+    }
+
+    ui::SkinButton skin;
+    skin.setBounds (0, 0, 22, 22);
+    const auto image = zelk::test::render (skin);
+    // The right half is filled, the left only outlined.
+    EXPECT_GT (image.getPixelAt (14, 11).getAlpha(), image.getPixelAt (8, 11).getAlpha());
+}

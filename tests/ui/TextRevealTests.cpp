@@ -1,0 +1,165 @@
+#include "ui/Skins.h"
+#include "ui/TextReveal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zelk::tornavel;
+using zelk::tornavel::ui::TextReveal;
+
+namespace
+{
+constexpr double kNow = 1234567.25;
+
+struct DescifreScope
+{
+    explicit DescifreScope (bool on) : previous (descifreEnabled) { descifreEnabled = on; }
+    ~DescifreScope() { descifreEnabled = previous; }
+    bool previous;
+};
+
+bool inPool (const std::vector<int>& pool, int c)
+{
+    return std::find (pool.begin(), pool.end(), c) != pool.end();
+}
+
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+} // namespace
+
+TEST (TextReveal, StaggerIsCappedAt55Milliseconds)
+{
+    EXPECT_DOUBLE_EQ (TextReveal::staggerFor (1), 55.0);
+    EXPECT_DOUBLE_EQ (TextReveal::staggerFor (2), 55.0);
+    EXPECT_DOUBLE_EQ (TextReveal::staggerFor (11), 55.0);
+    EXPECT_DOUBLE_EQ (TextReveal::staggerFor (12), 50.0);
+    EXPECT_DOUBLE_EQ (TextReveal::staggerFor (23), 25.0);
+
+    // Characters start in order, each within its stagger slot plus at most 160 ms of jitter.
+    TextReveal reveal;
+    reveal.start ("ZELK TORNAVEL", kNow);
+    ASSERT_EQ (reveal.slots.size(), 13u);
+    const double stagger = 550.0 / 12.0;
+    for (size_t j = 0; j < reveal.slots.size(); ++j)
+    {
+        const double base = kNow + 120.0 + (double) j * stagger;
+        EXPECT_GE (reveal.slots[j].startTime, base);
+        EXPECT_LT (reveal.slots[j].startTime, base + 160.0);
+    }
+}
+
+TEST (TextReveal, WithDescifreOffTheTextShowsAtOnce)
+{
+    DescifreScope off (false);
+    TextReveal reveal;
+    reveal.start ("FINE STONE", kNow);
+    EXPECT_TRUE (reveal.slots.empty());
+    EXPECT_EQ (reveal.endTime, 0.0);
+    EXPECT_EQ (reveal.textAt (kNow), "FINE STONE");
+    EXPECT_EQ (reveal.textAt (0.0), "FINE STONE");
+}
+
+TEST (TextReveal, AnEmptyTextLeavesNoSlots)
+{
+    TextReveal reveal;
+    reveal.start ("OLD", kNow);
+    reveal.start ({}, kNow);
+    EXPECT_TRUE (reveal.slots.empty());
+    EXPECT_EQ (reveal.endTime, 0.0);
+    EXPECT_EQ (reveal.textAt (kNow + 10.0), juce::String());
+}
+
+TEST (TextReveal, CandidatesAndKatakana)
+{
+    ASSERT_NE (kanaTypeface(), nullptr);
+    struct Case { juce::String text; size_t candidates; int kana; };
+    for (const auto& c : { Case { "A", 8, 0x30a2 }, Case { "a", 8, 0x30a2 }, Case { utf8 ("\xc3\x91"), 8, 0x30cb },
+                           Case { utf8 ("\xc3\x98"), 8, 0x30aa }, Case { utf8 ("\xc3\xa9"), 8, 0x30a8 },
+                           Case { "7", 6, 0 }, Case { "#", 6, 0 }, Case { utf8 ("\xc3\x9f"), 6, 0 },
+                           Case { utf8 ("\xe3\x82\xa2"), 6, 0 } })
+    {
+        TextReveal reveal;
+        reveal.start (c.text, kNow);
+        ASSERT_EQ (reveal.slots.size(), 1u);
+        const auto& slot = reveal.slots[0];
+        ASSERT_EQ (slot.candidates.size(), c.candidates) << c.text;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE (inPool (ui::revealSymbolPool(), slot.candidates[i])) << c.text;
+        for (size_t i = 3; i < 5; ++i)
+            EXPECT_TRUE (inPool (ui::revealDigitPool(), slot.candidates[i])) << c.text;
+        if (c.kana != 0)
+        {
+            EXPECT_EQ (slot.candidates[5], c.kana);
+            EXPECT_EQ (slot.candidates[6], c.kana);
+        }
+        EXPECT_EQ (slot.candidates.back(), (int) c.text[0]);
+        EXPECT_EQ (ui::kanaForLetter ((int) c.text[0]), c.kana);
+    }
+}
+
+TEST (TextReveal, EachCharacterWalksItsCandidatesThenLands)
+{
+    TextReveal reveal;
+    reveal.start ("A B", kNow);
+    ASSERT_EQ (reveal.slots.size(), 3u);
+    const auto& a = reveal.slots[0];
+    const auto& blank = reveal.slots[1];
+
+    // Before its start a character shows its first candidate, a symbol; the blank never changes.
+    const auto early = reveal.textAt (kNow);
+    EXPECT_EQ ((int) early[0], a.candidates[0]);
+    EXPECT_TRUE (inPool (ui::revealSymbolPool(), (int) early[0]));
+    EXPECT_EQ (early[1], ' ');
+    ASSERT_EQ (blank.candidates.size(), 1u);
+
+    // Each candidate stands 95 ms, the katakana twice as long.
+    EXPECT_EQ ((int) reveal.textAt (a.startTime + 95.0 * 3 + 1.0)[0], a.candidates[3]);
+    EXPECT_EQ ((int) reveal.textAt (a.startTime + 95.0 * 5 + 1.0)[0], 0x30a2);
+    EXPECT_EQ ((int) reveal.textAt (a.startTime + 95.0 * 6 + 90.0)[0], 0x30a2);
+    EXPECT_EQ (reveal.textAt (a.startTime + 95.0 * 7)[0], 'A');
+
+    double latest = 0;
+    for (const auto& slot : reveal.slots)
+        latest = std::max (latest, slot.startTime + 95.0 * (double) (slot.candidates.size() - 1));
+    EXPECT_DOUBLE_EQ (reveal.endTime, latest);
+    EXPECT_TRUE (reveal.isRunning (latest - 1.0));
+    EXPECT_NE (reveal.textAt (latest - 1.0), "A B");
+    EXPECT_EQ (reveal.textAt (latest), "A B");
+    EXPECT_FALSE (reveal.isRunning (latest));
+}
+
+TEST (TextReveal, TheSameTextAndTimeRevealTheSameWay)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  SHORE"));
+    TextReveal first, second, later;
+    first.start (name, kNow);
+    second.start (name, kNow);
+    later.start (name, kNow + 1.0);
+
+    ASSERT_EQ (first.slots.size(), second.slots.size());
+    bool laterDiffers = false;
+    for (size_t j = 0; j < first.slots.size(); ++j)
+    {
+        EXPECT_EQ (first.slots[j].candidates, second.slots[j].candidates);
+        EXPECT_DOUBLE_EQ (first.slots[j].startTime, second.slots[j].startTime);
+        laterDiffers = laterDiffers || first.slots[j].candidates != later.slots[j].candidates;
+    }
+    EXPECT_TRUE (laterDiffers);
+    for (double t = kNow; t < first.endTime + 100.0; t += 33.0)
+        EXPECT_EQ (first.textAt (t), second.textAt (t));
+}
+
+TEST (TextReveal, SettingTheTextDirectlyShowsItAtOnce)
+{
+    TextReveal reveal;
+    reveal.text = "INIT";
+    EXPECT_EQ (reveal.textAt (kNow), "INIT");
+    // A new start replaces a running reveal from scratch.
+    reveal.start ("ONE", kNow);
+    reveal.start ("TWO", kNow + 50.0);
+    EXPECT_EQ (reveal.text, "TWO");
+    EXPECT_EQ (reveal.textAt (reveal.endTime), "TWO");
+}

@@ -1,0 +1,547 @@
+#include "ui/AnimaPane.h"
+
+#include "engine/FilterSnapshot.h"
+#include "processor/ParamTable.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/Skins.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+namespace zelk::anima
+{
+Zone* Touch::zoneAt (juce::Point<float> position)
+{
+    for (auto& zone : zones)
+        if (zone.hitTest && zone.hitTest (position))
+            return &zone;
+    return nullptr;
+}
+
+void Touch::repaintOwner() const
+{
+    if (owner != nullptr)
+        owner->repaint();
+}
+
+void Touch::endGestures()
+{
+    for (auto* parameter : touched)
+        parameter->endChangeGesture();
+    touched.clearQuick();
+}
+
+bool Touch::hover (juce::Point<float> position)
+{
+    auto* zone = zoneAt (position);
+    // Leaving the picture clears the hovered zone unless a zone drag still holds it.
+    if (zone != hovered && (zone != nullptr || active == nullptr))
+    {
+        hovered = zone;
+        repaintOwner();
+    }
+    if (owner != nullptr)
+    {
+        const bool normal = zone == nullptr || zone->cursor == juce::MouseCursor::NormalCursor;
+        owner->setMouseCursor (normal ? juce::MouseCursor::NormalCursor
+                                      : juce::MouseCursor ((juce::MouseCursor::StandardCursorType) zone->cursor));
+    }
+    return zone != nullptr;
+}
+
+bool Touch::press (const juce::MouseEvent& e)
+{
+    auto* zone = zoneAt (e.position);
+    if (zone == nullptr)
+        return false;
+
+    if (e.mods.isPopupMenu())
+    {
+        if (zone->parameter && onRightClick)
+            if (auto* parameter = zone->parameter (1))
+                onRightClick (parameter, e);
+        return true;
+    }
+
+    active = zone;
+    hovered = zone;
+    named = false;
+    dragState = {};
+    dragState.start = dragState.position = e.position;
+    if (zone->onPress)
+        zone->onPress (e.position);
+    return true;
+}
+
+bool Touch::drag (const juce::MouseEvent& e)
+{
+    if (active == nullptr)
+        return false;
+    if (e.mods.isRightButtonDown())
+        return true;
+
+    const auto moved = e.position - e.mouseDownPosition;
+    const float scale = e.mods.isShiftDown() ? fine : 1.0f;
+    const juce::Point<float> offset ((float) juce::roundToInt (moved.x) * scale, (float) juce::roundToInt (moved.y) * scale);
+
+    if (dragState.axis == 0)
+    {
+        const float length = offset.getDistanceFromOrigin();
+        if (active->axisLock)
+        {
+            if (length < 5.0f)
+                return true;
+            dragState.axis = std::abs (offset.x) > 1.4f * std::abs (offset.y) ? 2 : 1;
+        }
+        else
+        {
+            if (length < 2.0f)
+                return true;
+            dragState.axis = 1;
+        }
+    }
+
+    if (! named)
+    {
+        named = true;
+        if (active->label && onUndoName)
+            onUndoName (active->label (dragState.axis));
+    }
+
+    dragState.offset = offset;
+    dragState.position = dragState.start + offset;
+    dragState.fromWheel = false;
+    if (active->onDrag)
+        active->onDrag (dragState, *this);
+    repaintOwner();
+    return true;
+}
+
+bool Touch::release (juce::Point<float> position)
+{
+    if (active == nullptr)
+        return false;
+    endGestures();
+    status = {};
+    named = false;
+    active = nullptr;
+    hovered = zoneAt (position);
+    repaintOwner();
+    return true;
+}
+
+bool Touch::wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    auto* zone = zoneAt (e.position);
+    if (zone == nullptr || ! zone->onDrag)
+        return false;
+
+    Drag step;
+    step.start = step.position = e.position;
+    step.offset = { 0.0f, -details.deltaY * wheelScale * (e.mods.isShiftDown() ? fine : 1.0f) };
+    step.axis = 1;
+    step.fromWheel = true;
+    if (zone->onPress)
+        zone->onPress (e.position);
+    if (onUndoName && zone->label)
+        onUndoName (zone->label (1));
+    zone->onDrag (step, *this);
+
+    // One notch is one whole undo step.
+    endGestures();
+    status = {};
+    named = false;
+    return true;
+}
+
+bool Touch::doubleClick (juce::Point<float> position)
+{
+    if (! onDoubleClick || zoneAt (position) == nullptr)
+        return false;
+    onDoubleClick();
+    return true;
+}
+} // namespace zelk::anima
+
+//==============================================================================
+namespace zelk::tornavel::ui
+{
+namespace
+{
+constexpr float kHorizon = 0.72f;
+constexpr float kStrikeDragMin = 60.0f, kStrikeDragMax = 12000.0f;
+constexpr int kRateSteps = 12;
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+juce::String frequencyMarkText (int hz)
+{
+    return hz < 1000 ? juce::String (hz) : juce::String ((double) hz / 1000.0, 1) + "k";
+}
+
+// The response at the cut point, as a height fraction below the curve's top (+24 dB).
+float responseFraction (const FilterSnapshot& record, float hz)
+{
+    const float m = filterMagnitudeAt (record, hz);
+    const float dB = (m > 0.0f && std::isfinite (m)) ? std::max (20.0f * std::log10 (m), -36.0f) : -36.0f;
+    return (24.0f - std::min (dB, 24.0f)) / 60.0f;
+}
+
+float cutFraction (float cutHz)
+{
+    const float hz = std::isfinite (cutHz) ? cutHz : 1000.0f;
+    return juce::jlimit (0.05f, 0.95f, std::log10 (std::max (hz, 20.0f) / 20.0f) / 3.0f);
+}
+
+bool isGlass (const EngineDisplay& d) { return d.engineBlend >= 0.5f; }
+bool frenoEngaged (const EngineDisplay& d) { return d.frenoHold > 0.5f; }
+} // namespace
+
+void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text)
+{
+    // Changes the tree still holds back belong to the step before this one.
+    processor.apvts.copyState();
+    processor.undoManager.beginNewTransaction (stampUndoName (text));
+}
+
+AnimaPane::AnimaPane (ZelkTornavelProcessor& p, juce::Component& ownerComponent)
+    : processor (p), owner (&ownerComponent)
+{
+    touch.owner = owner;
+}
+
+float AnimaPane::rawValue (int index) const
+{
+    return processor.rawValues[index]->load();
+}
+
+void AnimaPane::beginNamedStep (const juce::String& text)
+{
+    beginNamedUndoStep (processor, text);
+}
+
+juce::Point<float> AnimaPane::cutPoint() const
+{
+    const float t = cutFraction (snapshot.voice1.cutoffHz);
+    const float x = area.getWidth() * t;
+    const float yf = responseFraction (snapshot.voice1, 20.0f * std::pow (10.0f, 3.0f * t));
+    const float horizonHeight = area.getHeight() * kHorizon;
+    float y = (horizonHeight - 22.0f) * yf + 16.0f;
+    y = y < 14.0f ? 14.0f : std::min (y, horizonHeight - 8.0f);
+    return { x, y };
+}
+
+void AnimaPane::setupZones()
+{
+    touch.onUndoName = [this] (const juce::String& text) { beginNamedStep (text); };
+    touch.onDoubleClick = [this] {
+        processor.apvts.copyState();
+        processor.toggleFreno();
+    };
+    touch.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
+        for (int i = 0; i < kNumTableParams; ++i)
+            if (processor.params[i] == parameter)
+            {
+                pending::showMidiMenu (processor, i, owner, onStatus);
+                return;
+            }
+    };
+
+    const auto storePress = [this] (juce::Point<float>) {
+        pressEdge = rawValue (idx::edge);
+        pressBite = rawValue (idx::bite);
+        pressRate = (int) rawValue (idx::rate);
+    };
+
+    zelk::anima::Zone strike;
+    strike.id = "strike";
+    strike.help = juce::String (juce::CharPointer_UTF8 ("THE CUT: SIDEWAYS = EDGE  \xc2\xb7  PRESS IN (DOWN) = BITE  \xc2\xb7  DOUBLE-CLICK: FRENO"));
+    strike.axisLock = true;
+    strike.cursor = juce::MouseCursor::DraggingHandCursor;
+    strike.hitTest = [this] (juce::Point<float> p) {
+        if (area.isEmpty() || ! area.contains (p))
+            return false;
+        return (p - area.getPosition()).getDistanceFrom (cutPoint()) < kCutHitRadius;
+    };
+    strike.onPress = storePress;
+    strike.onDrag = [this] (const zelk::anima::Drag& d, zelk::anima::Touch& t) {
+        if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+            return;
+        if (d.axis == 2)
+        {
+            const float edge = pressEdge * std::pow (10.0f, 3.0f * d.offset.x / area.getWidth());
+            setParamForTouch (t, "EDGE", idx::edge, juce::jlimit (kStrikeDragMin, kStrikeDragMax, std::isfinite (edge) ? edge : pressEdge));
+        }
+        else
+        {
+            const float dy = d.fromWheel ? -d.offset.y : d.offset.y;
+            setParamForTouch (t, "BITE", idx::bite, juce::jlimit (0.0f, 1.0f, pressBite + dy / (0.9f * area.getHeight())));
+        }
+    };
+    strike.label = [] (int axis) { return juce::String (axis == 2 ? "EDGE" : "BITE"); };
+    strike.parameter = [this] (int axis) { return processor.params[axis == 2 ? idx::edge : idx::bite]; };
+
+    zelk::anima::Zone glass;
+    glass.id = "glass";
+    glass.help = juce::String (juce::CharPointer_UTF8 ("THE GLASS: UP = FASTER, DOWN = SLOWER (RATE)  \xc2\xb7  DOUBLE-CLICK: FRENO"));
+    glass.cursor = juce::MouseCursor::UpDownResizeCursor;
+    glass.hitTest = [this] (juce::Point<float> p) { return ! area.isEmpty() && area.contains (p); };
+    glass.onPress = storePress;
+    glass.onDrag = [this] (const zelk::anima::Drag& d, zelk::anima::Touch& t) {
+        const float rate = (float) pressRate + std::nearbyint (d.offset.y / 18.0f);
+        setParamForTouch (t, "RATE", idx::rate, juce::jlimit (0.0f, (float) kRateSteps, rate));
+    };
+    glass.label = [] (int) { return juce::String ("RATE"); };
+    glass.parameter = [this] (int) { return processor.params[idx::rate]; };
+
+    touch.zones.clear();
+    touch.zones.push_back (std::move (strike));
+    touch.zones.push_back (std::move (glass));
+}
+
+void AnimaPane::setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue)
+{
+    if (index < 0 || index >= kNumTableParams || ! std::isfinite (plainValue))
+        return;
+    auto* parameter = processor.params[index];
+    if (! t.touched.contains (parameter))
+    {
+        t.touched.add (parameter);
+        parameter->beginChangeGesture();
+    }
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+
+    if (name != touchName)
+        reveal.start (name, nowMs());
+    touchName = name;
+    touchValue = parameter->getCurrentValueAsText();
+    t.status = name + "  " + touchValue;
+}
+
+void AnimaPane::refresh (const juce::String& ownerHint, const juce::String& ownerStatus)
+{
+    const float w = (float) owner->getWidth(), h = (float) owner->getHeight();
+    area = { 0.0f, 0.0f, w, std::min (h, std::round (0.56f * h)) };
+    touch.area = area;
+    hint = ownerHint;
+    statusLine = ownerStatus;
+}
+
+void AnimaPane::shownEdgeSteps (float* out) const
+{
+    // The values the audio really used while it runs; the stamp is read before the clock so a
+    // block finishing in between never makes the age wrap.
+    const auto stamp = processor.heardStamp.load();
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool heard = stamp != 0 && (now < stamp || now - stamp < 400);
+    for (int s = 0; s < idx::laneSteps; ++s)
+        out[s] = heard ? processor.heardValues[idx::edgeStep0 + s].load (std::memory_order_relaxed)
+                       : rawValue (idx::edgeStep0 + s);
+}
+
+void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
+{
+    // 1, 2.
+    refresh (state.hint, state.status);
+
+    // 3.
+    const double now = nowMs();
+    const float dt = lastFrameTime == 0 ? 1.0f / 30.0f : (float) juce::jlimit (0.0, 0.2, (now - lastFrameTime) / 1000.0);
+    lastFrameTime = now;
+
+    // 4. The cut point flashes on every step that really came.
+    if (display.stepIndex != lastGlowStep && display.stepSkipped == 0 && display.frenoHold < 0.5f && display.running != 0)
+        cutFlash = 1.0f;
+    lastGlowStep = display.stepIndex;
+    cutFlash = std::max (cutFlash - 3.0f * dt, display.strikeFlash);
+
+    // 5, 6.
+    frenoFade += std::min (5.0f * dt, 1.0f) * (display.frenoHold - frenoFade);
+    const float g = juce::jlimit (0.0f, 1.0f, std::pow (std::max (display.glowCurve, 0.0f), 2.2f) + 0.8f * display.glowDrive
+                                                  + (display.glowMode == 2 ? 0.25f : 0.0f));
+    glow += std::min (2.0f * dt, 1.0f) * (g - glow);
+
+    // 7, 8.
+    snapshot = display;
+    float edgeSteps[idx::laneSteps];
+    shownEdgeSteps (edgeSteps);
+    scene.advance (area.getWidth(), area.getHeight(), dt, snapshot, cutFlash, edgeSteps);
+
+    // 9. Repaint rule.
+    const bool changed = state.sceneChanged || state.pressing || touch.active != nullptr || reveal.isRunning (now);
+    const double clockNow = nowMs();
+    const double step = lastClockTime == 0 ? 1.0 / 30.0 : juce::jlimit (0.0, 0.2, (clockNow - lastClockTime) / 1000.0);
+    lastClockTime = clockNow;
+    if (owner == nullptr || ! owner->isShowing())
+        return;
+    if (! frenoEngaged (snapshot))
+        clock += step;
+    const auto tickNumber = frameCount;
+    frameCount += 1;
+
+    bool repaintNow = true;
+    if (animaRate == 2)
+        repaintNow = changed;
+    else if (animaRate == 1)
+        repaintNow = (tickNumber % 2u) == 1u || changed;
+    if (repaintNow)
+    {
+        ++repaintsAsked;
+        owner->repaint();
+    }
+}
+
+void AnimaPane::updateColours()
+{
+    const auto& palette = currentPalette();
+    auto background = palette[Palette::well];
+    if (isGlass (snapshot))
+        background = background.interpolatedWith (juce::Colour (0xff050608), 0.5f);
+    colours.background = background.withAlpha (1.0f);
+    colours.ink = palette[Palette::ink].withAlpha (1.0f);
+    colours.warm = palette[Palette::warm].withAlpha (1.0f);
+    colours.cool = palette[Palette::cool].withAlpha (1.0f);
+    const float r = background.getFloatRed(), gr = background.getFloatGreen(), b = background.getFloatBlue();
+    colours.light = std::sqrt (0.241f * r * r + 0.691f * gr * gr + 0.068f * b * b) > 0.5f;
+    colours.hot = juce::Colour (colours.light ? 0xffc42e26u : 0xffff3a4au);
+    colours.electric = juce::Colour (colours.light ? 0xff147896u : 0xff3ae6ffu);
+}
+
+void AnimaPane::paint (juce::Graphics& g)
+{
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    updateColours();
+    const float dim = 1.0f - 0.45f * frenoFade;
+    scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Graphics& overlay, juce::Rectangle<float>) {
+        paintOverlay (overlay, dim);
+    });
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+    g.setOrigin (area.getPosition().toInt());
+    paintBadges (g);
+}
+
+void AnimaPane::paintOverlay (juce::Graphics& g, float dim)
+{
+    const auto& palette = currentPalette();
+
+    // 1, 2. The lagging FINE STONE filter, then the filter itself.
+    if (snapshot.voice2.inUse == 1)
+        drawResponseCurve (g, snapshot.voice2, palette[Palette::warm], 0.6f * dim);
+    drawResponseCurve (g, snapshot.voice1, colours.ink.interpolatedWith (colours.cool, 0.3f), (0.7f + 0.3f * cutFlash) * dim);
+
+    // 3.
+    const auto cut = cutPoint();
+
+    // 4. Sparks, in GLASS only: the generator restarts every paint so they keep their shapes.
+    if (isGlass (snapshot))
+    {
+        const int count = (int) (9.0f * glow) + 4;
+        g.setColour (colours.ink.withAlpha (alphaByte (juce::jlimit (0.0f, 1.0f, 1.4f * glow) * (0.35f * cutFlash + 0.18f))));
+        SceneRandom sparks;
+        sparks.state = 31;
+        const juce::PathStrokeType stroke (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        for (int i = 0; i < count; ++i)
+        {
+            const float r1 = sparks.next(), r2 = sparks.next(), r3 = sparks.next();
+            const float angle = juce::MathConstants<float>::twoPi * r1;
+            const float length = (0.5f * r3 + 0.5f) * (0.4f * glow + 0.06f) * area.getWidth();
+            const float s = 0.55f * std::sin (angle), c = std::cos (angle);
+            const float bend = (r2 - 0.5f) * 1.4f * length * 0.35f;
+            juce::Path spark;
+            spark.startNewSubPath (cut);
+            spark.quadraticTo (c * length / 2.0f + cut.x - s * bend, bend * c + s * length / 2.0f + cut.y,
+                               c * length + cut.x, s * length + cut.y);
+            g.strokePath (spark, stroke);
+        }
+    }
+
+    // 5. Rings at the cut point.
+    const float r = 2.0f * cutFlash + 3.0f * snapshot.glowCurve + 3.0f;
+    g.setColour (colours.ink.withAlpha (alphaByte ((0.35f * cutFlash + 0.55f) * dim)));
+    g.drawEllipse (cut.x - r, cut.y - r, 2.0f * r, 2.0f * r, 0.9f);
+    const float outer = 1.7f * r;
+    g.setColour (colours.cool.withAlpha (alphaByte (0.25f * dim)));
+    g.drawEllipse (cut.x - outer, cut.y - outer, 2.0f * outer, 2.0f * outer, 0.6f);
+}
+
+void AnimaPane::drawResponseCurve (juce::Graphics& g, const FilterSnapshot& record, juce::Colour colour, float alpha)
+{
+    const float w = area.getWidth();
+    const int segments = std::max (60, (int) w / 3);
+    const float horizonHeight = area.getHeight() * kHorizon;
+
+    juce::Path curve;
+    curve.preallocateSpace (3 * (segments + 2));
+    for (int i = 0; i <= segments; ++i)
+    {
+        const float u = (float) i / (float) segments;
+        const float hz = 20.0f * std::pow (10.0f, 3.0f * u);
+        const float y0 = (horizonHeight - 22.0f) * responseFraction (record, hz) + 16.0f;
+        const juce::Point<float> point (u * w, y0 + 0.25f * scene.rowGlitch (y0));
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+
+    const auto rgb = colour.withAlpha (1.0f);
+    for (int j = -1; j <= 1; ++j)
+    {
+        const bool centre = j == 0;
+        g.setColour (rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)));
+        g.strokePath (curve, juce::PathStrokeType (centre ? 0.9f : 0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                      juce::AffineTransform::translation (0.0f, 1.2f * (float) j));
+    }
+}
+
+void AnimaPane::paintBadges (juce::Graphics& g)
+{
+    const float w = area.getWidth(), h = area.getHeight();
+    auto small = smallMonoFont().withExtraKerningFactor (0.04f);
+    auto large = displayFont (13.0f);
+    const auto fill = colours.background, ink = colours.ink;
+
+    for (int hz : { 100, 1000, 10000 })
+    {
+        const float x = w * std::log10 ((float) hz / 20.0f) / 3.0f + 4.0f;
+        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true);
+    }
+
+    drawBadge (g, readoutText ? readoutText() : juce::String(), 12.0f, 18.0f, small, fill, ink, false, false, true);
+
+    const auto whole = (long long) std::floor (std::max (clock, 0.0));
+    const int frames = (int) ((clock - std::floor (clock)) * 30.0);
+    const auto timecode = juce::String::formatted ("%02d:%02d:%02d", (int) (whole / 60), (int) (whole % 60), frames);
+    drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true);
+
+    if (touch.active != nullptr && touchName.isNotEmpty())
+    {
+        drawBadge (g, reveal.textAt (nowMs()) + "  " + touchValue, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false);
+    }
+    else if (statusLine.isNotEmpty())
+    {
+        drawBadge (g, statusLine, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false);
+    }
+    else
+    {
+        juce::String text = touch.status;
+        if (text.isEmpty() && touch.hovered != nullptr)
+            text = touch.hovered->help;
+        if (text.isEmpty())
+            text = hint;
+        drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true);
+    }
+
+    if (frenoEngaged (snapshot))
+        drawBadge (g, isGlass (snapshot) ? "ESPEJO" : "FRENO", w - 12.0f, 20.0f, large, fill, ink, true, false, false);
+    else if (snapshot.running == 0)
+        drawBadge (g, "WAITING FOR THE MUSIC", w - 12.0f, 18.0f, small, fill, ink, true, true, true);
+}
+} // namespace zelk::tornavel::ui

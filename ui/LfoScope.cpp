@@ -1,0 +1,70 @@
+#include "ui/LfoScope.h"
+
+#include "processor/ZelkTornavelProcessor.h"
+#include "ui/Skins.h"
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+constexpr int kFirstLfoOn = 320; // LFO k + 1's on switch is 320 + 5 k
+constexpr int kLfoStride = 5;
+} // namespace
+
+LfoScope::LfoScope (ZelkTornavelProcessor& p, int index)
+    : processor (p), lfoIndex (juce::jlimit (0, 2, index))
+{
+}
+
+void LfoScope::push (float value)
+{
+    history[(size_t) head] = std::isfinite (value) ? juce::jlimit (-1.0f, 1.0f, value) : 0.0f;
+    head = (head + 1) % kHistory;
+    repaint();
+}
+
+bool LfoScope::isLfoOn() const
+{
+    const auto* raw = processor.rawValues[kFirstLfoOn + kLfoStride * lfoIndex];
+    return raw != nullptr && raw->load() > 0.5f;
+}
+
+void LfoScope::paint (juce::Graphics& g)
+{
+    const auto& p = currentPalette();
+    const float w = (float) getWidth(), h = (float) getHeight();
+
+    const juce::Rectangle<float> box (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+    g.setColour (p[Palette::well]);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (p[Palette::line]);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    const float inner = juce::jmax (0.0f, w - 10.0f);
+    const float height = juce::jmax (0.0f, h - 8.0f);
+    const float middle = height / 2.0f + 4.0f;
+    if (inner > 0.0f)
+    {
+        g.setColour (p[Palette::shade]);
+        g.fillRect (5.0f, (float) juce::roundToInt (middle), inner, 1.0f);
+    }
+
+    juce::Path line;
+    for (int i = 0; i < kHistory; ++i)
+    {
+        const float value = history[(size_t) ((head + i) % kHistory)];
+        const juce::Point<float> point (5.0f + (float) i * inner / (float) (kHistory - 1), middle - value * height / 2.0f);
+        if (i == 0)
+            line.startNewSubPath (point);
+        else
+            line.lineTo (point);
+    }
+
+    const auto colour = isLfoOn() ? p[Palette::cool].withAlpha ((juce::uint8) 230) : p[Palette::dim].withAlpha ((juce::uint8) 115);
+    g.setColour (colour);
+    g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const float newest = history[(size_t) ((head + kHistory - 1) % kHistory)];
+    g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ 5.0f + inner, middle - newest * height / 2.0f }));
+}
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class ZelkTornavelProcessor;
+
+namespace zelk::tornavel::ui
+{
+// A small box drawing the last 60 outputs of one LFO as a line, newest at the right with a dot.
+// The editor's timer pushes the published output every tick (message thread); the line is
+// bright while the LFO's on switch is up and dim while it is off. Pushing allocates nothing.
+class LfoScope : public juce::Component
+{
+public:
+    static constexpr int kHistory = 60;
+
+    LfoScope (ZelkTornavelProcessor& processor, int lfoIndex);
+
+    // Stores one output (-1..1) and repaints the scope.
+    void push (float value);
+    bool isLfoOn() const;
+
+    void paint (juce::Graphics&) override;
+
+    ZelkTornavelProcessor& processor;
+    const int lfoIndex;                  // 0..2: LFO 1 to 3
+    std::array<float, kHistory> history {}; // ring; the oldest value sits at head
+    int head = 0;                        // where the next value goes
+};
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,168 @@
+#include "ui/TextReveal.h"
+
+#include "ui/Skins.h"
+
+#include <array>
+#include <cstdint>
+#include <cwctype>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+// Katakana by (upper-case code point - U+0041), U+0041..U+00DA; 0 = none.
+const std::array<std::uint16_t, 154>& kanaTable()
+{
+    static const auto table = []
+    {
+        std::array<std::uint16_t, 154> t {};
+        const std::pair<int, int> rows[] = {
+            { 'A', 0x30a2 }, { 'B', 0x30d3 }, { 'C', 0x30b7 }, { 'D', 0x30c7 }, { 'E', 0x30a8 }, { 'F', 0x30d5 },
+            { 'G', 0x30b8 }, { 'H', 0x30cf }, { 'I', 0x30a4 }, { 'J', 0x30b8 }, { 'K', 0x30b1 }, { 'L', 0x30eb },
+            { 'M', 0x30e0 }, { 'N', 0x30f3 }, { 'O', 0x30aa }, { 'P', 0x30d4 }, { 'Q', 0x30ad }, { 'R', 0x30e9 },
+            { 'S', 0x30b9 }, { 'T', 0x30c8 }, { 'U', 0x30a6 }, { 'V', 0x30f4 }, { 'W', 0x30ef }, { 'X', 0x30af },
+            { 'Y', 0x30e4 }, { 'Z', 0x30bc }, { 0xc1, 0x30a2 }, { 0xc9, 0x30a8 }, { 0xcd, 0x30a4 },
+            { 0xd1, 0x30cb }, { 0xd3, 0x30aa }, { 0xd8, 0x30aa }, { 0xda, 0x30a6 }
+        };
+        for (const auto& [letter, kana] : rows)
+            t[(size_t) (letter - 0x41)] = (std::uint16_t) kana;
+        return t;
+    }();
+    return table;
+}
+
+// One step of the 48-bit linear congruential generator; r is the draw's 32 bits.
+struct Draws
+{
+    std::uint64_t seed;
+
+    std::uint32_t next() noexcept
+    {
+        seed = seed * 25214903917ull + 11ull;
+        return (std::uint32_t) (seed >> 16);
+    }
+
+    int pick (const std::vector<int>& pool) noexcept
+    {
+        return pool[(size_t) (((std::uint64_t) next() * (std::uint64_t) pool.size()) >> 32)];
+    }
+};
+} // namespace
+
+const std::vector<int>& revealSymbolPool()
+{
+    static const std::vector<int> pool { 0xd8, 0xb7, ':', '/', '+', 0xd7, '=', '#', '%', 0xb0, '*', '<', '>' };
+    return pool;
+}
+
+const std::vector<int>& revealDigitPool()
+{
+    static const std::vector<int> pool { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' };
+    return pool;
+}
+
+int kanaForLetter (int codePoint)
+{
+    // Latin-1 capitals by rule, so the C library's locale cannot hide é's katakana.
+    const bool latinSmall = (codePoint >= 'a' && codePoint <= 'z') || (codePoint >= 0xe0 && codePoint <= 0xfe && codePoint != 0xf7);
+    const int upper = latinSmall ? codePoint - 0x20 : codePoint;
+    if (upper < 0x41 || upper > 0xda)
+        return 0;
+    return kanaTable()[(size_t) (upper - 0x41)];
+}
+
+double TextReveal::staggerFor (int n) noexcept
+{
+    return n >= 2 ? juce::jmin (kStaggerSpanMs / (double) (n - 1), kMaxStaggerMs) : kMaxStaggerMs;
+}
+
+void TextReveal::start (const juce::String& newText, double now)
+{
+    text = newText;
+    slots.clear();
+    endTime = 0;
+    if (! descifreEnabled || text.isEmpty())
+        return;
+
+    // The same text at the same millisecond always deciphers the same way.
+    std::vector<int> codePoints;
+    std::uint64_t hash = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const int c = (int) p.getAndAdvance();
+        codePoints.push_back (c);
+        hash = hash * 101u + (std::uint64_t) (std::uint32_t) c;
+    }
+    Draws draws { hash ^ (std::uint64_t) (std::int64_t) (7.0 * now) };
+
+    const bool haveKana = kanaTypeface() != nullptr;
+    const double stagger = staggerFor ((int) codePoints.size());
+    endTime = now;
+    slots.reserve (codePoints.size());
+
+    for (size_t j = 0; j < codePoints.size(); ++j)
+    {
+        Slot slot;
+        slot.character = codePoints[j];
+        const double jitter = (double) draws.next() / 4294967296.0 * kJitterMs;
+
+        if (std::iswspace ((wint_t) slot.character) == 0)
+        {
+            for (int i = 0; i < 3; ++i)
+                slot.candidates.push_back (draws.pick (revealSymbolPool()));
+            for (int i = 0; i < 2; ++i)
+                slot.candidates.push_back (draws.pick (revealDigitPool()));
+            if (const int kana = kanaForLetter (slot.character); kana != 0 && haveKana)
+                slot.candidates.insert (slot.candidates.end(), 2, kana);
+        }
+        slot.candidates.push_back (slot.character);
+
+        slot.startTime = now + kLeadMs + (double) j * stagger + jitter;
+        endTime = juce::jmax (endTime, slot.startTime + kCandidateMs * (double) (slot.candidates.size() - 1));
+        slots.push_back (std::move (slot));
+    }
+}
+
+juce::String TextReveal::textAt (double now) const
+{
+    if (slots.empty() || ! (now < endTime))
+        return text;
+
+    juce::String shown;
+    shown.preallocateBytes (slots.size() * 4);
+    for (const auto& slot : slots)
+    {
+        const int last = (int) slot.candidates.size() - 1;
+        const int k = now < slot.startTime ? 0 : juce::jlimit (0, last, (int) std::floor ((now - slot.startTime) / kCandidateMs));
+        shown += juce::String::charToString ((juce::juce_wchar) slot.candidates[(size_t) k]);
+    }
+    return shown;
+}
+
+void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                       juce::Rectangle<float> area, juce::Justification justification)
+{
+    const auto kana = kanaTypeface();
+    const auto kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
+    const auto isKana = [] (juce::juce_wchar c) { return c >= 0x30a0 && c <= 0x30ff; };
+
+    // Runs of one face each, laid end to end, then placed as one line.
+    juce::GlyphArrangement line;
+    float x = 0;
+    for (auto p = shown.getCharPointer(); ! p.isEmpty();)
+    {
+        const bool kanaRun = isKana (*p);
+        juce::String run;
+        while (! p.isEmpty() && isKana (*p) == kanaRun)
+            run += juce::String::charToString (p.getAndAdvance());
+        const auto& runFont = kanaRun ? kanaFont : font;
+        line.addLineOfText (runFont, run, x, 0.0f);
+        x += runFont.getStringWidthFloat (run);
+    }
+
+    const float width = x, height = font.getHeight();
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (width, height), area);
+    line.moveRangeOfGlyphs (0, -1, placed.getX(), placed.getY() + font.getAscent());
+    line.draw (g);
+}
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/EngineDisplay.h"
+#include "ui/AnimaPane.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ZelkTornavelProcessor;
+
+namespace zelk::tornavel::ui
+{
+// The step sequencer surface: the ÁNIMA picture in its top 56 %, then four page tabs and the
+// four lanes of one page of 16 steps (EDGE shards, BITE bars, SHAPE labels, STRIKES dots) with
+// each lane's length bracket. Drawing across EDGE or BITE writes the steps, SHAPE opens the
+// shape menu, STRIKES cycles the count, a bracket drags the length; every edit is one named
+// undo step. Reads the raw and heard values and the editor's copy of engine A's display block;
+// writes only through parameter gestures. Message thread only.
+class WheelView : public juce::Component
+{
+public:
+    // Zone codes of the hit test.
+    enum LaneZone : int
+    {
+        none = 0,
+        scene = 1,
+        pageTab = 2,
+        edgeLane = 3,
+        biteLane = 4,
+        shapeLane = 5,
+        strikesLane = 6,
+        edgeLength = 7,
+        biteLength = 8,
+        shapeLength = 9,
+        strikesLength = 10
+    };
+
+    // The view's geometry for a size, as its layout table gives it.
+    struct Geometry
+    {
+        juce::Rectangle<float> paneArea;
+        float paneHeight = 0, laneWidth = 0, column = 0, tabWidth = 0, lanesTop = 0, edgeHeight = 0;
+        juce::Rectangle<float> lanes[4];     // EDGE, BITE, SHAPE, STRIKES as drawn
+        juce::Rectangle<float> strikesHit;   // the STRIKES lane's taller hit band
+        juce::Rectangle<float> tab (int i) const;
+        juce::Rectangle<float> tabHit (int i) const { return tab (i).expanded (2.0f); }
+        int columnOf (float x) const;
+    };
+    static Geometry geometryFor (float width, float height);
+
+    explicit WheelView (ZelkTornavelProcessor& processor);
+    ~WheelView() override;
+
+    // The editor's 33 ms frame step with the display block it has just copied from engine A.
+    void tick (const EngineDisplay& display);
+
+    static juce::String hintFor (float character, int zone);
+
+    int hitTestZone (juce::Point<float> point, int& step) const;
+    bool isOnLengthMarker (juce::Point<float> point, juce::Rectangle<float> lane, int length) const;
+    void setParamWithGesture (int index, float plainValue);
+
+    // The shape menu, as a builder and a result handler; showShapeMenu shows it asynchronously.
+    static juce::PopupMenu buildShapeMenu (int step, int current, bool glass);
+    void handleShapeMenuResult (int step, int result, bool glass);
+    void showShapeMenu (int step);
+
+    void drawLengthMarker (juce::Graphics& g, float top, float height, int length, int zone) const;
+
+    // The step's shape name and two-letter label in either character.
+    static juce::String shapeName (int value, bool glass);
+    static juce::String shapeLabel (int value, bool glass);
+
+    // The value the lanes show for a table parameter: heard while the audio runs, else raw.
+    float shownValue (int index) const;
+
+    // The scene change key of a display block and the current raw values.
+    std::int64_t sceneChangeKey (const EngineDisplay& display) const;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<juce::String()> readoutText;
+    ZelkTornavelProcessor& processor;
+    AnimaPane pane;
+    EngineDisplay lastSnapshot;
+    int hoverZone = none;
+    int hoverStep = -1;
+    bool pressed = false;
+    bool drawBite = false;
+    int lastDrawnStep = -1;
+    juce::Array<int> touched;
+    juce::String statusText;
+    int page = 0;
+    bool followPage = true;
+    float flash = 0.0f;
+    std::int64_t lastStepCounter = 0;
+    juce::uint32 lastTick = 0;
+    std::int64_t sceneKey = 0;
+
+private:
+    void refreshPane();
+    juce::String currentHint() const;
+    void beginStep (const juce::String& text);
+    void endTouched();
+    void drawAcross (juce::Point<float> position);
+    void dragLength (juce::Point<float> position);
+    float rawValue (int index) const;
+    bool glassShown() const noexcept { return lastSnapshot.engineBlend >= 0.5f; }
+    void paintTabs (juce::Graphics& g, const Geometry& geo);
+    void paintColumn (juce::Graphics& g, const Geometry& geo, int column);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)
+};
+} // namespace zelk::tornavel::ui
