@@ -3,6 +3,7 @@
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/MidiLearnMenus.h"
 #include "ui/Skins.h"
 
 #include <cmath>
@@ -237,7 +238,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
             return;
 
         case PressKind::midiMenu:
-            openPadMidiMenu();
+            showMidiMenuFor (processor, { kPadX, kPadY }, "THE PAD", this, onStatus);
             return;
 
         case PressKind::knobsNote:
@@ -302,12 +303,6 @@ void VaivenStrip::mouseUp (const juce::MouseEvent&)
         if (off)
             report (vaiven() + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
     }
-}
-
-void VaivenStrip::openPadMidiMenu()
-{
-    // The pad's MIDI learn menu (PAD X and PAD Y under "THE PAD") opens here once the shared
-    // learn menus exist.
 }
 
 //==============================================================================

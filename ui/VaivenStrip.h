@@ -83,7 +83,6 @@ private:
     void setParameter (int index, float normalised);
     void report (const juce::String& text) const;
     void showShoreMenu (int shore);
-    void openPadMidiMenu();
     void moveFerry (float x);
     void movePuck (juce::Point<float> p);
     void paintLine (juce::Graphics& g, const Geometry& geo);
