@@ -143,8 +143,10 @@ public:
     ShoreLanes publishedLanes; // guarded by shoresLock
     ShoreLanes audioLanes;     // audio thread only
 
-    float ferryPosition = 0.0f;
-    float puckPosition[2] { 0.0f, 0.0f };
+    // Kept in double: a long crossing in small blocks moves by steps far below a float's
+    // resolution near 1, and must still arrive on time.
+    double ferryPosition = 0.0;
+    double puckPosition[2] { 0.0, 0.0 };
     int crossingPair[2] { 0, 1 };
     double tidePhase = 0.0;
     std::atomic<float> shownFerry { 0.0f };
@@ -239,6 +241,9 @@ private:
 
     BlockTransport readTransport();
     VaivenOutcome runVaivenStage (int numSamples, int numChannels, const BlockTransport& transport);
+    void pickUpShores() noexcept;
+    void publishFerry() noexcept;
+    void publishPuck() noexcept;
     void runLfoStage (const float* baseA, const float* baseB, double beatsPerBar, bool engineBNeeded);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)

@@ -5,6 +5,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -17,8 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
+#if ZELK_HAVE_X11
+    #include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -26,6 +36,19 @@
 
 using namespace Steinberg;
 using namespace zelk::tornavel;
+
+// The view interfaces' ids, which the SDK sources compiled here do not define.
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+namespace Linux
+{
+    DEF_CLASS_IID (IEventHandler)
+    DEF_CLASS_IID (ITimerHandler)
+    DEF_CLASS_IID (IRunLoop)
+} // namespace Linux
+} // namespace Steinberg
 
 namespace
 {
@@ -488,3 +511,174 @@ TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
         ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
             << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
 }
+
+//==============================================================================
+// The editor in a host's X11 window. A Linux host hands the plug-in its run loop through the
+// view's frame; JUCE then runs its messages on the host's thread, here the test's.
+#if ZELK_HAVE_X11
+namespace
+{
+int countXError (Display*, XErrorEvent*) { return 0; }
+
+class HostFrame : public IPlugFrame,
+                  public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        ++resizeRequests;
+        return view != nullptr && newSize != nullptr ? view->onSize (newSize) : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back (handler, fd);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }), handlers.end());
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timers.push_back ({ handler, (int) ms, std::chrono::steady_clock::now() });
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }), timers.end());
+        return kResultOk;
+    }
+
+    // The host's main loop for a while: descriptors that are ready, then timers that are due.
+    void pumpFor (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            std::vector<pollfd> fds;
+            for (auto& [handler, fd] : handlers)
+                fds.push_back ({ fd, POLLIN, 0 });
+            ::poll (fds.data(), (nfds_t) fds.size(), 2);
+            const auto ready = handlers; // a handler may change the list
+            for (size_t i = 0; i < fds.size() && i < ready.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                    ready[i].first->onFDIsSet (ready[i].second);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& t : std::vector<Timer> (timers))
+                if (now - t.last >= std::chrono::milliseconds (t.interval))
+                {
+                    t.handler->onTimer();
+                    for (auto& stored : timers)
+                        if (stored.handler == t.handler)
+                            stored.last = now;
+                }
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (interfaceId, IPlugFrame::iid) || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        int interval;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Timer> timers;
+    int resizeRequests = 0;
+};
+} // namespace
+
+TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
+{
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "cannot open the X display";
+    const auto previousHandler = XSetErrorHandler (countXError);
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1800, 1600, 0, 0, 0);
+    XMapWindow (display, parent);
+    XFlush (display);
+
+    // The song plays and the host automates a few parameters in every block.
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
+    std::vector<Vst::ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount() && ids.size() < 64; i += 5)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        ids.push_back (info.id);
+    }
+    std::thread audio ([&] {
+        for (int block = 0; playing; ++block)
+        {
+            ParamChanges changes;
+            changes.add (ids[(size_t) block % ids.size()], block % kBlockSize, (block % 100) / 100.0);
+            process (changes);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    HostFrame frame;
+    const double sizes[] = { 0.7, 0.85, 1.0, 1.15, 1.3, 1.5, 1.75 };
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+        ASSERT_NE (view, nullptr);
+        ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+        view->setFrame (&frame);
+        ASSERT_EQ (view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+        frame.pumpFor (40);
+        EXPECT_EQ (view->canResize(), kResultTrue);
+
+        for (double size : sizes)
+        {
+            ViewRect wanted { 0, 0, (int32) std::lround (1000.0 * size), (int32) std::lround (864.0 * size) };
+            EXPECT_EQ (view->checkSizeConstraint (&wanted), kResultTrue);
+            EXPECT_EQ (view->onSize (&wanted), kResultTrue);
+            frame.pumpFor (15);
+            ViewRect shown {};
+            ASSERT_EQ (view->getSize (&shown), kResultTrue);
+            EXPECT_NEAR ((double) shown.getWidth(), 1000.0 * size, 2.0) << size;
+            EXPECT_NEAR ((double) shown.getHeight(), 864.0 * size, 2.0) << size;
+        }
+
+        EXPECT_EQ (view->removed(), kResultOk);
+        view->setFrame (nullptr);
+        view->release();
+        frame.pumpFor (10);
+    }
+
+    playing = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
+
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+}
+#endif

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "PadRig.h"
+
+#include "pad/PadPanel.h"
+#include "support/ViewHarness.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/LookAndFeel.h"
+#include "ui/Skins.h"
+
+namespace zelk::test
+{
+// The look the editor hands the pad: the current skin's palette by role.
+inline zelk::pad::Style editorPadStyle()
+{
+    using zelk::tornavel::Palette;
+    const auto& palette = zelk::tornavel::currentPalette();
+    zelk::pad::Style style;
+    style.title = "WXYZ";
+    style.background = palette[Palette::background];
+    style.well = palette[Palette::well];
+    style.text = palette[Palette::ink];
+    style.dimText = zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
+    style.accent = palette[Palette::cool];
+    style.line = palette[Palette::shade];
+    style.font = [] (float height) { return juce::Font (juce::jmax (14.0f, height)).withExtraKerningFactor (0.06f); };
+    style.drawFrame = [] (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title) {
+        zelk::tornavel::drawPanel (g, bounds, title, true);
+    };
+    return style;
+}
+
+// A processor's pad engine with a panel on it at the editor's size, in the editor's look.
+struct PanelRig : public PadRig
+{
+    explicit PanelRig (int skin = zelk::tornavel::Skin::noche) : skinScope (skin)
+    {
+        engine.templatesFile.deleteFile(); // each test starts without user templates
+        look.applyPalette();
+        look.installAsDefault();
+        panel = std::make_unique<zelk::pad::Panel> (
+            engine, editorPadStyle(),
+            [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
+                learnAxes = axes;
+                learnTitle = title;
+                learnAnchor = anchor;
+            },
+            [this] (const juce::String& text) { statuses.add (text); });
+        panel->onClose = [this] { ++closes; };
+        panel->setBounds (0, 0, 700, 300);
+    }
+
+    ~PanelRig() { panel.reset(); }
+
+    juce::Point<float> padPoint (float x, float y) const
+    {
+        const auto inner = panel->padBounds.toFloat().reduced (8.0f);
+        return { inner.getX() + x * inner.getWidth(), inner.getBottom() - y * inner.getHeight() };
+    }
+
+    SkinScope skinScope;
+    zelk::tornavel::LookAndFeel look;
+    std::unique_ptr<zelk::pad::Panel> panel;
+    std::vector<int> learnAxes;
+    juce::String learnTitle;
+    juce::Component* learnAnchor = nullptr;
+    juce::StringArray statuses;
+    int closes = 0;
+};
+} // namespace zelk::test

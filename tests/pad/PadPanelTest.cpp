@@ -1,0 +1,458 @@
+#include "PadPanelRig.h"
+
+#include <cmath>
+#include <set>
+
+using namespace zelk::test;
+using zelk::pad::Panel;
+
+namespace
+{
+constexpr float kTolerance = 1.0e-5f;
+
+juce::Rectangle<int> boundsOf (const juce::Component& c) { return c.getBounds(); }
+
+//==============================================================================
+TEST (PadPanelLayout, TheNumbersAtTheEditorsSize)
+{
+    PanelRig rig;
+    auto& p = *rig.panel;
+    EXPECT_EQ (boundsOf (p.closeButton), juce::Rectangle<int> (624, 13, 64, 22));
+    const int slotY[] = { 44, 72, 100, 128 };
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_EQ (boundsOf (p.targetButtons[slot]), juce::Rectangle<int> (12, slotY[slot], 196, 24)) << slot;
+        EXPECT_FALSE (p.signButtons[slot].isVisible());
+    }
+    EXPECT_EQ (boundsOf (p.onButton), juce::Rectangle<int> (13, 164, 47, 22));
+    EXPECT_EQ (boundsOf (p.modeButton), juce::Rectangle<int> (62, 164, 47, 22));
+    EXPECT_EQ (boundsOf (p.holdButton), juce::Rectangle<int> (111, 164, 47, 22));
+    EXPECT_EQ (boundsOf (p.resetButton), juce::Rectangle<int> (160, 164, 47, 22));
+    EXPECT_EQ (boundsOf (p.templatesButton), juce::Rectangle<int> (13, 190, 96, 22));
+    EXPECT_EQ (boundsOf (p.randomButton), juce::Rectangle<int> (111, 190, 96, 22));
+    EXPECT_EQ (boundsOf (p.driveButton), juce::Rectangle<int> (560, 42, 128, 30));
+    EXPECT_EQ (boundsOf (p.shapeButton), juce::Rectangle<int> (560, 78, 128, 24));
+    EXPECT_EQ (boundsOf (p.rateButton), juce::Rectangle<int> (560, 106, 128, 24));
+    EXPECT_EQ (boundsOf (p.sizeSlider), juce::Rectangle<int> (560, 152, 128, 22));
+    EXPECT_EQ (p.padBounds, juce::Rectangle<int> (218, 42, 332, 246));
+
+    // CORNERS: the sign keys come in and the slot keys make room, in the same refresh.
+    p.modeButton.onClick();
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_TRUE (p.signButtons[slot].isVisible());
+        EXPECT_EQ (boundsOf (p.signButtons[slot]), juce::Rectangle<int> (183, slotY[slot], 25, 24)) << slot;
+        EXPECT_EQ (boundsOf (p.targetButtons[slot]), juce::Rectangle<int> (12, slotY[slot], 168, 24)) << slot;
+    }
+}
+
+TEST (PadPanelLayout, SmallerThanItsMarginsNothingGoesNegative)
+{
+    PanelRig rig;
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (20, 10), juce::Point<int> (240, 60) })
+    {
+        rig.panel->setSize (size.x, size.y);
+        EXPECT_GE (rig.panel->padBounds.getWidth(), 0);
+        EXPECT_GE (rig.panel->padBounds.getHeight(), 0);
+        for (auto* child : rig.panel->getChildren())
+            EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0);
+        render (*rig.panel);
+    }
+}
+
+//==============================================================================
+TEST (PadPanelKeys, TextsFollowTheEngine)
+{
+    PanelRig rig;
+    auto& p = *rig.panel;
+    EXPECT_EQ (p.targetButtons[0].getButtonText(), "X   EDGE");
+    EXPECT_EQ (p.targetButtons[3].getButtonText(), "W   RANGE");
+    EXPECT_EQ (p.targetButtons[2].getTooltip(), "What Z moves (click to choose; MIDI LEARN is in the same menu)");
+    EXPECT_EQ (p.onButton.getButtonText(), "ON");
+    EXPECT_TRUE (p.onButton.getToggleState());
+    EXPECT_EQ (p.modeButton.getButtonText(), "AXES");
+    EXPECT_EQ (p.driveButton.getButtonText(), "DRIVE");
+    EXPECT_EQ (p.shapeButton.getButtonText(), "CIRCLE");
+    EXPECT_EQ (p.rateButton.getButtonText(), "1 BAR");
+    EXPECT_NEAR (p.sizeSlider.getValue(), 0.7, 1.0e-6);
+
+    // Changes made elsewhere show at the next tick through the change count.
+    rig.applyNamed ("INTO THE DARK");
+    rig.engine.setPadProperty ("drive", true);
+    rig.engine.setPadProperty ("shape", 4);
+    rig.engine.setPadProperty ("rate", 9);
+    p.timerCallback();
+    EXPECT_EQ (p.targetButtons[0].getButtonText(), "W   EDGE");
+    EXPECT_EQ (p.targetButtons[1].getButtonText(), "X   HIGH CUT");
+    EXPECT_EQ (p.signButtons[0].getButtonText(), "-");
+    EXPECT_EQ (p.signButtons[2].getButtonText(), "+");
+    EXPECT_EQ (p.modeButton.getButtonText(), "CORNERS");
+    EXPECT_EQ (p.driveButton.getButtonText(), "DRIVE ON");
+    EXPECT_TRUE (p.driveButton.getToggleState());
+    EXPECT_EQ (p.shapeButton.getButtonText(), "SQUARE");
+    EXPECT_EQ (p.rateButton.getButtonText(), "8 BARS") << "names clamp the index";
+
+    rig.engine.setPadProperty ("c3", "nothing at all");
+    p.timerCallback();
+    EXPECT_EQ (p.targetButtons[3].getButtonText(), "Z   -");
+}
+
+TEST (PadPanelKeys, OnModeHoldAndSignsAreUndoableChanges)
+{
+    PanelRig rig;
+    auto& p = *rig.panel;
+    auto& undo = rig.processor.undoManager;
+
+    undo.beginNewTransaction();
+    p.holdButton.onClick();
+    EXPECT_TRUE (rig.engine.isHold());
+    EXPECT_TRUE (p.holdButton.getToggleState());
+    undo.undo();
+    p.timerCallback();
+    EXPECT_FALSE (rig.engine.isHold());
+    EXPECT_FALSE (p.holdButton.getToggleState());
+
+    p.onButton.onClick();
+    EXPECT_FALSE (rig.engine.isOn());
+    EXPECT_EQ (p.onButton.getButtonText(), "OFF");
+
+    rig.applyNamed ("WHITE HOT");
+    p.signButtons[1].onClick();
+    EXPECT_TRUE (rig.engine.direction (1));
+    EXPECT_EQ (rig.engine.templateName(), "") << "a sign flip empties the template";
+}
+
+TEST (PadPanelKeys, EscapeClosesAndOtherKeysAreNotUsed)
+{
+    PanelRig rig;
+    EXPECT_TRUE (rig.panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (rig.closes, 1);
+    EXPECT_FALSE (rig.panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (rig.panel->keyPressed (juce::KeyPress ('a')));
+    rig.panel->closeButton.onClick();
+    EXPECT_EQ (rig.closes, 2);
+}
+
+TEST (PadPanelKeys, ResetPutsTheDotBackAndStopsDrive)
+{
+    PanelRig rig;
+    rig.engine.setDrive (true);
+    rig.set ("padX", 0.9f);
+    rig.set ("padZ", 0.6f);
+    rig.set ("padW", 0.3f);
+    rig.panel->resetButton.onClick();
+    EXPECT_FALSE (rig.engine.isDriveOn());
+    EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f);
+    EXPECT_FLOAT_EQ (rig.value ("padY"), 0.5f);
+    EXPECT_FLOAT_EQ (rig.value ("padZ"), 0.0f);
+    EXPECT_FLOAT_EQ (rig.value ("padW"), 0.0f);
+    EXPECT_EQ (rig.engine.templateName(), "THE EDGE") << "the targets stay";
+    EXPECT_EQ (rig.statuses.joinIntoString ("\n"), "PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W AT 0, DRIVE OFF");
+}
+
+TEST (PadPanelKeys, RandomPicksFourTargetsAndLeavesAxesSignsAlone)
+{
+    for (bool corners : { false, true })
+    {
+        PanelRig rig;
+        rig.engine.setPadProperty ("corners", corners);
+        rig.engine.setPadProperty ("d0", true);
+        rig.panel->randomButton.onClick();
+
+        juce::StringArray names;
+        std::set<int> picked;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const int t = rig.engine.targetIndex (slot);
+            ASSERT_GE (t, 0);
+            picked.insert (t);
+            names.add (rig.engine.params[(size_t) t]->getName (40).toUpperCase());
+        }
+        EXPECT_EQ (picked.size(), 4u);
+        EXPECT_EQ (rig.engine.templateName(), "");
+        ASSERT_EQ (rig.statuses.size(), 1);
+        EXPECT_EQ (rig.statuses[0], "PAD  |  RANDOM  |  " + names.joinIntoString (" / "));
+        if (! corners)
+        {
+            EXPECT_TRUE (rig.engine.direction (0)) << "AXES never touches the signs";
+            EXPECT_EQ (rig.engine.padTree()["c0"].toString(), "") << "nor the corner targets";
+        }
+    }
+}
+
+TEST (PadPanelKeys, SizeSliderWritesAClampedSize)
+{
+    PanelRig rig;
+    rig.panel->sizeSlider.setValue (0.35, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rig.engine.driveSize(), 0.35f);
+    rig.panel->sizeSlider.setValue (0.01, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rig.engine.driveSize(), 0.1f);
+}
+
+//==============================================================================
+TEST (PadPanelMouse, ARightClickAsksForTheMidiMenuOfAllFourAxes)
+{
+    PanelRig rig;
+    Mouse mouse (*rig.panel);
+    mouse.rightClick (rig.padPoint (0.3f, 0.3f));
+    EXPECT_EQ (rig.learnAxes, (std::vector<int> { 0, 1, 2, 3 }));
+    EXPECT_EQ (rig.learnTitle, "THE PAD");
+    EXPECT_EQ (rig.learnAnchor, rig.panel.get());
+    EXPECT_FALSE (rig.engine.handTouch);
+    EXPECT_FALSE (rig.engine.touching);
+
+    // Also with the pad off; and never outside the pad area.
+    rig.engine.setPadProperty ("on", false);
+    rig.learnAxes.clear();
+    mouse.rightClick (rig.padPoint (0.5f, 0.5f));
+    EXPECT_EQ (rig.learnAxes.size(), 4u);
+    rig.learnAxes.clear();
+    mouse.rightClick ({ 100.0f, 250.0f });
+    EXPECT_TRUE (rig.learnAxes.empty());
+    EXPECT_TRUE (rig.statuses.isEmpty());
+}
+
+TEST (PadPanelMouse, APressWithThePadOffOnlyReports)
+{
+    PanelRig rig;
+    rig.engine.setPadProperty ("on", false);
+    Mouse mouse (*rig.panel);
+    mouse.press (rig.padPoint (0.9f, 0.9f));
+    mouse.drag (rig.padPoint (0.1f, 0.1f));
+    mouse.release();
+    EXPECT_EQ (rig.statuses.joinIntoString ("\n"), "PAD IS OFF  |  PRESS ON");
+    EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f);
+    EXPECT_FALSE (rig.engine.touching);
+}
+
+TEST (PadPanelMouse, DraggingMovesTheDotAndTheReleaseSpringsBack)
+{
+    PanelRig rig;
+    rig.tick();
+    GestureCounter xGestures (rig.param ("padX"));
+    Mouse mouse (*rig.panel);
+
+    mouse.press (rig.padPoint (0.25f, 0.75f));
+    EXPECT_TRUE (rig.engine.handTouch);
+    EXPECT_NEAR (rig.value ("padX"), 0.25f, kTolerance);
+    EXPECT_NEAR (rig.value ("padY"), 0.75f, kTolerance);
+    EXPECT_TRUE (xGestures.open());
+
+    mouse.drag ({ 0.0f, 400.0f }); // beyond the pad: held at 0
+    EXPECT_EQ (rig.value ("padX"), 0.0f);
+    EXPECT_EQ (rig.value ("padY"), 0.0f);
+    rig.tick();
+    EXPECT_NEAR (rig.value ("edge"), 0.0f, kTolerance) << "the target follows while the hand holds";
+
+    mouse.release();
+    EXPECT_FALSE (rig.engine.handTouch);
+    EXPECT_FALSE (xGestures.open());
+    EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance) << "HOLD off: the dot springs back";
+    EXPECT_EQ (rig.panel->dragAxis, -1);
+}
+
+TEST (PadPanelMouse, AnAltDragUpThePadTakesZFromZeroToOne)
+{
+    PanelRig rig;
+    Mouse mouse (*rig.panel);
+    const auto start = rig.padPoint (0.5f, 0.0f).translated (0.0f, 7.0f); // the pad's last row
+    mouse.press (start, juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (rig.panel->dragAxis, 2) << "Alt wins over Shift";
+    EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f) << "a Z drag leaves the dot where it is";
+
+    mouse.drag (start.translated (0.0f, -123.0f));
+    EXPECT_NEAR (rig.value ("padZ"), 0.5f, kTolerance);
+    mouse.drag (start.translated (0.0f, -246.0f));
+    EXPECT_NEAR (rig.value ("padZ"), 1.0f, kTolerance);
+    mouse.drag (start.translated (0.0f, -400.0f));
+    EXPECT_EQ (rig.value ("padZ"), 1.0f);
+    mouse.release();
+
+    mouse.press (start, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (rig.panel->dragAxis, 3);
+    mouse.drag (start.translated (0.0f, -61.5f));
+    EXPECT_NEAR (rig.value ("padW"), 0.25f, kTolerance);
+    mouse.release();
+}
+
+TEST (PadPanelMouse, CornersDragsAlwaysMoveTheDotAndTheWheelDoesNothing)
+{
+    PanelRig rig;
+    rig.engine.setPadProperty ("corners", true);
+    Mouse mouse (*rig.panel);
+    mouse.press (rig.padPoint (0.2f, 0.6f), juce::ModifierKeys::altModifier);
+    EXPECT_EQ (rig.panel->dragAxis, -1);
+    EXPECT_NEAR (rig.value ("padX"), 0.2f, kTolerance);
+    mouse.release();
+
+    mouse.wheel (rig.padPoint (0.5f, 0.5f), 0.5f);
+    EXPECT_EQ (rig.value ("padZ"), 0.0f);
+}
+
+TEST (PadPanelMouse, TheWheelMovesZOrWithShiftW)
+{
+    PanelRig rig;
+    Mouse mouse (*rig.panel);
+    mouse.wheel (rig.padPoint (0.5f, 0.5f), 0.2f);
+    EXPECT_NEAR (rig.value ("padZ"), 0.1f, kTolerance);
+    mouse.wheel (rig.padPoint (0.5f, 0.5f), 0.1f, juce::ModifierKeys::shiftModifier, -0.6f);
+    EXPECT_NEAR (rig.value ("padW"), 0.0f, kTolerance) << "the larger delta, with its sign";
+    mouse.wheel (rig.padPoint (0.5f, 0.5f), 4.0f, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (rig.value ("padW"), 1.0f);
+    mouse.wheel ({ 50.0f, 250.0f }, 0.2f);
+    EXPECT_NEAR (rig.value ("padZ"), 0.1f, kTolerance) << "outside the pad";
+}
+
+TEST (PadPanelMouse, APadTooSmallToDragNeverSendsNaN)
+{
+    PanelRig rig;
+    for (auto size : { juce::Point<int> (380, 40), juce::Point<int> (340, 300), juce::Point<int> (336, 30) })
+    {
+        rig.panel->setSize (size.x, size.y);
+        const auto pad = rig.panel->padBounds;
+        if (pad.isEmpty())
+            continue;
+        Mouse mouse (*rig.panel);
+        mouse.press (pad.getCentre().toFloat());
+        mouse.drag (pad.getTopLeft().toFloat());
+        for (const char* id : { "padX", "padY", "padZ", "padW" })
+            EXPECT_TRUE (std::isfinite (rig.value (id))) << id;
+        mouse.release();
+        rig.tick();
+        for (auto* p : rig.engine.params)
+            EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
+    }
+}
+
+//==============================================================================
+TEST (PadPanelTrail, GainsPointsOnlyWhenTheDotMovesAndFades)
+{
+    PanelRig rig;
+    auto& p = *rig.panel;
+    const auto fresh = [&] {
+        int n = 0;
+        for (const auto& point : p.trail)
+            n += point.age < 1.0f ? 1 : 0;
+        return n;
+    };
+    p.timerCallback();
+    EXPECT_EQ (fresh(), 1) << "the first reading";
+    p.timerCallback();
+    EXPECT_EQ (p.trailHead, 1) << "a still dot adds nothing";
+
+    rig.set ("padX", 0.7f);
+    p.timerCallback();
+    EXPECT_EQ (p.trailHead, 2);
+    for (int i = 0; i < 25; ++i)
+        p.timerCallback();
+    EXPECT_EQ (fresh(), 0) << "gone within 25 ticks";
+
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.set ("padY", (float) i / 40.0f);
+        p.timerCallback();
+    }
+    EXPECT_EQ (p.trailHead, (2 + 40) % 32);
+}
+
+//==============================================================================
+TEST (PadPanelMenus, TargetMenuListsTheCandidatesBySection)
+{
+    PanelRig rig;
+    const auto items = menuItems (rig.panel->buildTargetMenu (2));
+    ASSERT_GE (items.size(), 4u);
+    EXPECT_TRUE (items[0].isHeader);
+    EXPECT_EQ (items[0].text, "Z (scroll, Option-drag)");
+    EXPECT_EQ (items[1].id, 90000);
+    EXPECT_EQ (items[1].text, "MIDI LEARN Z  -  right-click the pad for all four");
+    EXPECT_EQ (items[2].id, 90001);
+    EXPECT_EQ (items[2].text, "NOTHING");
+    EXPECT_FALSE (items[2].isTicked);
+    EXPECT_TRUE (items[3].isSeparator);
+
+    juce::StringArray sections;
+    int targets = 0;
+    for (const auto& item : items)
+    {
+        if (item.hasSubMenu)
+            sections.add (item.text);
+        if (item.depth == 1)
+        {
+            ++targets;
+            EXPECT_EQ (item.isTicked, item.text == "SHARP") << item.text;
+        }
+    }
+    EXPECT_EQ (sections.joinIntoString (","), "THE WHEEL,FOLLOW,FINE,VOICE,PEDAL,SPARKS,STRIKE,THE MIXER,LFO");
+    EXPECT_EQ (targets, 33);
+
+    rig.engine.setPadProperty ("corners", true);
+    const auto corners = menuItems (rig.panel->buildTargetMenu (1));
+    EXPECT_EQ (corners[0].text, "CORNER X");
+    EXPECT_EQ (corners[1].id, 90001) << "no MIDI LEARN item for a corner";
+}
+
+TEST (PadPanelMenus, WithoutSectionsTheTargetsStandInTheMenuItself)
+{
+    PanelRig rig;
+    rig.engine.sectionTitleOf = nullptr;
+    int topLevel = 0;
+    for (const auto& item : menuItems (rig.panel->buildTargetMenu (0)))
+    {
+        EXPECT_FALSE (item.hasSubMenu);
+        topLevel += item.id >= 1 && item.id <= 33 ? 1 : 0;
+    }
+    EXPECT_EQ (topLevel, 33);
+}
+
+TEST (PadPanelMenus, ChoosingATargetWritesItsSlotAndEmptiesTheTemplate)
+{
+    PanelRig rig;
+    auto& p = *rig.panel;
+    p.handleTargetChoice (1, 1 + 21); // MIX
+    EXPECT_EQ (rig.engine.padTree()["t1"].toString(), "mix");
+    EXPECT_EQ (rig.engine.templateName(), "");
+    EXPECT_EQ (p.targetButtons[1].getButtonText(), "Y   MIX");
+
+    p.handleTargetChoice (1, 90001);
+    EXPECT_EQ (rig.engine.axisTarget (1), -1);
+    EXPECT_EQ (rig.engine.padTree()["t1"].toString(), "");
+
+    p.handleTargetChoice (3, 90000);
+    EXPECT_EQ (rig.learnAxes, (std::vector<int> { 3 }));
+    EXPECT_EQ (rig.learnTitle, "PAD W");
+    EXPECT_EQ (rig.learnAnchor, &p.targetButtons[3]);
+
+    rig.engine.setPadProperty ("corners", true);
+    p.handleTargetChoice (0, 1 + 2); // EDGE
+    EXPECT_EQ (rig.engine.padTree()["c0"].toString(), "edge");
+    p.handleTargetChoice (0, 0);
+    EXPECT_EQ (rig.engine.padTree()["c0"].toString(), "edge") << "dismissed";
+}
+
+TEST (PadPanelMenus, ChoiceMenusTickTheCurrentOne)
+{
+    const auto items = menuItems (Panel::buildChoiceMenu ("DRIVE SHAPE", 3, 6, &Panel::shapeName));
+    ASSERT_EQ (items.size(), 7u);
+    EXPECT_TRUE (items[0].isHeader);
+    EXPECT_EQ (items[0].text, "DRIVE SHAPE");
+    const char* names[] = { "CIRCLE", "FIGURE 8", "SWEEP", "BOUNCE", "SQUARE", "DRIFT" };
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (items[(size_t) i + 1].id, i + 1);
+        EXPECT_EQ (items[(size_t) i + 1].text, names[i]);
+        EXPECT_EQ (items[(size_t) i + 1].isTicked, i == 3);
+    }
+    EXPECT_EQ (menuItems (Panel::buildChoiceMenu ("ONE TURN TAKES", 0, 6, &Panel::rateName))[6].text, "8 BARS");
+}
+
+TEST (PadPanelValues, ValueTextsCarryTheirUnitOnce)
+{
+    PanelRig rig;
+    const auto& params = rig.engine.params;
+    const auto text = Panel::targetValueText (params, 2, 0.5f); // EDGE, in Hz
+    EXPECT_TRUE (text.endsWithIgnoreCase ("Hz")) << text;
+    EXPECT_EQ (text.indexOfIgnoreCase ("Hz"), text.lastIndexOfIgnoreCase ("Hz")) << text;
+    EXPECT_EQ (Panel::targetValueText (params, -1, 0.5f), "");
+    EXPECT_EQ (Panel::targetValueText (params, 33, 0.5f), "");
+}
+} // namespace
