@@ -100,6 +100,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         staticLayer.pixelScale = pixelScale;
         staticLayer.padMode = layoutPadMode;
         staticLayer.litMask = litMask;
+        ++staticLayer.builds;
     }
 
     {

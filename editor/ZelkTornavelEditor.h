@@ -71,6 +71,10 @@ public:
         return *controls[(size_t) zelk::tornavel::editor::index (c)];
     }
 
+    // How many times the static layer was painted afresh (each skin, pixel scale, VAIVEN mode
+    // and set of lit panels once).
+    int staticLayerBuilds() const { return staticLayer.builds; }
+
     // The title's laid-out width in the display face of the current skin (the top row hangs on it).
     static int titleWidth();
 
@@ -180,6 +184,7 @@ private:
         float pixelScale = 0.0f;
         bool padMode = false;
         int litMask = -1;
+        int builds = 0;
     };
     int currentLitMask() const;
     void paintStaticLayer (juce::Graphics& g, int litMask);

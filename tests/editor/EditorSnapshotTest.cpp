@@ -63,3 +63,48 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
                 }
             }
 }
+
+TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
+{
+    if (auto file = openSettingsFile())
+        file->clear();
+    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+    ZelkTornavelProcessor processor;
+    std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    auto set = [&processor] (int i, float plain) {
+        processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain));
+    };
+    auto frame = [&editor] { (void) zelk::test::render (*editor); };
+
+    frame();
+    const int first = editor->staticLayerBuilds();
+    EXPECT_GE (first, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        editor->timerCallback();
+        editor->showStatus ("A STATUS");
+        frame();
+    }
+    EXPECT_EQ (editor->staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
+
+    set (idx::sparksOn, 1.0f - processor.rawValues[idx::sparksOn]->load());
+    editor->timerCallback();
+    frame();
+    EXPECT_EQ (editor->staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
+
+    editor->applySkin (1 - zelk::tornavel::currentSkin);
+    frame();
+    EXPECT_EQ (editor->staticLayerBuilds(), first + 2) << "another skin";
+
+    editor->setScale (1.5f);
+    frame();
+    EXPECT_EQ (editor->staticLayerBuilds(), first + 3) << "another size";
+    frame();
+    EXPECT_EQ (editor->staticLayerBuilds(), first + 3);
+
+    set (idx::vaivenFirst + 8, 1.0f - processor.rawValues[idx::vaivenFirst + 8]->load());
+    editor->timerCallback();
+    frame();
+    EXPECT_EQ (editor->staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
+}
