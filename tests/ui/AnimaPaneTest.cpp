@@ -197,6 +197,31 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     EXPECT_EQ (pane.snapshot.stepIndex, 5);
 }
 
+TEST (PaneRepaintRule, HalvesOrStillsTheRepaints)
+{
+    int repaints[3] {};
+    for (int rate = 0; rate < 3; ++rate)
+        for (juce::uint32 tick = 0; tick < 10; ++tick)
+            repaints[rate] += AnimaPane::repaintDue (rate, tick, false) ? 1 : 0;
+    EXPECT_EQ (repaints[0], 10);
+    EXPECT_EQ (repaints[1], 5);
+    EXPECT_EQ (repaints[2], 0);
+    EXPECT_FALSE (AnimaPane::repaintDue (1, 0, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 1, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 0, true));
+    EXPECT_TRUE (AnimaPane::repaintDue (2, 7, true));
+}
+
+TEST_F (PaneFixture, AHiddenViewIsNotRepaintedByThePane)
+{
+    EngineDisplay d;
+    for (int i = 0; i < 5; ++i)
+        view.tick (d);
+    EXPECT_EQ (pane.repaintsAsked, 0);
+    EXPECT_EQ (pane.frameCount, 0u);
+    EXPECT_EQ (pane.clock, 0.0); // the timecode runs only while the view shows
+}
+
 namespace
 {
 // One look at the lanes and the scene for the snapshots: a playing or stopped host, KNIFE or
