@@ -1,14 +1,18 @@
 // Plays host to the built "ZELK TORNAVEL.vst3" through the VST3 interfaces alone, as a DAW
-// does: the program list a host shows, choosing a program, and MIDI controllers that reach the
-// plug-in the VST3 way, as parameter changes of JUCE's controller emulation (IMidiMapping).
+// does: the program list a host shows, choosing a program, MIDI controllers that reach the
+// plug-in the VST3 way, as parameter changes of JUCE's controller emulation (IMidiMapping),
+// the program parameter following changes the plug-in makes itself, and a session restored
+// the way some hosts do it (the state, then every parameter's saved value).
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -152,6 +156,95 @@ public:
     }
 
     std::vector<ParamQueue> queues;
+};
+
+// MIDI events of one block.
+class EventList : public Vst::IEventList
+{
+public:
+    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || index >= (int32) events.size())
+            return kResultFalse;
+        e = events[(size_t) index];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event& e) override
+    {
+        events.push_back (e);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    // A program change as VST3 hosts pass it on: a legacy controller event.
+    void programChange (int channel, int program)
+    {
+        Vst::Event e {};
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = Vst::kCtrlProgramChange;
+        e.midiCCOut.channel = (int8) (channel - 1);
+        e.midiCCOut.value = (int8) program;
+        events.push_back (e);
+    }
+
+    std::vector<Vst::Event> events;
+};
+
+// A host's state stream in memory.
+class MemoryStream : public IBStream
+{
+public:
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::min<int64> (numBytes, (int64) bytes.size() - position);
+        if (n > 0)
+            std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += std::max<int32> (n, 0);
+        if (numBytesRead != nullptr)
+            *numBytesRead = std::max<int32> (n, 0);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto* from = static_cast<const uint8*> (buffer);
+        bytes.resize ((size_t) std::max<int64> ((int64) bytes.size(), position + numBytes));
+        std::memcpy (bytes.data() + position, from, (size_t) numBytes);
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? position : (int64) bytes.size());
+        position = juce::jlimit<int64> (0, (int64) bytes.size(), base + pos);
+        if (result != nullptr)
+            *result = position;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<uint8> bytes;
+    int64 position = 0;
 };
 
 template <typename Interface>
@@ -314,7 +407,7 @@ protected:
     static juce::File midiMapFile() { return MidiMap ({}, "ZELK TORNAVEL").file(); }
 
     // One block of silence with these parameter changes.
-    void process (ParamChanges& changes)
+    void process (ParamChanges& changes, EventList* events = nullptr)
     {
         std::vector<float> left ((size_t) kBlockSize), right ((size_t) kBlockSize);
         float* inChannels[] = { left.data(), right.data() };
@@ -334,6 +427,7 @@ protected:
         data.inputs = &input;
         data.outputs = &output;
         data.inputParameterChanges = &changes;
+        data.inputEvents = events;
         ASSERT_EQ (audioProcessor->process (data), kResultOk);
     }
 
@@ -357,6 +451,49 @@ protected:
         ParamChanges changes;
         changes.add (controllerParameter (channel, number), 0, value / 127.0);
         process (changes);
+    }
+
+    // The host's program parameter (a step per program).
+    Vst::ParameterInfo programParameter()
+    {
+        Vst::ParameterInfo programInfo {};
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                programInfo = info;
+        }
+        return programInfo;
+    }
+
+    // The row the host's program parameter shows.
+    int programTheHostShows()
+    {
+        const auto info = programParameter();
+        return juce::roundToInt (controller->getParamNormalized (info.id) * info.stepCount);
+    }
+
+    // Waits until both the plug-in and the host's program parameter are on `row`.
+    bool programSettlesOn (int row)
+    {
+        return waitFor ([this, row] { return processor->getCurrentProgram() == row && programTheHostShows() == row; });
+    }
+
+    void sendProgramChange (int channel, int program)
+    {
+        ParamChanges none;
+        EventList events;
+        events.programChange (channel, program);
+        process (none, &events);
+    }
+
+    std::vector<float> tableValues()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < kNumTableParams; ++i)
+            values.push_back (processor->params[i]->getValue());
+        return values;
     }
 
     HostApplication host;
@@ -510,6 +647,72 @@ TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
     for (int axis = 0; axis < 4; ++axis)
         ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
             << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
+}
+
+TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
+{
+    ASSERT_EQ (programParameter().stepCount, 205);
+
+    sendProgramChange (1, 30);
+    EXPECT_TRUE (programSettlesOn (30)) << "after a MIDI program change the host shows " << programTheHostShows();
+
+    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 20)].store (firstMidiAction + (int) MidiAction::nextPreset + 1);
+    sendController (1, 20, 0);
+    sendController (1, 20, 127);
+    EXPECT_TRUE (programSettlesOn (31)) << "after NEXT PRESET the host shows " << programTheHostShows();
+
+    // Undo of the NEXT PRESET step, as the editor's UNDO key does it. This test's own copy of
+    // JUCE runs the undo; each copy keeps its own empty string, so the empty transaction name
+    // the undo leaves is replaced by one the module made, which the module can free later.
+    processor->undoManager.undo();
+    processor->undoManager.beginNewTransaction (processor->getName());
+    EXPECT_TRUE (programSettlesOn (30)) << "after an undo the host shows " << programTheHostShows();
+}
+
+TEST_F (Vst3Host, ASessionRestoredStateFirstThenEveryParameterKeepsTheSound)
+{
+    constexpr int kRow = 57;
+    sendProgramChange (1, kRow);
+    ASSERT_TRUE (programSettlesOn (kRow));
+
+    // The session: the plug-in's state and, beside it, every parameter the host knows.
+    MemoryStream session;
+    ASSERT_EQ (component->getState (&session), kResultOk);
+    const auto saved = tableValues();
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> hostValues;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        if (! fromString128 (info.title).startsWith ("MIDI CC "))
+            hostValues.emplace_back (info.id, controller->getParamNormalized (info.id));
+    }
+
+    // The user moves on, then reopens the session.
+    sendProgramChange (1, 120);
+    ASSERT_TRUE (programSettlesOn (120));
+
+    session.seek (0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ (component->setState (&session), kResultOk);
+    session.seek (0, IBStream::kIBSeekSet, nullptr);
+    controller->setComponentState (&session);
+
+    ParamChanges restore;
+    for (const auto& [id, value] : hostValues)
+    {
+        controller->setParamNormalized (id, value);
+        restore.add (id, 0, value);
+    }
+    process (restore);
+
+    ASSERT_TRUE (programSettlesOn (kRow));
+    // Whatever the plug-in's message thread still had to do has run by the time two of its
+    // timer ticks have passed.
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    const auto restored = tableValues();
+    for (int i = 0; i < kNumTableParams; ++i)
+        EXPECT_NEAR (restored[(size_t) i], saved[(size_t) i], 1.0e-6f) << paramSpecs()[(size_t) i].id;
+    EXPECT_EQ (processor->getCurrentProgram(), kRow);
 }
 
 //==============================================================================
