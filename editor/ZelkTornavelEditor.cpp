@@ -88,6 +88,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setSize (size.x, size.y);
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
+    skinButton.onClick = [this] { showViewMenu(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
 
     wheel.repaint();
     shownPresetName = processor.presetName;
