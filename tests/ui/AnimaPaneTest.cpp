@@ -88,6 +88,7 @@ TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
     EXPECT_NEAR (raw (idx::edge), juce::jlimit (60.0f, 12000.0f, edge * std::pow (10.0f, 3.0f * 58.0f / 576.0f)), edge * 1e-3f);
     EXPECT_EQ (raw (idx::bite), bite);
     EXPECT_EQ (pane.touchName, "EDGE");
+    EXPECT_EQ (pane.reveal.text, "EDGE"); // the name deciphers while the drag runs
     EXPECT_TRUE (pane.touch.status.startsWith ("EDGE  "));
     mouse.release();
     EXPECT_EQ (lastStep(), "EDGE");
@@ -154,17 +155,26 @@ TEST_F (PaneFixture, DoubleClickTogglesFrenoOnce)
     EXPECT_EQ (lastStep(), "FRENO  OFF");
 }
 
-TEST_F (PaneFixture, RightClicksLearnNothingOutsideTheZones)
+TEST_F (PaneFixture, RightClicksLearnTheZonesParameterAndChangeNothing)
 {
+    // The menu itself is shown asynchronously; record what it would be opened for.
+    juce::Array<juce::RangedAudioParameter*> learned;
+    pane.touch.onRightClick = [&] (juce::RangedAudioParameter* p, const juce::MouseEvent&) { learned.add (p); };
+
     const int before = steps();
     mouse.rightClick (cut());
     mouse.rightClick (glassPoint());
+    mouse.rightClick ({ 300.0f, 200.0f }); // the lanes: the view ignores it
+    ASSERT_EQ (learned.size(), 2);
+    EXPECT_EQ (learned[0], processor.params[idx::bite]); // the strike zone learns BITE, never EDGE
+    EXPECT_EQ (learned[1], processor.params[idx::rate]);
     EXPECT_EQ (steps(), before);
     EXPECT_EQ (pane.touch.active, nullptr);
-    // The strike zone learns BITE for a right-click, the glass RATE.
-    EXPECT_EQ (pane.touch.zones[0].parameter (1), processor.params[idx::bite]);
-    EXPECT_EQ (pane.touch.zones[0].parameter (2), processor.params[idx::edge]);
-    EXPECT_EQ (pane.touch.zones[1].parameter (1), processor.params[idx::rate]);
+
+    EXPECT_EQ (pane.tableIndexOf (processor.params[idx::bite]), idx::bite);
+    EXPECT_EQ (pane.tableIndexOf (nullptr), -1);
+    juce::AudioParameterFloat stranger ("stranger", "STRANGER", 0.0f, 1.0f, 0.5f);
+    EXPECT_EQ (pane.tableIndexOf (&stranger), -1);
 }
 
 TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
