@@ -389,16 +389,20 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     const auto tickNumber = frameCount;
     frameCount += 1;
 
-    bool repaintNow = true;
-    if (animaRate == 2)
-        repaintNow = changed;
-    else if (animaRate == 1)
-        repaintNow = (tickNumber % 2u) == 1u || changed;
-    if (repaintNow)
+    if (repaintDue (animaRate, tickNumber, changed))
     {
         ++repaintsAsked;
         owner->repaint();
     }
+}
+
+bool AnimaPane::repaintDue (int rate, juce::uint32 tickNumber, bool changed) noexcept
+{
+    if (rate == 2)
+        return changed;
+    if (rate == 1)
+        return (tickNumber % 2u) == 1u || changed;
+    return true;
 }
 
 void AnimaPane::updateColours()

@@ -109,6 +109,10 @@ public:
 
     void paint (juce::Graphics& g);
 
+    // The repaint rule of a tick: animaRate 0 every tick, 1 every odd-numbered tick (counting
+    // from 0) and on change, 2 only on change.
+    static bool repaintDue (int animaRate, juce::uint32 tickNumber, bool changed) noexcept;
+
     // Sets a table parameter from a zone drag, opening its gesture on the first write.
     void setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue);
 

@@ -314,8 +314,16 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     const bool inverted = strobe > 0.5f;
     auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
     auto fill = colours.background;
+    // The cached layers take their ink from the heat in twelfths: the heat moves with every
+    // step's flash, and the ink it tints would otherwise redraw both layers nearly every frame.
+    const float heatStep = std::round (12.0f * heat) / 12.0f;
+    auto layerInk = colours.ink.interpolatedWith (colours.warm, heatStep * 0.35f);
+    auto layerFill = fill;
     if (inverted)
+    {
         std::swap (ink2, fill);
+        std::swap (layerInk, layerFill);
+    }
 
     juce::Graphics::ScopedSaveState saved (g);
     const auto pixelArea = area.getSmallestIntegerContainer();
@@ -333,9 +341,9 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     };
     const int pxW = pixels (w), pxH = pixels (h);
 
-    paintSkyLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintSkyLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
     paintSun (g, h, fill, colours);
-    paintRidgeLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintRidgeLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
     paintLight (g, w, h, scale, pxW, pxH, ink2, fill, colours, level);
 
     // 7. Horizon line.

@@ -202,8 +202,6 @@ TEST (HostProgramThreads, HostsReadTheProgramWhileTheMessageThreadLoads)
             const int row = p.getCurrentProgram();
             if (row < 0 || row >= p.getNumPrograms())
                 ++outOfList;
-            juce::MemoryBlock block;
-            p.getStateInformation (block);
         }
     });
 

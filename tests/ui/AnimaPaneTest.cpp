@@ -197,11 +197,37 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     EXPECT_EQ (pane.snapshot.stepIndex, 5);
 }
 
+TEST (PaneRepaintRule, HalvesOrStillsTheRepaints)
+{
+    int repaints[3] {};
+    for (int rate = 0; rate < 3; ++rate)
+        for (juce::uint32 tick = 0; tick < 10; ++tick)
+            repaints[rate] += AnimaPane::repaintDue (rate, tick, false) ? 1 : 0;
+    EXPECT_EQ (repaints[0], 10);
+    EXPECT_EQ (repaints[1], 5);
+    EXPECT_EQ (repaints[2], 0);
+    EXPECT_FALSE (AnimaPane::repaintDue (1, 0, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 1, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 0, true));
+    EXPECT_TRUE (AnimaPane::repaintDue (2, 7, true));
+}
+
+TEST_F (PaneFixture, AHiddenViewIsNotRepaintedByThePane)
+{
+    EngineDisplay d;
+    for (int i = 0; i < 5; ++i)
+        view.tick (d);
+    EXPECT_EQ (pane.repaintsAsked, 0);
+    EXPECT_EQ (pane.frameCount, 0u);
+    EXPECT_EQ (pane.clock, 0.0); // the timecode runs only while the view shows
+}
+
 namespace
 {
 // One look at the lanes and the scene for the snapshots: a playing or stopped host, KNIFE or
 // GLASS, in the skin given.
-juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, bool playing, const juce::String& name, float scale = 1.0f)
+juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, bool playing, const juce::String& name,
+                        float scale = 1.0f, bool freno = false)
 {
     zelk::test::SkinScope skinScope (skin);
     zelk::tornavel::LookAndFeel look;
@@ -229,6 +255,7 @@ juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, 
     for (int lane = 0; lane < 4; ++lane)
         d.lanePos[lane] = playing ? 5 : 0;
     d.stepIndex = playing ? 5 : 0;
+    d.frenoHold = freno ? 1.0f : 0.0f;
 
     view.tick (d);
     float edgeSteps[64];
@@ -270,6 +297,10 @@ TEST (PaneSnapshots, LanesAndSceneInBothSkinsCharactersAndTransports)
                 EXPECT_TRUE (zelk::test::hasInk (image, { 0, 0, 576, 147 })) << name;
                 EXPECT_TRUE (zelk::test::hasInk (image, { 10, 167, 556, 56 })) << name;
             }
+
+    // Held by FRENO: dimmed, with the FRENO (KNIFE) or ESPEJO (GLASS) badge.
+    snapshotOf (processor, Skin::zelk, false, true, "wheel-zelk-knife-freno", 1.0f, true);
+    snapshotOf (processor, Skin::noche, true, true, "wheel-noche-glass-espejo", 1.0f, true);
 
     const auto large = snapshotOf (processor, Skin::noche, true, true, "wheel-noche-glass-playing-175", 1.75f);
     EXPECT_EQ (large.getWidth(), 1008);
