@@ -14,7 +14,6 @@ using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
 constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
-constexpr juce::uint32 kHeardAge = 399;      // ms: the audio counts as running this long after a block
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
 } // namespace
@@ -109,7 +108,7 @@ void ZelkTornavelEditor::timerCallback()
         // The stamp first, so a block landing between the reads cannot make the age wrap.
         const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
         const auto now = juce::Time::getMillisecondCounter();
-        const bool running = now >= stamp ? now - stamp <= kHeardAge : true;
+        const bool running = heardIsFresh (stamp, now);
         auto heard = [this] (int i) { return processor.heardValues[i].load (std::memory_order_relaxed); };
 
         for (auto [slider, i] : boundSliders)

@@ -21,3 +21,18 @@ void ZelkTornavelEditor::tickWheel()
 {
     wheel.tick (engineView);
 }
+
+bool ZelkTornavelEditor::closeFirstOpenPanel()
+{
+    if (thanksPage.isVisible())
+    {
+        thanksPage.setVisible (false);
+        return true;
+    }
+    return false;
+}
+
+bool ZelkTornavelEditor::openModuleMenuAt (juce::Point<float>)
+{
+    return false;
+}

@@ -26,7 +26,8 @@ class ZelkTornavelProcessor;
 // binds it to its parameter and scales the surface to the window. The processor makes one each
 // time the host opens the window and outlives it. Message thread only.
 class ZelkTornavelEditor : public juce::AudioProcessorEditor,
-                           public juce::Timer
+                           public juce::Timer,
+                           private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit ZelkTornavelEditor (ZelkTornavelProcessor&);
@@ -47,6 +48,14 @@ public:
 
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
+
+    // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void nameUndoStep();
+    // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
+    std::function<void (int target, juce::Component* anchor)> openMidiMenu;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
@@ -171,6 +180,18 @@ private:
     void connectStrip();
     void applyAnimaRate (int rate);
     void tickWheel();
+
+    bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
+    void readTreeValues (float* values) const;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
+    // panel and the thanks page; false when none was open.
+    bool closeFirstOpenPanel();
+    // The module menu of the zone under a right-click on the bare surface; false outside every zone.
+    bool openModuleMenuAt (juce::Point<float> position);
+    // Each parameter's child of the parameter tree, found once.
+    std::vector<juce::ValueTree> parameterTrees;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;
