@@ -1,8 +1,7 @@
-// How the editor opens its module, view and MIDI links menus and carries out their choices.
+// How the editor opens its module and MIDI links menus and carries out their choices.
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/MidiLinksMenu.h"
-#include "editor/ViewMenu.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -77,25 +76,6 @@ void ZelkTornavelEditor::showModuleMenu (const ModuleZone& zone)
                             editor.processor.applyValues (now, zelk::tornavel::stampUndoName (step));
                             editor.showStatus (moduleStepReport (step));
                         });
-}
-
-void ZelkTornavelEditor::showViewMenu()
-{
-    ViewMenuState state { zelk::tornavel::currentSkin, getWidth(), wheel.pane.animaRate, zelk::tornavel::descifreEnabled };
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    buildViewMenu (state).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinButton), [safe] (int result) {
-        if (safe == nullptr || result <= 0)
-            return;
-        ViewMenuActions actions;
-        actions.applySkin = [safe] (int skin) { safe->applySkin (skin); };
-        actions.setScale = [safe] (float scale) { safe->setScale (scale); };
-        actions.setAnimaRate = [safe] (int rate) {
-            safe->applyAnimaRate (rate);
-            safe->wheel.repaint();
-        };
-        actions.showLicences = [safe] { showFontLicences (safe.getComponent()); };
-        handleViewMenuResult (result, safe->settings.get(), actions);
-    });
 }
 
 void ZelkTornavelEditor::showMidiLinks()

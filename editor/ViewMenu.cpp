@@ -1,111 +1,86 @@
-#include "editor/ViewMenu.h"
+// The skin key's view menu (skin, size, the scene's animation, DESCIFRE) and the preset arrows.
+#include "editor/ZelkTornavelEditor.h"
 
-#include "ui/EmbeddedFonts.h"
+#include "editor/EditorSettings.h"
+#include "editor/FontLicences.h"
+#include "factory/FactoryPresets.h"
+#include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
-#include <cmath>
-
-namespace zelk::tornavel::editor
+namespace
 {
-juce::PopupMenu buildViewMenu (const ViewMenuState& state)
+const float viewSizes[] = { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+} // namespace
+
+juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("SKIN");
-    menu.addItem (ViewMenuIds::noche, "NOCHE", true, state.skin == 1);
-    menu.addItem (ViewMenuIds::zelk, "ZELK", true, state.skin == 0);
-
+    menu.addItem (1, "NOCHE", true, zelk::tornavel::currentSkin == 1);
+    menu.addItem (2, "ZELK", true, zelk::tornavel::currentSkin == 0);
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
-    const float scale = (float) state.windowWidth / 1000.0f;
-    for (size_t i = 0; i < kViewSizes.size(); ++i)
-        menu.addItem (ViewMenuIds::firstSize + (int) i, juce::String (juce::roundToInt (kViewSizes[i] * 100.0f)) + " %",
-                      true, std::abs (scale - kViewSizes[i]) <= 0.02f);
-
+    for (int k = 0; k < 7; ++k)
+        menu.addItem (10 + k, juce::String (juce::roundToInt (viewSizes[k] * 100.0f)) + " %", true,
+                      std::abs ((float) getWidth() / 1000.0f - viewSizes[k]) <= 0.02f);
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
-    menu.addItem (ViewMenuIds::firstRate + 0, "30 FPS", true, state.animaRate == 0);
-    menu.addItem (ViewMenuIds::firstRate + 1, "15 FPS", true, state.animaRate == 1);
-    menu.addItem (ViewMenuIds::firstRate + 2, "STILL  (A FRAME PER CHANGE: BIG SESSIONS, OLD MACS)", true, state.animaRate == 2);
-    const bool canDecipher = state.animaRate != 2;
-    menu.addItem (ViewMenuIds::descifre, "DESCIFRE  (NAMES DECIPHER AS THEY ARRIVE)", canDecipher,
-                  canDecipher && state.descifre);
-
+    const int rate = wheel.pane.animaRate;
+    menu.addItem (40, "30 FPS", true, rate == 0);
+    menu.addItem (41, "15 FPS", true, rate == 1);
+    menu.addItem (42, "STILL  (A FRAME PER CHANGE: BIG SESSIONS, OLD MACS)", true, rate == 2);
+    menu.addItem (43, "DESCIFRE  (NAMES DECIPHER AS THEY ARRIVE)", rate != 2, rate != 2 && zelk::tornavel::descifreEnabled);
     menu.addSectionHeader ("LICENCE");
-    menu.addItem (ViewMenuIds::licences, "FONT LICENCES...");
+    menu.addItem (50, "FONT LICENCES...", true, false);
     return menu;
 }
 
-void handleViewMenuResult (int result, juce::PropertiesFile* settings, const ViewMenuActions& actions)
+void ZelkTornavelEditor::handleViewMenuResult (int result)
 {
-    auto store = [settings] (const char* key, const juce::var& value) {
-        if (settings == nullptr)
-            return;
-        const bool changed = ! settings->containsKey (key) || settings->getValue (key) != value.toString();
-        settings->setValue (key, value);
-        if (changed)
-            settings->saveIfNeeded();
-    };
-
     if (result <= 0)
         return;
-    if (result == ViewMenuIds::noche || result == ViewMenuIds::zelk)
+    if (result == 1 || result == 2)
+        applySkin (result == 1 ? 1 : 0);
+    else if (result >= 10 && result <= 16)
+        setScale (viewSizes[result - 10]);
+    else if (result >= 40 && result <= 42)
     {
-        if (actions.applySkin)
-            actions.applySkin (result == ViewMenuIds::noche ? 1 : 0);
+        const int rate = result - 40;
+        applyAnimaRate (rate);
+        zelk::tornavel::descifreEnabled = rate == 2 ? false : (settings == nullptr || settings->getBoolValue ("descifre", true));
+        if (settings != nullptr)
+        {
+            settings->setValue ("animaRate", rate);
+            settings->saveIfNeeded();
+        }
+        wheel.repaint();
     }
-    else if (result >= ViewMenuIds::firstSize && result < ViewMenuIds::firstSize + (int) kViewSizes.size())
+    else if (result == 50)
+        zelk::tornavel::editor::showFontLicences (this);
+    else if (result == 43)
     {
-        if (actions.setScale)
-            actions.setScale (kViewSizes[(size_t) (result - ViewMenuIds::firstSize)]);
-    }
-    else if (result >= ViewMenuIds::firstRate && result <= ViewMenuIds::firstRate + 2)
-    {
-        const int rate = result - ViewMenuIds::firstRate;
-        // STILL has no frames to decipher in; the faster rates bring the stored choice back.
-        descifreEnabled = rate == 2 ? false : (settings == nullptr || settings->getBoolValue ("descifre", true));
-        store ("animaRate", rate);
-        if (actions.setAnimaRate)
-            actions.setAnimaRate (rate);
-    }
-    else if (result == ViewMenuIds::descifre)
-    {
-        descifreEnabled = ! descifreEnabled;
-        store ("descifre", descifreEnabled);
-    }
-    else if (result == ViewMenuIds::licences)
-    {
-        if (actions.showLicences)
-            actions.showLicences();
+        zelk::tornavel::descifreEnabled = ! zelk::tornavel::descifreEnabled;
+        if (settings != nullptr)
+        {
+            settings->setValue ("descifre", zelk::tornavel::descifreEnabled);
+            settings->saveIfNeeded();
+        }
     }
 }
 
-juce::String fontLicencesText()
+void ZelkTornavelEditor::showViewMenu()
 {
-    const auto licences = fontLicences();
-    auto textOf = [&licences] (size_t i) { return i < licences.size() ? licences[i].text : juce::String(); };
-    const auto rule = "\n\n" + juce::String::repeatedString ("-", 40) + "\n\n";
-    return "SAIRA CONDENSED (the lettering): SIL Open Font License 1.1\n\n" + textOf (0) + rule
-           + "SYNCOPATE (the name, NOCHE skin): Apache License 2.0\n\n" + textOf (1) + rule
-           + "DESCIFRE KANA (a katakana subset of the M+ fonts, the deciphering names): the M+ FONTS licence\n\n"
-           + textOf (2);
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    buildViewMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinButton), [safe] (int result) {
+        if (safe != nullptr)
+            safe->handleViewMenuResult (result);
+    });
 }
 
-void showFontLicences (juce::Component* owner)
+void ZelkTornavelEditor::stepPreset (int delta)
 {
-    auto text = std::make_unique<juce::TextEditor>();
-    text->setMultiLine (true, true);
-    text->setReadOnly (true);
-    text->setScrollbarsShown (true);
-    text->setText (fontLicencesText(), false);
-    text->setSize (560, 420);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (text.release());
-    options.dialogTitle = "ZELK TORNAVEL  |  FONT LICENCES";
-    options.dialogBackgroundColour = juce::Colour (0xffd3d3d3);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = owner;
-    options.launchAsync();
+    const int n = (int) zelk::tornavel::factoryPresets().size();
+    if (n <= 0)
+        return;
+    const int row = ((delta + n + processor.factoryIndex.load()) % n + n) % n;
+    processor.loadFactoryPreset (row);
+    showStatus ("PRESET  |  " + processor.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
 }
-} // namespace zelk::tornavel::editor

@@ -88,7 +88,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setSize (size.x, size.y);
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
-    skinButton.onClick = [this] { showViewMenu(); };
     midiKey.onClick = [this] { showMidiLinks(); };
 
     wheel.repaint();
@@ -228,6 +227,8 @@ void ZelkTornavelEditor::buildHeaderKeys()
     prevPresetButton.setButtonText (rowOf (C::prevPresetButton).text);
     nextPresetButton.setButtonText (rowOf (C::nextPresetButton).text);
     prevPresetButton.setTooltip (tip (C::prevPresetButton));
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (+1); };
     nextPresetButton.setTooltip (tip (C::nextPresetButton));
     addKey (prevPresetButton);
     addKey (nextPresetButton);
@@ -261,6 +262,7 @@ void ZelkTornavelEditor::buildHeaderKeys()
         addKey (*key);
 
     randomKey.onClick = [this] { toggleRandomDock(); };
+    skinButton.onClick = [this] { showViewMenu(); };
     resetKey.onClick = [this] { toggleResetPanel(); };
     historyKey.onClick = [this] { toggleHistory(); };
     undoKey.onClick = [this] {

@@ -57,6 +57,13 @@ public:
     void toggleResetPanel();
     void toggleHistory();
 
+    // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
+    juce::PopupMenu buildViewMenu() const;
+    void handleViewMenuResult (int result);
+    void showViewMenu();
+    // The "<" and ">" keys: the neighbouring factory preset, the last followed by the first.
+    void stepPreset (int delta);
+
     // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -65,12 +72,11 @@ public:
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // The module menus, the skin key's view menu and the MIDI key's links menu (EditorMenus.cpp).
+    // The module menus and the MIDI key's links menu (EditorMenus.cpp).
     using ModuleZone = zelk::tornavel::editor::ModuleZone;
     std::vector<ModuleZone> makeModuleZones() const;
     void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys) const;
     void showModuleMenu (const ModuleZone& zone);
-    void showViewMenu();
     void showMidiLinks();
 
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
