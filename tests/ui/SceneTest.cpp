@@ -463,3 +463,31 @@ TEST (SceneRender, TheLightImageRewrittenInPartsMatchesOneDrawnAfresh)
             }
         }
 }
+
+TEST (SceneRender, CoversItsAreaOpaquely)
+{
+    // The lanes leave their background gradient out under the picture: every pixel inside the
+    // area (but its border) must be painted opaquely, in either skin, while strobing, before the
+    // first advance and at any pixel scale.
+    for (const auto& colours : { darkColours(), lightColours() })
+        for (float scale : { 0.5f, 1.0f, 1.25f, 1.75f, 2.0f, 3.0f })
+            for (int state = 0; state < 3; ++state)
+            {
+                Scene scene;
+                EngineDisplay display;
+                display.running = 1;
+                EdgeSteps steps (0.9f);
+                if (state > 0)
+                    for (int i = 0; i < 12; ++i)
+                        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 1.0f, steps.v);
+                scene.strobe = state == 2 ? 1.0f : 0.0f;
+                const auto image = renderFrame (scene, 576.0f, 147.0f, scale, colours);
+                const int margin = (int) std::ceil (scale) + 1;
+                juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+                const int right = (int) std::floor (576.0f * scale) - margin, bottom = (int) std::floor (147.0f * scale) - margin;
+                for (int y = margin; y < bottom; ++y)
+                    for (int x = margin; x < right; ++x)
+                        ASSERT_EQ (data.getPixelColour (x, y).getAlpha(), 255)
+                            << x << ", " << y << " scale " << scale << " state " << state;
+            }
+}
