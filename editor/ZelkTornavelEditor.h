@@ -1,16 +1,45 @@
 #pragma once
 
+#include "editor/ControlCatalogue.h"
+#include "editor/EditorLayout.h"
+#include "engine/EngineDisplay.h"
+#include "ui/IconKey.h"
+#include "ui/Learnable.h"
+#include "ui/LfoScope.h"
+#include "ui/LookAndFeel.h"
+#include "ui/TextReveal.h"
+#include "ui/ThanksPage.h"
+#include "ui/VaivenStrip.h"
+#include "ui/WheelView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class ZelkTornavelProcessor;
 
-// The plug-in window. It installs its status-line setter in the processor while it lives.
+// The plug-in window: builds every control of the catalogue on its 1000 x 864 design surface,
+// binds it to its parameter and scales the surface to the window. The processor makes one each
+// time the host opens the window and outlives it. Message thread only.
 class ZelkTornavelEditor : public juce::AudioProcessorEditor,
                            public juce::Timer
 {
 public:
     explicit ZelkTornavelEditor (ZelkTornavelProcessor&);
     ~ZelkTornavelEditor() override;
+
+    // The design surface: every control, view and label of the window is its child.
+    struct Content : public juce::Component
+    {
+        explicit Content (ZelkTornavelEditor& e) : owner (e) {}
+        void paint (juce::Graphics& g) override { owner.paintContent (g); }
+        void resized() override { owner.layoutEditor(); }
+        ZelkTornavelEditor& owner;
+    };
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -19,10 +48,150 @@ public:
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
 
-private:
+    // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
+    void applySkin (int skin);
+    void setScale (float scale);
+
+    // Places every child of the Content for the current skin and VAIVEN mode.
+    void layoutEditor();
+    void paintContent (juce::Graphics& g);
+
+    // Texts and states that follow the engine in use (KNIFE or GLASS).
+    void applyEngineHelp();
+    // The wheel scene's one-line readout.
+    juce::String wheelReadout() const;
+    // The click of the KNIFE (0) and GLASS (1) keys.
+    void pickEngine (int mode);
+    // VAIVEN KEEP: the blend that is heard becomes the knobs, as one undo step.
+    void keepVaivenBlend();
+
+    // The component of a catalogue row; every row has one.
+    juce::Component& component (zelk::tornavel::editor::Control c) const
+    {
+        return *controls[(size_t) zelk::tornavel::editor::index (c)];
+    }
+
+    // How many times the static layer was painted afresh (each skin, pixel scale, VAIVEN mode
+    // and set of lit panels once).
+    int staticLayerBuilds() const { return staticLayer.builds; }
+
+    // The title's laid-out width in the display face of the current skin (the top row hangs on it).
+    static int titleWidth();
+
+    //==============================================================================
+    // Members in the order of construction.
     ZelkTornavelProcessor& processor;
+    zelk::tornavel::LookAndFeel lookAndFeel;
+    Content content { *this };
+
+    using LearnableTextKey = zelk::tornavel::ui::Learnable<juce::TextButton>;
+    using LearnableIconKey = zelk::tornavel::ui::Learnable<zelk::tornavel::ui::IconKey>;
+    using LearnableSlider = zelk::tornavel::ui::Learnable<juce::Slider>;
+
+    LearnableTextKey prevPresetButton, nextPresetButton;
+    juce::TextButton presetButton, saveButton, soundButton, sequenceButton;
+    zelk::tornavel::ui::IconKey midiKey;
+    zelk::tornavel::ui::SkinButton skinButton;
+    LearnableIconKey randomKey, undoKey, redoKey, historyKey, resetKey;
+    zelk::tornavel::ui::IconKey padKey;
+
+    zelk::tornavel::ui::WheelView wheel;
+
+    juce::ComboBox rateBox, directionBox, stoneBox;
+    LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
+    LearnableTextKey frenoButton;
+    juce::TextButton knifeButton, glassButton;
+    int engineShown = -1;
+
+    LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;
+    LearnableSlider followAmountKnob, followAttackKnob, followReleaseKnob;
+    juce::ComboBox fineModeBox, voiceKindBox, restartBox;
+    LearnableSlider fineOffsetKnob, fineLagKnob, fineSpreadKnob, mouthKnob, throatKnob, chanceKnob, jitterKnob,
+        shiftKnob, spinKnob, sparksKnob, crushKnob;
+    LearnableTextKey strikeButton;
+    LearnableSlider chopKnob, lengthKnob, kickKnob, tempoKnob;
+    juce::ComboBox strikeShapeBox;
+    LearnableSlider mixKnob, keepKnob, pressKnob, lowCutKnob, highCutKnob, widthKnob, outKnob, coarseFader, fineFader;
+    LearnableTextKey dryButton, matchButton, mixLockButton, vaivenButton, tideButton, vaivenPadButton;
+    LearnableSlider padXKnob, padYKnob;
+    bool layoutPadMode = false;
+    juce::ComboBox routeBox, crossingBox, tideRateBox, tideShapeBox;
+    LearnableSlider ferryKnob;
+    juce::TextButton vaivenKeepButton;
+    zelk::tornavel::ui::VaivenStrip vaivenStrip;
+
+    std::array<LearnableTextKey, 3> lfoButtons;
+    std::array<juce::ComboBox, 3> lfoWaveBoxes, lfoRateBoxes, lfoTargetBoxes;
+    std::array<LearnableSlider, 3> lfoDepthKnobs;
+    std::array<std::unique_ptr<zelk::tornavel::ui::LfoScope>, 3> lfoScopes;
+
+    // Every bound control with its parameter, in binding order; the timer marks what is heard.
+    std::vector<std::pair<juce::Slider*, int>> boundSliders;
+    std::vector<std::pair<juce::Button*, int>> boundButtons;
+    std::vector<std::pair<juce::ComboBox*, int>> boundBoxes;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> boxAttachments;
+    // The caption drawn under each knob and fader, in binding order.
+    std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
+
+    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    zelk::thanks::NameSpot nameSpot;
+    zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
+    std::unique_ptr<juce::PropertiesFile> settings;
+    zelk::tornavel::ui::TextReveal titleReveal, presetReveal;
+    juce::String shownPresetName;
+
+    float gestureSnapshot[336] {};
+    int gestureCount = 0;
     juce::String statusText;
     juce::uint32 statusTime = 0;
+    zelk::tornavel::EngineDisplay engineView {};
+    std::array<juce::Rectangle<int>, zelk::tornavel::editor::kNumModuleZones> moduleZoneBounds {};
+    juce::String hintText;
+    std::array<juce::uint8, 8> litModules {};
+    bool lfoLit = false;
+
+    // Hands status texts to the status line; the processor, the scene and the strip hold copies.
+    std::function<void (const juce::String&)> statusCallback;
+
+private:
+    void bindComboBox (juce::ComboBox& box, int index, const juce::String& tooltip);
+    void bindSlider (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip,
+                     const juce::String& side);
+    void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
+    void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
+    void resetOnDoubleClick (juce::Slider& slider, int index);
+
+    void buildHeaderKeys();
+    void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
+    void registerControls();
+    // The hosted views' own wiring (HostedViews.cpp).
+    void connectWheel();
+    void connectStrip();
+    void applyAnimaRate (int rate);
+    void tickWheel();
+
+    // The frame (EditorFrame.cpp).
+    juce::String chooseHint() const;
+    void showComboText (juce::ComboBox& box, const juce::String& text);
+
+    // What does not move, painted once per skin, pixel scale, VAIVEN mode and set of lit panels.
+    struct StaticLayer
+    {
+        juce::Image image;
+        int skin = -1;
+        float pixelScale = 0.0f;
+        bool padMode = false;
+        int litMask = -1;
+        int builds = 0;
+    };
+    int currentLitMask() const;
+    void paintStaticLayer (juce::Graphics& g, int litMask);
+    void paintTitle (juce::Graphics& g);
+    StaticLayer staticLayer;
+
+    std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

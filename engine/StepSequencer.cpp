@@ -92,6 +92,7 @@ void StepSequencer::reset (bool keepPositions) noexcept
     lastStep = kNoStep;
     lastPeriod = 0;
     lastStrike = -1;
+    frenoHeld = false;
     if (! keepPositions)
         std::fill (std::begin (lanePos), std::end (lanePos), 0);
     std::fill (std::begin (drunkPos), std::end (drunkPos), 0);
@@ -158,18 +159,27 @@ StepSequencer::Tick StepSequencer::advance (int j, const float* values) noexcept
     const double phase = inFirst ? r / firstBeats : (r - firstBeats) / secondBeats;
     const double length = inFirst ? firstBeats : secondBeats;
 
-    // FRENO holds the step it caught; releasing it starts the step under the play head. A wrap
-    // of the RESTART period begins a step even when the number repeats, so a step as long as
-    // the period still moves on and strikes.
-    if (! isOn (values[idx::freno]))
+    // FRENO holds the step it caught; releasing it starts the step under the play head, unless
+    // that is the step it caught (even a RESTART period or more later: the held step simply
+    // plays on, with no extra strike or DRUNK move). While FRENO is off a wrap of the RESTART
+    // period begins a step even when the number repeats, so a step as long as the period still
+    // moves on and strikes.
+    const bool frenoOn = isOn (values[idx::freno]);
+    if (! frenoOn)
     {
         const std::int64_t step = 2 * k + (inFirst ? 0 : 1);
-        if (step != lastStep || period != lastPeriod)
+        const bool begins = frenoHeld ? step != lastStep : (step != lastStep || period != lastPeriod);
+        if (begins)
         {
             beginStep (step, period, values);
             tick.newStep = true;
         }
+        else
+        {
+            lastPeriod = period;
+        }
     }
+    frenoHeld = frenoOn;
 
     // Strikes split the step evenly, FRENO or not; a held or skipped step stays silent.
     const int strikes = wholeValue (values[idx::strikesStep0 + lanePos[3]], 1, kMaxStrikes);

@@ -102,6 +102,7 @@ private:
     // State that follows the song.
     std::int64_t lastStep = kNoStep;
     std::int64_t lastPeriod = 0;             // RESTART period of the step now playing
+    bool frenoHeld = false;                  // FRENO was on at the last sample
     std::int32_t lastStrike = -1;            // strike number within the step, -1 = none
     std::int32_t lanePos[kLanes] {};
     std::int32_t drunkPos[kLanes] {};        // the DRUNK walk's own positions

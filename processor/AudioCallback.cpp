@@ -70,10 +70,9 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    // 6. VAIVEN. Engine B renders only when the block fits the copy prepared for it.
+    // 6. VAIVEN: the values of both engines, and whether engine B renders this block.
     const auto vaiven = runVaivenStage (numSamples, numChannels, transport);
-    const bool engineBNeeded = vaiven.engineBNeeded && numSamples <= dryCopy.getNumSamples()
-                               && numChannels <= dryCopy.getNumChannels();
+    const bool engineBNeeded = vaiven.engineBNeeded;
 
     // 7. Channel clean-up: outputs without an input are silent, and no inf or NaN gets in.
     const int numInputs = std::min (getTotalNumInputChannels(), numChannels);

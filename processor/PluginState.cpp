@@ -113,19 +113,35 @@ void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValu
 }
 } // namespace
 
+ZelkTornavelProcessor::Held ZelkTornavelProcessor::heldForSaving()
+{
+    const juce::ScopedLock hold (identityLock);
+    if (pendingStateLoad.waiting && pendingStateLoad.held.has_value())
+        return *pendingStateLoad.held;
+    return currentHeld();
+}
+
+ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::shoresForSaving()
+{
+    const juce::ScopedLock hold (identityLock);
+    return pendingStateLoad.waiting ? pendingStateLoad.shores : shores;
+}
+
 juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
 {
+    const auto held = heldForSaving();
     auto tree = apvts.copyState();
-    tree.setProperty ("presetName", presetName, nullptr);
-    tree.setProperty ("factory", factoryIndex, nullptr);
+    tree.setProperty ("presetName", held.presetName, nullptr);
+    tree.setProperty ("factory", held.factoryIndex, nullptr);
     tree.setProperty ("version", "0.5.0", nullptr);
-    tree.setProperty ("soundName", soundName, nullptr);
-    tree.setProperty ("sequenceName", sequenceName, nullptr);
+    tree.setProperty ("soundName", held.soundName, nullptr);
+    tree.setProperty ("sequenceName", held.sequenceName, nullptr);
     return tree;
 }
 
 void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto savedShores = shoresForSaving();
     auto tree = stateTreeWithIdentity();
     tree.appendChild (midiMap->toTree(), nullptr);
 
@@ -139,12 +155,12 @@ void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree vaiven (kVaivenType);
     for (int i = 1; i <= 7; ++i)
     {
-        if (! shores[(size_t) i].has_value())
+        if (! savedShores[(size_t) i].has_value())
             continue;
         juce::ValueTree shore (kShoreType);
         shore.setProperty ("index", i, nullptr);
-        shore.setProperty ("name", shores[(size_t) i]->name, nullptr);
-        shore.setProperty ("values", shoreValuesText (*shores[(size_t) i]), nullptr);
+        shore.setProperty ("name", savedShores[(size_t) i]->name, nullptr);
+        shore.setProperty ("values", shoreValuesText (*savedShores[(size_t) i]), nullptr);
         vaiven.appendChild (shore, nullptr);
     }
     tree.appendChild (vaiven, nullptr);
@@ -201,20 +217,17 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
         midiOutChannel.store (1);
     }
 
+    std::optional<Held> loadedHeld;
     if (tree.hasType (apvts.state.getType()))
     {
         const int lastRow = juce::jmax (0, (int) factoryPresets().size() - 1);
-        presetName = tree.getProperty ("presetName", "INIT").toString();
-        factoryIndex = juce::jlimit (0, lastRow, (int) tree.getProperty ("factory", 0));
-        soundName = tree.getProperty ("soundName").toString();
-        sequenceName = tree.getProperty ("sequenceName").toString();
+        loadedHeld = Held { tree.getProperty ("presetName", "INIT").toString(),
+                            juce::jlimit (0, lastRow, (int) tree.getProperty ("factory", 0)),
+                            tree.getProperty ("soundName").toString(),
+                            tree.getProperty ("sequenceName").toString() };
 
         cleanParameterValues (tree, apvts);
         apvts.replaceState (tree);
-
-        hasRollSnapshot = false;
-        showingOriginal = false;
-        rollMemory.reset();
     }
 
     // A map without links leaves the current links and the user's map file alone.
@@ -231,7 +244,63 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
                 loaded[(size_t) index] = readShore (child);
         }
     }
-    setShores (loaded);
+    const auto clean = cleanShores (loaded);
 
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+    {
+        {
+            // This load is newer than any that still waits.
+            const juce::ScopedLock hold (identityLock);
+            pendingStateLoad.waiting = false;
+            pendingStateLoad.held.reset();
+        }
+        applyLoadedState (loadedHeld, clean);
+        return;
+    }
+
+    // On a host thread: the audio thread gets the shores now, the message thread the rest.
+    // The host reads its program from here at once, so the row is stored now and told later.
+    {
+        const juce::ScopedLock hold (identityLock);
+        if (loadedHeld.has_value())
+        {
+            pendingStateLoad.held = loadedHeld;
+            if (factoryIndex.exchange (loadedHeld->factoryIndex) != loadedHeld->factoryIndex)
+                programToTell.store (true);
+        }
+        pendingStateLoad.shores = clean;
+        pendingStateLoad.waiting = true;
+    }
+    publishShoreLanes (clean);
+    pendingStateLoad.triggerAsyncUpdate();
+}
+
+void ZelkTornavelProcessor::settleHostStateLoad()
+{
+    std::optional<Held> held;
+    ShoreArray loadedShores;
+    {
+        const juce::ScopedLock hold (identityLock);
+        if (! pendingStateLoad.waiting)
+            return;
+        held = std::move (pendingStateLoad.held);
+        pendingStateLoad.held.reset();
+        loadedShores = pendingStateLoad.shores;
+        pendingStateLoad.waiting = false;
+    }
+    applyLoadedState (held, loadedShores);
+}
+
+void ZelkTornavelProcessor::applyLoadedState (const std::optional<Held>& held, const ShoreArray& cleanShores)
+{
+    if (held.has_value())
+    {
+        setHeld (*held);
+        hasRollSnapshot = false;
+        showingOriginal = false;
+        rollMemory.reset();
+    }
+    setShores (cleanShores);
     undoManager.clearUndoHistory();
 }

@@ -44,6 +44,11 @@ void ZelkTornavelProcessor::keepLiveValues (float* values) const
 
 void ZelkTornavelProcessor::loadFactoryPreset (int row)
 {
+    loadFactoryRow (row, false);
+}
+
+void ZelkTornavelProcessor::loadFactoryRow (int row, bool hostChoseIt)
+{
     const auto& list = factoryPresets();
     if ((size_t) (unsigned int) row >= list.size())
         return;
@@ -55,6 +60,7 @@ void ZelkTornavelProcessor::loadFactoryPreset (int row)
         return;
     }
 
+    settleHostStateLoad();
     const Held before = currentHeld();
     const auto& preset = list[(size_t) row];
 
@@ -77,12 +83,14 @@ void ZelkTornavelProcessor::loadFactoryPreset (int row)
 
     applyValues (values, stampUndoName ("PRESET  " + preset.name));
 
-    presetName = preset.name;
-    factoryIndex = row;
-    soundName = {};
-    sequenceName = {};
+    setHeld ({ preset.name, row, {}, {} }, hostChoseIt);
     addHeldStep (before);
 
+    endRollSeries();
+}
+
+void ZelkTornavelProcessor::endRollSeries()
+{
     hasRollSnapshot = false;
     showingOriginal = false;
     rollMemory.reset();
@@ -98,7 +106,17 @@ void ZelkTornavelProcessor::PendingFactoryLoad::handleAsyncUpdate()
 void ZelkTornavelProcessor::applyValues (const float* values, const juce::String& stampedStepName)
 {
     undoManager.beginNewTransaction (stampedStepName);
+    writeValues (values);
+}
 
+void ZelkTornavelProcessor::currentValues (float* values) const
+{
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = params[i]->convertFrom0to1 (params[i]->getValue());
+}
+
+void ZelkTornavelProcessor::writeValues (const float* values)
+{
     for (int i = 0; i < kNumParams; ++i)
     {
         auto* param = params[i];
@@ -142,6 +160,7 @@ void ZelkTornavelProcessor::addHeldStep (const Held& before)
 
 void ZelkTornavelProcessor::changeShores (const ShoreArray& newShores, const juce::String& stepName)
 {
+    settleHostStateLoad();
     if (stepName.isNotEmpty())
         undoManager.beginNewTransaction (stampUndoName (stepName));
 
@@ -150,35 +169,46 @@ void ZelkTornavelProcessor::changeShores (const ShoreArray& newShores, const juc
 
 void ZelkTornavelProcessor::setShores (const ShoreArray& newShores)
 {
+    auto clean = cleanShores (newShores);
+    {
+        const juce::ScopedLock hold (identityLock); // a host thread may be saving them
+        shores = clean;
+    }
+    publishShoreLanes (clean);
+}
+
+ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::cleanShores (const ShoreArray& newShores)
+{
     const auto& specs = paramSpecs();
 
     // Shore A is the live knobs and never stored. A value that is not a number takes its
     // parameter's default; every value is held within its parameter's range.
-    shores[0].reset();
-    for (size_t s = 1; s < shores.size(); ++s)
+    ShoreArray clean;
+    for (size_t s = 1; s < clean.size(); ++s)
     {
         if (! newShores[s].has_value())
-        {
-            shores[s].reset();
             continue;
-        }
 
-        Shore clean = *newShores[s];
+        Shore shore = *newShores[s];
         for (int i = 0; i < kNumParams; ++i)
         {
             const auto& spec = specs[(size_t) i];
-            float& v = clean.values[(size_t) i];
+            float& v = shore.values[(size_t) i];
             v = std::isfinite (v) ? juce::jlimit (spec.min, spec.max, v) : spec.defaultValue;
         }
-        shores[s] = std::move (clean);
+        clean[s] = std::move (shore);
     }
+    return clean;
+}
 
+void ZelkTornavelProcessor::publishShoreLanes (const ShoreArray& cleanShores)
+{
     // Each lane is normalised before the lock and copied under it, one short hold per shore,
     // so the audio thread's single try rarely finds the lock busy.
     float normalised[kNumParams];
-    for (int lane = 1; lane < (int) shores.size(); ++lane)
+    for (int lane = 1; lane < (int) cleanShores.size(); ++lane)
     {
-        const auto& shore = shores[(size_t) lane];
+        const auto& shore = cleanShores[(size_t) lane];
         if (shore.has_value())
         {
             for (int i = 0; i < kNumParams; ++i)

@@ -40,7 +40,7 @@ juce::String zelk::tornavel::parameterDisplayName (int target)
 
 int ZelkTornavelProcessor::getNumPrograms() { return numFactoryRows(); }
 
-int ZelkTornavelProcessor::getCurrentProgram() { return factoryIndex; }
+int ZelkTornavelProcessor::getCurrentProgram() { return factoryIndex.load(); }
 
 const juce::String ZelkTornavelProcessor::getProgramName (int index)
 {
@@ -54,8 +54,8 @@ const juce::String ZelkTornavelProcessor::getProgramName (int index)
 // row over to the message thread itself.
 void ZelkTornavelProcessor::setCurrentProgram (int index)
 {
-    if (index != factoryIndex)
-        loadFactoryPreset (index);
+    if (index != factoryIndex.load())
+        loadFactoryRow (index, true);
 }
 
 //==============================================================================
@@ -92,6 +92,11 @@ void ZelkTornavelProcessor::timerCallback()
     }
 
     performMidiAction (action);
+
+    // A row that moved where the host could not be told at once (a load on another thread,
+    // an undo the host's thread ran) is told now.
+    if (programToTell.exchange (false))
+        updateHostDisplay (ChangeDetails {}.withProgramChanged (true));
 }
 
 void ZelkTornavelProcessor::performMidiAction (int action)
@@ -110,7 +115,7 @@ void ZelkTornavelProcessor::performMidiAction (int action)
             if (rows <= 0)
                 break;
 
-            const int current = juce::jlimit (0, rows - 1, factoryIndex);
+            const int current = juce::jlimit (0, rows - 1, factoryIndex.load());
             const int step = action == (int) MidiAction::nextPreset ? 1 : rows - 1;
             loadFactoryPreset ((current + step) % rows);
             reportStatus (midiStatus (presetName));

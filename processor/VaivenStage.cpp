@@ -1,17 +1,33 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "engine/ParamValues.h"
+#include "processor/VaivenMorph.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace zelk::tornavel;
 
 namespace
 {
-constexpr int kVaivenOn = idx::vaivenFirst;          // VAIVÉN
-constexpr int kVaivenPosition = idx::vaivenFirst + 1; // VAIVÉN POSITION
-constexpr int kPadX = idx::vaivenFirst + 9;           // PAD X
-constexpr int kPadY = idx::vaivenFirst + 10;          // PAD Y
+constexpr int kVaivenOn = idx::vaivenFirst;              // VAIVÉN
+constexpr int kVaivenPosition = idx::vaivenFirst + 1;    // VAIVÉN POSITION
+constexpr int kRoute = idx::vaivenFirst + 2;             // ROUTE: "2 SHORES" .. "8 SHORES"
+constexpr int kTide = idx::vaivenFirst + 3;              // TIDE
+constexpr int kTideRate = idx::vaivenFirst + 4;          // TIDE RATE
+constexpr int kTideShape = idx::vaivenFirst + 5;         // TIDE SHAPE
+constexpr int kCrossing = idx::vaivenFirst + 6;          // CROSSING
+constexpr int kPad = idx::vaivenFirst + 8;               // PAD
+constexpr int kPadX = idx::vaivenFirst + 9;              // PAD X
+constexpr int kPadY = idx::vaivenFirst + 10;             // PAD Y
+
+constexpr int kKnobs = 0, kEngineA = 1, kEngineB = 2;    // rows of morphValues
+constexpr int kNotMorphed = 0, kInterpolated = 1, kSwitched = 2;
+
+float knob (float value) noexcept
+{
+    return value > 0.0f ? std::min (value, 1.0f) : 0.0f; // not a number counts as 0
+}
 } // namespace
 
 // The VAIVEN stage of the audio callback: decides the values each engine renders and engine
@@ -19,41 +35,189 @@ constexpr int kPadY = idx::vaivenFirst + 10;          // PAD Y
 ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int numSamples, int numChannels,
                                                                             const BlockTransport& transport)
 {
-    juce::ignoreUnused (numSamples, numChannels, transport);
     VaivenOutcome outcome;
 
     if (! isOn (blockValues[kVaivenOn]))
     {
         // Off, the ferry and the puck follow their knobs, so turning VAIVEN on starts from there.
-        ferryPosition = std::clamp (blockValues[kVaivenPosition], 0.0f, 1.0f);
-        shownFerry.store (ferryPosition, std::memory_order_relaxed);
-        puckPosition[0] = std::clamp (blockValues[kPadX], 0.0f, 1.0f);
-        puckPosition[1] = std::clamp (blockValues[kPadY], 0.0f, 1.0f);
-        shownPuck[0].store (puckPosition[0], std::memory_order_relaxed);
-        shownPuck[1].store (puckPosition[1], std::memory_order_relaxed);
+        ferryPosition = knob (blockValues[kVaivenPosition]);
+        puckPosition[0] = knob (blockValues[kPadX]);
+        puckPosition[1] = knob (blockValues[kPadY]);
+        publishFerry();
+        publishPuck();
         return outcome;
     }
 
-    // Pick up newly published shores; a busy lock keeps the copy we have.
-    if (shoresLock.tryEnter())
+    // 1. The knobs in normalised units: shore A.
+    for (int i = 0; i < kNumParams; ++i)
+        morphValues[kKnobs][i] = params[i]->convertTo0to1 (blockValues[i]);
+
+    // 2. The morph's own settings.
+    const int numShores = wholeValue (blockValues[kRoute], 0, 6) + 2;
+    const bool tideOn = isOn (blockValues[kTide]);
+    const int tideShape = wholeValue (blockValues[kTideShape], -1, 99);
+    const double crossing = vaiven::crossingBeats (blockValues[kCrossing]);
+    const bool padMode = isOn (blockValues[kPad]);
+
+    // 3. Newly published shores; a busy lock keeps the copy we have.
+    pickUpShores();
+
+    // The shores of this block: a lane when it holds a shore, else the knobs.
+    const float* shore[vaiven::kMaxShores];
+    shore[0] = morphValues[kKnobs];
+    for (int j = 1; j < vaiven::kMaxShores; ++j)
+        shore[j] = audioLanes.present[(size_t) j] ? audioLanes.lanes[(size_t) j].data() : morphValues[kKnobs];
+
+    // 4. Beats of this block, at the rate the rest of the callback keeps time with.
+    const double beats = vaiven::blockBeats (numSamples, engineA.getSampleRate(), transport.tempo);
+
+    // 5. The tide clock: the song's position while a host plays, else its own phase.
+    double tide = 0.0;
+    if (tideOn)
     {
-        if (audioLanes.version != publishedLanes.version)
-        {
-            for (size_t lane = 1; lane < audioLanes.lanes.size(); ++lane)
-            {
-                audioLanes.present[lane] = publishedLanes.present[lane];
-                if (publishedLanes.present[lane]
-                    && publishedLanes.lanes[lane].size() == audioLanes.lanes[lane].size())
-                    std::copy (publishedLanes.lanes[lane].begin(), publishedLanes.lanes[lane].end(),
-                               audioLanes.lanes[lane].begin());
-            }
-            audioLanes.version = publishedLanes.version;
-        }
-        shoresLock.exit();
+        const double cycle = vaiven::tideCycleBeats (blockValues[kTideRate]);
+        if (! transport.standalone && transport.hasPosition && transport.playing)
+            tidePhase = transport.hostPosition / cycle;
+        else
+            tidePhase = vaiven::tideFraction (tidePhase) + beats / cycle;
+        tide = vaiven::tideFraction (tidePhase);
     }
 
-    // Every missing shore sounds as the knobs, so without stored shores both engines would
-    // render the same values: engine A alone says it all.
+    float* rowA = morphValues[kEngineA];
+    float* rowB = morphValues[kEngineB];
+    float weightOfB = 0.0f;
+
+    if (! padMode)
+    {
+        // 6. The ferry: carried by the tide, or crossing to the knob at the crossing's speed.
+        const double target = knob (blockValues[kVaivenPosition]);
+        if (tideOn)
+            ferryPosition = vaiven::lineTideFerry (tideShape, tide, numShores);
+        else if (crossing <= 0.0)
+            ferryPosition = target;
+        else
+            ferryPosition = vaiven::crossFerry (ferryPosition, target, beats / crossing / (numShores - 1));
+        publishFerry();
+
+        // 7. The two shores the ferry lies between.
+        const auto segment = vaiven::lineSegment (ferryPosition, numShores);
+        const float* from = shore[segment.first];
+        const float* to = shore[segment.first + 1];
+        const bool evenFirst = segment.first % 2 == 0;
+        const float* even = evenFirst ? from : to;
+        const float* odd = evenFirst ? to : from;
+        const float g = segment.share;
+
+        // 8. Blended values for both engines; switched ones from the even shore on engine A and
+        // the odd one on engine B, so neither engine's switches move while it is heard.
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            switch (morphKinds[(size_t) i])
+            {
+                case kInterpolated:
+                    rowA[i] = rowB[i] = from[i] + (to[i] - from[i]) * g;
+                    break;
+                case kSwitched:
+                    rowA[i] = even[i];
+                    rowB[i] = odd[i];
+                    break;
+                default:
+                    break;
+            }
+        }
+
+        // 9. Engine B's share: the ferry's nearness to the odd shore.
+        weightOfB = vaiven::lineWeightOfB (segment);
+    }
+    else
+    {
+        // 6. The puck: carried by the tide, or crossing in a straight line at constant speed.
+        const double target[2] { knob (blockValues[kPadX]), knob (blockValues[kPadY]) };
+        if (tideOn)
+            vaiven::padTidePuck (tideShape, tide, target, puckPosition);
+        else if (crossing <= 0.0)
+            std::copy (std::begin (target), std::end (target), puckPosition);
+        else
+            vaiven::crossPuck (puckPosition, target, beats / crossing);
+        publishPuck();
+
+        // 7 to 9. Corner weights, and the pair of shores the engines hold.
+        float weights[vaiven::kPadShores];
+        vaiven::padWeights (puckPosition, weights);
+        vaiven::updatePair (crossingPair, vaiven::rankShores (weights), weights);
+
+        // 10. Blended values from all four corners; switched ones from the pair.
+        const float* onA = shore[crossingPair[0]];
+        const float* onB = shore[crossingPair[1]];
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            switch (morphKinds[(size_t) i])
+            {
+                case kInterpolated:
+                    rowA[i] = rowB[i] = weights[0] * shore[0][i] + weights[1] * shore[1][i]
+                                        + weights[2] * shore[2][i] + weights[3] * shore[3][i];
+                    break;
+                case kSwitched:
+                    rowA[i] = onA[i];
+                    rowB[i] = onB[i];
+                    break;
+                default:
+                    break;
+            }
+        }
+
+        // 11. Engine B's share of the pair.
+        weightOfB = vaiven::padWeightOfB (crossingPair, weights);
+    }
+
+    // 12. Both value sets in plain units; parameters that are not morphed keep the knobs.
+    // convertFrom0to1 clamps and snaps, so whole-valued parameters land on whole values.
     std::copy (std::begin (blockValues), std::end (blockValues), std::begin (valuesB));
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const int kind = morphKinds[(size_t) i];
+        if (kind == kNotMorphed)
+            continue;
+        blockValues[i] = params[i]->convertFrom0to1 (rowA[i]);
+        valuesB[i] = (kind == kInterpolated || rowB[i] == rowA[i]) ? blockValues[i]
+                                                                    : params[i]->convertFrom0to1 (rowB[i]);
+    }
+
+    // 13. Engine B renders only when the block fits the copy prepared for it.
+    outcome.engineBNeeded = numSamples <= dryCopy.getNumSamples() && numChannels <= dryCopy.getNumChannels();
+    outcome.targetWeight = weightOfB;
     return outcome;
+}
+
+void ZelkTornavelProcessor::publishFerry() noexcept
+{
+    shownFerry.store (static_cast<float> (ferryPosition), std::memory_order_relaxed);
+}
+
+void ZelkTornavelProcessor::publishPuck() noexcept
+{
+    shownPuck[0].store (static_cast<float> (puckPosition[0]), std::memory_order_relaxed);
+    shownPuck[1].store (static_cast<float> (puckPosition[1]), std::memory_order_relaxed);
+}
+
+// One try of shoresLock: when the message thread published since the last copy, the audio
+// lanes take the new shores. Never waits: a busy lock leaves the copy this thread has.
+void ZelkTornavelProcessor::pickUpShores() noexcept
+{
+    if (! shoresLock.tryEnter())
+        return;
+
+    if (audioLanes.version != publishedLanes.version)
+    {
+        for (size_t lane = 1; lane < audioLanes.lanes.size(); ++lane)
+        {
+            audioLanes.present[lane] = publishedLanes.present[lane]
+                                       && publishedLanes.lanes[lane].size() == audioLanes.lanes[lane].size();
+            if (audioLanes.present[lane])
+                std::copy (publishedLanes.lanes[lane].begin(), publishedLanes.lanes[lane].end(),
+                           audioLanes.lanes[lane].begin());
+        }
+        audioLanes.version = publishedLanes.version;
+    }
+    shoresLock.exit();
 }

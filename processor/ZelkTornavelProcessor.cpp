@@ -107,12 +107,34 @@ juce::AudioProcessorEditor* ZelkTornavelProcessor::createEditor()
     return new ZelkTornavelEditor (*this);
 }
 
-void ZelkTornavelProcessor::setHeld (const Held& held)
+void ZelkTornavelProcessor::setHeld (const Held& held, bool hostChoseIt)
 {
-    presetName = held.presetName;
-    factoryIndex = held.factoryIndex;
-    soundName = held.soundName;
-    sequenceName = held.sequenceName;
+    bool rowMoved = false;
+    {
+        const juce::ScopedLock hold (identityLock);
+        presetName = held.presetName;
+        rowMoved = factoryIndex.exchange (held.factoryIndex) != held.factoryIndex;
+        soundName = held.soundName;
+        sequenceName = held.sequenceName;
+    }
+
+    if (rowMoved && ! hostChoseIt)
+        tellHostProgramMoved();
+}
+
+// JUCE's wrappers read getCurrentProgram when told: the VST3 program parameter and the CLAP
+// host's values follow. Told only from the message thread; anywhere else the timer does it.
+void ZelkTornavelProcessor::tellHostProgramMoved()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        programToTell.store (true);
+        return;
+    }
+
+    programToTell.store (false);
+    updateHostDisplay (ChangeDetails {}.withProgramChanged (true));
 }
 
 juce::File zelk::tornavel::presetsFolder()

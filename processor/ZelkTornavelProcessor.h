@@ -116,9 +116,59 @@ public:
     // Stores and publishes the shores outside the undo history; values that are not numbers
     // take their default and every value is held within its range.
     void setShores (const ShoreArray& newShores);
+    // The shores as setShores stores them: A empty, numbers finite and within range.
+    static ShoreArray cleanShores (const ShoreArray& newShores);
 
-    Held currentHeld() const { return { presetName, factoryIndex, soundName, sequenceName }; }
-    void setHeld (const Held& held);
+    //==============================================================================
+    // User files, halves, RANDOM, ORIGINAL and RESET (message thread). The editor's menus and
+    // docks call these and only report what they return.
+
+    // MY PRESETS: applies a user preset file as one "PRESET  " + name step under the preset
+    // rules; the identity becomes the file's name, factory row 0, no half names; the RANDOM
+    // series ends. A file that gives no values changes nothing and returns false.
+    bool loadUserPreset (const juce::File& file);
+    // Applies the SOUND half of a value set (after the preset rules) as one "SOUND  " + name
+    // step, or the SEQUENCE half as one "SEQUENCE  " + name step; sets that half's name and
+    // ends the RANDOM series. A step is added even when no value changes.
+    void loadSound (const float* values, const juce::String& name);
+    void loadSequence (const float* values, const juce::String& name);
+    // SAVE: writes the current settings to `file` with the extension "tornavel" forced; the
+    // preset name becomes the file's name only once the whole file is written (no undo step).
+    // Returns the file written, or an empty File when nothing was written.
+    juce::File savePreset (const juce::File& file);
+    // The half savers: the current settings as a sound or sequence file ("holds" says which);
+    // the processor does not change. Returns the file written, or an empty File.
+    juce::File saveHalf (const juce::File& file, bool sequence);
+    // What the save choosers propose: the preset name (or the half's name, or the preset name
+    // when that is empty) made a legal file name, in its folder.
+    juce::File proposedPresetFile() const;
+    juce::File proposedHalfFile (bool sequence) const;
+
+    // ROLL: rolls the named groups ("WHEEL" .. "LFO", "VAIVEN") by `amount` (0..1) as one
+    // undo step named "RANDOM  " + the names + "  (" + the strength word + ")".
+    void rollRandom (const juce::StringArray& groups, float amount);
+    // The ORIGINAL key: between the values from before the RANDOM series and those of the
+    // last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM"). Nothing without a
+    // roll snapshot.
+    void swapOriginal();
+    // RESET: the table parameters of the ticked groups back to their defaults, and with SHORES
+    // every stored shore emptied, as one "RESET  " + names step. Returns the names acted on, in
+    // chip order (SHORES only when a shore was stored); nothing reset opens no step.
+    juce::StringArray applyReset (const juce::StringArray& tickedNames);
+    // Ends the RANDOM series: no ORIGINAL until the next roll (loads, VAIVEN KEEP).
+    void endRollSeries();
+
+    // The 336 current plain values, as the parameters hold them.
+    void currentValues (float* values) const;
+
+    Held currentHeld() const { return { presetName, factoryIndex.load(), soundName, sequenceName }; }
+
+    // The one road by which the preset identity changes: factory, user-preset and half loads,
+    // MIDI program changes and actions, undo and redo, state loads, ORIGINAL / BACK TO RANDOM
+    // and the preset saver all come through here. When the factory row moves, the host is
+    // told on the message thread (its program parameter follows); `hostChoseIt` is set only
+    // for the host's own setCurrentProgram, which needs no telling. Message thread.
+    void setHeld (const Held& held, bool hostChoseIt = false);
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
@@ -143,8 +193,10 @@ public:
     ShoreLanes publishedLanes; // guarded by shoresLock
     ShoreLanes audioLanes;     // audio thread only
 
-    float ferryPosition = 0.0f;
-    float puckPosition[2] { 0.0f, 0.0f };
+    // Kept in double: a long crossing in small blocks moves by steps far below a float's
+    // resolution near 1, and must still arrive on time.
+    double ferryPosition = 0.0;
+    double puckPosition[2] { 0.0, 0.0 };
     int crossingPair[2] { 0, 1 };
     double tidePhase = 0.0;
     std::atomic<float> shownFerry { 0.0f };
@@ -161,10 +213,14 @@ public:
 
     std::optional<RollMemory> rollMemory;
 
+    // The identity. Written only on the message thread (through setHeld) and under
+    // identityLock, so a host thread saving the state reads it whole. factoryIndex is atomic:
+    // hosts read the current program from their own threads.
     juce::String presetName { "INIT" };
-    int factoryIndex = 0;
+    std::atomic<int> factoryIndex { 0 };
     juce::String soundName;
     juce::String sequenceName;
+    juce::CriticalSection identityLock;
 
     float originalValues[kNumParams] {};
     bool hasRollSnapshot = false;
@@ -186,6 +242,10 @@ public:
 
     bool randomRequested = false; // message thread only
 
+    // Set when the factory row moved where the host could not be told at once; the timer
+    // tells it on the message thread.
+    std::atomic<bool> programToTell { false };
+
     // The 100 ms timer: learn report, program change, MIDI action (message thread only).
     void timerCallback() override;
 
@@ -206,12 +266,58 @@ public:
     };
     PendingFactoryLoad pendingFactoryLoad { *this };
 
+    // A host that loads the state on a thread of its own gets its parameters and the shores'
+    // audio lanes at once; the identity, the shores and the end of the roll series and of the
+    // undo history wait here for the message thread, whose data they are, so the editor never
+    // meets them half-written. A save in between reads them from here. Guarded by identityLock.
+    struct PendingStateLoad : public juce::AsyncUpdater
+    {
+        explicit PendingStateLoad (ZelkTornavelProcessor& p) : owner (p) {}
+        ~PendingStateLoad() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.settleHostStateLoad(); }
+
+        ZelkTornavelProcessor& owner;
+        bool waiting = false;
+        std::optional<Held> held; // empty when the block was not of the product's own type
+        ShoreArray shores;
+    };
+    PendingStateLoad pendingStateLoad { *this };
+
+    // Applies a state load that waits for the message thread now. Every message-thread
+    // operation that reads or changes the identity, the shores or the roll memory calls it
+    // first, so a user's action never lands under an older host load.
+    void settleHostStateLoad();
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     // Stages of the audio callback (audio thread).
     void handleMidi (juce::MidiBuffer& midi);
     void answerController (int channel, int controller, int value);
+
+    // The identity and shores as a save must write them: a waiting host load's when there is
+    // one. Any thread.
+    Held heldForSaving();
+    ShoreArray shoresForSaving();
+
+    // Stores a loaded identity and shores, ends the roll series and the undo history.
+    // Message thread.
+    void applyLoadedState (const std::optional<Held>& held, const ShoreArray& cleanShores);
+
+    // Publishes already cleaned shores to the audio thread's lanes. Any thread.
+    void publishShoreLanes (const ShoreArray& cleanShores);
+
+    // Tells the host that the factory row moved, now on the message thread, else by the timer.
+    void tellHostProgramMoved();
+
+    void loadFactoryRow (int row, bool hostChoseIt);
+
+    // Writes the values that differ by more than 1e-6 with host gestures into the open undo
+    // step and flushes the tree, so they land in it. applyValues begins the step first.
+    void writeValues (const float* values);
+    // One half of a value set as a named step, the identity's half name set to `name`.
+    void loadHalf (const float* values, const juce::String& name, bool sequence);
+    juce::File writeStateFile (const juce::File& file, const juce::String& name, const char* holds);
 
     // The timer's MIDI actions (message thread).
     void performMidiAction (int action);
@@ -239,6 +345,9 @@ private:
 
     BlockTransport readTransport();
     VaivenOutcome runVaivenStage (int numSamples, int numChannels, const BlockTransport& transport);
+    void pickUpShores() noexcept;
+    void publishFerry() noexcept;
+    void publishPuck() noexcept;
     void runLfoStage (const float* baseA, const float* baseB, double beatsPerBar, bool engineBNeeded);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)

@@ -5,6 +5,7 @@
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/MidiLearnMenus.h"
 #include "ui/Skins.h"
 
 #include <algorithm>
@@ -213,6 +214,15 @@ AnimaPane::AnimaPane (ZelkTornavelProcessor& p, juce::Component& ownerComponent)
     touch.owner = owner;
 }
 
+int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const
+{
+    if (parameter != nullptr)
+        for (int i = 0; i < kNumTableParams; ++i)
+            if (processor.params[i] == parameter)
+                return i;
+    return -1;
+}
+
 float AnimaPane::rawValue (int index) const
 {
     return processor.rawValues[index]->load();
@@ -242,12 +252,9 @@ void AnimaPane::setupZones()
         processor.toggleFreno();
     };
     touch.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
-        for (int i = 0; i < kNumTableParams; ++i)
-            if (processor.params[i] == parameter)
-            {
-                pending::showMidiMenu (processor, i, owner, onStatus);
-                return;
-            }
+        const int index = tableIndexOf (parameter);
+        if (index >= 0)
+            showMidiMenu (processor, index, owner, onStatus);
     };
 
     const auto storePress = [this] (juce::Point<float>) {
@@ -382,16 +389,20 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     const auto tickNumber = frameCount;
     frameCount += 1;
 
-    bool repaintNow = true;
-    if (animaRate == 2)
-        repaintNow = changed;
-    else if (animaRate == 1)
-        repaintNow = (tickNumber % 2u) == 1u || changed;
-    if (repaintNow)
+    if (repaintDue (animaRate, tickNumber, changed))
     {
         ++repaintsAsked;
         owner->repaint();
     }
+}
+
+bool AnimaPane::repaintDue (int rate, juce::uint32 tickNumber, bool changed) noexcept
+{
+    if (rate == 2)
+        return changed;
+    if (rate == 1)
+        return (tickNumber % 2u) == 1u || changed;
+    return true;
 }
 
 void AnimaPane::updateColours()

@@ -2,7 +2,7 @@
 
 #include "engine/EngineDisplay.h"
 #include "ui/Scene.h"
-#include "ui/PendingFace.h"
+#include "ui/TextReveal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -109,6 +109,10 @@ public:
 
     void paint (juce::Graphics& g);
 
+    // The repaint rule of a tick: animaRate 0 every tick, 1 every odd-numbered tick (counting
+    // from 0) and on change, 2 only on change.
+    static bool repaintDue (int animaRate, juce::uint32 tickNumber, bool changed) noexcept;
+
     // Sets a table parameter from a zone drag, opening its gesture on the first write.
     void setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue);
 
@@ -116,6 +120,10 @@ public:
 
     // The cut point in the area's coordinates (shared by the strike zone and the overlay).
     juce::Point<float> cutPoint() const;
+
+    // The table index of a parameter, -1 for one that is not among the 336 (a right-click on
+    // such a zone opens nothing).
+    int tableIndexOf (const juce::RangedAudioParameter* parameter) const;
 
     // The EDGE step values as the lanes show them: heard while the audio runs, else raw.
     void shownEdgeSteps (float* out) const;
@@ -133,7 +141,7 @@ public:
     Scene scene;
     zelk::anima::Touch touch;
     SceneColours colours;
-    pending::TextReveal reveal;
+    TextReveal reveal;
     juce::String touchName, touchValue;
     juce::String hint;
     juce::String statusLine;

@@ -30,6 +30,19 @@ float unitClamp (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
 
+// Draws a whole-picture layer, but only over the rows [top, bottom] (logical units) where it
+// holds anything: the rest of a cached layer is transparent, so this only saves blending.
+void drawLayerRows (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom)
+{
+    const int first = std::max (0, (int) std::floor (top) - 1);
+    const int last = std::min ((int) std::ceil (h), (int) std::ceil (bottom) + 1);
+    if (last <= first || ! image.isValid())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (juce::Rectangle<int> (0, first, (int) std::ceil (w), last - first));
+    g.drawImage (image, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
 struct Rgb
 {
     float r, g, b;
@@ -301,15 +314,25 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     const bool inverted = strobe > 0.5f;
     auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
     auto fill = colours.background;
+    // The cached layers take their ink from the heat in twelfths: the heat moves with every
+    // step's flash, and the ink it tints would otherwise redraw both layers nearly every frame.
+    const float heatStep = std::round (12.0f * heat) / 12.0f;
+    auto layerInk = colours.ink.interpolatedWith (colours.warm, heatStep * 0.35f);
+    auto layerFill = fill;
     if (inverted)
+    {
         std::swap (ink2, fill);
+        std::swap (layerInk, layerFill);
+    }
 
     juce::Graphics::ScopedSaveState saved (g);
     const auto pixelArea = area.getSmallestIntegerContainer();
     g.reduceClipRegion (area.toNearestInt());
     g.setOrigin (pixelArea.getPosition());
+    // The sky layer is opaque above the horizon: the plain fill is needed only below it.
     g.setColour (fill);
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    const float skyBottom = juce::jlimit (0.0f, h, horizon - 1.0f);
+    g.fillRect (juce::Rectangle<float> (0.0f, skyBottom, w, h - skyBottom));
 
     const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     auto pixels = [scale] (float size) {
@@ -318,9 +341,9 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     };
     const int pxW = pixels (w), pxH = pixels (h);
 
-    paintSkyLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintSkyLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
     paintSun (g, h, fill, colours);
-    paintRidgeLayer (g, w, h, scale, pxW, pxH, ink2, fill);
+    paintRidgeLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
     paintLight (g, w, h, scale, pxW, pxH, ink2, fill, colours, level);
 
     // 7. Horizon line.
@@ -370,7 +393,7 @@ void Scene::paintSkyLayer (juce::Graphics& g, float w, float h, float scale, int
         backgroundKey = key;
         ++backgroundBuilds;
     }
-    g.drawImage (backgroundImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+    drawLayerRows (g, backgroundImage, w, h, 0.0f, horizon);
 }
 
 void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours)
@@ -413,6 +436,7 @@ void Scene::paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, i
         juce::Path ridge, land;
         land.startNewSubPath (0.0f, horizon);
         float lastX = 0.0f;
+        ridgeTop = horizon;
         const float safeW = std::max (w, 1.0f);
         for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
         {
@@ -425,6 +449,7 @@ void Scene::paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, i
                 ridge.lineTo (x, y);
             land.lineTo (x, y);
             lastX = x;
+            ridgeTop = std::min (ridgeTop, y);
         }
         land.lineTo (lastX, horizon);
         land.closeSubPath();
@@ -449,7 +474,7 @@ void Scene::paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, i
         ridgeKey = key;
         ++ridgeBuilds;
     }
-    g.drawImage (ridgeImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+    drawLayerRows (g, ridgeImage, w, h, ridgeTop, horizon);
 }
 
 void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
@@ -564,7 +589,8 @@ void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int px
     glowBuffer.mask = nullptr;
 
     convertLight (fill, colours.light);
-    g.drawImage (glowImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+    if (! glowBuffer.dirtyIsEmpty())
+        drawLayerRows (g, glowImage, w, h, (float) glowBuffer.shownTop / scale, (float) (glowBuffer.shownBottom + 1) / scale);
 }
 
 void Scene::convertLight (juce::Colour fill, bool light)

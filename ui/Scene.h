@@ -122,6 +122,7 @@ public:
     juce::String backgroundKey;
     juce::Image ridgeImage;
     juce::String ridgeKey;
+    float ridgeTop = 0.0f; // the highest point of the cached ridge (logical units)
 
     // How often each cached layer was drawn anew (the cache tests read them).
     int backgroundBuilds = 0, ridgeBuilds = 0, glowImageBuilds = 0;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if ZELK_HAVE_X11
     #include <X11/Xlib.h>
@@ -106,6 +110,95 @@ TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
         }
 
         EXPECT_FALSE (p.gui->get_size (p.plugin, nullptr, nullptr));
+        for (const auto& v : host.violations())
+            ADD_FAILURE() << "thread rule broken: " << v;
+    }
+
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+#endif
+}
+
+// A user opens and closes the window many times while the song plays and the host automates:
+// each time the editor is built, sized to every size of its view menu, and torn down.
+TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "cannot open the X display";
+    const auto previousHandler = XSetErrorHandler (countXError);
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1800, 1600, 0, 0, 0);
+    XMapWindow (display, parent);
+    XFlush (display);
+
+    {
+        TestHost host;
+        Plugin p (host);
+        ASSERT_TRUE (p.valid());
+        const auto infos = p.parameterInfos();
+        ASSERT_TRUE (p.activate (48000.0, 1, 256));
+
+        std::atomic<bool> playing { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audioThread ([&] {
+            uint32_t seed = 1;
+            while (playing)
+            {
+                AudioBlock audio (2, 256);
+                audio.fillTestSignal (seed);
+                EventList events;
+                const auto& info = infos[seed % infos.size()];
+                events.param (seed % 256, info.id, info.min_value + (info.max_value - info.min_value) * ((seed * 7919) % 1000) / 1000.0);
+                p.process (audio, &events);
+                if (! audio.outputIsFinite())
+                    ADD_FAILURE() << "block " << blocks.load();
+                ++blocks;
+                ++seed;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+        const double sizes[] = { 0.7, 0.85, 1.0, 1.15, 1.3, 1.5, 1.75 };
+        for (int round = 0; round < 20; ++round)
+        {
+            SCOPED_TRACE (round);
+            ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+            EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+            clap_window_t window {};
+            window.api = CLAP_WINDOW_API_X11;
+            window.x11 = parent;
+            ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+            ASSERT_TRUE (p.gui->show (p.plugin));
+            host.pumpFor (p.plugin, 40);
+
+            for (double size : sizes)
+            {
+                uint32_t width = (uint32_t) std::lround (1000.0 * size), height = (uint32_t) std::lround (864.0 * size);
+                ASSERT_TRUE (p.gui->adjust_size (p.plugin, &width, &height));
+                ASSERT_TRUE (p.gui->set_size (p.plugin, width, height)) << size;
+                host.pumpFor (p.plugin, 15);
+                uint32_t shownWidth = 0, shownHeight = 0;
+                ASSERT_TRUE (p.gui->get_size (p.plugin, &shownWidth, &shownHeight));
+                EXPECT_NEAR ((double) shownWidth, 1000.0 * size, 2.0) << size;
+                EXPECT_NEAR ((double) shownHeight / (double) shownWidth, 0.864, 0.005) << size;
+            }
+
+            EXPECT_TRUE (p.gui->hide (p.plugin));
+            p.gui->destroy (p.plugin);
+            host.pumpFor (p.plugin, 10);
+        }
+
+        playing = false;
+        audioThread.join();
+        EXPECT_GT (blocks.load(), 20);
+        p.deactivate();
         for (const auto& v : host.violations())
             ADD_FAILURE() << "thread rule broken: " << v;
     }

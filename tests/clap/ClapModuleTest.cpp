@@ -898,3 +898,84 @@ TEST (ClapState, ThePadTravelsInTheState)
     EXPECT_NE (back.find ("template=\"THE EDGE\""), std::string::npos);
     expectNoViolations (host);
 }
+
+//==============================================================================
+namespace
+{
+// The factory row a saved state names.
+int stateFactoryRow (const std::vector<uint8_t>& bytes)
+{
+    const auto xml = stateXml (bytes);
+    const auto at = xml.find (" factory=\"");
+    return at == std::string::npos ? -1 : std::atoi (xml.c_str() + at + 10);
+}
+
+// Plays blocks and runs the host's main loop until the saved state names `row`.
+bool settlesOnRow (TestHost& host, Plugin& p, int row)
+{
+    AudioBlock audio (2, 256);
+    for (int tick = 0; tick < 100; ++tick)
+    {
+        if (stateFactoryRow (p.save()) == row)
+            return true;
+        p.process (audio);
+        host.pumpFor (p.plugin, 20);
+    }
+    return stateFactoryRow (p.save()) == row;
+}
+} // namespace
+
+TEST (ClapPrograms, ProgramChangesAndActionsReachTheHostAndASessionRestoresWhole)
+{
+    TestHost host;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+
+    // NEXT PRESET (action 1) on controller 21 of channel 1, through the state as a session holds it.
+    auto xml = stateXml (p.save());
+    const std::string link = "<LINK channel=\"1\" cc=\"21\" action=\"1\"/>";
+    const auto empty = xml.find ("<MIDI_MAP/>");
+    ASSERT_NE (empty, std::string::npos);
+    xml.replace (empty, 11, "<MIDI_MAP>" + link + "</MIDI_MAP>");
+    ASSERT_TRUE (p.load (stateBytes (xml)));
+    ASSERT_TRUE (p.activate (48000.0, 1, 256));
+
+    AudioBlock audio (2, 256);
+    EventList events;
+    events.midi (0, 0xc0, 30, 0);
+    host.rescans.clear();
+    p.process (audio, &events);
+    ASSERT_TRUE (settlesOnRow (host, p, 30));
+    host.pumpFor (p.plugin, 50); // the host answers the plug-in's request on its next turn
+    EXPECT_TRUE (std::any_of (host.rescans.begin(), host.rescans.end(), [] (uint32_t r) { return (r & CLAP_PARAM_RESCAN_VALUES) != 0; }))
+        << "the host is asked to read the values again after a program change";
+
+    events.clear();
+    events.midi (0, 0xb0, 21, 0);
+    events.midi (1, 0xb0, 21, 127);
+    p.process (audio, &events);
+    ASSERT_TRUE (settlesOnRow (host, p, 31));
+
+    // The session: the state and every value beside it.
+    const auto session = p.save();
+    const auto saved = allValues (p);
+
+    events.clear();
+    events.midi (0, 0xc0, 120, 0);
+    p.process (audio, &events);
+    ASSERT_TRUE (settlesOnRow (host, p, 120));
+    ASSERT_NE (allValues (p), saved);
+
+    // Restored the way some hosts do it: the state, then every value it stored beside it.
+    p.deactivate();
+    ASSERT_TRUE (p.load (session));
+    EventList restore;
+    for (const auto& [id, value] : saved)
+        restore.param (0, id, value);
+    p.flush (&restore, nullptr);
+    host.pumpFor (p.plugin, 300);
+
+    EXPECT_EQ (allValues (p), saved);
+    EXPECT_EQ (stateFactoryRow (p.save()), 31);
+    expectNoViolations (host);
+}

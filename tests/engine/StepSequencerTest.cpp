@@ -369,6 +369,42 @@ TEST (StepSequencer, FrenoFreezesAndReleasesIntoTheStepUnderThePlayHead)
     EXPECT_FALSE (standAt (seq, values, 1.2).newStep);
 }
 
+TEST (StepSequencer, FrenoReleasedOnTheHeldStepInALaterRestartPeriodBeginsNothing)
+{
+    // 1/4 steps, DRUNK, RESTART 1 BAR: FRENO catches step 1 in bar 0 and is released on step 1
+    // of bar 2. That step is already playing: no strike, no DRUNK move.
+    Values values;
+    values.set (idx::rate, kRateQuarter).set (idx::direction, 4.0f).pedal (1.0f, 0.0f, 0.0f, 1.0f);
+    StepSequencer seq;
+    standAt (seq, values, 0.5);
+    standAt (seq, values, 1.5);
+    const std::vector<int> caught (seq.positions(), seq.positions() + StepSequencer::kLanes);
+
+    values.set (idx::freno, 1.0f);
+    standAt (seq, values, 4.5);
+    standAt (seq, values, 9.2);
+    values.set (idx::freno, 0.0f);
+    const auto released = standAt (seq, values, 9.5);
+    EXPECT_FALSE (released.newStep);
+    EXPECT_FALSE (released.strike);
+    EXPECT_EQ (seq.currentStep(), 1);
+    EXPECT_EQ (std::vector<int> (seq.positions(), seq.positions() + StepSequencer::kLanes), caught);
+
+    // The held step plays on to its end, and the next one begins as usual.
+    EXPECT_FALSE (standAt (seq, values, 9.9).newStep);
+    const auto next = standAt (seq, values, 10.2);
+    EXPECT_TRUE (next.newStep);
+    EXPECT_TRUE (next.strike);
+    EXPECT_EQ (seq.currentStep(), 2);
+
+    // Released on another step of a later period: that step begins at once.
+    values.set (idx::freno, 1.0f);
+    standAt (seq, values, 14.5);
+    values.set (idx::freno, 0.0f);
+    EXPECT_TRUE (standAt (seq, values, 15.5).newStep);
+    EXPECT_EQ (seq.currentStep(), 3);
+}
+
 TEST (StepSequencer, RestartBeginsEveryPeriodAgain)
 {
     // 1/4 steps, RESTART 1 BAR in 4/4: the pattern of steps 0..3 repeats every bar.

@@ -37,13 +37,13 @@ struct Stereo
     size_t size() const { return left.size(); }
 };
 
-// One bar at 120 BPM: a kick on every beat and on the "and" of 3, snares on 2 and 4, closed
-// hats on every eighth; peaks near -6 dBFS, like a drum bus that leaves headroom. The kick
-// carries most of the energy, as in a real loop, which is what a filter that keeps only the
-// mids and highs is heard against.
+// Two beats at 120 BPM: a kick on each beat and on the "and" of the second, a snare on the
+// second, closed hats on every eighth; peaks near -6 dBFS, like a drum bus that leaves
+// headroom. The kick carries most of the energy, as in a real loop, which is what a filter that
+// keeps only the mids and highs is heard against. Short, so the test stays quick under ASan.
 Stereo drumLoop()
 {
-    const auto samples = (size_t) (kRate * 60.0 / kBpm * 4.0);
+    const auto samples = (size_t) (kRate * 60.0 / kBpm * 2.0);
     const double sixteenth = kRate * 60.0 / kBpm / 4.0;
     std::vector<double> mono (samples, 0.0);
     juce::Random random (14);
@@ -77,11 +77,11 @@ Stereo drumLoop()
         }
     };
 
-    for (int step : { 0, 4, 8, 10, 12 })
+    for (int step : { 0, 4, 6 })
         kick (step * sixteenth, 0.9);
-    for (int step : { 4, 12 })
+    for (int step : { 4 })
         snare (step * sixteenth);
-    for (int step = 0; step < 16; step += 2)
+    for (int step = 0; step < 8; step += 2)
         hat (step * sixteenth);
 
     double peak = 0.0;
@@ -94,10 +94,11 @@ Stereo drumLoop()
     return loop;
 }
 
-// Half a second of pink noise near -20 dBFS RMS, its own on each side (Paul Kellett's filter).
+// A quarter of a second of pink noise near -20 dBFS RMS, its own on each side (Paul Kellett's
+// filter).
 Stereo pinkNoise()
 {
-    const auto samples = (size_t) (0.5 * kRate);
+    const auto samples = (size_t) (0.25 * kRate);
     Stereo noise;
     juce::Random random (41);
     for (auto* side : { &noise.left, &noise.right })

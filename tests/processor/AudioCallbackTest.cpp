@@ -357,7 +357,7 @@ TEST (AudioCallback, OutputsWithoutAnInputAreSilenced)
     EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
 }
 
-TEST (AudioCallback, VaivenWithoutShoresKeepsEngineBOffAndFollowsTheKnobsWhileOff)
+TEST (AudioCallback, VaivenFollowsTheKnobsWhileOffAndEngineBRendersOnceItIsOn)
 {
     ZelkTornavelProcessor p;
     p.prepareToPlay (kRate, 512);
@@ -372,9 +372,17 @@ TEST (AudioCallback, VaivenWithoutShoresKeepsEngineBOffAndFollowsTheKnobsWhileOf
     EXPECT_NEAR (p.shownPuck[0].load(), 0.7f, 1.0e-6f);
     EXPECT_NEAR (p.shownPuck[1].load(), 0.2f, 1.0e-6f);
 
-    setValue (p, idx::vaivenFirst, 1.0f);      // VAIVÉN on, no shore stored
+    // On, engine B renders even without a stored shore (it then sounds as the knobs), and the
+    // crossing starts from where the knob left the ferry: 0.4 of the way from A to B.
+    setValue (p, idx::vaivenFirst, 1.0f);
     auto second = noise (2, 300);
     p.processBlock (second, midi);
+    EXPECT_TRUE (p.engineBActive);
+    EXPECT_FLOAT_EQ (p.crossfade, 0.4f);
+
+    setValue (p, idx::vaivenFirst, 0.0f);
+    auto third = noise (2, 300);
+    p.processBlock (third, midi);
     EXPECT_FALSE (p.engineBActive);
-    EXPECT_EQ (p.crossfade, 0.0f);
+    EXPECT_FLOAT_EQ (p.crossfade, 0.4f); // kept while engine B rests
 }

@@ -88,6 +88,7 @@ TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
     EXPECT_NEAR (raw (idx::edge), juce::jlimit (60.0f, 12000.0f, edge * std::pow (10.0f, 3.0f * 58.0f / 576.0f)), edge * 1e-3f);
     EXPECT_EQ (raw (idx::bite), bite);
     EXPECT_EQ (pane.touchName, "EDGE");
+    EXPECT_EQ (pane.reveal.text, "EDGE"); // the name deciphers while the drag runs
     EXPECT_TRUE (pane.touch.status.startsWith ("EDGE  "));
     mouse.release();
     EXPECT_EQ (lastStep(), "EDGE");
@@ -154,17 +155,26 @@ TEST_F (PaneFixture, DoubleClickTogglesFrenoOnce)
     EXPECT_EQ (lastStep(), "FRENO  OFF");
 }
 
-TEST_F (PaneFixture, RightClicksLearnNothingOutsideTheZones)
+TEST_F (PaneFixture, RightClicksLearnTheZonesParameterAndChangeNothing)
 {
+    // The menu itself is shown asynchronously; record what it would be opened for.
+    juce::Array<juce::RangedAudioParameter*> learned;
+    pane.touch.onRightClick = [&] (juce::RangedAudioParameter* p, const juce::MouseEvent&) { learned.add (p); };
+
     const int before = steps();
     mouse.rightClick (cut());
     mouse.rightClick (glassPoint());
+    mouse.rightClick ({ 300.0f, 200.0f }); // the lanes: the view ignores it
+    ASSERT_EQ (learned.size(), 2);
+    EXPECT_EQ (learned[0], processor.params[idx::bite]); // the strike zone learns BITE, never EDGE
+    EXPECT_EQ (learned[1], processor.params[idx::rate]);
     EXPECT_EQ (steps(), before);
     EXPECT_EQ (pane.touch.active, nullptr);
-    // The strike zone learns BITE for a right-click, the glass RATE.
-    EXPECT_EQ (pane.touch.zones[0].parameter (1), processor.params[idx::bite]);
-    EXPECT_EQ (pane.touch.zones[0].parameter (2), processor.params[idx::edge]);
-    EXPECT_EQ (pane.touch.zones[1].parameter (1), processor.params[idx::rate]);
+
+    EXPECT_EQ (pane.tableIndexOf (processor.params[idx::bite]), idx::bite);
+    EXPECT_EQ (pane.tableIndexOf (nullptr), -1);
+    juce::AudioParameterFloat stranger ("stranger", "STRANGER", 0.0f, 1.0f, 0.5f);
+    EXPECT_EQ (pane.tableIndexOf (&stranger), -1);
 }
 
 TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
@@ -187,11 +197,37 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     EXPECT_EQ (pane.snapshot.stepIndex, 5);
 }
 
+TEST (PaneRepaintRule, HalvesOrStillsTheRepaints)
+{
+    int repaints[3] {};
+    for (int rate = 0; rate < 3; ++rate)
+        for (juce::uint32 tick = 0; tick < 10; ++tick)
+            repaints[rate] += AnimaPane::repaintDue (rate, tick, false) ? 1 : 0;
+    EXPECT_EQ (repaints[0], 10);
+    EXPECT_EQ (repaints[1], 5);
+    EXPECT_EQ (repaints[2], 0);
+    EXPECT_FALSE (AnimaPane::repaintDue (1, 0, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 1, false));
+    EXPECT_TRUE (AnimaPane::repaintDue (1, 0, true));
+    EXPECT_TRUE (AnimaPane::repaintDue (2, 7, true));
+}
+
+TEST_F (PaneFixture, AHiddenViewIsNotRepaintedByThePane)
+{
+    EngineDisplay d;
+    for (int i = 0; i < 5; ++i)
+        view.tick (d);
+    EXPECT_EQ (pane.repaintsAsked, 0);
+    EXPECT_EQ (pane.frameCount, 0u);
+    EXPECT_EQ (pane.clock, 0.0); // the timecode runs only while the view shows
+}
+
 namespace
 {
 // One look at the lanes and the scene for the snapshots: a playing or stopped host, KNIFE or
 // GLASS, in the skin given.
-juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, bool playing, const juce::String& name, float scale = 1.0f)
+juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, bool playing, const juce::String& name,
+                        float scale = 1.0f, bool freno = false)
 {
     zelk::test::SkinScope skinScope (skin);
     zelk::tornavel::LookAndFeel look;
@@ -219,6 +255,7 @@ juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, 
     for (int lane = 0; lane < 4; ++lane)
         d.lanePos[lane] = playing ? 5 : 0;
     d.stepIndex = playing ? 5 : 0;
+    d.frenoHold = freno ? 1.0f : 0.0f;
 
     view.tick (d);
     float edgeSteps[64];
@@ -260,6 +297,10 @@ TEST (PaneSnapshots, LanesAndSceneInBothSkinsCharactersAndTransports)
                 EXPECT_TRUE (zelk::test::hasInk (image, { 0, 0, 576, 147 })) << name;
                 EXPECT_TRUE (zelk::test::hasInk (image, { 10, 167, 556, 56 })) << name;
             }
+
+    // Held by FRENO: dimmed, with the FRENO (KNIFE) or ESPEJO (GLASS) badge.
+    snapshotOf (processor, Skin::zelk, false, true, "wheel-zelk-knife-freno", 1.0f, true);
+    snapshotOf (processor, Skin::noche, true, true, "wheel-noche-glass-espejo", 1.0f, true);
 
     const auto large = snapshotOf (processor, Skin::noche, true, true, "wheel-noche-glass-playing-175", 1.75f);
     EXPECT_EQ (large.getWidth(), 1008);

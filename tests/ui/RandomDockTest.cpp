@@ -81,7 +81,9 @@ TEST (RandomDock, ElevenChipsAt600By176)
         EXPECT_EQ (bounds.getX(), right);
         EXPECT_GE (bounds.getWidth(), 66);
         if (pick.button->getButtonText() == "ALL")
+        {
             EXPECT_EQ (bounds.getWidth(), 66);
+        }
         right = bounds.getRight() + 6;
     }
     EXPECT_TRUE (dock.showAmountLabel);

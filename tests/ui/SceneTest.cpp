@@ -336,6 +336,31 @@ TEST (SceneRender, CachedLayersAreRebuiltOnlyWhenTheirKeyChanges)
     EXPECT_EQ (scene.glowBuffer.height, 100);
 }
 
+TEST (SceneRender, APlayingSequenceRedrawsTheLayersOnlyOnHeatTwelfths)
+{
+    // Every step flashes the cut and moves the heat: the layers follow it in twelfths only.
+    Scene scene;
+    EngineDisplay display;
+    display.running = 1;
+    display.glowCurve = 0.5f;
+    EdgeSteps steps (0.5f);
+    int twelfths = 0;
+    int lastTwelfth = -1;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        display.lanePos[0] = frame / 4;
+        const float cutFlash = 1.0f - 0.25f * (float) (frame % 4);
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, cutFlash, steps.v);
+        const int twelfth = (int) std::round (12.0f * scene.heat);
+        twelfths += twelfth != lastTwelfth ? 1 : 0;
+        lastTwelfth = twelfth;
+        renderFrame (scene, 576.0f, 147.0f, 1.0f, darkColours());
+    }
+    EXPECT_EQ (scene.backgroundBuilds, twelfths);
+    EXPECT_EQ (scene.ridgeBuilds, twelfths);
+    EXPECT_LT (scene.backgroundBuilds, 120); // not once a frame
+}
+
 TEST (SceneRender, DrawsTheLandscapeAndSurvivesDegenerateSizes)
 {
     Scene scene;

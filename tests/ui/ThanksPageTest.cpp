@@ -175,7 +175,9 @@ TEST (ThanksLayout, ANameWiderThanTheRowStandsAlone)
         ++wide;
         for (size_t j = 0; j < items.size(); ++j)
             if (j != i && items[j].style == 4)
+            {
                 EXPECT_NE (items[j].bounds.getY(), items[i].bounds.getY()) << items[i].text << " / " << items[j].text;
+            }
     }
     EXPECT_GT (wide, 0);
 }

@@ -153,7 +153,9 @@ TEST (VaivenStrip, WhatAPressDoesInLineMode)
         const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
         EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
         if (c.kind == PressKind::shoreMenu)
+        {
             EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
+        }
     }
 
     zelk::test::Mouse mouse (strip);
@@ -194,7 +196,9 @@ TEST (VaivenStrip, WhatAPressDoesInPadMode)
         const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
         EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
         if (c.kind == PressKind::shoreMenu)
+        {
             EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
+        }
     }
 
     zelk::test::Mouse mouse (strip);

@@ -1,13 +1,18 @@
 // Plays host to the built "ZELK TORNAVEL.vst3" through the VST3 interfaces alone, as a DAW
-// does: the program list a host shows, choosing a program, and MIDI controllers that reach the
-// plug-in the VST3 way, as parameter changes of JUCE's controller emulation (IMidiMapping).
+// does: the program list a host shows, choosing a program, MIDI controllers that reach the
+// plug-in the VST3 way, as parameter changes of JUCE's controller emulation (IMidiMapping),
+// the program parameter following changes the plug-in makes itself, and a session restored
+// the way some hosts do it (the state, then every parameter's saved value).
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -17,8 +22,17 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
+#if ZELK_HAVE_X11
+    #include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -26,6 +40,19 @@
 
 using namespace Steinberg;
 using namespace zelk::tornavel;
+
+// The view interfaces' ids, which the SDK sources compiled here do not define.
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+namespace Linux
+{
+    DEF_CLASS_IID (IEventHandler)
+    DEF_CLASS_IID (ITimerHandler)
+    DEF_CLASS_IID (IRunLoop)
+} // namespace Linux
+} // namespace Steinberg
 
 namespace
 {
@@ -129,6 +156,95 @@ public:
     }
 
     std::vector<ParamQueue> queues;
+};
+
+// MIDI events of one block.
+class EventList : public Vst::IEventList
+{
+public:
+    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || index >= (int32) events.size())
+            return kResultFalse;
+        e = events[(size_t) index];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event& e) override
+    {
+        events.push_back (e);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    // A program change as VST3 hosts pass it on: a legacy controller event.
+    void programChange (int channel, int program)
+    {
+        Vst::Event e {};
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = Vst::kCtrlProgramChange;
+        e.midiCCOut.channel = (int8) (channel - 1);
+        e.midiCCOut.value = (int8) program;
+        events.push_back (e);
+    }
+
+    std::vector<Vst::Event> events;
+};
+
+// A host's state stream in memory.
+class MemoryStream : public IBStream
+{
+public:
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::min<int64> (numBytes, (int64) bytes.size() - position);
+        if (n > 0)
+            std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += std::max<int32> (n, 0);
+        if (numBytesRead != nullptr)
+            *numBytesRead = std::max<int32> (n, 0);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto* from = static_cast<const uint8*> (buffer);
+        bytes.resize ((size_t) std::max<int64> ((int64) bytes.size(), position + numBytes));
+        std::memcpy (bytes.data() + position, from, (size_t) numBytes);
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? position : (int64) bytes.size());
+        position = juce::jlimit<int64> (0, (int64) bytes.size(), base + pos);
+        if (result != nullptr)
+            *result = position;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<uint8> bytes;
+    int64 position = 0;
 };
 
 template <typename Interface>
@@ -291,7 +407,7 @@ protected:
     static juce::File midiMapFile() { return MidiMap ({}, "ZELK TORNAVEL").file(); }
 
     // One block of silence with these parameter changes.
-    void process (ParamChanges& changes)
+    void process (ParamChanges& changes, EventList* events = nullptr)
     {
         std::vector<float> left ((size_t) kBlockSize), right ((size_t) kBlockSize);
         float* inChannels[] = { left.data(), right.data() };
@@ -311,6 +427,7 @@ protected:
         data.inputs = &input;
         data.outputs = &output;
         data.inputParameterChanges = &changes;
+        data.inputEvents = events;
         ASSERT_EQ (audioProcessor->process (data), kResultOk);
     }
 
@@ -334,6 +451,49 @@ protected:
         ParamChanges changes;
         changes.add (controllerParameter (channel, number), 0, value / 127.0);
         process (changes);
+    }
+
+    // The host's program parameter (a step per program).
+    Vst::ParameterInfo programParameter()
+    {
+        Vst::ParameterInfo programInfo {};
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                programInfo = info;
+        }
+        return programInfo;
+    }
+
+    // The row the host's program parameter shows.
+    int programTheHostShows()
+    {
+        const auto info = programParameter();
+        return juce::roundToInt (controller->getParamNormalized (info.id) * info.stepCount);
+    }
+
+    // Waits until both the plug-in and the host's program parameter are on `row`.
+    bool programSettlesOn (int row)
+    {
+        return waitFor ([this, row] { return processor->getCurrentProgram() == row && programTheHostShows() == row; });
+    }
+
+    void sendProgramChange (int channel, int program)
+    {
+        ParamChanges none;
+        EventList events;
+        events.programChange (channel, program);
+        process (none, &events);
+    }
+
+    std::vector<float> tableValues()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < kNumTableParams; ++i)
+            values.push_back (processor->params[i]->getValue());
+        return values;
     }
 
     HostApplication host;
@@ -488,3 +648,240 @@ TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
         ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
             << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
 }
+
+TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
+{
+    ASSERT_EQ (programParameter().stepCount, 205);
+
+    sendProgramChange (1, 30);
+    EXPECT_TRUE (programSettlesOn (30)) << "after a MIDI program change the host shows " << programTheHostShows();
+
+    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 20)].store (firstMidiAction + (int) MidiAction::nextPreset + 1);
+    sendController (1, 20, 0);
+    sendController (1, 20, 127);
+    EXPECT_TRUE (programSettlesOn (31)) << "after NEXT PRESET the host shows " << programTheHostShows();
+
+    // Undo of the NEXT PRESET step, as the editor's UNDO key does it. This test's own copy of
+    // JUCE runs the undo; each copy keeps its own empty string, so the empty transaction name
+    // the undo leaves is replaced by one the module made, which the module can free later.
+    processor->undoManager.undo();
+    processor->undoManager.beginNewTransaction (processor->getName());
+    EXPECT_TRUE (programSettlesOn (30)) << "after an undo the host shows " << programTheHostShows();
+}
+
+TEST_F (Vst3Host, ASessionRestoredStateFirstThenEveryParameterKeepsTheSound)
+{
+    constexpr int kRow = 57;
+    sendProgramChange (1, kRow);
+    ASSERT_TRUE (programSettlesOn (kRow));
+
+    // The session: the plug-in's state and, beside it, every parameter the host knows.
+    MemoryStream session;
+    ASSERT_EQ (component->getState (&session), kResultOk);
+    const auto saved = tableValues();
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> hostValues;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        if (! fromString128 (info.title).startsWith ("MIDI CC "))
+            hostValues.emplace_back (info.id, controller->getParamNormalized (info.id));
+    }
+
+    // The user moves on, then reopens the session.
+    sendProgramChange (1, 120);
+    ASSERT_TRUE (programSettlesOn (120));
+
+    session.seek (0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ (component->setState (&session), kResultOk);
+    session.seek (0, IBStream::kIBSeekSet, nullptr);
+    controller->setComponentState (&session);
+
+    ParamChanges restore;
+    for (const auto& [id, value] : hostValues)
+    {
+        controller->setParamNormalized (id, value);
+        restore.add (id, 0, value);
+    }
+    process (restore);
+
+    ASSERT_TRUE (programSettlesOn (kRow));
+    // Whatever the plug-in's message thread still had to do has run by the time two of its
+    // timer ticks have passed.
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    const auto restored = tableValues();
+    for (int i = 0; i < kNumTableParams; ++i)
+        EXPECT_NEAR (restored[(size_t) i], saved[(size_t) i], 1.0e-6f) << paramSpecs()[(size_t) i].id;
+    EXPECT_EQ (processor->getCurrentProgram(), kRow);
+}
+
+//==============================================================================
+// The editor in a host's X11 window. A Linux host hands the plug-in its run loop through the
+// view's frame; JUCE then runs its messages on the host's thread, here the test's.
+#if ZELK_HAVE_X11
+namespace
+{
+int countXError (Display*, XErrorEvent*) { return 0; }
+
+class HostFrame : public IPlugFrame,
+                  public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        ++resizeRequests;
+        return view != nullptr && newSize != nullptr ? view->onSize (newSize) : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back (handler, fd);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.first == handler; }), handlers.end());
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timers.push_back ({ handler, (int) ms, std::chrono::steady_clock::now() });
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }), timers.end());
+        return kResultOk;
+    }
+
+    // The host's main loop for a while: descriptors that are ready, then timers that are due.
+    void pumpFor (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            std::vector<pollfd> fds;
+            for (auto& [handler, fd] : handlers)
+                fds.push_back ({ fd, POLLIN, 0 });
+            ::poll (fds.data(), (nfds_t) fds.size(), 2);
+            const auto ready = handlers; // a handler may change the list
+            for (size_t i = 0; i < fds.size() && i < ready.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                    ready[i].first->onFDIsSet (ready[i].second);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& t : std::vector<Timer> (timers))
+                if (now - t.last >= std::chrono::milliseconds (t.interval))
+                {
+                    t.handler->onTimer();
+                    for (auto& stored : timers)
+                        if (stored.handler == t.handler)
+                            stored.last = now;
+                }
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (interfaceId, IPlugFrame::iid) || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        int interval;
+        std::chrono::steady_clock::time_point last;
+    };
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Timer> timers;
+    int resizeRequests = 0;
+};
+} // namespace
+
+TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
+{
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "cannot open the X display";
+    const auto previousHandler = XSetErrorHandler (countXError);
+    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1800, 1600, 0, 0, 0);
+    XMapWindow (display, parent);
+    XFlush (display);
+
+    // The song plays and the host automates a few parameters in every block.
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
+    std::vector<Vst::ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount() && ids.size() < 64; i += 5)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        ids.push_back (info.id);
+    }
+    std::thread audio ([&] {
+        for (int block = 0; playing; ++block)
+        {
+            ParamChanges changes;
+            changes.add (ids[(size_t) block % ids.size()], block % kBlockSize, (block % 100) / 100.0);
+            process (changes);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    HostFrame frame;
+    const double sizes[] = { 0.7, 0.85, 1.0, 1.15, 1.3, 1.5, 1.75 };
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+        ASSERT_NE (view, nullptr);
+        ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+        view->setFrame (&frame);
+        ASSERT_EQ (view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+        frame.pumpFor (40);
+        EXPECT_EQ (view->canResize(), kResultTrue);
+
+        for (double size : sizes)
+        {
+            ViewRect wanted { 0, 0, (int32) std::lround (1000.0 * size), (int32) std::lround (864.0 * size) };
+            EXPECT_EQ (view->checkSizeConstraint (&wanted), kResultTrue);
+            EXPECT_EQ (view->onSize (&wanted), kResultTrue);
+            frame.pumpFor (15);
+            ViewRect shown {};
+            ASSERT_EQ (view->getSize (&shown), kResultTrue);
+            EXPECT_NEAR ((double) shown.getWidth(), 1000.0 * size, 2.0) << size;
+            EXPECT_NEAR ((double) shown.getHeight(), 864.0 * size, 2.0) << size;
+        }
+
+        EXPECT_EQ (view->removed(), kResultOk);
+        view->setFrame (nullptr);
+        view->release();
+        frame.pumpFor (10);
+    }
+
+    playing = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 20);
+    EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
+
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+}
+#endif

@@ -1,0 +1,115 @@
+// One frame of the step lanes and their animated picture: the editor timer's tick (the lanes'
+// step, the picture's and the scene's advance) plus the view's whole paint into an image, at
+// 100 % and 175 %, against a reference measured in the same run: filling an image of the same
+// size with a gradient. The picture runs hot: GLASS, WHISTLE glow, a playing host, every EDGE
+// step high, so the filaments, sparks and terrain are at their largest.
+//
+// Both are timed in thread CPU time, so other work on the machine weighs on them less; each
+// counter is the mean over the run, `x_reference` their ratio.
+//   build/bench/zelk_bench --benchmark_filter=viewFrame
+#include "processor/ParamTable.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "ui/WheelView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace
+{
+using namespace zelk::tornavel;
+
+constexpr int kViewWidth = 576, kViewHeight = 262;
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1.0e3 + (double) now.tv_nsec * 1.0e-6;
+}
+
+void paintReference (juce::Image& image)
+{
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff10141a), 0.0f, 0.0f, juce::Colour (0xff2f3946), 0.0f,
+                                             (float) image.getHeight(), false));
+    g.fillAll();
+}
+
+EngineDisplay hotDisplay()
+{
+    EngineDisplay display;
+    display.engineBlend = 1.0f;
+    display.running = 1;
+    display.glowMode = 2;
+    display.glowCurve = 0.9f;
+    display.glowDrive = 0.6f;
+    display.voice1.inUse = 1;
+    display.voice1.glassShown = 1;
+    display.voice1.glassBand = 1.0f;
+    display.voice1.glassBoost = 4.0f;
+    display.voice2 = display.voice1;
+    display.voice2.cutoffHz = 2400.0f;
+    return display;
+}
+
+void viewFrame (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+
+    ZelkTornavelProcessor processor;
+    for (int s = 0; s < 64; ++s)
+    {
+        auto* step = processor.params[idx::edgeStep0 + s];
+        step->setValueNotifyingHost (step->convertTo0to1 (0.8f + 0.2f * std::sin ((float) s)));
+    }
+
+    ui::WheelView view (processor);
+    view.setBounds (0, 0, kViewWidth, kViewHeight);
+    view.readoutText = [] { return juce::String ("120.0 BPM  1/16"); };
+    auto display = hotDisplay();
+
+    juce::Image image (juce::Image::ARGB, (int) std::round (kViewWidth * scale), (int) std::round (kViewHeight * scale), true);
+    juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+
+    std::int64_t frame = 0;
+    double frameMs = 0.0, advanceMs = 0.0, referenceMs = 0.0;
+    for (auto _ : state)
+    {
+        // A new step every fourth frame, a level jump now and then for the lightning, a
+        // sweeping cut.
+        display.stepIndex = frame / 4;
+        for (int lane = 0; lane < 4; ++lane)
+            display.lanePos[lane] = (int) (display.stepIndex % 16);
+        display.peak = (frame % 24) < 2 ? 0.9f : 0.2f;
+        display.voice1.cutoffHz = 300.0f * std::pow (2.0f, 3.0f * (0.5f + 0.5f * std::sin ((float) frame * 0.05f)));
+        ++frame;
+
+        const double start = threadCpuMs();
+        view.tick (display);
+        const double ticked = threadCpuMs();
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            view.paintEntireComponent (g, true);
+        }
+        const double painted = threadCpuMs();
+        paintReference (reference);
+        referenceMs += threadCpuMs() - painted;
+        frameMs += painted - start;
+        advanceMs += ticked - start;
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        benchmark::DoNotOptimize (reference.getPixelAt (0, 0));
+    }
+
+    const double frames = (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    state.counters["ms_per_frame"] = frameMs / frames;
+    state.counters["advance_ms"] = advanceMs / frames;
+    state.counters["reference_ms"] = referenceMs / frames;
+    state.counters["x_reference"] = frameMs / std::max (referenceMs, 1.0e-9);
+}
+} // namespace
+
+BENCHMARK (viewFrame)->ArgName ("scale_%")->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);

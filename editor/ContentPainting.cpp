@@ -1,0 +1,250 @@
+// Where the editor's children sit on the design surface, and what the surface paints behind
+// them. What does not move is painted once into an image per skin, pixel scale, VAIVEN mode and
+// set of lit panels; a frame paints that image and then only what moves (title, status, hint,
+// the FRENO glow).
+#include "editor/ZelkTornavelEditor.h"
+
+#include "processor/ZelkTornavelProcessor.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/EmbeddedFonts.h"
+#include "ui/Skins.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace zelk::tornavel::editor;
+using zelk::tornavel::Palette;
+
+constexpr float kTitleFontSize = 24.0f;
+constexpr float kTitleGap = 0.45f; // of the display font's height, between the two title words
+
+juce::Font captionFont()
+{
+    juce::Font font (14.0f);
+    font.setExtraKerningFactor (0.06f);
+    return font;
+}
+
+juce::Font sectionFont()
+{
+    juce::Font font (10.0f);
+    font.setExtraKerningFactor (0.04f);
+    return font;
+}
+} // namespace
+
+int ZelkTornavelEditor::titleWidth()
+{
+    const auto font = zelk::tornavel::displayFont (kTitleFontSize);
+    return (int) (font.getStringWidthFloat ("ZELK") + kTitleGap * font.getHeight() + font.getStringWidthFloat ("TORNAVEL"));
+}
+
+//==============================================================================
+void ZelkTornavelEditor::layoutEditor()
+{
+    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenFirst + 8]->load() > 0.5f;
+    const auto layout = layoutControls (titleWidth(), layoutPadMode);
+
+    for (int i = 0; i < kNumControls; ++i)
+    {
+        auto* c = controls[(size_t) i];
+        if (c == nullptr)
+            continue;
+        if (layout.shown[(size_t) i])
+            c->setBounds (layout.bounds[(size_t) i]);
+        c->setVisible (layout.shown[(size_t) i]);
+    }
+    // On the pad the controls in and around it stay above the strip where they overlap it.
+    if (layoutPadMode)
+        for (auto c : padModeFrontOrder())
+            component (c).toFront (false);
+
+    // The app's own clock only runs in the standalone program; a host has the song's.
+    tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+
+    for (int z = 0; z < kNumModuleZones; ++z)
+        moduleZoneBounds[(size_t) z] = zoneBounds (z);
+}
+
+//==============================================================================
+int ZelkTornavelEditor::currentLitMask() const
+{
+    int mask = 0;
+    for (int z = 0; z < kNumModuleZones; ++z)
+    {
+        const auto& zone = moduleZones()[(size_t) z];
+        bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
+        for (int p : zone.onParameters)
+            lit = lit || (p >= 0 && processor.rawValues[p]->load() > 0.5f);
+        mask |= lit ? (1 << z) : 0;
+    }
+    return mask;
+}
+
+void ZelkTornavelEditor::paintContent (juce::Graphics& g)
+{
+    const int litMask = currentLitMask();
+    const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
+                       || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
+                       || staticLayer.litMask != litMask;
+    if (stale)
+    {
+        const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
+        staticLayer.image = juce::Image (juce::Image::RGB, w, h, false);
+        juce::Graphics layer (staticLayer.image);
+        layer.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintStaticLayer (layer, litMask);
+        staticLayer.skin = zelk::tornavel::currentSkin;
+        staticLayer.pixelScale = pixelScale;
+        staticLayer.padMode = layoutPadMode;
+        staticLayer.litMask = litMask;
+        ++staticLayer.builds;
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (staticLayer.image, juce::AffineTransform::scale (1.0f / pixelScale));
+    }
+
+    const auto& palette = zelk::tornavel::currentPalette();
+    paintTitle (g);
+
+    if (statusText.isNotEmpty())
+    {
+        g.setFont (captionFont());
+        g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0xd9));
+        g.drawFittedText (statusText, statusTextBounds(), juce::Justification::centred, 1, 0.7f);
+    }
+
+    if (hintText.isNotEmpty())
+    {
+        const auto zone = zoneBounds (glassZone);
+        g.setFont (captionFont());
+        g.setColour (palette[Palette::gold]);
+        g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
+    }
+
+    const float freno = engineView.frenoHold;
+    if (freno > 0.02f)
+    {
+        g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * freno)));
+        g.drawRoundedRectangle (frenoButton.getBounds().toFloat().expanded (3.0f), 5.0f, 2.0f);
+    }
+}
+
+void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
+{
+    const auto& palette = zelk::tornavel::currentPalette();
+    const auto background = palette[Palette::background];
+    const float width = (float) kDesignWidth, height = (float) kDesignHeight;
+
+    g.setGradientFill (juce::ColourGradient::vertical (background.brighter (0.06f), 0.0f, background.darker (0.25f), height));
+    g.fillRect (0.0f, 0.0f, width, height);
+
+    // Dust: the same 140 specks on every paint.
+    juce::Random random (2026);
+    const auto ink = palette[Palette::ink];
+    for (int i = 0; i < 140; ++i)
+    {
+        const float x = random.nextFloat() * width;
+        const float y = random.nextFloat() * height;
+        const float d = 0.6f + 1.3f * random.nextFloat();
+        const float a = 0.03f + 0.05f * random.nextFloat();
+        g.setColour (ink.withAlpha (zelk::tornavel::alphaByte (a)));
+        g.fillEllipse (x, y, d, d);
+    }
+
+    // The preset well: from the "<" key to the ">" key, at the preset key's height.
+    {
+        const auto preset = presetButton.getBounds();
+        const auto well = juce::Rectangle<int>::leftTopRightBottom (preset.getX() - 26, preset.getY(), preset.getRight() + 26,
+                                                                    preset.getBottom()).toFloat();
+        g.setColour (palette[Palette::well]);
+        g.fillRoundedRectangle (well, 3.0f);
+        g.setColour (palette[Palette::line]);
+        g.drawRoundedRectangle (well, 3.0f, 1.0f);
+    }
+
+    for (int z = 0; z < kNumModuleZones; ++z)
+        zelk::tornavel::drawPanel (g, zoneBounds (z).toFloat(), utf8 (moduleZones()[(size_t) z].title), (litMask & (1 << z)) != 0);
+
+    {
+        const auto lfo = zoneBounds (lfoZone);
+        const int top = lfo.getY() + 34, bottom = lfo.getBottom() - 12;
+        if (bottom > top)
+        {
+            g.setColour (palette[Palette::shade]);
+            for (int x : { lfo.getX() + 316, lfo.getX() + 628 })
+                g.fillRect (x, top, 1, bottom - top);
+        }
+    }
+
+    // Captions under the knobs and faders, then the small section texts in the same colour.
+    g.setColour (zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
+    g.setFont (captionFont());
+    for (const auto& [slider, caption] : knobCaptions)
+        if (slider->isVisible())
+            g.drawText (caption, slider->getX() - 18, slider->getBottom(), slider->getWidth() + 36, 15, juce::Justification::centred, true);
+
+    g.setFont (sectionFont());
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        g.drawText ("THE APP'S OWN CLOCK", tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12, juce::Justification::centredLeft, false);
+    g.drawText ("DIRECTION", directionBox.getX(), directionBox.getBottom() + 2, directionBox.getWidth(), 11, juce::Justification::centred, false);
+    g.drawText ("STONE", stoneBox.getX(), stoneBox.getBottom() + 2, stoneBox.getWidth(), 11, juce::Justification::centred, false);
+    if (ferryKnob.isVisible())
+        g.drawText ("FROM A TO THE LAST SHORE", ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12, juce::Justification::centredLeft, false);
+    else
+        g.drawText (juce::String (juce::CharPointer_UTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN")), padXKnob.getX(),
+                    padXKnob.getBottom() + 1, 240, 11, juce::Justification::centredLeft, false);
+}
+
+void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
+{
+    const auto& palette = zelk::tornavel::currentPalette();
+    const auto font = zelk::tornavel::displayFont (kTitleFontSize);
+    g.setFont (font);
+    g.setColour (palette[Palette::dim].brighter (0.2f));
+    g.drawText ("ZELK", 24, 12, 120, 32, juce::Justification::centredLeft, true);
+
+    // The product word dims while FRENO holds.
+    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * engineView.frenoHold));
+    const int x2 = (int) font.getStringWidthFloat ("ZELK") + (int) (kTitleGap * font.getHeight()) + 24;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    if (titleReveal.slots.empty() || now >= titleReveal.endTime)
+    {
+        g.drawText (titleReveal.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);
+        return;
+    }
+
+    // Letter by letter: each slot owns a cell as wide as its own character.
+    const auto kana = zelk::tornavel::kanaTypeface();
+    const float baseline = (float) juce::roundToInt (28.0f + (font.getAscent() - font.getDescent()) / 2.0f);
+    const auto clipRight = g.getClipBounds().getRight();
+    float cellLeft = (float) x2;
+    for (const auto& slot : titleReveal.slots)
+    {
+        const float cellWidth = font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) slot.character));
+        if (! slot.candidates.empty())
+        {
+            int shown = 0;
+            if (now >= slot.startTime)
+                shown = juce::jlimit (0, (int) slot.candidates.size() - 1, (int) std::floor ((now - slot.startTime) / 95.0));
+            const auto glyph = (juce::juce_wchar) slot.candidates[(size_t) shown];
+            auto glyphFont = font;
+            if (glyph >= 0x30a0 && glyph <= 0x30ff && kana != nullptr)
+                glyphFont = juce::Font (kana).withHeight (font.getHeight() * 1.3f);
+            const auto text = juce::String::charToString (glyph);
+            const int x = juce::roundToInt (cellLeft + (cellWidth - glyphFont.getStringWidthFloat (text)) / 2.0f);
+            if (x <= clipRight)
+            {
+                g.setFont (glyphFont);
+                g.drawSingleLineText (text, x, (int) baseline);
+            }
+        }
+        cellLeft += cellWidth;
+    }
+}

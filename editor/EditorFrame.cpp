@@ -1,0 +1,279 @@
+// The editor's running life: the 33 ms tick that mirrors what the processor publishes into the
+// window and repaints only what changed.
+#include "editor/ZelkTornavelEditor.h"
+
+#include "editor/EditorSettings.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "ui/Skins.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace zelk::tornavel::editor;
+namespace idx = zelk::tornavel::idx;
+
+constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
+constexpr juce::uint32 kHeardAge = 399;      // ms: the audio counts as running this long after a block
+constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
+constexpr juce::uint32 kStatusLife = 5001;   // ms
+} // namespace
+
+void ZelkTornavelEditor::timerCallback()
+{
+    const double nowHiRes = juce::Time::getMillisecondCounterHiRes();
+    auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
+    auto clippedRepaint = [this] (juce::Rectangle<int> r) { content.repaint (r.getIntersection (content.getLocalBounds())); };
+
+    // 1. Preset name, with its reveal.
+    if (processor.presetName != shownPresetName)
+    {
+        shownPresetName = processor.presetName;
+        presetReveal.start (shownPresetName, nowHiRes);
+    }
+    const auto presetText = presetReveal.textAt (nowHiRes);
+    if (presetText != presetButton.getButtonText())
+        presetButton.setButtonText (presetText);
+
+    // 2. The title while it deciphers.
+    if (! titleReveal.slots.empty() && nowHiRes < titleReveal.endTime)
+        clippedRepaint (titleRevealStrip());
+
+    // 3. SOUND and SEQ keys, and the preset key's tooltip.
+    {
+        const auto& sound = processor.soundName;
+        const auto& sequence = processor.sequenceName;
+        const bool due = soundButton.getToggleState() != sound.isNotEmpty()
+                         || sequenceButton.getToggleState() != sequence.isNotEmpty()
+                         || soundButton.getProperties()["shown"].toString() != sound
+                         || sequenceButton.getProperties()["shown"].toString() != sequence;
+        if (due)
+        {
+            soundButton.setToggleState (sound.isNotEmpty(), juce::dontSendNotification);
+            sequenceButton.setToggleState (sequence.isNotEmpty(), juce::dontSendNotification);
+            soundButton.getProperties().set ("shown", sound);
+            sequenceButton.getProperties().set ("shown", sequence);
+            juce::String tip = "PRESET  " + processor.presetName;
+            if (sound.isNotEmpty())
+                tip << "  + SOUND " << sound;
+            if (sequence.isNotEmpty())
+                tip << "  + SEQ " << sequence;
+            presetButton.setTooltip (tip + ". One undo step");
+        }
+    }
+
+    // 5. The RANDOM request waits for the RANDOM dock.
+
+    // 6. The MIDI key is lit while a learn waits.
+    const bool learnPending = processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0;
+    midiKey.setToggleState (learnPending, juce::dontSendNotification);
+
+    // 7. Another road changed the engine (automation, a preset, undo, MIDI).
+    if ((int) raw (idx::engine) != engineShown)
+        applyEngineHelp();
+
+    // 8. Engine A's display block, copied under its lock.
+    const float frenoBefore = engineView.frenoHold;
+    engineView = processor.engineA.copyDisplay();
+
+    // 9. The step lanes and their scene; the strip follows the ferry every tick.
+    tickWheel();
+    vaivenStrip.repaint();
+
+    // 10. VAIVEN PAD mode moved the VAIVEN controls.
+    if ((raw (idx::vaivenFirst + 8) > 0.5f) != layoutPadMode)
+    {
+        layoutEditor();
+        clippedRepaint (moduleZoneBounds[vaivenZone]);
+    }
+
+    // 11. FRENO glow and the dimming title word.
+    if (std::abs (engineView.frenoHold - frenoBefore) > 0.001f)
+    {
+        clippedRepaint (titleGlowStrip());
+        clippedRepaint (frenoButton.getBounds().expanded (6));
+    }
+
+    // 12. The hint line: the first that holds.
+    {
+        const auto hint = chooseHint();
+        if (hint != hintText)
+        {
+            hintText = hint;
+            clippedRepaint (hintStrip());
+        }
+    }
+
+    // 13. Heard marks: what the audio thread really used, while it runs.
+    {
+        // The stamp first, so a block landing between the reads cannot make the age wrap.
+        const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
+        const auto now = juce::Time::getMillisecondCounter();
+        const bool running = now >= stamp ? now - stamp <= kHeardAge : true;
+        auto heard = [this] (int i) { return processor.heardValues[i].load (std::memory_order_relaxed); };
+
+        for (auto [slider, i] : boundSliders)
+        {
+            auto* param = processor.params[i];
+            juce::var mark;
+            if (running)
+            {
+                const double v = param->convertTo0to1 (heard (i));
+                if (std::abs (v - (double) param->getValue()) > 0.004)
+                    mark = v;
+            }
+            const auto& old = slider->getProperties()["heard"];
+            const bool changed = old.isVoid() != mark.isVoid()
+                                 || (! mark.isVoid() && std::abs ((double) old - (double) mark) > kSliderMarkMoves);
+            if (changed)
+            {
+                if (mark.isVoid())
+                    slider->getProperties().remove ("heard");
+                else
+                    slider->getProperties().set ("heard", mark);
+                slider->repaint();
+            }
+        }
+
+        for (auto [button, i] : boundButtons)
+        {
+            const bool heardOn = heard (i) >= 0.5f;
+            const bool present = running && heardOn != (raw (i) >= 0.5f);
+            if (present != button->getProperties().contains ("heard"))
+            {
+                if (present)
+                    button->getProperties().set ("heard", heardOn);
+                else
+                    button->getProperties().remove ("heard");
+                button->repaint();
+            }
+        }
+
+        const bool glass = raw (idx::engine) >= 0.5f;
+        for (auto [box, i] : boundBoxes)
+        {
+            const int h = juce::roundToInt (heard (i)), r = juce::roundToInt (raw (i));
+            const bool differs = running && h != r;
+            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, i)];
+            juce::StringArray choices = spec.choices;
+            if (i == idx::stone && glass)
+                choices = { "12 dB", "24 dB", "SCREAM" };
+            const int k = running ? h : r;
+            const auto text = k >= 0 && k < choices.size() ? choices[k] : juce::String();
+            // The heard choice is shown without selecting it, so the user can still pick it.
+            if ((bool) box->getProperties()["heard"] != differs || box->getText() != text)
+            {
+                box->getProperties().set ("heard", differs);
+                showComboText (*box, text);
+                box->repaint();
+            }
+        }
+    }
+
+    // 14. The LFO scopes.
+    for (int k = 0; k < 3; ++k)
+        lfoScopes[(size_t) k]->push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
+
+    // 15. A module switched on or off lights or dims its panel.
+    {
+        std::array<juce::uint8, 8> lit {};
+        for (int m = 0; m < 8; ++m)
+            lit[(size_t) m] = raw (kModuleOnParameters[m]) > 0.5f ? 1 : 0;
+        const bool anyLfo = raw (320) > 0.5f || raw (325) > 0.5f || raw (330) > 0.5f;
+        if (lit != litModules || anyLfo != lfoLit)
+        {
+            litModules = lit;
+            lfoLit = anyLfo;
+            content.repaint();
+        }
+    }
+
+    // 16. A status stays at least five seconds, and while a learn waits.
+    if (statusText.isNotEmpty() && ! learnPending && juce::Time::getMillisecondCounter() - statusTime >= kStatusLife)
+    {
+        statusText.clear();
+        clippedRepaint (statusStrip());
+    }
+}
+
+void ZelkTornavelEditor::showComboText (juce::ComboBox& box, const juce::String& text)
+{
+    // ComboBox::setText would select the item with that text; the label is written directly.
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setText (text, juce::dontSendNotification);
+}
+
+juce::String ZelkTornavelEditor::chooseHint() const
+{
+    auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
+    const bool frenoHolds = engineView.frenoHold > 0.5f;
+
+    if (! processor.inputHeard.load())
+        return "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS";
+    if (raw (idx::mix) < 0.01f && raw (idx::dryOn) > 0.5f)
+        return "MIX 0  |  ONLY THE DRY IS HEARD";
+    if (raw (idx::mix) < 0.01f)
+        return "MIX 0, DRY OFF  |  NOTHING IS HEARD";
+    if (raw (idx::coarse) < 0.01f && (raw (idx::fineOn) < 0.5f || raw (idx::fine) < 0.01f))
+        return "COARSE AND FINE ARE DOWN  |  ONLY WHAT KEEP HOLDS IS HEARD";
+    if (frenoHolds && raw (idx::engine) >= 0.5f)
+        return "ESPEJO  |  THE GLASS HOLDS STILL; PRESS IT (OR ESC) TO LET IT GO";
+    if (frenoHolds)
+        return "FRENO  |  EVERYTHING HOLDS STILL; PRESS IT (OR ESC) TO LET IT GO";
+    if (raw (idx::strikeOn) > 0.5f && raw (idx::pulseDepth) > 0.99f && raw (idx::pulseLength) < 0.08f)
+        return "STRIKE  |  CHOP FULL, LENGTH SHORT: ONLY CLICKS GET THROUGH";
+    if (raw (idx::vaivenFirst) > 0.5f)
+    {
+        bool anyShore = false;
+        for (int k = 1; k < 8; ++k)
+            anyShore = anyShore || processor.shores[(size_t) k].has_value();
+        if (! anyShore)
+            return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+    }
+    static const char* const moduleNames[] = { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE" };
+    static const int moduleOn[] = { 270, 274, 279, 283, 288, 292 };
+    for (int n = 0; n < 3; ++n)
+    {
+        if (raw (idx::lfoFirst + 5 * n) < 0.5f)
+            continue;
+        const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfoFirst + 5 * n + 3)));
+        const auto module = zelk::tornavel::moduleNameOf (target);
+        for (int m = 0; m < 6; ++m)
+            if (module == moduleNames[m] && raw (moduleOn[m]) < 0.5f)
+                return "LFO " + juce::String (n + 1) + " MOVES "
+                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, target)].name + "  |  " + module
+                       + " IS OFF, SO NOTHING IS HEARD";
+    }
+    return {};
+}
+
+void ZelkTornavelEditor::applySkin (int skin)
+{
+    zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
+    lookAndFeel.applyPalette();
+    layoutEditor(); // the display face changes the title's width, and the top row with it
+    if (settings != nullptr)
+    {
+        settings->setValue ("skin", zelk::tornavel::currentSkin);
+        settings->saveIfNeeded();
+    }
+    std::function<void (juce::Component&)> repaintAll = [&repaintAll] (juce::Component& c) {
+        c.repaint();
+        for (auto* child : c.getChildren())
+            repaintAll (*child);
+    };
+    repaintAll (content);
+    repaint();
+}
+
+void ZelkTornavelEditor::setScale (float scale)
+{
+    const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
+    setBounds (getX(), getY(), (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s));
+    if (settings != nullptr)
+    {
+        settings->setValue ("scale", (double) s);
+        settings->saveIfNeeded();
+    }
+}

@@ -1,0 +1,336 @@
+// RANDOM: a roll draws full-strength targets by rules that give musical material (step patterns
+// on a few levels, a common filter shape, safe ranges for the edge and the mixer), then moves
+// the sound towards them by the amount, as one undo step. Message thread.
+#include "processor/Randomiser.h"
+
+#include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <cmath>
+
+namespace zelk::tornavel
+{
+namespace
+{
+// The single-precision numbers just above 0.9 and just below 0.3, as the rules compare them.
+constexpr float kJustAbove09 = 0.90000004f;
+constexpr float kJustBelow03 = 0.29999998f;
+
+constexpr int kNumRates = 13, kNumDirections = 5, kNumShapesNoVowel = 5, kFirstVowel = 5, kNumVowels = 5;
+constexpr int kLaneLengthChoices[15] = { 16, 16, 8, 12, 7, 5, 6, 3, 9, 11, 13, 4, 32, 32, 64 };
+constexpr int kStoneSoft = 0, kStoneWhistle = 2;
+constexpr int kLfoTargetsBeforeKeep = 19; // EDGE .. FOLLOW
+constexpr int kVaivenOn = 308, kVaivenPosition = 309, kRoute = 310, kTide = 311, kTideRate = 312, kTideShape = 313;
+
+// One draw each: u in [0, 1), pick(n) in 0 .. n - 1.
+struct Draws
+{
+    juce::Random& random;
+    float u() { return random.nextFloat(); }
+    int pick (int n) { return random.nextInt (n); }
+};
+
+struct Rules
+{
+    float* t;
+    Draws draw;
+
+    void flip (int i) { t[i] = t[i] > 0.5f ? 0.0f : 1.0f; }
+    void move (int i, float spread) { t[i] = randomValueFor (t[i], i, spread, draw.random); }
+    void clamp (int i, float low, float high) { t[i] = juce::jlimit (low, high, t[i]); }
+
+    void wheel()
+    {
+        t[idx::rate] = (float) (draw.u() >= 0.7f ? draw.pick (kNumRates) : 3 + draw.pick (5));
+        if (draw.u() <= 0.72f)
+            t[idx::direction] = (float) draw.pick (kNumDirections);
+        if (draw.u() >= 0.5f)
+            move (idx::swing, 0.5f);
+        else
+            t[idx::swing] = 0.0f;
+        move (idx::glide, 1.0f);
+        move (idx::edge, 1.0f);
+        clamp (idx::edge, 200.0f, 6000.0f);
+        move (idx::range, 1.0f);
+        move (idx::bite, 1.0f);
+        clamp (idx::bite, 0.25f, 1.0f);
+        move (idx::sharp, 1.0f);
+        if (draw.u() < 0.3f)
+            t[idx::stone] = (float) (draw.u() < 0.3f ? kStoneWhistle : kStoneSoft + draw.pick (2));
+    }
+
+    float newBite() { return draw.u() < 0.5f ? 1.0f : 0.3f + 0.7f * draw.u(); }
+    float newStrikes() { return draw.u() < 0.7f ? 1.0f : (float) (2 + draw.pick (3)); }
+
+    void steps()
+    {
+        const int anchors = 2 + draw.pick (3);
+        float levels[4];
+        for (auto& level : levels)
+            level = draw.u();
+        const float mood = draw.u();
+        const int commonShape = draw.pick (kNumShapesNoVowel);
+
+        for (int s = 0; s < 16; ++s)
+        {
+            const float anchor = levels[draw.pick (anchors)];
+            t[idx::edgeStep0 + s] = juce::jlimit (0.0f, 1.0f, anchor + (draw.u() - 0.5f) * 0.5f);
+
+            if (draw.u() < 0.8f)
+                t[idx::biteStep0 + s] = newBite();
+
+            if (draw.u() < kJustAbove09)
+            {
+                if (mood < 0.25f)
+                    t[idx::shapeStep0 + s] = (float) (kFirstVowel + draw.pick (kNumVowels));
+                else
+                    t[idx::shapeStep0 + s] = draw.u() < 0.75f ? (float) commonShape : (float) draw.pick (kNumShapesNoVowel);
+            }
+
+            if (draw.u() < 0.5f)
+                t[idx::strikesStep0 + s] = newStrikes();
+        }
+
+        // Steps 17 to 64 repeat the first sixteen, with variation.
+        for (int s = 16; s < idx::laneSteps; ++s)
+        {
+            const int source = s % 16;
+            const float edge = t[idx::edgeStep0 + source];
+            t[idx::edgeStep0 + s] = draw.u() < 0.4f ? juce::jlimit (0.0f, 1.0f, edge + (draw.u() - 0.5f) * 0.4f) : edge;
+            t[idx::biteStep0 + s] = draw.u() < 0.4f ? newBite() : t[idx::biteStep0 + source];
+            t[idx::shapeStep0 + s] = t[idx::shapeStep0 + source];
+            t[idx::strikesStep0 + s] = draw.u() < 0.4f ? newStrikes() : t[idx::strikesStep0 + source];
+        }
+
+        for (int lane = idx::edgeLength; lane <= idx::strikesLength; ++lane)
+            if (draw.u() < 0.65f)
+                t[lane] = (float) kLaneLengthChoices[draw.pick (15)];
+    }
+
+    void follow()
+    {
+        if (draw.u() < 0.5f)
+            flip (idx::followOn);
+        move (idx::followAmount, 1.0f);
+        move (idx::followAttack, 1.0f);
+        move (idx::followRelease, 1.0f);
+    }
+
+    void fine()
+    {
+        if (draw.u() < 0.6f)
+            flip (idx::fineOn);
+        move (idx::fineOffset, 1.0f);
+        t[idx::fineOffset] = std::round (t[idx::fineOffset] * 2.0f) / 2.0f; // nearest half octave
+        t[idx::fineMode] = (float) draw.pick (3);
+        move (idx::fineLag, 1.0f);
+        move (idx::fineSpread, 1.0f);
+    }
+
+    void voice()
+    {
+        t[idx::voiceKind] = (float) draw.pick (4);
+        move (idx::voiceSize, 0.6f);
+        move (idx::voiceThroat, 1.0f);
+    }
+
+    void pedal()
+    {
+        if (draw.u() < 0.5f)
+            flip (idx::pedalOn);
+        move (idx::chance, 1.0f);
+        t[idx::chance] = std::max (t[idx::chance], 0.45f);
+        move (idx::jitter, 1.0f);
+        t[idx::jitter] = std::min (t[idx::jitter], 0.8f);
+        if (draw.u() >= 0.5f)
+            t[idx::shift] = (float) draw.pick (64);
+        if (draw.u() <= 0.72f)
+            t[idx::restart] = (float) draw.pick (5);
+    }
+
+    void sparks()
+    {
+        if (draw.u() < 0.5f)
+            flip (idx::sparksOn);
+        move (idx::spin, 1.0f);
+        move (idx::sparks, 1.0f);
+        move (idx::crush, 1.0f);
+        t[idx::crush] = std::min (t[idx::crush], 0.8f);
+    }
+
+    void strike()
+    {
+        if (draw.u() < 0.5f)
+            flip (idx::strikeOn);
+        move (idx::pulseDepth, 1.0f);
+        move (idx::pulseLength, 1.0f);
+        move (idx::kick, 1.0f);
+        if (draw.u() <= 0.72f)
+            t[idx::strikeShape] = (float) draw.pick (3);
+    }
+
+    void mixer()
+    {
+        for (int i : { idx::coarse, idx::fine, idx::keep, idx::press, idx::lowCut, idx::highCut, idx::width })
+            move (i, 0.7f);
+        t[idx::coarse] = std::max (t[idx::coarse], 0.5f);
+        t[idx::highCut] = std::max (t[idx::highCut], 3000.0f);
+    }
+
+    void lfo()
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const int base = idx::lfoFirst + idx::lfoRowsPerLfo * k;
+            if (draw.u() < 0.55f)
+                flip (base);
+            t[base + 1] = (float) draw.pick (7);
+            t[base + 2] = (float) (draw.u() >= kJustBelow03 ? draw.pick (12) : 5 + draw.pick (5));
+            if (draw.u() < kJustAbove09)
+                t[base + 3] = (float) draw.pick (kLfoTargetsBeforeKeep);
+            move (base + 4, 1.0f);
+            clamp (base + 4, -1.0f, 1.0f);
+        }
+    }
+};
+
+// The roll's own values for a parameter: the way from before to target at `amount`, along
+// the parameter's normalised (skewed) travel for floats, all or nothing for the others.
+float valueAtAmount (int index, float before, float target, float draw, float amount)
+{
+    if (before == target)
+        return before;
+
+    const auto& spec = paramSpecs()[(size_t) index];
+    if (spec.kind != kindFloat)
+        return draw < amount ? target : before;
+    if (amount >= 1.0f)
+        return target;
+    if (amount <= 0.0f)
+        return before;
+
+    const double skew = spec.skew();
+    const double range = (double) spec.max - (double) spec.min;
+    const auto travel = [&] (float v) { return std::pow (juce::jlimit (0.0, 1.0, ((double) v - spec.min) / range), skew); };
+    const double p0 = travel (before), p1 = travel (target);
+    const double q = juce::jlimit (0.0, 1.0, p0 + amount * (p1 - p0));
+    return (float) (spec.min + range * std::pow (q, 1.0 / skew));
+}
+} // namespace
+
+juce::String randomStrengthWord (float amount)
+{
+    if (amount < 0.25f)
+        return "SUBTLE";
+    if (amount < 0.5f)
+        return "MILD";
+    if (amount < 0.8f)
+        return "BOLD";
+    return "WILD";
+}
+
+juce::String randomStepName (const juce::StringArray& groups, float amount)
+{
+    return "RANDOM  " + groups.joinIntoString (" ") + "  (" + randomStrengthWord (amount) + ")";
+}
+
+void drawRandomTargets (const juce::StringArray& groups, float* target, juce::Random& random)
+{
+    Rules rules { target, { random } };
+    using Group = void (Rules::*)();
+    const std::pair<const char*, Group> order[] = {
+        { "WHEEL", &Rules::wheel },   { "STEPS", &Rules::steps },   { "FOLLOW", &Rules::follow },
+        { "FINE", &Rules::fine },     { "VOICE", &Rules::voice },   { "PEDAL", &Rules::pedal },
+        { "SPARKS", &Rules::sparks }, { "STRIKE", &Rules::strike }, { "MIXER", &Rules::mixer },
+        { "LFO", &Rules::lfo },
+    };
+    for (const auto& [name, group] : order)
+        if (groups.contains (name))
+            (rules.*group)();
+}
+
+int drawShorePreset (int numFactoryRows, juce::Random& random)
+{
+    // Row 0 is "INIT": a list with nothing after it has nothing to draw.
+    if (numFactoryRows < 2)
+        return -1;
+    return 1 + random.nextInt (numFactoryRows - 1);
+}
+} // namespace zelk::tornavel
+
+using namespace zelk::tornavel;
+
+void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float amount)
+{
+    settleHostStateLoad();
+
+    // A series starts with the first roll, or with a roll made while ORIGINAL is shown.
+    if (! hasRollSnapshot || showingOriginal)
+    {
+        currentValues (originalValues);
+        originalHeld = currentHeld();
+        hasRollSnapshot = true;
+    }
+
+    RollMemory memory;
+    currentValues (memory.before.data());
+    memory.target = memory.before;
+    drawRandomTargets (groups, memory.target.data(), rollGenerator);
+
+    for (auto& d : memory.draw)
+        d = 0.02f + 0.96f * rollGenerator.nextFloat();
+
+    // VAIVEN is set outright, in before and target alike, so the amount never softens it.
+    const bool vaiven = groups.contains ("VAIVEN");
+    if (vaiven)
+    {
+        auto setBoth = [&memory] (int i, float v) { memory.before[(size_t) i] = memory.target[(size_t) i] = v; };
+        setBoth (kVaivenOn, 1.0f);
+        setBoth (kVaivenPosition, 0.0f);
+        setBoth (kRoute, (float) rollGenerator.nextInt (3));
+        const bool tide = rollGenerator.nextFloat() < 0.3f + 0.6f * amount;
+        setBoth (kTide, tide ? 1.0f : 0.0f);
+        if (tide)
+        {
+            setBoth (kTideRate, (float) (2 + rollGenerator.nextInt (6)));
+            setBoth (kTideShape, (float) rollGenerator.nextInt (4));
+        }
+    }
+
+    memory.applied = memory.before;
+    undoManager.beginNewTransaction (stampUndoName (randomStepName (groups, amount)));
+
+    if (vaiven)
+    {
+        // Shores B up to the route's last one, each a factory preset other than "INIT"; all
+        // earlier shores go. The change joins the RANDOM step.
+        const auto& rows = factoryPresets();
+        ShoreArray drawn;
+        const int storedShores = (int) memory.target[(size_t) kRoute] + 1;
+        for (int s = 1; s <= storedShores; ++s)
+        {
+            const int row = drawShorePreset ((int) rows.size(), rollGenerator);
+            if (row < 0)
+                continue;
+            Shore shore;
+            shore.name = rows[(size_t) row].name;
+            std::copy (std::begin (rows[(size_t) row].values), std::end (rows[(size_t) row].values), shore.values.begin());
+            drawn[(size_t) s] = std::move (shore);
+        }
+        changeShores (drawn, {});
+    }
+
+    const float c = juce::jlimit (0.0f, 1.0f, amount);
+    float values[kNumParams];
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = valueAtAmount (i, memory.before[(size_t) i], memory.target[(size_t) i], memory.draw[(size_t) i], c);
+
+    writeValues (values);
+    currentValues (memory.applied.data());
+    rollMemory = memory;
+
+    currentValues (rolledValues);
+    rolledHeld = currentHeld();
+    showingOriginal = false;
+}

@@ -1,0 +1,107 @@
+#include "processor/UserFiles.h"
+
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <cmath>
+#include <map>
+
+namespace zelk::tornavel
+{
+juce::File soundsFolder() { return presetsFolder().getParentDirectory().getChildFile ("Sounds"); }
+
+juce::File sequencesFolder() { return presetsFolder().getParentDirectory().getChildFile ("Sequences"); }
+
+bool isSequenceIndex (int index)
+{
+    return (index >= idx::rate && index <= idx::glide) || (index >= idx::edgeLength && index < idx::followOn)
+           || (index >= idx::pedalOn && index <= idx::restart);
+}
+
+namespace
+{
+// The table index of a parameter id, or -1 (the pad ids and anything else).
+int tableIndexOf (const juce::String& id)
+{
+    static const auto lookup = []
+    {
+        std::map<juce::String, int> byId;
+        const auto& specs = paramSpecs();
+        for (int i = 0; i < kNumTableParams; ++i)
+            byId.emplace (specs[(size_t) i].id, i);
+        return byId;
+    }();
+    const auto found = lookup.find (id);
+    return found == lookup.end() ? -1 : found->second;
+}
+
+std::optional<ValueSet> valuesOf (const juce::XmlElement& root)
+{
+    if (! root.hasTagName ("ZELK_TORNAVEL"))
+        return std::nullopt;
+
+    ValueSet values;
+    defaultValues (values.data());
+    for (const auto* child : root.getChildIterator())
+    {
+        if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
+            continue;
+        const int index = tableIndexOf (child->getStringAttribute ("id"));
+        if (index < 0)
+            continue;
+        // Read as a double and only then narrowed: 1e39 is finite text but no float.
+        const double v = child->getStringAttribute ("value").getDoubleValue();
+        const auto narrowed = (float) v;
+        if (std::isfinite (v) && std::isfinite (narrowed))
+            values[(size_t) index] = narrowed;
+    }
+    return values;
+}
+} // namespace
+
+std::optional<ValueSet> readValuesText (const juce::String& xmlText)
+{
+    if (auto xml = juce::XmlDocument::parse (xmlText))
+        return valuesOf (*xml);
+    return std::nullopt;
+}
+
+std::optional<ValueSet> readValuesFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+    if (auto xml = juce::XmlDocument::parse (file))
+        return valuesOf (*xml);
+    return std::nullopt;
+}
+
+juce::String legalFileName (const juce::String& name)
+{
+    auto legal = juce::File::createLegalFileName (name.removeCharacters ("/\\\r\n\t"))
+                     .replaceCharacter ((juce::juce_wchar) 0, ' ')
+                     .trim();
+    while (legal.startsWithChar ('.'))
+        legal = legal.substring (1).trimStart();
+    return legal.isEmpty() ? juce::String ("INIT") : legal;
+}
+
+juce::File proposedFile (const juce::File& folder, const juce::String& name, const char* extension)
+{
+    return folder.getChildFile (legalFileName (name) + "." + extension);
+}
+
+juce::File withExtension (const juce::File& file, const char* extension)
+{
+    return file.withFileExtension (extension);
+}
+
+bool writeUserFile (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr || file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // JUCE's default text format: the declaration, attributes wrapped at 60, CRLF line ends.
+    // writeTo goes through a temporary file and only then replaces the target.
+    return xml->writeTo (file, juce::XmlElement::TextFormat());
+}
+} // namespace zelk::tornavel

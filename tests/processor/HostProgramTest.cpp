@@ -1,0 +1,213 @@
+// The host's program display follows every road that moves the factory row: loads, MIDI
+// program changes and actions, undo and redo, state loads. The host's own choice is not told
+// back to it, and a host that re-sends the program the plug-in has changes nothing.
+#include "MidiTestSupport.h"
+
+#include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
+
+#include <thread>
+
+using namespace zelk::tornavel;
+using namespace zelk::test;
+
+namespace
+{
+// What a host wrapper hears: the program each "program changed" notice reports.
+struct HostEar : juce::AudioProcessorListener
+{
+    explicit HostEar (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostEar() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            toldPrograms.push_back (processor.getCurrentProgram());
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<int> toldPrograms;
+};
+
+juce::MemoryBlock stateOf (ZelkTornavelProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+class HostProgram : public MidiProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        MidiProcessorTest::SetUp();
+        ear = std::make_unique<HostEar> (*processor);
+    }
+
+    void TearDown() override
+    {
+        ear.reset();
+        MidiProcessorTest::TearDown();
+    }
+
+    std::vector<int>& told() { return ear->toldPrograms; }
+
+    std::unique_ptr<HostEar> ear;
+};
+
+TEST_F (HostProgram, EveryRoadThatMovesTheRowTellsTheHost)
+{
+    struct Road
+    {
+        const char* name;
+        std::function<void (ZelkTornavelProcessor&)> take;
+        int row;
+    };
+
+    const int last = (int) factoryPresets().size() - 1;
+    const Road roads[] = {
+        { "a factory load", [] (ZelkTornavelProcessor& p) { p.loadFactoryPreset (12); }, 12 },
+        { "a MIDI program change", [this] (ZelkTornavelProcessor& p) { play ({ programChange (1, 30) }); p.timerCallback(); }, 30 },
+        { "NEXT PRESET", [this] (ZelkTornavelProcessor& p) {
+              link (1, 20, firstMidiAction + (int) MidiAction::nextPreset);
+              play ({ controller (1, 20, 0), controller (1, 20, 127) });
+              p.timerCallback(); }, 31 },
+        { "PREVIOUS PRESET", [this] (ZelkTornavelProcessor& p) {
+              link (1, 21, firstMidiAction + (int) MidiAction::previousPreset);
+              play ({ controller (1, 21, 0), controller (1, 21, 127) });
+              p.timerCallback(); }, 30 },
+        { "an undo of a preset step", [] (ZelkTornavelProcessor& p) { p.undoManager.undo(); }, 31 },
+        { "a redo of it", [] (ZelkTornavelProcessor& p) { p.undoManager.redo(); }, 30 },
+        { "the identity setter", [] (ZelkTornavelProcessor& p) { p.setHeld ({ "MINE", 0, {}, {} }); }, 0 },
+        { "a state load", [last] (ZelkTornavelProcessor& p) {
+              ZelkTornavelProcessor other;
+              other.setHeld ({ "THE LAST", last, {}, {} });
+              const auto block = stateOf (other);
+              p.setStateInformation (block.getData(), (int) block.getSize()); }, last },
+    };
+
+    for (const auto& road : roads)
+    {
+        told().clear();
+        road.take (*processor);
+        EXPECT_EQ (processor->getCurrentProgram(), road.row) << road.name;
+        ASSERT_EQ (told().size(), 1u) << road.name;
+        EXPECT_EQ (told().front(), road.row) << road.name << ": the host reads the new row when told";
+    }
+}
+
+TEST_F (HostProgram, TheHostsOwnChoiceIsNotToldBackAndResendingChangesNothing)
+{
+    processor->setCurrentProgram (44);
+    EXPECT_EQ (processor->getCurrentProgram(), 44);
+    EXPECT_TRUE (told().empty());
+
+    const auto steps = processor->undoManager.getUndoDescriptions().size();
+    const auto before = stateOf (*processor);
+    processor->setCurrentProgram (44);
+    processor->timerCallback();
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
+    EXPECT_TRUE (stateOf (*processor) == before);
+    EXPECT_TRUE (told().empty());
+
+    // A load that leaves the row where it was tells nothing either.
+    processor->loadFactoryPreset (44);
+    EXPECT_TRUE (told().empty());
+}
+
+TEST_F (HostProgram, AChangeOffTheMessageThreadIsToldByTheNextTick)
+{
+    processor->loadFactoryPreset (7);
+    processor->loadFactoryPreset (8);
+    told().clear();
+
+    // An undo run on a host's thread: nothing is told there.
+    std::thread host ([this] { processor->undoManager.undo(); });
+    host.join();
+    EXPECT_EQ (processor->getCurrentProgram(), 7);
+    EXPECT_TRUE (told().empty());
+
+    processor->timerCallback();
+    EXPECT_EQ (told(), std::vector<int> { 7 });
+    processor->timerCallback();
+    EXPECT_EQ (told().size(), 1u) << "told once";
+}
+
+TEST_F (HostProgram, AStateLoadOnAHostThreadShowsItsRowAtOnceAndTheRestOnTheMessageThread)
+{
+    ZelkTornavelProcessor source;
+    source.setHeld ({ "FAR AWAY", 99, "S", "Q" });
+    ZelkTornavelProcessor::ShoreArray shores;
+    shores[3] = ZelkTornavelProcessor::Shore { "C", {} };
+    defaultValues (shores[3]->values.data());
+    source.setShores (shores);
+    const auto block = stateOf (source);
+
+    processor->loadFactoryPreset (3);
+    told().clear();
+
+    std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+
+    // The host reads its program at once; a save made now already carries the whole load.
+    EXPECT_EQ (processor->getCurrentProgram(), 99);
+    EXPECT_TRUE (stateOf (*processor) == block);
+    // The message thread's data has not moved yet.
+    EXPECT_EQ (processor->presetName, factoryPresets()[3].name);
+    EXPECT_FALSE (processor->shores[3].has_value());
+
+    processor->pendingStateLoad.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor->presetName, "FAR AWAY");
+    EXPECT_EQ (processor->soundName, "S");
+    EXPECT_EQ (processor->sequenceName, "Q");
+    ASSERT_TRUE (processor->shores[3].has_value());
+    EXPECT_EQ (processor->shores[3]->name, "C");
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0);
+
+    processor->timerCallback();
+    EXPECT_EQ (told(), std::vector<int> { 99 });
+}
+
+TEST_F (HostProgram, AUserActionAfterAHostThreadLoadLandsOnTopOfIt)
+{
+    ZelkTornavelProcessor source;
+    source.setHeld ({ "LOADED", 20, {}, {} });
+    const auto block = stateOf (source);
+
+    std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+
+    // The user's load runs before the hand-over was delivered: the host's load settles first.
+    processor->loadFactoryPreset (21);
+    EXPECT_EQ (processor->presetName, factoryPresets()[21].name);
+    EXPECT_EQ (processor->getCurrentProgram(), 21);
+    processor->undoManager.undo();
+    EXPECT_EQ (processor->presetName, "LOADED");
+    EXPECT_EQ (processor->getCurrentProgram(), 20);
+}
+
+TEST (HostProgramThreads, HostsReadTheProgramWhileTheMessageThreadLoads)
+{
+    midiMapFile().deleteFile();
+    ZelkTornavelProcessor p;
+    std::atomic<bool> done { false };
+    std::atomic<int> outOfList { 0 };
+
+    std::thread host ([&] {
+        while (! done.load())
+        {
+            const int row = p.getCurrentProgram();
+            if (row < 0 || row >= p.getNumPrograms())
+                ++outOfList;
+        }
+    });
+
+    for (int i = 0; i < 40; ++i)
+        p.loadFactoryPreset ((i * 37) % p.getNumPrograms());
+    done.store (true);
+    host.join();
+    EXPECT_EQ (outOfList.load(), 0);
+}

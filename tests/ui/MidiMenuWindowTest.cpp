@@ -1,0 +1,97 @@
+// The MIDI menu as a real popup window (run under a virtual display by tests/ui/CMakeLists.txt;
+// skipped elsewhere): it opens at its anchor in the anchor's look, and a choice made in the
+// window reaches the MIDI map and the status line.
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
+#include "ui/MidiLearnMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+// Outside an application JUCE installs no X error handler, and Xlib's default one ends the
+// process on a harmless error (a window property with an unknown atom). Hosts install their
+// own; so does this test. libX11 is the copy JUCE opened itself.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+
+using namespace zelk::tornavel;
+
+TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
+{
+    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of MidiMenuWindow.UnderVirtualDisplay";
+
+    ignoreXErrors();
+    ZelkTornavelProcessor processor;
+    auto& map = *processor.midiMap;
+    map.links[(size_t) MidiMap::slotOf (2, 74)].store (4 + 1);
+    map.startLearn (9);
+
+    LookAndFeel look;
+    look.installAsDefault();
+    juce::Component window;
+    window.setLookAndFeel (&look);
+    juce::TextButton anchor ("EDGE");
+    window.addAndMakeVisible (anchor);
+    anchor.setBounds (40, 40, 80, 24);
+    window.setBounds (100, 100, 500, 400);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // A popup menu stays open only while the process has the keyboard focus.
+    window.setWantsKeyboardFocus (true);
+    window.toFront (true);
+    window.grabKeyboardFocus();
+
+    juce::StringArray reports;
+    juce::Timer::callAfterDelay (300, [&]
+    {
+        ui::showMidiMenu (processor, 4, &anchor, [&reports] (const juce::String& text) { reports.add (text); });
+    });
+
+    juce::Component* menu = nullptr;
+    juce::Rectangle<int> menuBounds;
+    juce::Timer::callAfterDelay (1000, [&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        {
+            auto* c = juce::Desktop::getInstance().getComponent (i);
+            if (c != &window && c->isVisible())
+                menu = c;
+        }
+        if (menu == nullptr)
+        {
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+            return;
+        }
+        menuBounds = menu->getScreenBounds();
+        zelk::test::writeSnapshot (menu->createComponentSnapshot (menu->getLocalBounds()), "midi-menu-window");
+        // Down to the first item (learn), then Return, as a user at the keyboard would.
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        juce::Timer::callAfterDelay (500, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    ASSERT_NE (menu, nullptr) << "no popup window appeared";
+    const auto anchorBounds = anchor.getScreenBounds();
+    EXPECT_TRUE (menuBounds.getY() >= anchorBounds.getBottom() - 2 || menuBounds.getBottom() <= anchorBounds.getY() + 2)
+        << "the menu opens beside its anchor";
+    EXPECT_LT (std::abs (menuBounds.getX() - anchorBounds.getX()), 40);
+    EXPECT_EQ (map.learnTarget.load(), 4);
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].startsWith ("MIDI LEARN  |  "));
+
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
+}
