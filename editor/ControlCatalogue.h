@@ -97,6 +97,11 @@ inline juce::String utf8 (const char* text) { return juce::String (juce::CharPoi
 // their controls carry no "heard" mark and get no entry in the bound-control records.
 constexpr bool marksHeard (int parameter) { return parameter < 308 || parameter > 318; }
 
+// Whether the audio counts as running: a block ran at most 399 ms before `now`. A stamp newer
+// than `now` (a block landed between the two reads) counts as age 0, never as a wrapped age.
+// The difference is read as signed, so the counter's own wrap after 49 days still works.
+constexpr bool heardIsFresh (juce::uint32 stamp, juce::uint32 now) { return (juce::int32) (now - stamp) <= 399; }
+
 // The MIDI action targets of the RANDOM and preset keys.
 constexpr int kMidiActionTarget = 100000;
 

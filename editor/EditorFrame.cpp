@@ -7,6 +7,7 @@
 #include "ui/Skins.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -14,7 +15,6 @@ using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
 constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
-constexpr juce::uint32 kHeardAge = 399;      // ms: the audio counts as running this long after a block
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
 } // namespace
@@ -62,7 +62,18 @@ void ZelkTornavelEditor::timerCallback()
         }
     }
 
-    // 5. The RANDOM request waits for the RANDOM dock.
+    // 4. Loads and undos made elsewhere show on the dock.
+    if (randomDock != nullptr)
+        randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed.
+    if (std::exchange (processor.randomRequested, false))
+    {
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
+            randomDock->roll();
+    }
 
     // 6. The MIDI key is lit while a learn waits.
     const bool learnPending = processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0;
@@ -109,7 +120,7 @@ void ZelkTornavelEditor::timerCallback()
         // The stamp first, so a block landing between the reads cannot make the age wrap.
         const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
         const auto now = juce::Time::getMillisecondCounter();
-        const bool running = now >= stamp ? now - stamp <= kHeardAge : true;
+        const bool running = heardIsFresh (stamp, now);
         auto heard = [this] (int i) { return processor.heardValues[i].load (std::memory_order_relaxed); };
 
         for (auto [slider, i] : boundSliders)

@@ -21,3 +21,33 @@ void ZelkTornavelEditor::tickWheel()
 {
     wheel.tick (engineView);
 }
+
+bool ZelkTornavelEditor::closeFirstOpenPanel()
+{
+    if (randomDock != nullptr)
+    {
+        toggleRandomDock();
+        return true;
+    }
+    if (resetPanel != nullptr)
+    {
+        toggleResetPanel();
+        return true;
+    }
+    if (historyPanel != nullptr)
+    {
+        toggleHistory();
+        return true;
+    }
+    if (thanksPage.isVisible())
+    {
+        thanksPage.setVisible (false);
+        return true;
+    }
+    return false;
+}
+
+bool ZelkTornavelEditor::openModuleMenuAt (juce::Point<float>)
+{
+    return false;
+}

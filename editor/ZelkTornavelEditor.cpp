@@ -3,6 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/VaivenKeep.h"
 #include "processor/UndoNames.h"
+#include "ui/MidiLearnMenus.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
@@ -37,8 +38,16 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     for (int k = 0; k < 3; ++k)
         lfoScopes[(size_t) k] = std::make_unique<zelk::tornavel::ui::LfoScope> (p, k);
     registerControls();
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+    {
+        parameterTrees.push_back (processor.apvts.state.getChildWithProperty ("id", specAt (i).id));
+        processor.params[i]->addListener (this);
+    }
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
+    openMidiMenu = [this] (int target, juce::Component* anchor) {
+        zelk::tornavel::ui::showMidiMenu (processor, target, anchor, statusCallback);
+    };
 
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);
@@ -96,6 +105,12 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // First of all: the processor's timer must not report into an editor that is going.
     processor.onStatus = nullptr;
     stopTimer();
+    // Open panels go without storing their state.
+    historyPanel.reset();
+    resetPanel.reset();
+    randomDock.reset();
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        processor.params[i]->removeListener (this);
     setLookAndFeel (nullptr);
     // The look and feel member hands the process-wide default back when it goes.
 }
@@ -243,6 +258,9 @@ void ZelkTornavelEditor::buildHeaderKeys()
     for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
         addKey (*key);
 
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    historyKey.onClick = [this] { toggleHistory(); };
     undoKey.onClick = [this] {
         processor.undoManager.undo();
         vaivenStrip.repaint();
@@ -439,7 +457,7 @@ juce::String ZelkTornavelEditor::wheelReadout() const
     // The stamp first: a block that lands between the two reads must not make the age wrap.
     const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
     const auto now = juce::Time::getMillisecondCounter();
-    const bool heard = now < stamp || now - stamp <= 399;
+    const bool heard = heardIsFresh (stamp, now);
     auto value = [this, heard] (int i) {
         return heard ? processor.heardValues[i].load (std::memory_order_relaxed) : processor.rawValues[i]->load();
     };

@@ -6,7 +6,9 @@
 #include "ui/IconKey.h"
 #include "ui/Learnable.h"
 #include "ui/LfoScope.h"
+#include "ui/HistoryPanel.h"
 #include "ui/LookAndFeel.h"
+#include "ui/RandomDock.h"
 #include "ui/TextReveal.h"
 #include "ui/ThanksPage.h"
 #include "ui/VaivenStrip.h"
@@ -26,7 +28,8 @@ class ZelkTornavelProcessor;
 // binds it to its parameter and scales the surface to the window. The processor makes one each
 // time the host opens the window and outlives it. Message thread only.
 class ZelkTornavelEditor : public juce::AudioProcessorEditor,
-                           public juce::Timer
+                           public juce::Timer,
+                           private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit ZelkTornavelEditor (ZelkTornavelProcessor&);
@@ -47,6 +50,19 @@ public:
 
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
+
+    // The RANDOM dock, the RESET panel and the HISTORY panel: each key opens or closes its own.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+
+    // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void nameUndoStep();
+    // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
+    std::function<void (int target, juce::Component* anchor)> openMidiMenu;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
@@ -135,6 +151,10 @@ public:
     // The caption drawn under each knob and fader, in binding order.
     std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
 
+    // The open panels; empty while closed (EditorPanels.cpp).
+    std::unique_ptr<zelk::tornavel::ui::RandomDock> randomDock, resetPanel;
+    std::unique_ptr<zelk::tornavel::ui::HistoryPanel> historyPanel;
+
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
     zelk::thanks::NameSpot nameSpot;
     zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
@@ -171,6 +191,23 @@ private:
     void connectStrip();
     void applyAnimaRate (int rate);
     void tickWheel();
+
+    bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
+    void readTreeValues (float* values) const;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
+    // panel and the thanks page; false when none was open.
+    bool closeFirstOpenPanel();
+    // The module menu of the zone under a right-click on the bare surface; false outside every zone.
+    bool openModuleMenuAt (juce::Point<float> position);
+    void closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)());
+    void placeOpenPanels();
+    void rollFromDock (const juce::StringArray& names, float amount);
+    void swapOriginal();
+    void resetFromPanel (const juce::StringArray& names);
+    // Each parameter's child of the parameter tree, found once.
+    std::vector<juce::ValueTree> parameterTrees;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;

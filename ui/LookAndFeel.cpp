@@ -286,7 +286,7 @@ juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&)
 
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (4, 0, box.getWidth() - 16, box.getHeight());
+    label.setBounds (4, 0, juce::jmax (0, box.getWidth() - 16), box.getHeight());
     label.setFont (getComboBoxFont (box));
     label.setColour (juce::Label::textColourId, currentPalette()[Palette::ink]);
     label.setJustificationType (juce::Justification::centredLeft);

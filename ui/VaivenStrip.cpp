@@ -2,6 +2,7 @@
 
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
+#include "processor/UserFiles.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MidiLearnMenus.h"
 #include "ui/Skins.h"
@@ -71,33 +72,6 @@ juce::Point<float> tidePoint (int shape, float cx, float cy, float t)
     }
 }
 
-// A user preset's values: the defaults, overwritten by every PARAM child with an id of the
-// table and a value that is a number. Empty when the file is not a preset of this plug-in.
-std::optional<std::array<float, kNumTableParams>> readPresetValues (const juce::File& file)
-{
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr || ! xml->hasTagName ("ZELK_TORNAVEL"))
-        return std::nullopt;
-
-    std::array<float, kNumTableParams> values {};
-    defaultValues (values.data());
-    const auto& specs = paramSpecs();
-    for (auto* child : xml->getChildIterator())
-    {
-        if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
-            continue;
-        const auto id = child->getStringAttribute ("id");
-        for (int i = 0; i < kNumTableParams; ++i)
-            if (specs[(size_t) i].id == id)
-            {
-                const auto value = (float) child->getDoubleAttribute ("value");
-                if (std::isfinite (value)) // a value that is not a number keeps the default
-                    values[(size_t) i] = value;
-                break;
-            }
-    }
-    return values;
-}
 } // namespace
 
 //==============================================================================
@@ -308,7 +282,7 @@ void VaivenStrip::mouseUp (const juce::MouseEvent&)
 //==============================================================================
 juce::Array<juce::File> VaivenStrip::userPresetFiles()
 {
-    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, "*.tornavel");
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*.") + kPresetExtension);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension()) < 0;
     });
@@ -375,6 +349,10 @@ void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Arra
     if (result == 0)
         return;
 
+    // A state load a host made on its own thread lands first, so the change is made to the
+    // shores the song holds now.
+    processor.settleHostStateLoad();
+
     const auto letter = shoreLetter (shore);
     if (shore >= 1 && shore <= 7)
     {
@@ -412,7 +390,7 @@ void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Arra
         else if (result >= 1000 && result - 1000 < files.size())
         {
             const auto& file = files.getReference (result - 1000);
-            if (const auto values = readPresetValues (file))
+            if (const auto values = readValuesFile (file))
             {
                 ZelkTornavelProcessor::Shore taken;
                 taken.name = file.getFileNameWithoutExtension();
@@ -433,6 +411,7 @@ void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Arra
 
 void VaivenStrip::showShoreMenu (int shore)
 {
+    processor.settleHostStateLoad(); // the menu shows the identity and shores the song holds now
     const auto files = userPresetFiles();
     auto menu = buildShoreMenu (shore, files);
     const auto box = geometry().box (shore);

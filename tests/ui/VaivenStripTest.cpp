@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -505,6 +506,27 @@ TEST (VaivenStripMenu, UserPresetFiles)
         EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
     }
     folder.deleteRecursively();
+}
+
+TEST (VaivenStripMenu, AChoiceLandsOnAStateTheHostLoadedOnItsThread)
+{
+    juce::MemoryBlock state;
+    {
+        Strip source;
+        source.choose (1, 100 + factoryRow ("The Black Glass"));
+        source.processor.getStateInformation (state);
+    }
+
+    Strip fixture;
+    std::thread host ([&] { fixture.processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    // Before the message loop has run, a choice still keeps the loaded shore B.
+    fixture.choose (2, 100 + factoryRow ("INIT"));
+    ASSERT_TRUE (fixture.processor.shores[1].has_value());
+    EXPECT_EQ (fixture.processor.shores[1]->name, "The Black Glass");
+    ASSERT_TRUE (fixture.processor.shores[2].has_value());
+    EXPECT_EQ (fixture.processor.shores[2]->name, "INIT");
 }
 
 TEST (VaivenStrip, Snapshots)

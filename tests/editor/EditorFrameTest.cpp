@@ -1,0 +1,290 @@
+// The running window: gestures named as undo steps, the keys, the size, the heard marks and
+// the hint line.
+#include "GeometryPrinters.h"
+#include "editor/EditorSettings.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace idx = zelk::tornavel::idx;
+using zelk::test::Mouse;
+
+struct RunningEditor : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (auto file = zelk::tornavel::editor::openSettingsFile())
+        {
+            file->clear();
+            file->saveIfNeeded();
+        }
+        processor = std::make_unique<ZelkTornavelProcessor>();
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        zelk::tornavel::currentSkin = 1;
+    }
+
+    void setPlain (int index, float plain)
+    {
+        auto* param = processor->params[index];
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    }
+    float plain (int index) const
+    {
+        auto* param = processor->params[index];
+        return param->convertFrom0to1 (param->getValue());
+    }
+    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+
+    // A block that ran `age` ms ago used these heard values.
+    void heardAtAge (juce::uint32 age)
+    {
+        processor->heardStamp.store (juce::Time::getMillisecondCounter() - age);
+    }
+    void heardEqualsRaw()
+    {
+        for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+            processor->heardValues[i].store (processor->rawValues[i]->load());
+    }
+
+    std::unique_ptr<ZelkTornavelProcessor> processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+    std::vector<int> midiMenus;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (RunningEditor, ADragOnAKnobIsOneStepNamedWithItsOldAndNewText)
+{
+    auto* param = processor->params[idx::edge];
+    const auto before = param->getText (param->getValue(), 24).trim();
+    editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+    auto mouse = mouseOn (editor->edgeKnob);
+    mouse.press ({ 23, 23 });
+    mouse.drag ({ 23, -40 });
+    mouse.release();
+    const auto after = param->getText (param->getValue(), 24).trim();
+    ASSERT_NE (before, after);
+    EXPECT_EQ (stepLabel(), "EDGE  " + before + " > " + after);
+
+    processor->undoManager.undo();
+    EXPECT_EQ (param->getText (param->getValue(), 24).trim(), before);
+}
+
+TEST_F (RunningEditor, AComboChoiceThatArrivesAfterTheReleaseIsNamed)
+{
+    auto mouse = mouseOn (editor->rateBox);
+    mouse.click ({ 10, 10 });
+    // The popup's choice reaches the parameter through the attachment, after the release.
+    editor->rateBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (stepLabel(), "RATE  1/16 > 1/32");
+}
+
+TEST_F (RunningEditor, SeveralChangesNameTheFirstAndCountTheOthers)
+{
+    auto mouse = mouseOn (editor->content);
+    mouse.press ({ 5, 5 });
+    setPlain (idx::bite, 0.9f);
+    setPlain (idx::edge, 4000.0f);
+    mouse.release();
+    EXPECT_EQ (stepLabel(), "EDGE + 1 MORE");
+}
+
+TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
+{
+    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
+    setPlain (idx::swing, 0.3f);
+    processor->apvts.copyState();
+    auto mouse = mouseOn (editor->content);
+    mouse.click ({ 5, 5 });
+    EXPECT_EQ (stepLabel(), "MARK");
+    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
+}
+
+TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
+{
+    const int before = editor->gestureCount;
+    editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+    mouseOn (editor->edgeKnob).rightClick ({ 10, 10 });
+    EXPECT_EQ (editor->gestureCount, before) << "a learnable control opens its MIDI menu instead";
+    mouseOn (editor->knifeButton).rightClick ({ 5, 5 });
+    mouseOn (editor->randomKey).rightClick ({ 5, 5 });
+    EXPECT_EQ (midiMenus, (std::vector<int> { idx::edge, idx::engine, 100000 }));
+    EXPECT_FALSE (editor->glassButton.getToggleState() && processor->rawValues[idx::engine]->load() < 0.5f);
+    mouseOn (editor->vaivenStrip).click ({ 10, 10 });
+    EXPECT_EQ (editor->gestureCount, before) << "the strip names its own steps";
+    mouseOn (editor->saveButton).rightClick ({ 5, 5 });
+    EXPECT_EQ (editor->gestureCount, before + 1) << "no MIDI target: an ordinary gesture";
+    mouseOn (editor->edgeKnob).click ({ 10, 10 });
+    EXPECT_EQ (editor->gestureCount, before + 2);
+}
+
+//==============================================================================
+TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
+{
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    EXPECT_FALSE (editor->keyPressed (escape)) << "nothing to do: the host keeps its Escape";
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+
+    processor->midiMap->learnTarget.store (idx::edge);
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_EQ (processor->midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (editor->getStatusText(), "MIDI LEARN  |  CANCELLED");
+
+    editor->thanksPage.showOver (editor->content);
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_FALSE (editor->thanksPage.isVisible());
+
+    setPlain (idx::freno, 1.0f);
+    setPlain (idx::engine, 1.0f);
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_LT (plain (idx::freno), 0.5f);
+    EXPECT_EQ (editor->getStatusText(), "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN");
+}
+
+TEST_F (RunningEditor, UndoAndRedoKeys)
+{
+    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("A"));
+    setPlain (idx::swing, 0.5f);
+    processor->apvts.copyState();
+    const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', ctrl | shift, 'Z')));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Y', ctrl | shift, 'Y'))) << "not a shortcut";
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', 0, 'z')));
+}
+
+//==============================================================================
+TEST_F (RunningEditor, SetScaleSizesTheWindowAndStoresTheScale)
+{
+    editor->setScale (2.0f);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1750, 1512));
+    EXPECT_DOUBLE_EQ (editor->settings->getDoubleValue ("scale"), 1.75);
+    editor->setScale (0.5f);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (700, 605));
+    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1e-6);
+    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (0.7f, 0.7f));
+    editor->applySkin (0);
+    EXPECT_EQ (editor->settings->getIntValue ("skin", 1), 0);
+}
+
+TEST (HeardAge, ABlockCountsFor399Ms)
+{
+    using zelk::tornavel::editor::heardIsFresh;
+    EXPECT_TRUE (heardIsFresh (1000, 1399));
+    EXPECT_FALSE (heardIsFresh (1000, 1400));
+    EXPECT_TRUE (heardIsFresh (1000, 1000));
+    EXPECT_TRUE (heardIsFresh (1005, 1000)) << "a stamp newer than the clock read is fresh, not 49 days old";
+    EXPECT_TRUE (heardIsFresh (0xfffffff0u, 0x00000010u)) << "across the counter's wrap: 32 ms";
+    EXPECT_FALSE (heardIsFresh (0xfffffe00u, 0x00000010u)) << "across the wrap: 528 ms";
+}
+
+TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
+{
+    heardEqualsRaw();
+    processor->heardValues[idx::edge].store (5000.0f);
+    processor->heardValues[idx::fineOn].store (1.0f - processor->rawValues[idx::fineOn]->load());
+    processor->heardValues[idx::rate].store (7.0f);
+
+    heardAtAge (100);
+    editor->timerCallback();
+    ASSERT_TRUE (editor->edgeKnob.getProperties().contains ("heard"));
+    EXPECT_NEAR ((double) editor->edgeKnob.getProperties()["heard"], processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
+    EXPECT_TRUE (editor->fineButton.getProperties().contains ("heard"));
+    EXPECT_TRUE ((bool) editor->rateBox.getProperties()["heard"]);
+    EXPECT_EQ (editor->rateBox.getText(), "1/8") << "the box shows the choice really heard";
+    EXPECT_EQ ((int) editor->rateBox.getSelectedIdAsValue().getValue(), 5) << "without selecting it";
+    EXPECT_EQ (juce::roundToInt (plain (idx::rate)), 4);
+    EXPECT_FALSE (editor->ferryKnob.getProperties().contains ("heard")) << "VAIVEN's own controls carry no mark";
+
+    heardAtAge (1000);
+    editor->timerCallback();
+    EXPECT_FALSE (editor->edgeKnob.getProperties().contains ("heard"));
+    EXPECT_FALSE (editor->fineButton.getProperties().contains ("heard"));
+    EXPECT_FALSE ((bool) editor->rateBox.getProperties()["heard"]);
+    EXPECT_EQ (editor->rateBox.getText(), "1/16");
+}
+
+TEST_F (RunningEditor, AComboShowingTheHeardChoiceCanStillPickIt)
+{
+    heardEqualsRaw();
+    processor->heardValues[idx::rate].store (7.0f);
+    heardAtAge (0);
+    editor->timerCallback();
+    ASSERT_EQ (editor->rateBox.getText(), "1/8");
+
+    editor->rateBox.setSelectedId (8, juce::sendNotificationSync); // the user picks what is shown
+    EXPECT_EQ (juce::roundToInt (plain (idx::rate)), 7);
+}
+
+TEST_F (RunningEditor, StoneBoxShowsTheGlassWordsWhenHeard)
+{
+    setPlain (idx::engine, 1.0f);
+    heardEqualsRaw();
+    processor->heardValues[idx::stone].store (2.0f);
+    heardAtAge (10);
+    editor->timerCallback();
+    EXPECT_EQ (editor->stoneBox.getText(), "SCREAM");
+}
+
+TEST_F (RunningEditor, HintFollowsItsPriority)
+{
+    setPlain (idx::mix, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->hintText, "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
+
+    processor->inputHeard.store (true);
+    setPlain (idx::dryOn, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->hintText, "MIX 0  |  ONLY THE DRY IS HEARD");
+    setPlain (idx::dryOn, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->hintText, "MIX 0, DRY OFF  |  NOTHING IS HEARD");
+
+    setPlain (idx::mix, 1.0f);
+    // LFO 1 and LFO 2 aimed at switched-off modules: only LFO 1 is named.
+    const auto targets = zelk::tornavel::lfoTargetNames();
+    int sparksTarget = -1, voiceTarget = -1;
+    for (int item = 0; item < targets.size(); ++item)
+    {
+        const auto module = zelk::tornavel::moduleNameOf (zelk::tornavel::lfoTargetIndex (item));
+        if (module == "SPARKS" && sparksTarget < 0)
+            sparksTarget = item;
+        if (module == "VOICE" && voiceTarget < 0)
+            voiceTarget = item;
+    }
+    ASSERT_GE (sparksTarget, 0);
+    ASSERT_GE (voiceTarget, 0);
+    setPlain (idx::sparksOn, 0.0f);
+    setPlain (idx::voiceOn, 0.0f);
+    setPlain (idx::lfoFirst, 1.0f);
+    setPlain (idx::lfoFirst + 3, (float) sparksTarget);
+    setPlain (idx::lfoFirst + 5, 1.0f);
+    setPlain (idx::lfoFirst + 8, (float) voiceTarget);
+    setPlain (idx::vaivenFirst, 0.0f);
+    editor->timerCallback();
+    const auto p = zelk::tornavel::lfoTargetIndex (sparksTarget);
+    EXPECT_EQ (editor->hintText, "LFO 1 MOVES " + zelk::tornavel::paramSpecs()[(size_t) p].name + "  |  SPARKS IS OFF, SO NOTHING IS HEARD");
+
+    setPlain (idx::vaivenFirst, 1.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+}
