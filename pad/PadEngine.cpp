@@ -317,11 +317,29 @@ void Engine::openEngineStep()
 void Engine::settleEngineStep()
 {
     auto* undo = apvts.undoManager;
-    if (undo == nullptr || handTouch)
-        return;
-    apvts.copyState(); // the writes land in the engine's step now, not in whatever comes next
-    // The history may have split the step; the newest part is still the engine's.
-    engineStepName = undo->getCurrentTransactionName();
+    if (undo != nullptr && ! handTouch)
+    {
+        // The writes land in the engine's step now, not in whatever step comes next. Only the
+        // parameters written are put into the tree (what the parameter tree's own flush would
+        // write), which costs far less than flushing every parameter.
+        for (auto* p : ownWrites)
+        {
+            auto child = apvts.state.getChildWithProperty ("id", p->getParameterID());
+            if (child.isValid())
+                child.setProperty ("value", p->convertFrom0to1 (p->getValue()), undo);
+        }
+        // The history may have split the step; the newest part is still the engine's.
+        engineStepName = undo->getCurrentTransactionName();
+    }
+    ownWrites.clear();
+}
+
+void Engine::noteOwnWrite (juce::RangedAudioParameter* p)
+{
+    if (handTouch)
+        return; // the hand's writes belong to its gesture's step
+    if (std::find (ownWrites.begin(), ownWrites.end(), p) == ownWrites.end())
+        ownWrites.push_back (p);
 }
 
 void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
@@ -353,7 +371,10 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
                     value += ((direction (j) ? 0.0 : 1.0) - base) * weights[j];
 
             if (std::isfinite (value))
+            {
                 params[(size_t) p]->setValueNotifyingHost (clampUnit (value));
+                noteOwnWrite (params[(size_t) p]);
+            }
         }
         return;
     }
@@ -364,14 +385,20 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
             continue;
         const int p = axisTarget (axis);
         if (p >= 0)
+        {
             params[(size_t) p]->setValueNotifyingHost (lastAxis[axis]);
+            noteOwnWrite (params[(size_t) p]);
+        }
     }
 }
 
 void Engine::writeAxis (int axis, float value)
 {
     if (padParams[axis] != nullptr && std::isfinite (value))
+    {
         padParams[axis]->setValueNotifyingHost (clampUnit (value));
+        noteOwnWrite (padParams[axis]);
+    }
 }
 
 void Engine::runDrive (double dt)

@@ -136,10 +136,12 @@ private:
     void writeAxis (int axis, float value);
     void openEngineStep();
     void settleEngineStep();
+    void noteOwnWrite (juce::RangedAudioParameter* p);
     int targetFromProperty (const juce::Identifier& property) const;
 
     juce::String axisIds[4]; // made once: the listener may run on the audio thread
     juce::String engineStepName; // the undo step the engine's own writes go into
+    std::vector<juce::RangedAudioParameter*> ownWrites; // written this tick, in that step
     bool engineStepOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)

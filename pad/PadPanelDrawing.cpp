@@ -34,31 +34,35 @@ void Panel::paint (juce::Graphics& g)
     // 1-2. Background and frame.
     g.setColour (withByte (style.background, 0xf5));
     g.fillRoundedRectangle (bounds, kCornerRadius);
-    if (style.drawFrame)
+    // The timer's repaints cover only the pad; frame, legend and SIZE lie outside it.
+    if (! padBounds.expanded (4).contains (g.getClipBounds()))
     {
-        style.drawFrame (g, bounds, style.title);
-    }
-    else
-    {
-        g.setColour (style.line);
-        g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
-        g.setColour (style.text);
-        g.setFont (font (14.0f));
-        g.drawText (style.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, false);
-    }
+        if (style.drawFrame)
+        {
+            style.drawFrame (g, bounds, style.title);
+        }
+        else
+        {
+            g.setColour (style.line);
+            g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
+            g.setColour (style.text);
+            g.setFont (font (14.0f));
+            g.drawText (style.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, false);
+        }
 
-    // 3. Legend.
-    g.setColour (style.dimText);
-    g.setFont (font (11.0f));
-    const auto templateName = engine.templateName();
-    g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legendText,
-                juce::Rectangle<int> (64, 12, juce::jmax (0, getWidth() - 150), 24), juce::Justification::centredLeft, true);
+        // 3. Legend.
+        g.setColour (style.dimText);
+        g.setFont (font (11.0f));
+        const auto templateName = engine.templateName();
+        g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legendText,
+                    juce::Rectangle<int> (64, 12, juce::jmax (0, getWidth() - 150), 24), juce::Justification::centredLeft, true);
 
-    // 4. The DRIVE size above its slider.
-    const auto slider = sizeSlider.getBounds();
-    g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
-                juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14), juce::Justification::centredLeft,
-                true);
+        // 4. The DRIVE size above its slider.
+        const auto slider = sizeSlider.getBounds();
+        g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
+                    juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14), juce::Justification::centredLeft,
+                    true);
+    }
 
     paintPad (g);
 }
