@@ -11,7 +11,7 @@ juce::String fontLicencesText()
     const auto rule = "\n\n" + juce::String::repeatedString ("-", 40) + "\n\n";
     return "SAIRA CONDENSED (the lettering): SIL Open Font License 1.1\n\n" + textOf (0) + rule
            + "SYNCOPATE (the name, NOCHE skin): Apache License 2.0\n\n" + textOf (1) + rule
-           + "DESCIFRE KANA (a katakana subset of the M+ fonts, the deciphering names): the M+ FONTS licence\n\n"
+           + "DESCIFRE KANA (a katakana subset of the M+ fonts, the deciphering names): SIL Open Font License 1.1\n\n"
            + textOf (2);
 }
 
