@@ -7,6 +7,7 @@
 #include "ui/Skins.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -61,7 +62,18 @@ void ZelkTornavelEditor::timerCallback()
         }
     }
 
-    // 5. The RANDOM request waits for the RANDOM dock.
+    // 4. Loads and undos made elsewhere show on the dock.
+    if (randomDock != nullptr)
+        randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed.
+    if (std::exchange (processor.randomRequested, false))
+    {
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
+            randomDock->roll();
+    }
 
     // 6. The MIDI key is lit while a learn waits.
     const bool learnPending = processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0;

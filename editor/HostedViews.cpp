@@ -24,6 +24,21 @@ void ZelkTornavelEditor::tickWheel()
 
 bool ZelkTornavelEditor::closeFirstOpenPanel()
 {
+    if (randomDock != nullptr)
+    {
+        toggleRandomDock();
+        return true;
+    }
+    if (resetPanel != nullptr)
+    {
+        toggleResetPanel();
+        return true;
+    }
+    if (historyPanel != nullptr)
+    {
+        toggleHistory();
+        return true;
+    }
     if (thanksPage.isVisible())
     {
         thanksPage.setVisible (false);

@@ -105,6 +105,10 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // First of all: the processor's timer must not report into an editor that is going.
     processor.onStatus = nullptr;
     stopTimer();
+    // Open panels go without storing their state.
+    historyPanel.reset();
+    resetPanel.reset();
+    randomDock.reset();
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
         processor.params[i]->removeListener (this);
     setLookAndFeel (nullptr);
@@ -261,6 +265,9 @@ void ZelkTornavelEditor::buildHeaderKeys()
     for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
         addKey (*key);
 
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    historyKey.onClick = [this] { toggleHistory(); };
     undoKey.onClick = [this] {
         processor.undoManager.undo();
         vaivenStrip.repaint();

@@ -6,7 +6,9 @@
 #include "ui/IconKey.h"
 #include "ui/Learnable.h"
 #include "ui/LfoScope.h"
+#include "ui/HistoryPanel.h"
 #include "ui/LookAndFeel.h"
+#include "ui/RandomDock.h"
 #include "ui/TextReveal.h"
 #include "ui/ThanksPage.h"
 #include "ui/VaivenStrip.h"
@@ -48,6 +50,11 @@ public:
 
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
+
+    // The RANDOM dock, the RESET panel and the HISTORY panel: each key opens or closes its own.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
 
     // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
     void mouseDown (const juce::MouseEvent& e) override;
@@ -152,6 +159,10 @@ public:
     // The caption drawn under each knob and fader, in binding order.
     std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
 
+    // The open panels; empty while closed (EditorPanels.cpp).
+    std::unique_ptr<zelk::tornavel::ui::RandomDock> randomDock, resetPanel;
+    std::unique_ptr<zelk::tornavel::ui::HistoryPanel> historyPanel;
+
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
     zelk::thanks::NameSpot nameSpot;
     zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
@@ -200,6 +211,11 @@ private:
     bool closeFirstOpenPanel();
     // The module menu of the zone under a right-click on the bare surface; false outside every zone.
     bool openModuleMenuAt (juce::Point<float> position);
+    void closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)());
+    void placeOpenPanels();
+    void rollFromDock (const juce::StringArray& names, float amount);
+    void swapOriginal();
+    void resetFromPanel (const juce::StringArray& names);
     // Each parameter's child of the parameter tree, found once.
     std::vector<juce::ValueTree> parameterTrees;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace zelk::tornavel;
 
@@ -28,7 +29,26 @@ float knob (float value) noexcept
 {
     return value > 0.0f ? std::min (value, 1.0f) : 0.0f; // not a number counts as 0
 }
+
+// Entry i of `input` through `convert`, or the remembered result when the input is the last one.
+template <typename Convert>
+float remembered (ZelkTornavelProcessor::ConversionMemo& memo, int i, float input, Convert&& convert) noexcept
+{
+    if (memo.input[i] != input)
+    {
+        memo.input[i] = input;
+        memo.output[i] = convert (input);
+    }
+    return memo.output[i];
+}
 } // namespace
+
+void ZelkTornavelProcessor::ConversionMemo::forget() noexcept
+{
+    // Not a number equals nothing, so every first conversion runs.
+    std::fill (std::begin (input), std::end (input), std::numeric_limits<float>::quiet_NaN());
+    std::fill (std::begin (output), std::end (output), 0.0f);
+}
 
 // The VAIVEN stage of the audio callback: decides the values each engine renders and engine
 // B's share at the end of the block (audio thread).
@@ -50,7 +70,8 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
 
     // 1. The knobs in normalised units: shore A.
     for (int i = 0; i < kNumParams; ++i)
-        morphValues[kKnobs][i] = params[i]->convertTo0to1 (blockValues[i]);
+        morphValues[kKnobs][i] = remembered (knobMemo, i, blockValues[i],
+                                             [param = params[i]] (float v) { return param->convertTo0to1 (v); });
 
     // 2. The morph's own settings.
     const int numShores = wholeValue (blockValues[kRoute], 0, 6) + 2;
@@ -178,9 +199,9 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
         const int kind = morphKinds[(size_t) i];
         if (kind == kNotMorphed)
             continue;
-        blockValues[i] = params[i]->convertFrom0to1 (rowA[i]);
-        valuesB[i] = (kind == kInterpolated || rowB[i] == rowA[i]) ? blockValues[i]
-                                                                    : params[i]->convertFrom0to1 (rowB[i]);
+        const auto toPlain = [param = params[i]] (float v) { return param->convertFrom0to1 (v); };
+        blockValues[i] = remembered (memoA, i, rowA[i], toPlain);
+        valuesB[i] = kind == kInterpolated ? blockValues[i] : remembered (memoB, i, rowB[i], toPlain);
     }
 
     // 13. Engine B renders only when the block fits the copy prepared for it.

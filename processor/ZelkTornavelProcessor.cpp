@@ -26,6 +26,10 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
     for (auto& lane : audioLanes.lanes)
         lane.assign ((size_t) laneSize, 0.0f);
 
+    knobMemo.forget();
+    memoA.forget();
+    memoB.forget();
+
     morphKinds.resize ((size_t) kNumParams);
     for (int i = 0; i < kNumParams; ++i)
         morphKinds[(size_t) i] = morphKindOf (i);

@@ -205,6 +205,17 @@ public:
     ShoreArray shores;
     float morphValues[3][kNumParams] {};
 
+    // The morph's conversions between plain and normalised units, remembered per parameter:
+    // from block to block most entries repeat (knobs at rest, switched values between shore
+    // passages), so only the ones that moved go through their range again (audio thread).
+    struct ConversionMemo
+    {
+        float input[kNumParams];
+        float output[kNumParams];
+        void forget() noexcept;
+    };
+    ConversionMemo knobMemo, memoA, memoB;
+
     zelk::tornavel::SoundEngine engineB;
     juce::AudioBuffer<float> dryCopy;
     float valuesB[kNumParams] {};

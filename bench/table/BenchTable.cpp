@@ -38,6 +38,9 @@ constexpr double kChunkSeconds = 0.1;  // timing grain of the silence check
 // A denormal stall costs many times the loud part; these margins only absorb timing noise.
 constexpr double kQuietTolerance = 1.5;
 constexpr double kQuietMarginNs = 5.0;
+// VAIVEN renders a second engine and cross-fades the two: at most this many times the cost of
+// the same setting with VAIVEN off.
+constexpr double kVaivenLimit = 2.2;
 
 bool smokeRun = false;
 
@@ -302,6 +305,7 @@ struct Setting
 {
     const char* name;
     std::function<void (Rig&)> apply;
+    bool morphs = false; // VAIVEN on: also timed against its twin with VAIVEN off
 };
 
 const std::vector<Setting>& tableSettings()
@@ -310,7 +314,7 @@ const std::vector<Setting>& tableSettings()
         { "INIT", [] (Rig&) {} },
         { "KNIFE heavy", heavyKnife },
         { "GLASS SCREAM heavy", heavyGlassScream },
-        { "VAIVEN + 3 LFOs", vaivenWithLfos },
+        { "VAIVEN + 3 LFOs", vaivenWithLfos, true },
     };
     return settings;
 }
@@ -337,9 +341,22 @@ struct QuietCheck
     bool ok = true;
 };
 
+struct VaivenCheck
+{
+    double rate = 0.0;
+    int block = 0;
+    double onNs = 0.0;            // per stereo sample, VAIVEN on: two engines
+    double sameKnobsNs = 0.0;     // VAIVEN off, the same knobs: one engine playing the knobs
+    double sameValuesNs = 0.0;    // VAIVEN off, knobs following engine A: one engine, the same sound
+    double sameKnobsRatio = 0.0;  // medians over the passes of on / off
+    double sameValuesRatio = 0.0;
+    bool ok = true;
+};
+
 std::map<std::string, Row> rows;
 std::vector<std::string> rowOrder;
 std::vector<QuietCheck> quietChecks;
+std::vector<VaivenCheck> vaivenChecks;
 
 std::string rowKey (const std::string& setting, double rate, int block)
 {
@@ -498,6 +515,76 @@ void runQuietCheck (benchmark::State& state, const Setting& setting)
     quietChecks.push_back (check);
 }
 
+// Knobs of a VAIVEN-off twin set to what engine A of `source` rendered in its last block
+// before the LFOs: the twin then plays the heard sound with one engine.
+void followEngineA (Rig& twin, const ZelkTornavelProcessor& source)
+{
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+    {
+        const bool morphed = source.morphKinds[(size_t) i] != 0;
+        const float v = morphed ? source.params[i]->convertFrom0to1 (source.morphValues[1][i]) : source.rawValues[i]->load();
+        twin.processor.rawValues[i]->store (i == idx::vaivenFirst ? 0.0f : v);
+    }
+}
+
+// The "VAIVEN + 3 LFOs" setting against twins with VAIVEN off, side by side: all three run
+// the same input, timed in turn block by block in thread CPU time, so that what else the
+// machine does weighs on them alike. One twin is the same setting with VAIVEN off (one engine
+// playing the knobs): the ratio against it must stay within the limit. The other follows
+// engine A's values block by block, so it plays the morph's sound with one engine: the ratio
+// against it is what the second engine, the morph and the crossfade cost, whatever the shores
+// hold.
+void runVaivenCheck (benchmark::State& state, const Setting& setting, double rate, int block)
+{
+    Rig on (rate, block), sameKnobs (rate, block), sameValues (rate, block);
+    for (auto* rig : { &on, &sameKnobs, &sameValues })
+        setting.apply (*rig);
+    sameKnobs.setPlain (idx::vaivenFirst, 0.0f);
+    sameValues.setPlain (idx::vaivenFirst, 0.0f);
+
+    const auto input = musicInput (rate, 1.0);
+    auto onProcess = on.processFunction(), knobsProcess = sameKnobs.processFunction(), valuesProcess = sameValues.processFunction();
+    const auto timeOne = [&] (Rig& rig, const std::function<void (juce::AudioBuffer<float>&)>& process, int pos)
+    {
+        return timeBlocks (input, pos, block, block, rig.scratch, process, Measure::threadCpu).totalNs;
+    };
+
+    // Settle, then time block by block in turn.
+    for (int pos = 0; pos < input.getNumSamples() / 4; pos += block)
+    {
+        timeOne (on, onProcess, pos);
+        followEngineA (sameValues, on.processor);
+        timeOne (sameKnobs, knobsProcess, pos);
+        timeOne (sameValues, valuesProcess, pos);
+    }
+
+    std::vector<double> onPasses, knobPasses, valuePasses, knobRatios, valueRatios;
+    for (auto _ : state)
+    {
+        double onNs = 0.0, knobsNs = 0.0, valuesNs = 0.0;
+        for (int pos = 0; pos < input.getNumSamples(); pos += block)
+        {
+            onNs += timeOne (on, onProcess, pos);
+            followEngineA (sameValues, on.processor);
+            knobsNs += timeOne (sameKnobs, knobsProcess, pos);
+            valuesNs += timeOne (sameValues, valuesProcess, pos);
+        }
+        state.SetIterationTime (seconds (onNs + knobsNs + valuesNs));
+        const double samples = (double) input.getNumSamples();
+        onPasses.push_back (onNs / samples);
+        knobPasses.push_back (knobsNs / samples);
+        valuePasses.push_back (valuesNs / samples);
+        knobRatios.push_back (onNs / std::max (knobsNs, 1.0));
+        valueRatios.push_back (onNs / std::max (valuesNs, 1.0));
+    }
+
+    VaivenCheck check { rate, block, median (onPasses), median (knobPasses), median (valuePasses),
+                        median (knobRatios), median (valueRatios), true };
+    check.ok = check.sameKnobsRatio <= kVaivenLimit;
+    state.counters["on_over_off"] = check.sameKnobsRatio;
+    vaivenChecks.push_back (check);
+}
+
 //==============================================================================
 // Google Benchmark's own lines are replaced by a progress dot per run; the table follows.
 class ProgressReporter final : public benchmark::BenchmarkReporter
@@ -554,7 +641,21 @@ void printTable()
                      q.worstSilentSecondNs, q.ok ? "ok" : "SLOWER IN SILENCE");
     std::printf ("\nSilent and loud: 30 s of silence after 3 s of loud noise, against a twin instance that\n"
                  "keeps getting loud noise, timed in turn chunk by chunk; silent / loud is the median of the\n"
-                 "chunk ratios, which must stay within %.1f.\n", kQuietTolerance);
+                 "chunk ratios, which must stay within %.1f.\n\n", kQuietTolerance);
+
+    std::printf ("| VAIVEN + 3 LFOs against VAIVEN off | rate | block | on ns/sample | off, same knobs | off, same values | on / same knobs | on / same values | verdict |\n");
+    std::printf ("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const auto& v : vaivenChecks)
+        std::printf ("| side by side | %g kHz | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n", v.rate / 1000.0, v.block, v.onNs,
+                     v.sameKnobsNs, v.sameValuesNs, v.sameKnobsRatio, v.sameValuesRatio, v.ok ? "ok" : "TOO DEAR");
+    std::printf ("\nVAIVEN against VAIVEN off: three instances run the same input in turn, block by block, in\n"
+                 "thread CPU time. \"Same knobs\" is the same setting with VAIVEN off: one engine playing the\n"
+                 "knobs; on / same knobs must stay within %.1f. \"Same values\" also has VAIVEN off, but its\n"
+                 "knobs follow what engine A renders, so it plays the morph's sound with one engine: on / same\n"
+                 "values is what the second engine, the morph and the crossfade cost, whatever the shores hold.\n",
+                 kVaivenLimit);
+    if (smokeRun)
+        std::printf ("A smoke run is one short pass: the limit is checked in full runs only.\n");
     std::printf ("\n");
 }
 
@@ -589,6 +690,23 @@ void registerBenchmarks()
         }
 
     for (const auto& setting : tableSettings())
+    {
+        if (! setting.morphs)
+            continue;
+        for (double rate : kTableRates)
+            for (int block : kTableBlocks)
+            {
+                if (smokeRun && (rate != 48000.0 || block != 512))
+                    continue;
+                benchmark::RegisterBenchmark (("Vaiven/" + rowKey (setting.name, rate, block)).c_str(),
+                                              [&setting, rate, block] (benchmark::State& s) { runVaivenCheck (s, setting, rate, block); })
+                    ->Iterations (iterations)
+                    ->UseManualTime()
+                    ->Unit (benchmark::kMillisecond);
+            }
+    }
+
+    for (const auto& setting : tableSettings())
         benchmark::RegisterBenchmark (("Quiet/" + std::string (setting.name)).c_str(),
                                       [&setting] (benchmark::State& s) { runQuietCheck (s, setting); })
             ->Iterations (1)
@@ -618,6 +736,10 @@ int main (int argc, char** argv)
 
     for (const auto& q : quietChecks)
         if (! q.ok)
+            return 1;
+    // One short pass on a shared machine is too noisy to judge a ratio this close: full runs only.
+    for (const auto& v : vaivenChecks)
+        if (! v.ok && ! smokeRun)
             return 1;
     return 0;
 }

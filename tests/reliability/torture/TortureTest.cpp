@@ -148,6 +148,25 @@ public:
             const auto bad = findBadParameters (processor);
             ASSERT_TRUE (bad.empty()) << "after a state load: " << bad << log();
         }
+        if (random.chance (0.1))
+        {
+            // VAIVEN on most of the time, in either mode, so engine B and the crossfade get
+            // their share of every kind of block.
+            auto& parameters = processor.getParameters();
+            parameters[zelk::tornavel::idx::vaivenFirst]->setValueNotifyingHost (random.chance (0.8) ? 1.0f : 0.0f);
+            parameters[zelk::tornavel::idx::vaivenFirst + 8]->setValueNotifyingHost (random.chance (0.5) ? 1.0f : 0.0f);
+            note ("VAIVEN switched");
+        }
+        if (random.chance (0.1) && shoresStored)
+        {
+            // The same shores again with one value moved, as the shore strip republishes them.
+            auto shores = processor.shores;
+            for (size_t s = 1; s < shores.size(); ++s)
+                if (shores[s].has_value())
+                    shores[s]->values[(size_t) random.intIn (0, zelk::tornavel::idx::vaivenFirst - 1)] = random.unit();
+            note ("shores republished");
+            processor.setShores (shores);
+        }
         if (random.chance (0.03))
         {
             // Shores from the factory list, made up, empty, or holding numbers that are not.
@@ -166,6 +185,7 @@ public:
                 shores[s] = shore;
             }
             note ("shores");
+            shoresStored = true;
             if (random.chance (0.5))
                 processor.setShores (shores);
             else
@@ -240,6 +260,7 @@ public:
         fillInput (random, buffer, n);
 
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), channels, n);
+        lastBlockSize = n;
         const bool bypassed = random.chance (0.02);
         std::size_t allocations = 0;
         {
@@ -265,6 +286,25 @@ public:
         ASSERT_TRUE (midi.isEmpty()) << "MIDI left in the buffer in " << where << log();
         const auto badPublished = findBadPublishedValue (processor);
         ASSERT_TRUE (badPublished.empty()) << badPublished << " not finite after " << where << log();
+        ASSERT_NO_FATAL_FAILURE (checkMorph (where));
+    }
+
+    // With VAIVEN on, engine B renders every block that fits its copy of the input, the shores
+    // the message thread published last are the ones heard, and the weights stay weights.
+    void checkMorph (const std::string& where)
+    {
+        auto& p = processor;
+        const bool on = p.blockValues[zelk::tornavel::idx::vaivenFirst] >= 0.5f;
+        const bool fits = channels <= p.dryCopy.getNumChannels() && lastBlockSize <= p.dryCopy.getNumSamples();
+        ASSERT_EQ (p.engineBActive, on && fits) << where << log();
+        ASSERT_TRUE (p.crossfade >= 0.0f && p.crossfade <= 1.0f) << "crossfade " << p.crossfade << " after " << where << log();
+        for (const float shown : { p.shownFerry.load(), p.shownPuck[0].load(), p.shownPuck[1].load() })
+            ASSERT_TRUE (shown >= 0.0f && shown <= 1.0f) << "ferry or puck " << shown << " after " << where << log();
+        if (on)
+        {
+            ++morphedBlocks;
+            ASSERT_EQ (p.audioLanes.version, p.publishedLanes.version) << where << log();
+        }
     }
 
     void note (std::string text)
@@ -295,6 +335,9 @@ public:
     double rate = 48000.0;
     int prepared = 512;
     double padClockMs = 1000.0;
+    bool shoresStored = false;
+    int lastBlockSize = 0;
+    int morphedBlocks = 0;
 };
 
 class Torture : public ::testing::TestWithParam<std::uint32_t>
@@ -325,6 +368,7 @@ TEST_P (Torture, SurvivesEverythingAHostDoes)
         ASSERT_NO_FATAL_FAILURE (host.processOneBlock (round));
         ASSERT_NO_FATAL_FAILURE (host.messageThreadWork());
     }
+    EXPECT_GT (host.morphedBlocks, kRoundsPerSeed / 5) << "VAIVEN was on too seldom to be tried";
 
     // What survived the run still saves and loads to the same values.
     juce::MemoryBlock saved;
@@ -397,10 +441,23 @@ TEST_P (Extremes, StayFiniteQuietAndAllocationFree)
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (c.rate, c.prepared);
 
+    // Seven factory shores, KNIFE and GLASS, so engine B renders sounds of its own.
+    const auto& presets = zelk::tornavel::factoryPresets();
+    ZelkTornavelProcessor::ShoreArray shores;
+    for (size_t s = 1; s < shores.size(); ++s)
+    {
+        ZelkTornavelProcessor::Shore shore;
+        const auto& row = presets[(s * 31) % presets.size()];
+        std::copy (std::begin (row.values), std::end (row.values), shore.values.begin());
+        shores[s] = shore;
+    }
+    processor.setShores (shores);
+
     for (int engine = 0; engine < 2; ++engine)
     {
         switchEverythingOn (processor);
         processor.getParameters()[zelk::tornavel::idx::engine]->setValueNotifyingHost ((float) engine);
+        processor.getParameters()[zelk::tornavel::idx::vaivenFirst + 8]->setValueNotifyingHost ((float) engine); // PAD with GLASS
 
         juce::AudioBuffer<float> buffer (c.channels, juce::jmax (1, c.block));
         juce::MidiBuffer midi;

@@ -1,0 +1,124 @@
+// The RANDOM dock, the RESET panel and the HISTORY panel as the window opens and uses them.
+#include "GeometryPrinters.h"
+#include "editor/EditorSettings.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace idx = zelk::tornavel::idx;
+
+struct EditorWithPanels : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (auto file = zelk::tornavel::editor::openSettingsFile())
+        {
+            file->clear();
+            file->saveIfNeeded();
+        }
+        processor = std::make_unique<ZelkTornavelProcessor>();
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
+
+    std::unique_ptr<ZelkTornavelProcessor> processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+};
+} // namespace
+
+TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
+{
+    ASSERT_EQ (editor->randomDock, nullptr);
+    const int stepsBefore = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    juce::ignoreUnused (stepsBefore);
+    processor->randomRequested = true;
+    editor->timerCallback();
+    ASSERT_NE (editor->randomDock, nullptr);
+    EXPECT_TRUE (editor->randomKey.getToggleState());
+    EXPECT_FALSE (processor->randomRequested);
+    EXPECT_TRUE (editor->randomDock->resultText.startsWith ("RANDOM  STEPS")) << editor->randomDock->resultText;
+    EXPECT_TRUE (processor->hasRollSnapshot);
+    const auto rolled = stepLabel();
+    EXPECT_FALSE (rolled.isEmpty());
+
+    // Once: the next tick does not roll again.
+    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
+    editor->timerCallback();
+    EXPECT_EQ (editor->randomDock->resultText.startsWith ("RANDOM"), true);
+    EXPECT_EQ (editor->randomDock->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
+}
+
+TEST_F (EditorWithPanels, DocksExcludeEachOtherAndKeepTheirStateInTheSettings)
+{
+    editor->toggleResetPanel();
+    ASSERT_NE (editor->resetPanel, nullptr);
+    editor->resetPanel->setTicked ({ "WHEEL", "SHORES" });
+    editor->toggleRandomDock();
+    EXPECT_EQ (editor->resetPanel, nullptr);
+    EXPECT_FALSE (editor->resetKey.getToggleState());
+    EXPECT_TRUE (editor->settings->getValue ("reset").contains ("WHEEL SHORES"));
+    ASSERT_NE (editor->randomDock, nullptr);
+    EXPECT_FALSE (editor->randomDock->originalButton.isVisible()) << "no roll yet";
+
+    editor->toggleResetPanel();
+    EXPECT_EQ (editor->randomDock, nullptr);
+    EXPECT_TRUE (editor->settings->getValue ("random").contains ("STEPS"));
+    EXPECT_TRUE (editor->resetPanel->getState().contains ("WHEEL SHORES")) << "the stored ticks come back";
+}
+
+TEST_F (EditorWithPanels, OriginalAndBackToRandomAreOneStepEach)
+{
+    editor->toggleRandomDock();
+    editor->randomDock->setTicked ({ "WHEEL" });
+    editor->randomDock->roll();
+    ASSERT_TRUE (processor->hasRollSnapshot);
+    editor->randomDock->onOriginal();
+    EXPECT_EQ (stepLabel(), "ORIGINAL");
+    EXPECT_EQ (editor->randomDock->resultText, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
+    editor->randomDock->onOriginal();
+    EXPECT_EQ (stepLabel(), "BACK TO RANDOM");
+    EXPECT_EQ (editor->randomDock->resultText, "BACK TO THE ROLL");
+}
+
+TEST_F (EditorWithPanels, ResetTellsWhatItDid)
+{
+    editor->toggleResetPanel();
+    editor->resetPanel->onRoll ({}, 0.0f);
+    EXPECT_EQ (editor->resetPanel->resultText, "NOTHING TICKED");
+    editor->resetPanel->onRoll ({ "SHORES" }, 0.0f);
+    EXPECT_EQ (editor->resetPanel->resultText, "NOTHING TO RESET");
+
+    processor->params[idx::freno]->setValueNotifyingHost (1.0f);
+    processor->apvts.copyState();
+    editor->resetPanel->onRoll ({ "WHEEL" }, 0.0f);
+    EXPECT_EQ (editor->resetPanel->resultText, "RESET  WHEEL  (UNDO takes it back)");
+    EXPECT_LT (processor->rawValues[idx::freno]->load(), 0.5f);
+    EXPECT_EQ (stepLabel(), "RESET  WHEEL");
+}
+
+TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
+{
+    editor->toggleHistory();
+    editor->toggleRandomDock();
+    ASSERT_NE (editor->historyPanel, nullptr);
+    EXPECT_EQ (editor->historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_TRUE (editor->historyKey.getToggleState());
+
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_EQ (editor->randomDock, nullptr) << "the RANDOM dock goes first";
+    EXPECT_NE (editor->historyPanel, nullptr);
+    EXPECT_TRUE (editor->keyPressed (escape));
+    EXPECT_EQ (editor->historyPanel, nullptr);
+    EXPECT_FALSE (editor->keyPressed (escape));
+}
