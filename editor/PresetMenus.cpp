@@ -209,10 +209,16 @@ void report (ZelkTornavelEditor& editor, const juce::String& text)
     if (text.isNotEmpty())
         editor.showStatus (text);
 }
+
+// Menus and choosers are placed on a screen; without one (a headless run) there is nothing to
+// show them on, and JUCE would place them against no display.
+bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 } // namespace
 
 void ZelkTornavelEditor::showPresetMenu()
 {
+    if (! hasScreen())
+        return;
     // The list is taken now and handed on, so the ids still match when the choice comes back.
     const auto files = editor::listUserFiles (presetsFolder(), kPresetExtension);
     const auto held = processor.currentHeld();
@@ -232,6 +238,8 @@ void ZelkTornavelEditor::stepPreset (int delta)
 
 void ZelkTornavelEditor::showHalfMenu (bool sequence)
 {
+    if (! hasScreen())
+        return;
     const auto halfFiles = editor::listUserFiles (sequence ? sequencesFolder() : soundsFolder(),
                                                   sequence ? kSequenceExtension : kSoundExtension);
     const auto presetFiles = editor::listUserFiles (presetsFolder(), kPresetExtension);
@@ -255,6 +263,8 @@ void ZelkTornavelEditor::showHalfMenu (bool sequence)
 
 void ZelkTornavelEditor::savePreset()
 {
+    if (! hasScreen())
+        return;
     // The proposal is the preset name made a legal file name in the presets folder.
     const auto proposal = processor.proposedPresetFile();
     proposal.getParentDirectory().createDirectory();
@@ -271,6 +281,8 @@ void ZelkTornavelEditor::savePreset()
 
 void ZelkTornavelEditor::saveHalf (bool sequence)
 {
+    if (! hasScreen())
+        return;
     const auto proposal = processor.proposedHalfFile (sequence);
     proposal.getParentDirectory().createDirectory();
 
