@@ -226,6 +226,8 @@ void ZelkTornavelEditor::buildHeaderKeys()
     prevPresetButton.setButtonText (rowOf (C::prevPresetButton).text);
     nextPresetButton.setButtonText (rowOf (C::nextPresetButton).text);
     prevPresetButton.setTooltip (tip (C::prevPresetButton));
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (+1); };
     nextPresetButton.setTooltip (tip (C::nextPresetButton));
     addKey (prevPresetButton);
     addKey (nextPresetButton);
@@ -266,6 +268,7 @@ void ZelkTornavelEditor::buildHeaderKeys()
         addKey (*key);
 
     randomKey.onClick = [this] { toggleRandomDock(); };
+    skinButton.onClick = [this] { showViewMenu(); };
     resetKey.onClick = [this] { toggleResetPanel(); };
     historyKey.onClick = [this] { toggleHistory(); };
     undoKey.onClick = [this] {
@@ -302,6 +305,9 @@ void ZelkTornavelEditor::buildBoundControls (Control first, Control last)
                 bindSlider (slider, row.parameter, utf8 (row.text), tooltip, row.look);
                 if ((row.flags & horizontal) != 0)
                     slider.setSliderStyle (juce::Slider::LinearHorizontal);
+                // PAD Y stands beside the pad in an 18 wide strip: lying down it could not be dragged.
+                if ((row.flags & vertical) != 0)
+                    slider.setSliderStyle (juce::Slider::LinearVertical);
                 if ((row.flags & bipolar) != 0)
                     slider.getProperties().set ("bipolar", true);
                 break;
