@@ -231,11 +231,6 @@ void ZelkTornavelEditor::showPresetMenu()
     });
 }
 
-void ZelkTornavelEditor::stepPreset (int delta)
-{
-    report (*this, editor::stepFactoryPreset (processor, delta));
-}
-
 void ZelkTornavelEditor::showHalfMenu (bool sequence)
 {
     if (! hasScreen())

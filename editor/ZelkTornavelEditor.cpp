@@ -253,8 +253,6 @@ void ZelkTornavelEditor::buildHeaderKeys()
     addKey (midiKey);
 
     presetButton.onClick = [this] { showPresetMenu(); };
-    prevPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.onClick = [this] { stepPreset (1); };
     saveButton.onClick = [this] { savePreset(); };
     soundButton.onClick = [this] { showHalfMenu (false); };
     sequenceButton.onClick = [this] { showHalfMenu (true); };

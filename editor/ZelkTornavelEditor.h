@@ -88,10 +88,9 @@ public:
     // VAIVEN KEEP: the blend that is heard becomes the knobs, as one undo step.
     void keepVaivenBlend();
 
-    // The preset row (PresetMenus.cpp): the preset menu, the arrow keys (-1, +1), SAVE, and the
-    // SOUND (false) and SEQUENCE (true) menus with their save chooser.
+    // The preset row (PresetMenus.cpp): the preset menu, SAVE, and the SOUND (false) and
+    // SEQUENCE (true) menus with their save chooser.
     void showPresetMenu();
-    void stepPreset (int delta);
     void savePreset();
     void showHalfMenu (bool sequence);
     void saveHalf (bool sequence);
