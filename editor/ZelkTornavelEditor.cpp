@@ -253,6 +253,11 @@ void ZelkTornavelEditor::buildHeaderKeys()
     midiKey.setTooltip (tip (C::midiKey));
     addKey (midiKey);
 
+    presetButton.onClick = [this] { showPresetMenu(); };
+    saveButton.onClick = [this] { savePreset(); };
+    soundButton.onClick = [this] { showHalfMenu (false); };
+    sequenceButton.onClick = [this] { showHalfMenu (true); };
+
     randomKey.getProperties().set ("midiTarget", rowOf (C::randomKey).midiTarget);
     nextPresetButton.getProperties().set ("midiTarget", rowOf (C::nextPresetButton).midiTarget);
     prevPresetButton.getProperties().set ("midiTarget", rowOf (C::prevPresetButton).midiTarget);

@@ -96,6 +96,13 @@ public:
     // VAIVEN KEEP: the blend that is heard becomes the knobs, as one undo step.
     void keepVaivenBlend();
 
+    // The preset row (PresetMenus.cpp): the preset menu, SAVE, and the SOUND (false) and
+    // SEQUENCE (true) menus with their save chooser.
+    void showPresetMenu();
+    void savePreset();
+    void showHalfMenu (bool sequence);
+    void saveHalf (bool sequence);
+
     // The component of a catalogue row; every row has one.
     juce::Component& component (zelk::tornavel::editor::Control c) const
     {
@@ -189,6 +196,8 @@ public:
 
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;
+    // The one save chooser; a new save replaces it, and it goes with the window.
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
     void bindComboBox (juce::ComboBox& box, int index, const juce::String& tooltip);

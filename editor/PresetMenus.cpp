@@ -1,0 +1,293 @@
+// The preset row: the preset, SOUND and SEQUENCE menus, the arrow keys and the save choosers.
+#include "editor/PresetMenus.h"
+
+#include "editor/ZelkTornavelEditor.h"
+#include "factory/FactoryPresets.h"
+#include "processor/UserFiles.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+namespace zelk::tornavel::editor
+{
+namespace
+{
+const juce::String undoReminder ("  |  UNDO BRINGS BACK WHAT YOU HAD");
+
+// Walks the factory list into `main` and `glass`, a heading before each new category in the
+// menu its row goes to.
+template <typename IsTicked>
+void addFactoryRows (juce::PopupMenu& main, juce::PopupMenu& glass, IsTicked&& isTicked)
+{
+    const auto& rows = factoryPresets();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        auto& menu = row.isGlass() ? glass : main;
+        if (i == 0 || row.category != rows[i - 1].category)
+            menu.addSectionHeader (factorySectionHeading (row.category));
+        menu.addItem ((int) i + 1, row.name, true, isTicked ((int) i, row));
+    }
+}
+
+juce::String presetLoadedStatus (const ZelkTornavelProcessor& processor)
+{
+    return "PRESET  |  " + processor.currentHeld().presetName.toUpperCase() + undoReminder;
+}
+} // namespace
+
+juce::Array<juce::File> listUserFiles (const juce::File& folder, const char* extension)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*.") + extension);
+    // The wildcard also takes "x.tornavelsound" for "*.tornavel" on some systems: keep the exact kind.
+    files.removeIf ([extension] (const juce::File& f) { return ! f.hasFileExtension (extension); });
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
+    });
+    return files;
+}
+
+juce::String factorySectionHeading (const juce::String& category)
+{
+    if (category == "INIT" || category == "GLASS INIT")
+        return "INIT";
+    return (category.startsWith ("GLASS ") ? category.substring (6) : category) + "S";
+}
+
+//==============================================================================
+juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProgram,
+                                 const juce::Array<juce::File>& presetFiles)
+{
+    juce::PopupMenu menu, glass;
+    addFactoryRows (menu, glass, [&] (int i, const FactoryPreset& row) {
+        return i == currentProgram && row.name == presetName;
+    });
+
+    menu.addSeparator();
+    menu.addSubMenu ("GLASS  (QUILMERA'S PRESETS)", glass);
+
+    if (! presetFiles.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int k = 0; k < presetFiles.size(); ++k)
+            mine.addItem (kFirstFileItem + k, presetFiles[k].getFileNameWithoutExtension());
+        menu.addSubMenu ("MY PRESETS", mine);
+    }
+    return menu;
+}
+
+juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
+                                     const juce::Array<juce::File>& presetFiles)
+{
+    if (result >= kFirstFileItem && result - kFirstFileItem < presetFiles.size())
+    {
+        const auto& file = presetFiles.getReference (result - kFirstFileItem);
+        if (! processor.loadUserPreset (file))
+            return {};
+        return "PRESET  |  " + file.getFileNameWithoutExtension().toUpperCase();
+    }
+
+    if (result >= 1 && result <= (int) factoryPresets().size())
+    {
+        processor.loadFactoryPreset (result - 1);
+        return presetLoadedStatus (processor);
+    }
+    return {};
+}
+
+juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta)
+{
+    const int rows = (int) factoryPresets().size();
+    if (rows <= 0)
+        return {};
+
+    // A host may hold a program outside the list; wrap it like any other.
+    const int current = processor.getCurrentProgram();
+    const int row = (((current + delta) % rows) + rows) % rows;
+    processor.loadFactoryPreset (row);
+    return presetLoadedStatus (processor);
+}
+
+//==============================================================================
+juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, const juce::Array<juce::File>& halfFiles,
+                               const juce::Array<juce::File>& presetFiles)
+{
+    juce::PopupMenu menu, glass;
+    menu.addSectionHeader (sequence ? "SEQUENCES  (THE STEPS, RATE, DIRECTION, SWING, GLIDE, THE PEDAL; THE SOUND STAYS)"
+                                    : "SOUNDS  (THE EDGE AND ITS MODULES; THE SEQUENCE STAYS)");
+    addFactoryRows (menu, glass, [&] (int, const FactoryPreset& row) { return row.name == halfName; });
+    menu.addSubMenu ("GLASS  (QUILMERA'S)", glass);
+
+    if (! halfFiles.isEmpty())
+    {
+        juce::PopupMenu mine;
+        for (int j = 0; j < halfFiles.size(); ++j)
+            mine.addItem (kFirstFileItem + j, halfFiles[j].getFileNameWithoutExtension());
+        menu.addSubMenu (sequence ? "MY SEQUENCES" : "MY SOUNDS", mine);
+    }
+
+    if (! presetFiles.isEmpty())
+    {
+        juce::PopupMenu fromPresets;
+        for (int k = 0; k < presetFiles.size(); ++k)
+            fromPresets.addItem (kFirstFileItem + halfFiles.size() + k, presetFiles[k].getFileNameWithoutExtension());
+        menu.addSubMenu (sequence ? "FROM MY PRESETS (THEIR SEQUENCE)" : "FROM MY PRESETS (THEIR SOUND)", fromPresets);
+    }
+
+    menu.addSeparator();
+    menu.addItem (kSaveHalfItem, sequence ? "SAVE THIS SEQUENCE ..." : "SAVE THIS SOUND ...");
+    return menu;
+}
+
+juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,
+                                   const juce::Array<juce::File>& files)
+{
+    const auto load = [&] (const float* values, const juce::String& name) {
+        if (sequence)
+            processor.loadSequence (values, name);
+        else
+            processor.loadSound (values, name);
+
+        const auto held = processor.currentHeld();
+        return sequence ? "SEQUENCE  |  " + held.sequenceName.toUpperCase() + "  |  THE SOUND STAYS" + undoReminder
+                        : "SOUND  |  " + held.soundName.toUpperCase() + "  |  THE SEQUENCE STAYS" + undoReminder;
+    };
+
+    if (result >= kFirstFileItem && result - kFirstFileItem < files.size())
+    {
+        const auto& file = files.getReference (result - kFirstFileItem);
+        const auto values = readValuesFile (file);
+        if (! values.has_value())
+            return {};
+        return load (values->data(), file.getFileNameWithoutExtension());
+    }
+
+    const auto& rows = factoryPresets();
+    if (result >= 1 && result <= (int) rows.size())
+    {
+        const auto& row = rows[(size_t) result - 1];
+        return load (row.values, row.name);
+    }
+    return {};
+}
+
+//==============================================================================
+juce::String savePresetTo (ZelkTornavelProcessor& processor, const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return {};
+
+    const auto written = processor.savePreset (chosen);
+    if (written == juce::File())
+        return {};
+    return "SAVED  |  " + written.getFileNameWithoutExtension().toUpperCase() + "  |  MY PRESETS";
+}
+
+juce::String saveHalfTo (ZelkTornavelProcessor& processor, const juce::File& chosen, bool sequence)
+{
+    if (chosen == juce::File())
+        return {};
+
+    const auto written = processor.saveHalf (chosen, sequence);
+    if (written == juce::File())
+        return {};
+    return "SAVED  |  " + written.getFileNameWithoutExtension().toUpperCase()
+           + (sequence ? "  |  MY SEQUENCES" : "  |  MY SOUNDS");
+}
+} // namespace zelk::tornavel::editor
+
+//==============================================================================
+// The editor's side: open the menus at their keys, start the choosers, report.
+using namespace zelk::tornavel;
+
+namespace
+{
+void report (ZelkTornavelEditor& editor, const juce::String& text)
+{
+    if (text.isNotEmpty())
+        editor.showStatus (text);
+}
+
+// Menus and choosers are placed on a screen; without one (a headless run) there is nothing to
+// show them on, and JUCE would place them against no display.
+bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+} // namespace
+
+void ZelkTornavelEditor::showPresetMenu()
+{
+    if (! hasScreen())
+        return;
+    // The list is taken now and handed on, so the ids still match when the choice comes back.
+    const auto files = editor::listUserFiles (presetsFolder(), kPresetExtension);
+    const auto held = processor.currentHeld();
+    auto menu = editor::buildPresetMenu (held.presetName, processor.getCurrentProgram(), files);
+
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton), [safe, files] (int result) {
+        if (safe != nullptr)
+            report (*safe, editor::handlePresetMenuResult (safe->processor, result, files));
+    });
+}
+
+void ZelkTornavelEditor::showHalfMenu (bool sequence)
+{
+    if (! hasScreen())
+        return;
+    const auto halfFiles = editor::listUserFiles (sequence ? sequencesFolder() : soundsFolder(),
+                                                  sequence ? kSequenceExtension : kSoundExtension);
+    const auto presetFiles = editor::listUserFiles (presetsFolder(), kPresetExtension);
+    const auto held = processor.currentHeld();
+    auto menu = editor::buildHalfMenu (sequence, sequence ? held.sequenceName : held.soundName, halfFiles, presetFiles);
+
+    auto files = halfFiles;
+    files.addArray (presetFiles);
+
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    auto* anchor = sequence ? &sequenceButton : &soundButton;
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [safe, sequence, files] (int result) {
+        if (safe == nullptr)
+            return;
+        if (result == editor::kSaveHalfItem)
+            safe->saveHalf (sequence);
+        else
+            report (*safe, editor::handleHalfMenuResult (safe->processor, sequence, result, files));
+    });
+}
+
+void ZelkTornavelEditor::savePreset()
+{
+    if (! hasScreen())
+        return;
+    // The proposal is the preset name made a legal file name in the presets folder.
+    const auto proposal = processor.proposedPresetFile();
+    proposal.getParentDirectory().createDirectory();
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Save these settings", proposal,
+                                                       juce::String ("*.") + kPresetExtension);
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe] (const juce::FileChooser& chooser) {
+                                  if (safe != nullptr)
+                                      report (*safe, editor::savePresetTo (safe->processor, chooser.getResult()));
+                              });
+}
+
+void ZelkTornavelEditor::saveHalf (bool sequence)
+{
+    if (! hasScreen())
+        return;
+    const auto proposal = processor.proposedHalfFile (sequence);
+    proposal.getParentDirectory().createDirectory();
+
+    fileChooser = std::make_unique<juce::FileChooser> (sequence ? "Save this sequence" : "Save this sound", proposal,
+                                                       juce::String ("*.")
+                                                           + (sequence ? kSequenceExtension : kSoundExtension));
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe, sequence] (const juce::FileChooser& chooser) {
+                                  if (safe != nullptr)
+                                      report (*safe, editor::saveHalfTo (safe->processor, chooser.getResult(), sequence));
+                              });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ZelkTornavelProcessor;
+
+namespace zelk::tornavel::editor
+{
+// The preset row's menus: the preset menu, the SOUND and SEQUENCE menus, stepping through the
+// factory rows and the results of the save choosers. Each menu is a builder and a result
+// handler; the handlers act through the processor and return the status line's text (empty
+// when there is nothing to report). Message thread.
+
+// Factory rows are items 1 .. rows; the k-th user file of a menu is item kFirstFileItem + k.
+inline constexpr int kFirstFileItem = 1000;
+// "SAVE THIS SOUND / SEQUENCE ...": above every factory row, below every file item.
+inline constexpr int kSaveHalfItem = 999;
+
+// The user's files of one kind in `folder` (files only, no recursion), sorted by name so the
+// list reads the same on every system. A missing folder lists nothing.
+juce::Array<juce::File> listUserFiles (const juce::File& folder, const char* extension);
+
+// The heading of a run of factory rows: "INIT" for INIT and GLASS INIT, else the category
+// without its "GLASS " with an "S" added.
+juce::String factorySectionHeading (const juce::String& category);
+
+// The preset menu: factory rows (the current program ticked while it keeps its name), the
+// GLASS submenu, then MY PRESETS when there are preset files.
+juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProgram,
+                                 const juce::Array<juce::File>& presetFiles);
+juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
+                                     const juce::Array<juce::File>& presetFiles);
+
+// The "<" (-1) and ">" (+1) keys: the neighbouring factory row, round the ends.
+juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta);
+
+// The SOUND (sequence false) or SEQUENCE menu: factory rows (ticked by the half's name), the
+// GLASS submenu, MY SOUNDS / MY SEQUENCES, the halves of the user's presets, then the save item.
+juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, const juce::Array<juce::File>& halfFiles,
+                               const juce::Array<juce::File>& presetFiles);
+// `files` are the half files followed by the preset files, as the menu numbered them. The save
+// item is the caller's to handle.
+juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,
+                                   const juce::Array<juce::File>& files);
+
+// The save choosers' results: the settings written to the chosen file (its extension forced).
+// Nothing chosen, or a file that could not be written, reports nothing.
+juce::String savePresetTo (ZelkTornavelProcessor& processor, const juce::File& chosen);
+juce::String saveHalfTo (ZelkTornavelProcessor& processor, const juce::File& chosen, bool sequence);
+} // namespace zelk::tornavel::editor

@@ -1,0 +1,391 @@
+// The preset row's menus and files: what each menu lists, under which ids, texts and ticks;
+// what each choice loads and reports; the arrow keys round the ends; the save choosers'
+// results; and the keys of the open window reaching them. HOME is a temporary folder.
+#include "editor/EditorSettings.h"
+#include "editor/PresetMenus.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
+#include "processor/UserFiles.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace zelk::tornavel;
+using namespace zelk::tornavel::editor;
+using zelk::test::findMenuItem;
+using zelk::test::MenuItem;
+using zelk::test::menuIds;
+using zelk::test::menuItems;
+
+namespace
+{
+int numRows() { return (int) factoryPresets().size(); }
+
+float live (ZelkTornavelProcessor& p, int i) { return p.params[i]->convertFrom0to1 (p.params[i]->getValue()); }
+
+void setLive (ZelkTornavelProcessor& p, int i, float plain)
+{
+    p.params[i]->setValueNotifyingHost (p.params[i]->convertTo0to1 (plain));
+}
+
+std::vector<MenuItem> tickedItems (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItem> ticked;
+    for (const auto& item : menuItems (menu))
+        if (item.isTicked)
+            ticked.push_back (item);
+    return ticked;
+}
+
+const MenuItem* findText (const std::vector<MenuItem>& items, const juce::String& text)
+{
+    for (const auto& item : items)
+        if (item.text == text)
+            return &item;
+    return nullptr;
+}
+
+struct PresetRow : ::testing::Test
+{
+    void SetUp() override
+    {
+        presetsFolder().getParentDirectory().deleteRecursively();
+        p.undoManager.clearUndoHistory();
+    }
+    void TearDown() override { presetsFolder().getParentDirectory().deleteRecursively(); }
+
+    // A user preset file whose EDGE differs from the live one, written by the processor's saver.
+    juce::File writePreset (const juce::String& name, float edge)
+    {
+        const auto before = p.currentHeld();
+        const float liveEdge = live (p, idx::edge);
+        setLive (p, idx::edge, edge);
+        auto file = p.savePreset (presetsFolder().getChildFile (name));
+        setLive (p, idx::edge, liveEdge);
+        p.setHeld (before);
+        p.undoManager.clearUndoHistory();
+        return file;
+    }
+
+    ZelkTornavelProcessor p;
+};
+} // namespace
+
+TEST (PresetMenuHeadings, EveryCategoryGetsItsSAndGlassLosesItsPrefix)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "INIT", "INIT" },       { "GLASS INIT", "INIT" },     { "HYPNO", "HYPNOS" },
+        { "SPARKS", "SPARKSS" },  { "GLASS VOICE", "VOICES" },  { "GLASS CRUSH", "CRUSHS" },
+    };
+    for (const auto& [category, heading] : cases)
+        EXPECT_EQ (factorySectionHeading (category), heading) << category;
+}
+
+TEST_F (PresetRow, ThePresetMenuListsEveryFactoryRowOnceUnderItsHeadings)
+{
+    const auto menu = buildPresetMenu ("INIT", 0, {});
+    const auto items = menuItems (menu);
+    const auto& rows = factoryPresets();
+
+    // Every row is its item, once, with its name; KNIFE rows in the main menu, GLASS rows in the submenu.
+    auto ids = menuIds (menu);
+    std::set<int> unique (ids.begin(), ids.end());
+    EXPECT_EQ (unique.size(), ids.size());
+    EXPECT_EQ ((int) ids.size(), numRows());
+    for (int i = 0; i < numRows(); ++i)
+    {
+        const auto* item = findMenuItem (items, i + 1);
+        ASSERT_NE (item, nullptr) << i;
+        EXPECT_EQ (item->text, rows[(size_t) i].name);
+        EXPECT_EQ (item->depth, rows[(size_t) i].isGlass() ? 1 : 0) << rows[(size_t) i].name;
+    }
+
+    // A heading opens the menu and every change of category, in the menu the row goes to.
+    ASSERT_FALSE (items.empty());
+    EXPECT_TRUE (items.front().isHeader);
+    EXPECT_EQ (items.front().text, "INIT");
+    for (size_t k = 0; k + 1 < items.size(); ++k)
+    {
+        const auto& next = items[k + 1];
+        if (next.isHeader || next.isSeparator || next.hasSubMenu || next.id < 1)
+            continue;
+        const int row = next.id - 1;
+        if (row > 0 && rows[(size_t) row].category != rows[(size_t) row - 1].category)
+        {
+            EXPECT_TRUE (items[k].isHeader) << rows[(size_t) row].name;
+            EXPECT_EQ (items[k].text, factorySectionHeading (rows[(size_t) row].category));
+        }
+    }
+
+    // Without user presets the GLASS submenu, after a separator, ends the menu.
+    std::vector<MenuItem> top;
+    for (const auto& item : items)
+        if (item.depth == 0)
+            top.push_back (item);
+    ASSERT_GE (top.size(), 2u);
+    EXPECT_TRUE (top.back().hasSubMenu);
+    EXPECT_EQ (top.back().text, "GLASS  (QUILMERA'S PRESETS)");
+    EXPECT_TRUE (top[top.size() - 2].isSeparator);
+    EXPECT_EQ (findText (items, "MY PRESETS"), nullptr);
+}
+
+TEST_F (PresetRow, ARowIsTickedOnlyWhileItIsTheProgramAndKeepsItsName)
+{
+    const auto& rows = factoryPresets();
+    const int row = 5;
+
+    auto ticked = tickedItems (buildPresetMenu (rows[(size_t) row].name, row, {}));
+    ASSERT_EQ (ticked.size(), 1u);
+    EXPECT_EQ (ticked[0].id, row + 1);
+
+    EXPECT_TRUE (tickedItems (buildPresetMenu ("Night", row, {})).empty()) << "saved under another name";
+    EXPECT_TRUE (tickedItems (buildPresetMenu ("Night", 0, {})).empty()) << "a user preset";
+    EXPECT_EQ (tickedItems (buildPresetMenu ("INIT", 0, {})).size(), 1u) << "a user file named like the first row";
+}
+
+TEST_F (PresetRow, UserPresetsAreListedSortedAfterTheGlassSubmenu)
+{
+    writePreset ("beta", 300.0f);
+    writePreset ("Alpha", 400.0f);
+    writePreset ("gamma", 500.0f);
+    presetsFolder().getChildFile ("notes.txt").replaceWithText ("not a preset");
+    presetsFolder().getChildFile ("Kit.tornavelsound").replaceWithText ("a sound, not a preset");
+    presetsFolder().getChildFile ("Folder.tornavel").createDirectory();
+
+    const auto files = listUserFiles (presetsFolder(), kPresetExtension);
+    ASSERT_EQ (files.size(), 3);
+    EXPECT_EQ (files[0].getFileName(), "Alpha.tornavel");
+    EXPECT_EQ (files[1].getFileName(), "beta.tornavel");
+    EXPECT_EQ (files[2].getFileName(), "gamma.tornavel");
+
+    const auto items = menuItems (buildPresetMenu ("INIT", 0, files));
+    const auto* mine = findText (items, "MY PRESETS");
+    ASSERT_NE (mine, nullptr);
+    EXPECT_TRUE (mine->hasSubMenu);
+    EXPECT_EQ (mine->depth, 0);
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto* item = findMenuItem (items, kFirstFileItem + k);
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->text, files[k].getFileNameWithoutExtension());
+        EXPECT_EQ (item->depth, 1);
+    }
+
+    EXPECT_TRUE (listUserFiles (presetsFolder().getChildFile ("missing"), kPresetExtension).isEmpty());
+}
+
+TEST_F (PresetRow, ChoosingAFactoryRowLoadsItAsOneStepAndReportsIt)
+{
+    const auto& rows = factoryPresets();
+    const int row = 7;
+    const auto status = handlePresetMenuResult (p, row + 1, {});
+    EXPECT_EQ (p.getCurrentProgram(), row);
+    EXPECT_EQ (p.currentHeld().presetName, rows[(size_t) row].name);
+    EXPECT_EQ (status, "PRESET  |  " + rows[(size_t) row].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    EXPECT_TRUE (p.undoManager.canUndo());
+
+    EXPECT_TRUE (handlePresetMenuResult (p, 0, {}).isEmpty()) << "dismissed";
+    EXPECT_EQ (p.getCurrentProgram(), row);
+}
+
+TEST_F (PresetRow, ChoosingAUserPresetLoadsItsValuesAndNameAndEndsTheRandomSeries)
+{
+    const auto file = writePreset ("Night", 1234.0f);
+    ASSERT_TRUE (file.existsAsFile());
+    p.setHeld ({ "ZAP", 4, "s", "q" });
+
+    const auto files = listUserFiles (presetsFolder(), kPresetExtension);
+    const auto status = handlePresetMenuResult (p, kFirstFileItem, files);
+
+    EXPECT_EQ (status, "PRESET  |  NIGHT");
+    EXPECT_EQ (p.currentHeld(), (ZelkTornavelProcessor::Held { "Night", 0, {}, {} }));
+    EXPECT_NEAR (live (p, idx::edge), 1234.0f, 0.5f);
+    EXPECT_FALSE (p.hasRollSnapshot);
+    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "PRESET  Night");
+
+    // A broken file loads nothing and says nothing; an id past the list is ignored.
+    file.replaceWithText ("<not xml");
+    const auto before = p.currentHeld();
+    EXPECT_TRUE (handlePresetMenuResult (p, kFirstFileItem, files).isEmpty());
+    EXPECT_TRUE (handlePresetMenuResult (p, kFirstFileItem + 1, files).isEmpty());
+    EXPECT_EQ (p.currentHeld(), before);
+}
+
+TEST_F (PresetRow, TheArrowsStepRoundTheEndsOfTheFactoryList)
+{
+    const auto& rows = factoryPresets();
+    struct Case { int from; int delta; int expected; };
+    const Case cases[] = {
+        { numRows() - 1, 1, 0 },           // next after the last GLASS row is INIT
+        { 0, -1, numRows() - 1 },          // previous before INIT is the last GLASS row
+        { 10, 1, 11 },
+        { 10, -1, 9 },
+    };
+    for (const auto& c : cases)
+    {
+        p.loadFactoryPreset (c.from);
+        ASSERT_EQ (p.getCurrentProgram(), c.from);
+        const auto status = stepFactoryPreset (p, c.delta);
+        EXPECT_EQ (p.getCurrentProgram(), c.expected) << c.from << " " << c.delta;
+        EXPECT_EQ (p.currentHeld().presetName, rows[(size_t) c.expected].name);
+        EXPECT_EQ (status, "PRESET  |  " + rows[(size_t) c.expected].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+
+    // After a user preset (row 0): next is row 1, previous the last row.
+    writePreset ("Night", 900.0f);
+    const auto files = listUserFiles (presetsFolder(), kPresetExtension);
+    handlePresetMenuResult (p, kFirstFileItem, files);
+    stepFactoryPreset (p, 1);
+    EXPECT_EQ (p.getCurrentProgram(), 1);
+    handlePresetMenuResult (p, kFirstFileItem, files);
+    stepFactoryPreset (p, -1);
+    EXPECT_EQ (p.getCurrentProgram(), numRows() - 1);
+}
+
+TEST_F (PresetRow, TheHalfMenusListFactoryRowsFilesAndPresetsThenTheSaveItem)
+{
+    writePreset ("Night", 700.0f);
+    sequencesFolder().createDirectory();
+    sequencesFolder().getChildFile ("Walk.tornavelseq").replaceWithText ("<x/>");
+    sequencesFolder().getChildFile ("Amble.tornavelseq").replaceWithText ("<x/>");
+
+    const auto halfFiles = listUserFiles (sequencesFolder(), kSequenceExtension);
+    const auto presetFiles = listUserFiles (presetsFolder(), kPresetExtension);
+    const auto rowName = factoryPresets()[3].name;
+
+    for (const bool sequence : { false, true })
+    {
+        const auto& myHalf = sequence ? halfFiles : juce::Array<juce::File>();
+        const auto menu = buildHalfMenu (sequence, rowName, myHalf, presetFiles);
+        const auto items = menuItems (menu);
+
+        ASSERT_FALSE (items.empty());
+        EXPECT_TRUE (items.front().isHeader);
+        EXPECT_EQ (items.front().text, sequence ? "SEQUENCES  (THE STEPS, RATE, DIRECTION, SWING, GLIDE, THE PEDAL; THE SOUND STAYS)"
+                                                : "SOUNDS  (THE EDGE AND ITS MODULES; THE SEQUENCE STAYS)");
+
+        const auto ticked = tickedItems (menu);
+        ASSERT_EQ (ticked.size(), 1u);
+        EXPECT_EQ (ticked[0].text, rowName);
+
+        ASSERT_NE (findText (items, "GLASS  (QUILMERA'S)"), nullptr);
+        EXPECT_EQ (findText (items, sequence ? "MY SEQUENCES" : "MY SOUNDS") != nullptr, sequence)
+            << "a half with no files has no submenu";
+        ASSERT_NE (findText (items, sequence ? "FROM MY PRESETS (THEIR SEQUENCE)" : "FROM MY PRESETS (THEIR SOUND)"), nullptr);
+
+        if (sequence)
+        {
+            EXPECT_EQ (findMenuItem (items, kFirstFileItem)->text, "Amble");
+            EXPECT_EQ (findMenuItem (items, kFirstFileItem + 1)->text, "Walk");
+        }
+        const auto* fromPreset = findMenuItem (items, kFirstFileItem + myHalf.size());
+        ASSERT_NE (fromPreset, nullptr);
+        EXPECT_EQ (fromPreset->text, "Night");
+
+        // The save item is last, after a separator, under an id no other item uses.
+        ASSERT_GE (items.size(), 2u);
+        EXPECT_EQ (items.back().id, kSaveHalfItem);
+        EXPECT_EQ (items.back().text, sequence ? "SAVE THIS SEQUENCE ..." : "SAVE THIS SOUND ...");
+        EXPECT_TRUE (items[items.size() - 2].isSeparator);
+        const auto ids = menuIds (menu);
+        EXPECT_EQ (std::count (ids.begin(), ids.end(), kSaveHalfItem), 1);
+        EXPECT_EQ (std::set<int> (ids.begin(), ids.end()).size(), ids.size());
+    }
+}
+
+TEST_F (PresetRow, AHalfChoiceLoadsOnlyThatHalfUnderItsName)
+{
+    const auto& rows = factoryPresets();
+
+    // The second factory row in the SOUND menu loads its sound like any other row.
+    const auto status = handleHalfMenuResult (p, false, 2, {});
+    EXPECT_EQ (p.currentHeld().soundName, rows[1].name);
+    EXPECT_EQ (status, "SOUND  |  " + rows[1].name.toUpperCase() + "  |  THE SEQUENCE STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
+
+    // A user preset's sequence through FROM MY PRESETS takes the preset file's name.
+    writePreset ("Night", 700.0f);
+    const auto presetFiles = listUserFiles (presetsFolder(), kPresetExtension);
+    const auto seqStatus = handleHalfMenuResult (p, true, kFirstFileItem, presetFiles);
+    EXPECT_EQ (p.currentHeld().sequenceName, "Night");
+    EXPECT_EQ (seqStatus, "SEQUENCE  |  NIGHT  |  THE SOUND STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
+    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "SEQUENCE  Night");
+
+    // A broken file, a dismissed menu and an id past the lists load nothing and say nothing.
+    presetFiles[0].replaceWithText ("not a preset at all");
+    const auto before = p.currentHeld();
+    for (const int result : { kFirstFileItem, kFirstFileItem + 1, 0, numRows() + 1 })
+        EXPECT_TRUE (handleHalfMenuResult (p, true, result, presetFiles).isEmpty()) << result;
+    EXPECT_EQ (p.currentHeld(), before);
+}
+
+TEST_F (PresetRow, SavingAPresetWritesTheFileAndOnlyThenTakesTheName)
+{
+    p.setHeld ({ "ZAP", 4, "s", "q" });
+    const auto status = savePresetTo (p, presetsFolder().getChildFile ("Night"));
+    EXPECT_EQ (status, "SAVED  |  NIGHT  |  MY PRESETS");
+    EXPECT_TRUE (presetsFolder().getChildFile ("Night.tornavel").existsAsFile());
+    EXPECT_EQ (p.currentHeld(), (ZelkTornavelProcessor::Held { "Night", 4, "s", "q" })) << "row and halves stay";
+
+    // Another extension still gives a preset file.
+    EXPECT_EQ (savePresetTo (p, presetsFolder().getChildFile ("Dawn.txt")), "SAVED  |  DAWN  |  MY PRESETS");
+    EXPECT_TRUE (presetsFolder().getChildFile ("Dawn.tornavel").existsAsFile());
+    EXPECT_FALSE (presetsFolder().getChildFile ("Dawn.txt").exists());
+
+    // A cancelled chooser and a failed write report nothing and keep the name.
+    const auto blocker = presetsFolder().getChildFile ("blocker");
+    blocker.replaceWithText ("x");
+    EXPECT_TRUE (savePresetTo (p, {}).isEmpty());
+    EXPECT_TRUE (savePresetTo (p, blocker.getChildFile ("Inside")).isEmpty());
+    EXPECT_EQ (p.currentHeld().presetName, "Dawn");
+}
+
+TEST_F (PresetRow, SavingAHalfWritesItsKindAndLeavesTheIdentity)
+{
+    p.setHeld ({ "Night", 0, {}, {} });
+    // With no sequence name the chooser proposes the preset's name.
+    EXPECT_EQ (p.proposedHalfFile (true), sequencesFolder().getChildFile ("Night.tornavelseq"));
+
+    const auto status = saveHalfTo (p, p.proposedHalfFile (true), true);
+    EXPECT_EQ (status, "SAVED  |  NIGHT  |  MY SEQUENCES");
+    const auto xml = juce::parseXML (sequencesFolder().getChildFile ("Night.tornavelseq"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("holds"), "SEQUENCE");
+
+    EXPECT_EQ (saveHalfTo (p, soundsFolder().getChildFile ("Grit.wav"), false), "SAVED  |  GRIT  |  MY SOUNDS");
+    EXPECT_TRUE (soundsFolder().getChildFile ("Grit.tornavelsound").existsAsFile());
+    EXPECT_EQ (p.currentHeld(), (ZelkTornavelProcessor::Held { "Night", 0, {}, {} }));
+
+    // A preset name that is a path never leads the proposal out of its folder.
+    p.setHeld ({ "../../escape/x", 0, {}, {} });
+    EXPECT_EQ (p.proposedPresetFile().getParentDirectory(), presetsFolder());
+    EXPECT_EQ (p.proposedHalfFile (false).getParentDirectory(), soundsFolder());
+}
+
+TEST_F (PresetRow, TheWindowsArrowKeysStepAndReport)
+{
+    if (auto file = openSettingsFile())
+    {
+        file->clear();
+        file->saveIfNeeded();
+    }
+    std::unique_ptr<ZelkTornavelEditor> window (dynamic_cast<ZelkTornavelEditor*> (p.createEditorIfNeeded()));
+    ASSERT_NE (window, nullptr);
+
+    p.loadFactoryPreset (0);
+    window->nextPresetButton.onClick();
+    EXPECT_EQ (p.getCurrentProgram(), 1);
+    EXPECT_EQ (window->getStatusText(),
+               "PRESET  |  " + factoryPresets()[1].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    window->prevPresetButton.onClick();
+    window->prevPresetButton.onClick();
+    EXPECT_EQ (p.getCurrentProgram(), numRows() - 1);
+
+    for (auto* key : std::initializer_list<juce::Button*> { &window->presetButton, &window->saveButton,
+                                                            &window->soundButton, &window->sequenceButton })
+        EXPECT_TRUE (key->onClick != nullptr) << key->getButtonText();
+    window.reset();
+}
