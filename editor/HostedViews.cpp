@@ -51,8 +51,3 @@ bool ZelkTornavelEditor::closeFirstOpenPanel()
     }
     return false;
 }
-
-bool ZelkTornavelEditor::openModuleMenuAt (juce::Point<float>)
-{
-    return false;
-}

@@ -2,6 +2,7 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/FontLicences.h"
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
@@ -52,6 +53,8 @@ void ZelkTornavelEditor::handleViewMenuResult (int result)
         }
         wheel.repaint();
     }
+    else if (result == 50)
+        zelk::tornavel::editor::showFontLicences (this);
     else if (result == 43)
     {
         zelk::tornavel::descifreEnabled = ! zelk::tornavel::descifreEnabled;

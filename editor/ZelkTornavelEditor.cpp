@@ -88,6 +88,7 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setSize (size.x, size.y);
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
+    midiKey.onClick = [this] { showMidiLinks(); };
 
     wheel.repaint();
     shownPresetName = processor.presetName;

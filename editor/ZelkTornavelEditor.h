@@ -2,6 +2,7 @@
 
 #include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
+#include "editor/ModuleZones.h"
 #include "engine/EngineDisplay.h"
 #include "pad/PadPanel.h"
 #include "ui/IconKey.h"
@@ -73,6 +74,13 @@ public:
     // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
+
+    // The module menus and the MIDI key's links menu (EditorMenus.cpp).
+    using ModuleZone = zelk::tornavel::editor::ModuleZone;
+    std::vector<ModuleZone> makeModuleZones() const;
+    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys) const;
+    void showModuleMenu (const ModuleZone& zone);
+    void showMidiLinks();
 
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
