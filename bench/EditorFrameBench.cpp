@@ -1,6 +1,7 @@
 // One frame of the whole editor window: its 33 ms tick plus a paint of the window into an image,
-// at 100 % and 175 %. The whole window is painted every frame, so this is an upper bound of
-// repainting what changed. The scene animates from the tick; no audio runs. Timed in thread CPU
+// at 100 % and 175 %: either the whole window (an upper bound) or, as a frame that repaints what
+// changed, only the regions that move on every frame (the step lanes with their picture, the
+// three LFO scopes and the status strip), clipped as the window's repaint would clip them. The scene animates from the tick; no audio runs. Timed in thread CPU
 // time; `core_share_at_30fps` is the share of one core that 30 such frames a second take.
 //   build/bench/zelk_bench --benchmark_filter=editorFrame
 #include "editor/ZelkTornavelEditor.h"
@@ -45,6 +46,7 @@ void editorFrame (benchmark::State& state)
     useTemporaryHome();
     juce::ScopedJuceInitialiser_GUI gui;
     const float scale = (float) state.range (0) / 100.0f;
+    const bool whole = state.range (1) != 0;
 
     ZelkTornavelProcessor processor;
     for (int s = 0; s < 64; ++s)
@@ -70,6 +72,15 @@ void editorFrame (benchmark::State& state)
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));
+            if (! whole)
+            {
+                juce::RectangleList<int> moving;
+                moving.add (window->wheel.getBounds());
+                for (auto& scope : window->lfoScopes)
+                    moving.add (scope->getBounds());
+                moving.add ({ 200, 48, 600, 15 });
+                g.reduceClipRegion (moving);
+            }
             window->paintEntireComponent (g, true);
         }
         frameMs += threadCpuMs() - start;
@@ -84,4 +95,10 @@ void editorFrame (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorFrame)->ArgName ("scale_%")->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFrame)
+    ->ArgNames ({ "scale_%", "whole" })
+    ->Args ({ 100, 0 })
+    ->Args ({ 175, 0 })
+    ->Args ({ 100, 1 })
+    ->Args ({ 175, 1 })
+    ->Unit (benchmark::kMillisecond);
