@@ -263,6 +263,11 @@ void ZelkTornavelEditor::applySkin (int skin)
 {
     zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
     lookAndFeel.applyPalette();
+    if (padPanel != nullptr)
+    {
+        toggleZelkPad(); // reopened, so that its colours follow the new palette
+        toggleZelkPad();
+    }
     layoutEditor(); // the display face changes the title's width, and the top row with it
     if (settings != nullptr)
     {

@@ -97,6 +97,8 @@ void ZelkTornavelEditor::toggleRandomDock()
 
     if (resetPanel != nullptr)
         toggleResetPanel();
+    if (padPanel != nullptr)
+        toggleZelkPad();
 
     const std::vector<RandomDock::Quick> quicks {
         { "THE SEQUENCE", { "STEPS" } },
@@ -137,6 +139,8 @@ void ZelkTornavelEditor::toggleResetPanel()
 
     if (randomDock != nullptr)
         toggleRandomDock();
+    if (padPanel != nullptr)
+        toggleZelkPad();
 
     const std::vector<RandomDock::Quick> quicks {
         { "SOUND ONLY", { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" } },
@@ -196,6 +200,7 @@ void ZelkTornavelEditor::placeOpenPanels()
         historyPanel->setBounds (zelk::tornavel::editor::historyPanelBounds());
         historyPanel->toFront (false);
     }
+    placePadPanel();
 }
 
 //==============================================================================

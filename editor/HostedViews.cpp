@@ -34,6 +34,11 @@ bool ZelkTornavelEditor::closeFirstOpenPanel()
         toggleResetPanel();
         return true;
     }
+    if (padPanel != nullptr)
+    {
+        toggleZelkPad();
+        return true;
+    }
     if (historyPanel != nullptr)
     {
         toggleHistory();

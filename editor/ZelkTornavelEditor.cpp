@@ -107,6 +107,7 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     processor.onStatus = nullptr;
     stopTimer();
     // Open panels go without storing their state.
+    padPanel.reset();
     historyPanel.reset();
     resetPanel.reset();
     randomDock.reset();
@@ -270,6 +271,7 @@ void ZelkTornavelEditor::buildHeaderKeys()
     skinButton.onClick = [this] { showViewMenu(); };
     resetKey.onClick = [this] { toggleResetPanel(); };
     historyKey.onClick = [this] { toggleHistory(); };
+    padKey.onClick = [this] { toggleZelkPad(); };
     undoKey.onClick = [this] {
         processor.undoManager.undo();
         vaivenStrip.repaint();

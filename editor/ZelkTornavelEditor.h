@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
 #include "engine/EngineDisplay.h"
+#include "pad/PadPanel.h"
 #include "ui/IconKey.h"
 #include "ui/Learnable.h"
 #include "ui/LfoScope.h"
@@ -56,6 +57,8 @@ public:
     void toggleRandomDock();
     void toggleResetPanel();
     void toggleHistory();
+    // The pad key: opens the pad panel (closing the RANDOM dock and the RESET panel) or closes it.
+    void toggleZelkPad();
 
     // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
     juce::PopupMenu buildViewMenu() const;
@@ -176,6 +179,7 @@ public:
     // The open panels; empty while closed (EditorPanels.cpp).
     std::unique_ptr<zelk::tornavel::ui::RandomDock> randomDock, resetPanel;
     std::unique_ptr<zelk::tornavel::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<zelk::pad::Panel> padPanel;
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
     zelk::thanks::NameSpot nameSpot;
@@ -227,6 +231,7 @@ private:
     bool openModuleMenuAt (juce::Point<float> position);
     void closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)());
     void placeOpenPanels();
+    void placePadPanel();
     void rollFromDock (const juce::StringArray& names, float amount);
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
