@@ -226,6 +226,8 @@ void ZelkTornavelEditor::buildHeaderKeys()
     prevPresetButton.setButtonText (rowOf (C::prevPresetButton).text);
     nextPresetButton.setButtonText (rowOf (C::nextPresetButton).text);
     prevPresetButton.setTooltip (tip (C::prevPresetButton));
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (+1); };
     nextPresetButton.setTooltip (tip (C::nextPresetButton));
     addKey (prevPresetButton);
     addKey (nextPresetButton);
@@ -259,6 +261,7 @@ void ZelkTornavelEditor::buildHeaderKeys()
         addKey (*key);
 
     randomKey.onClick = [this] { toggleRandomDock(); };
+    skinButton.onClick = [this] { showViewMenu(); };
     resetKey.onClick = [this] { toggleResetPanel(); };
     historyKey.onClick = [this] { toggleHistory(); };
     undoKey.onClick = [this] {

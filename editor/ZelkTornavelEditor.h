@@ -56,6 +56,13 @@ public:
     void toggleResetPanel();
     void toggleHistory();
 
+    // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
+    juce::PopupMenu buildViewMenu() const;
+    void handleViewMenuResult (int result);
+    void showViewMenu();
+    // The "<" and ">" keys: the neighbouring factory preset, the last followed by the first.
+    void stepPreset (int delta);
+
     // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

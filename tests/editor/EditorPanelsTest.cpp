@@ -2,10 +2,14 @@
 #include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
+#include "ui/Skins.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -121,4 +125,51 @@ TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->historyPanel, nullptr);
     EXPECT_FALSE (editor->keyPressed (escape));
+}
+
+TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
+{
+    auto items = [this] {
+        std::map<int, bool> ticks;
+        for (juce::PopupMenu::MenuItemIterator it (editor->buildViewMenu()); it.next();)
+            if (it.getItem().itemID > 0)
+                ticks[it.getItem().itemID] = it.getItem().isTicked;
+        return ticks;
+    };
+    auto ticks = items();
+    std::vector<int> ids;
+    for (auto [id, ticked] : ticks)
+        ids.push_back (id);
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 10, 11, 12, 13, 14, 15, 16, 40, 41, 42, 43, 50 }));
+    EXPECT_TRUE (ticks[1]) << "NOCHE at start";
+    EXPECT_TRUE (ticks[12]) << "100 %";
+    EXPECT_TRUE (ticks[40]);
+
+    editor->handleViewMenuResult (14); // 130 %
+    EXPECT_EQ (editor->getWidth(), 1300);
+    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 1.3, 1e-6);
+    EXPECT_TRUE (items()[14]);
+    editor->handleViewMenuResult (2);
+    EXPECT_EQ (zelk::tornavel::currentSkin, 0);
+    EXPECT_TRUE (items()[2]);
+    editor->handleViewMenuResult (42);
+    EXPECT_FALSE (zelk::tornavel::descifreEnabled);
+    EXPECT_EQ (editor->settings->getIntValue ("animaRate"), 2);
+    editor->handleViewMenuResult (40);
+    EXPECT_TRUE (zelk::tornavel::descifreEnabled);
+    editor->handleViewMenuResult (0); // dismissed
+    editor->handleViewMenuResult (1);
+    EXPECT_EQ (zelk::tornavel::currentSkin, 1);
+}
+
+TEST_F (EditorWithPanels, PresetArrowsWalkTheFactoryListRoundTheEnds)
+{
+    editor->prevPresetButton.onClick();
+    const auto& rows = zelk::tornavel::factoryPresets();
+    EXPECT_EQ (processor->presetName, rows.back().name);
+    EXPECT_EQ (editor->getStatusText(), "PRESET  |  " + rows.back().name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    editor->nextPresetButton.onClick();
+    EXPECT_EQ (processor->presetName, rows.front().name);
+    editor->nextPresetButton.onClick();
+    EXPECT_EQ (processor->presetName, rows[1].name);
 }
