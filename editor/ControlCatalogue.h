@@ -65,6 +65,7 @@ enum Flags : int
     doesNotToggle = 1,     // a text key whose click must not latch it
     bipolar = 2,           // the knob's arc starts from its centre
     horizontal = 4,        // a strip instead of a knob
+    vertical = 8,          // a standing strip instead of a knob (the pad's Y beside it)
 };
 
 // One control: the member that holds it, its kind, the parameter it is bound to (-1 none), its

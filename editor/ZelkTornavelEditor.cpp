@@ -298,6 +298,9 @@ void ZelkTornavelEditor::buildBoundControls (Control first, Control last)
                 bindSlider (slider, row.parameter, utf8 (row.text), tooltip, row.look);
                 if ((row.flags & horizontal) != 0)
                     slider.setSliderStyle (juce::Slider::LinearHorizontal);
+                // PAD Y stands beside the pad in an 18 wide strip: lying down it could not be dragged.
+                if ((row.flags & vertical) != 0)
+                    slider.setSliderStyle (juce::Slider::LinearVertical);
                 if ((row.flags & bipolar) != 0)
                     slider.getProperties().set ("bipolar", true);
                 break;

@@ -128,7 +128,7 @@ TEST (ControlCatalogue, TextsLooksAndTargets)
         EXPECT_EQ (controlCatalogue()[(size_t) index (Control::lfoDepthKnob1) + 6 * (size_t) k].flags & bipolar, bipolar);
     }
     EXPECT_EQ (rowOf (Control::padXKnob).flags & horizontal, horizontal);
-    EXPECT_EQ (rowOf (Control::padYKnob).flags & horizontal, horizontal);
+    EXPECT_EQ (rowOf (Control::padYKnob).flags & vertical, vertical) << "it stands beside the pad";
     EXPECT_STREQ (rowOf (Control::padXKnob).text, "");
     EXPECT_STREQ (rowOf (Control::padYKnob).text, "");
 }

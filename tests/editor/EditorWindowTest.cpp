@@ -191,7 +191,7 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
     EXPECT_EQ (editor->midiKey.getName(), "MIDI");
     EXPECT_EQ ((bool) editor->lfoDepthKnobs[1].getProperties()["bipolar"], true);
     EXPECT_EQ (editor->padXKnob.getSliderStyle(), juce::Slider::LinearHorizontal);
-    EXPECT_EQ (editor->padYKnob.getSliderStyle(), juce::Slider::LinearHorizontal);
+    EXPECT_EQ (editor->padYKnob.getSliderStyle(), juce::Slider::LinearVertical) << "a standing strip beside the pad";
     EXPECT_EQ (editor->coarseFader.getSliderStyle(), juce::Slider::LinearVertical);
     EXPECT_EQ (editor->edgeKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
