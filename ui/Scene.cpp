@@ -30,17 +30,26 @@ float unitClamp (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
 
-// Draws a whole-picture layer, but only over the rows [top, bottom] (logical units) where it
-// holds anything: the rest of a cached layer is transparent, so this only saves blending.
-void drawLayerRows (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom)
+// Draws a whole-picture layer, but only over the rows [top, bottom] and the columns [left, right]
+// (logical units, widened by one for the resampling's reach) where it holds anything: the rest of
+// the layer is transparent, and blending a transparent pixel leaves the picture as it was.
+void drawLayerPart (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom,
+                    float left, float right)
 {
     const int first = std::max (0, (int) std::floor (top) - 1);
     const int last = std::min ((int) std::ceil (h), (int) std::ceil (bottom) + 1);
-    if (last <= first || ! image.isValid())
+    const int firstColumn = std::max (0, (int) std::floor (left) - 1);
+    const int lastColumn = std::min ((int) std::ceil (w), (int) std::ceil (right) + 1);
+    if (last <= first || lastColumn <= firstColumn || ! image.isValid())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::Rectangle<int> (0, first, (int) std::ceil (w), last - first));
+    g.reduceClipRegion (juce::Rectangle<int> (firstColumn, first, lastColumn - firstColumn, last - first));
     g.drawImage (image, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+}
+
+void drawLayerRows (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom)
+{
+    drawLayerPart (g, image, w, h, top, bottom, 0.0f, w);
 }
 
 struct Rgb
@@ -114,15 +123,30 @@ void GlowBuffer::resize (int newWidth, int newHeight)
     dirtyBottom = -1;
     shownTop = height;
     shownBottom = -1;
+    blocksPerRow = ((width - 1) >> kBlockShift) + 1;
+    dirtyBlocks.assign ((size_t) height * (size_t) blocksPerRow, 0);
+    shownBlocks.assign ((size_t) height * (size_t) blocksPerRow, 0);
 }
 
 void GlowBuffer::clearDirtyRows() noexcept
 {
-    if (! dirtyIsEmpty())
+    const bool blocks = hasBlocks();
+    for (int y = std::max (0, dirtyTop); y <= std::min (dirtyBottom, height - 1); ++y)
     {
-        const auto rowFloats = (size_t) width * 4;
-        std::fill (pixels.begin() + (std::ptrdiff_t) (rowFloats * (size_t) dirtyTop),
-                   pixels.begin() + (std::ptrdiff_t) (rowFloats * (size_t) (dirtyBottom + 1)), 0.0f);
+        if (! blocks)
+        {
+            std::fill (pixel (0, y), pixel (0, y) + (size_t) width * 4, 0.0f);
+            continue;
+        }
+        auto* flags = dirtyBlocks.data() + (size_t) y * (size_t) blocksPerRow;
+        for (int b = 0; b < blocksPerRow; ++b)
+        {
+            if (flags[b] == 0)
+                continue;
+            const int first = b << kBlockShift, end = std::min (width, (b + 1) << kBlockShift);
+            std::fill (pixel (first, y), pixel (first, y) + (size_t) (end - first) * 4, 0.0f);
+            flags[b] = 0;
+        }
     }
     dirtyTop = height;
     dirtyBottom = -1;
@@ -590,7 +614,35 @@ void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int px
 
     convertLight (fill, colours.light);
     if (! glowBuffer.dirtyIsEmpty())
-        drawLayerRows (g, glowImage, w, h, (float) glowBuffer.shownTop / scale, (float) (glowBuffer.shownBottom + 1) / scale);
+    {
+        // Only the columns the light reached this frame: everything else in the image is clear.
+        int left = 0, right = glowBuffer.width - 1;
+        if (glowBuffer.hasBlocks())
+        {
+            const int count = glowBuffer.blocksPerRow;
+            int firstBlock = count, lastBlock = -1;
+            for (int y = glowBuffer.shownTop; y <= glowBuffer.shownBottom; ++y)
+            {
+                const auto* flags = glowBuffer.shownBlocks.data() + (size_t) y * (size_t) count;
+                for (int b = 0; b < firstBlock; ++b)
+                    if (flags[b] != 0)
+                    {
+                        firstBlock = b;
+                        break;
+                    }
+                for (int b = count - 1; b > lastBlock; --b)
+                    if (flags[b] != 0)
+                    {
+                        lastBlock = b;
+                        break;
+                    }
+            }
+            left = firstBlock << GlowBuffer::kBlockShift;
+            right = std::min (glowBuffer.width, (lastBlock + 1) << GlowBuffer::kBlockShift) - 1;
+        }
+        drawLayerPart (g, glowImage, w, h, (float) glowBuffer.shownTop / scale, (float) (glowBuffer.shownBottom + 1) / scale,
+                       (float) left / scale, (float) (right + 1) / scale);
+    }
 }
 
 void Scene::convertLight (juce::Colour fill, bool light)
@@ -598,61 +650,79 @@ void Scene::convertLight (juce::Colour fill, bool light)
     auto& buffer = glowBuffer;
     juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
     const int width = std::min (buffer.width, data.width);
-
-    const auto clearRow = [&] (int y) {
-        auto* line = data.getLinePointer (y);
-        std::fill (line, line + (size_t) data.lineStride, (juce::uint8) 0);
-    };
-
-    // Rows shown last frame that nothing lit this frame go dark.
-    for (int y = std::max (0, buffer.shownTop); y <= std::min (buffer.shownBottom, data.height - 1); ++y)
-        if (y < buffer.dirtyTop || y > buffer.dirtyBottom)
-            clearRow (y);
+    const int height = std::min (buffer.height, data.height);
+    const bool blocks = buffer.hasBlocks();
+    const int blockCount = blocks ? buffer.blocksPerRow : 1;
+    const int blockWidth = blocks ? (1 << GlowBuffer::kBlockShift) : width;
 
     const bool inverted = strobe > 0.5f;
     const float fillR = fill.getFloatRed() * 255.0f, fillG = fill.getFloatGreen() * 255.0f, fillB = fill.getFloatBlue() * 255.0f;
 
-    for (int y = std::max (0, buffer.dirtyTop); y <= std::min (buffer.dirtyBottom, data.height - 1); ++y)
+    // Rows and blocks lit this frame are converted; those shown last frame that nothing lit
+    // this frame go dark. Everything else in the image is transparent already.
+    const int top = std::max (0, std::min (buffer.shownTop, buffer.dirtyTop));
+    const int bottom = std::min (height - 1, std::max (buffer.shownBottom, buffer.dirtyBottom));
+    for (int y = top; y <= bottom; ++y)
     {
+        const bool rowLit = y >= buffer.dirtyTop && y <= buffer.dirtyBottom;
+        const bool rowShown = y >= buffer.shownTop && y <= buffer.shownBottom;
+        const std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
+        const std::uint8_t* shown = blocks ? buffer.shownBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
         auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-        const float* in = buffer.pixel (0, y);
-        for (int x = 0; x < width; ++x, in += 4)
+
+        for (int block = 0; block < blockCount; ++block)
         {
-            const float coverage = in[3];
-            float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
-            if (coverage > 0.002f)
+            const bool isLit = rowLit && (lit == nullptr || lit[block] != 0);
+            const bool wasShown = rowShown && (shown == nullptr || shown[block] != 0);
+            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
+            if (! isLit)
             {
-                if (! light)
-                {
-                    r = std::min (in[0], 1.0f);
-                    gr = std::min (in[1], 1.0f);
-                    b = std::min (in[2], 1.0f);
-                    a = std::max (r, std::max (gr, b));
-                }
-                else
-                {
-                    a = std::min (coverage, 1.0f);
-                    const float inverse = 1.0f / std::max (coverage, 0.0001f);
-                    r = std::min (in[0] * inverse, 1.0f) * a;
-                    gr = std::min (in[1] * inverse, 1.0f) * a;
-                    b = std::min (in[2] * inverse, 1.0f) * a;
-                }
-            }
-            if (a <= 0.002f)
-            {
-                out[x].setARGB (0, 0, 0, 0);
+                if (wasShown)
+                    std::fill (out + first, out + std::max (first, end), juce::PixelARGB (0, 0, 0, 0));
                 continue;
             }
-            if (inverted)
-                out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f),
-                                (juce::uint8) (fillG * a + 0.5f), (juce::uint8) (fillB * a + 0.5f));
-            else
-                out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f),
-                                (juce::uint8) (gr * 255.0f + 0.5f), (juce::uint8) (b * 255.0f + 0.5f));
+            const float* in = buffer.pixel (first, y);
+            for (int x = first; x < end; ++x, in += 4)
+            {
+                const float coverage = in[3];
+                float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
+                if (coverage > 0.002f)
+                {
+                    if (! light)
+                    {
+                        r = std::min (in[0], 1.0f);
+                        gr = std::min (in[1], 1.0f);
+                        b = std::min (in[2], 1.0f);
+                        a = std::max (r, std::max (gr, b));
+                    }
+                    else
+                    {
+                        a = std::min (coverage, 1.0f);
+                        const float inverse = 1.0f / std::max (coverage, 0.0001f);
+                        r = std::min (in[0] * inverse, 1.0f) * a;
+                        gr = std::min (in[1] * inverse, 1.0f) * a;
+                        b = std::min (in[2] * inverse, 1.0f) * a;
+                    }
+                }
+                if (a <= 0.002f)
+                {
+                    out[x].setARGB (0, 0, 0, 0);
+                    continue;
+                }
+                if (inverted)
+                    out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f),
+                                    (juce::uint8) (fillG * a + 0.5f), (juce::uint8) (fillB * a + 0.5f));
+                else
+                    out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f),
+                                    (juce::uint8) (gr * 255.0f + 0.5f), (juce::uint8) (b * 255.0f + 0.5f));
+            }
         }
     }
+
     buffer.shownTop = buffer.dirtyTop;
     buffer.shownBottom = buffer.dirtyBottom;
+    if (blocks)
+        std::copy (buffer.dirtyBlocks.begin(), buffer.dirtyBlocks.end(), buffer.shownBlocks.begin());
 }
 
 //==============================================================================
@@ -666,6 +736,7 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
 
     const float colour[4] { red, green, blue, coverage };
     const auto* mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) buffer.width ? buffer.mask->data() : nullptr;
+    auto* blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
 
     const auto add = [&] (int column, int row, float weight) {
         if (row < 0 || row >= buffer.height || column < 0 || column >= buffer.width || weight <= 0.0f)
@@ -677,6 +748,8 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
             p[i] += weight * colour[i];
         buffer.dirtyTop = std::min (buffer.dirtyTop, row);
         buffer.dirtyBottom = std::max (buffer.dirtyBottom, row);
+        if (blocks != nullptr)
+            blocks[(size_t) row * (size_t) buffer.blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
     };
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))

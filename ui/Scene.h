@@ -47,18 +47,29 @@ struct SceneColours
 };
 
 // A float light buffer: red, green, blue and coverage per pixel, each a sum of light. Only the
-// rows touched since the last clear are cleared and converted.
+// rows touched since the last clear are cleared and converted, and within them only the blocks
+// of 16 columns that were touched: the light is thin lines over a dark picture, so most of every
+// row stays zero and need not be walked.
 struct GlowBuffer
 {
     std::vector<float> pixels;             // 4 floats per pixel, row by row
     int width = 0, height = 0;             // physical pixels
     int dirtyTop = 0, dirtyBottom = -1;    // rows touched since the last clear (empty: height, -1)
     int shownTop = 0, shownBottom = -1;    // rows converted into the image last frame
+    static constexpr int kBlockShift = 4;  // blocks of 16 columns
+    int blocksPerRow = 0;
+    std::vector<std::uint8_t> dirtyBlocks; // per row, per block: touched since the last clear
+    std::vector<std::uint8_t> shownBlocks; // per row, per block: converted into the image last frame
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
 
     void resize (int newWidth, int newHeight);
     void clearDirtyRows() noexcept;
     bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
+    bool hasBlocks() const noexcept
+    {
+        const auto n = (size_t) height * (size_t) blocksPerRow;
+        return n > 0 && dirtyBlocks.size() == n && shownBlocks.size() == n;
+    }
     float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
 };
 

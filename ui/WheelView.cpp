@@ -760,14 +760,22 @@ void WheelView::paint (juce::Graphics& g)
     clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
     g.reduceClipRegion (clip);
 
-    // Background.
-    const auto well = palette[Palette::well];
-    const auto topColour = glassShown() ? well.interpolatedWith (juce::Colour (0xff0b1a17), 0.6f) : well.brighter (0.05f);
-    g.setGradientFill (juce::ColourGradient (topColour, 0.0f, 0.0f, well.darker (0.5f), 0.0f, h, false));
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    // Background. The picture paints its whole area opaquely (sky, ground), so the gradient is
+    // left out under it; the margin keeps the rounded corners and the picture's border pixels,
+    // which the picture covers only in part, as they were.
+    refreshPane();
+    {
+        juce::Graphics::ScopedSaveState background (g);
+        const auto hidden = pane.area.reduced (5.0f).getSmallestIntegerContainer();
+        if (! hidden.isEmpty())
+            g.excludeClipRegion (hidden);
+        const auto well = palette[Palette::well];
+        const auto topColour = glassShown() ? well.interpolatedWith (juce::Colour (0xff0b1a17), 0.6f) : well.brighter (0.05f);
+        g.setGradientFill (juce::ColourGradient (topColour, 0.0f, 0.0f, well.darker (0.5f), 0.0f, h, false));
+        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    }
 
     // The picture.
-    refreshPane();
     pane.paint (g);
 
     // Tabs and the page's columns.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 using namespace zelk::tornavel;
@@ -163,6 +164,48 @@ TEST (SceneRasteriser, AddsOneUnitPerColumnAndRespectsTheMask)
     Scene::rasteriseLine (buffer, -30.0f, -5.0f, -2.0f, -40.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     Scene::rasteriseLine (buffer, 25.0f, 3.0f, 90.0f, 8.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     EXPECT_EQ (sumOf (buffer), before);
+}
+
+TEST (SceneRasteriser, TheDirtyBlocksCoverEveryLitPixel)
+{
+    // Clearing and conversion walk only the touched blocks of each row: a lit pixel outside
+    // them would be left in the buffer or never reach the image.
+    juce::Random random (1623);
+    for (auto [w, h] : { std::pair { 1, 1 }, { 17, 5 }, { 63, 40 }, { 576, 147 }, { 1008, 459 } })
+    {
+        GlowBuffer buffer;
+        buffer.resize (w, h);
+        std::vector<float> mask ((size_t) w);
+        for (int round = 0; round < 3; ++round)
+        {
+            buffer.clearDirtyRows();
+            for (auto& m : mask)
+                m = random.nextFloat() * (float) (h + 2);
+            for (int i = 0; i < 300; ++i)
+            {
+                buffer.mask = random.nextBool() ? &mask : nullptr;
+                const auto coordinate = [&] (int size) { return random.nextFloat() * (float) (size + 40) - 20.0f; };
+                const float x0 = coordinate (w), y0 = coordinate (h);
+                const float x1 = random.nextBool() ? x0 + random.nextFloat() * 8.0f - 4.0f : coordinate (w);
+                Scene::rasteriseLine (buffer, x0, y0, x1, coordinate (h), random.nextFloat(), random.nextFloat(),
+                                      random.nextFloat(), random.nextFloat());
+            }
+            buffer.mask = nullptr;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const float* p = buffer.pixel (x, y);
+                    if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f && p[3] == 0.0f)
+                        continue;
+                    ASSERT_TRUE (y >= buffer.dirtyTop && y <= buffer.dirtyBottom) << x << ", " << y;
+                    ASSERT_NE (buffer.dirtyBlocks[(size_t) y * (size_t) buffer.blocksPerRow + (size_t) (x >> GlowBuffer::kBlockShift)], 0)
+                        << x << ", " << y;
+                }
+        }
+        // Clearing the dirty blocks leaves the whole buffer dark.
+        buffer.clearDirtyRows();
+        EXPECT_EQ (sumOf (buffer), 0.0);
+    }
 }
 
 TEST (SceneAdvance, FilamentsFollowTheBarsAndTheSunFollowsTheCut)
@@ -387,4 +430,64 @@ TEST (SceneRender, DrawsTheLandscapeAndSurvivesDegenerateSizes)
         EXPECT_GE (scene.glowBuffer.width, 1);
         EXPECT_GE (scene.glowBuffer.height, 1);
     }
+}
+
+TEST (SceneRender, TheLightImageRewrittenInPartsMatchesOneDrawnAfresh)
+{
+    // Frame after frame only the touched blocks are converted and the ones shown before
+    // cleared; a scene drawing its light image from nothing must show the same picture.
+    for (const auto& colours : { darkColours(), lightColours() })
+        for (float scale : { 1.0f, 1.75f })
+        {
+            Scene scene;
+            EngineDisplay display;
+            display.engineBlend = 1.0f;
+            display.running = 1;
+            display.glowMode = 2;
+            display.glowCurve = 0.9f;
+            EdgeSteps steps (0.9f);
+            for (int frame = 0; frame < 40; ++frame)
+            {
+                display.lanePos[0] = frame / 3;
+                display.peak = frame % 11 < 2 ? 0.9f : 0.1f;
+                scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, (frame % 3) == 0 ? 1.0f : 0.2f, steps.v);
+                Scene fresh = scene;
+                fresh.glowImage = {};
+                const auto kept = renderFrame (scene, 576.0f, 147.0f, scale, colours);
+                const auto anew = renderFrame (fresh, 576.0f, 147.0f, scale, colours);
+                juce::Image::BitmapData a (kept, juce::Image::BitmapData::readOnly);
+                juce::Image::BitmapData b (anew, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < a.height; ++y)
+                    ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4), 0)
+                        << "frame " << frame << " row " << y << " scale " << scale;
+            }
+        }
+}
+
+TEST (SceneRender, CoversItsAreaOpaquely)
+{
+    // The lanes leave their background gradient out under the picture: every pixel inside the
+    // area (but its border) must be painted opaquely, in either skin, while strobing, before the
+    // first advance and at any pixel scale.
+    for (const auto& colours : { darkColours(), lightColours() })
+        for (float scale : { 0.5f, 1.0f, 1.25f, 1.75f, 2.0f, 3.0f })
+            for (int state = 0; state < 3; ++state)
+            {
+                Scene scene;
+                EngineDisplay display;
+                display.running = 1;
+                EdgeSteps steps (0.9f);
+                if (state > 0)
+                    for (int i = 0; i < 12; ++i)
+                        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 1.0f, steps.v);
+                scene.strobe = state == 2 ? 1.0f : 0.0f;
+                const auto image = renderFrame (scene, 576.0f, 147.0f, scale, colours);
+                const int margin = (int) std::ceil (scale) + 1;
+                juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+                const int right = (int) std::floor (576.0f * scale) - margin, bottom = (int) std::floor (147.0f * scale) - margin;
+                for (int y = margin; y < bottom; ++y)
+                    for (int x = margin; x < right; ++x)
+                        ASSERT_EQ (data.getPixelColour (x, y).getAlpha(), 255)
+                            << x << ", " << y << " scale " << scale << " state " << state;
+            }
 }
