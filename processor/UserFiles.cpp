@@ -58,20 +58,25 @@ std::optional<ValueSet> valuesOf (const juce::XmlElement& root)
 }
 } // namespace
 
+// A file cut short on its way (a full disk, a copy stopped half way) parses into a partial tree
+// whose missing PARAMs would read as defaults: a parse error, or text that does not end its last
+// tag, refuses the whole text instead.
 std::optional<ValueSet> readValuesText (const juce::String& xmlText)
 {
-    if (auto xml = juce::XmlDocument::parse (xmlText))
-        return valuesOf (*xml);
-    return std::nullopt;
+    if (! xmlText.trimEnd().endsWithChar ('>'))
+        return std::nullopt;
+    juce::XmlDocument document (xmlText);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+        return std::nullopt;
+    return valuesOf (*xml);
 }
 
 std::optional<ValueSet> readValuesFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return std::nullopt;
-    if (auto xml = juce::XmlDocument::parse (file))
-        return valuesOf (*xml);
-    return std::nullopt;
+    return readValuesText (file.loadFileAsString());
 }
 
 juce::String legalFileName (const juce::String& name)

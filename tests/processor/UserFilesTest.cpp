@@ -140,6 +140,10 @@ TEST_F (UserFiles, ReadingGivesTheFileValuesAndDefaultsForTheRest)
     // A wrong root, or text that is not XML, gives nothing.
     EXPECT_FALSE (readValuesText ("<MIDI_MAP><PARAM id=\"edge\" value=\"100\"/></MIDI_MAP>").has_value());
     EXPECT_FALSE (readValuesText ("ZELK_TORNAVEL edge=100").has_value());
+    // A file cut short gives nothing rather than a sound of defaults.
+    EXPECT_FALSE (readValuesText ("<ZELK_TORNAVEL").has_value());
+    EXPECT_FALSE (readValuesText ("<ZELK_TORNAVEL><PARAM id=\"edge\" value=\"100\"/><PARAM id=\"bi").has_value());
+    EXPECT_FALSE (readValuesText ("<ZELK_TORNAVEL><PARAM id=\"edge\" value=\"100\"/>").has_value());
     EXPECT_FALSE (readValuesFile (presetsFolder().getChildFile ("missing.tornavel")).has_value());
 }
 
