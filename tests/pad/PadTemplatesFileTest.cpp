@@ -6,9 +6,11 @@ using zelk::pad::PadTemplateList;
 
 namespace
 {
+// Under the test's own HOME: test processes run side by side, and one of them makes its folder
+// read-only for a while.
 juce::File scratchFile (const juce::String& name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pad-templates-test");
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("pad-templates-test");
     folder.createDirectory();
     return folder.getChildFile (name);
 }

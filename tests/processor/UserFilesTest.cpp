@@ -46,7 +46,7 @@ juce::String lastStepLabel (ZelkTornavelProcessor& p) { return undoStepLabel (p.
 
 juce::File scratchFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelk-user-files");
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("zelk-user-files");
     folder.createDirectory();
     return folder;
 }

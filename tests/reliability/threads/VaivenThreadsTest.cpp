@@ -106,7 +106,8 @@ TEST (VaivenThreads, MorphsWhileShoresAndItsKnobsMoveOnOtherThreads)
     }
     moving = false;
     host.join();
-    ASSERT_TRUE (audio.waitForBlocks (4));
+    // VAIVEN is on again now: enough morphed blocks follow however the threads were scheduled.
+    ASSERT_TRUE (audio.waitForBlocks (24));
     audio.stop();
     expectCleanAudio (audio);
     EXPECT_GT (morphedBlocks.load(), 20);
