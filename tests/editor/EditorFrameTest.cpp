@@ -1,5 +1,6 @@
 // The running window: gestures named as undo steps, the keys, the size, the heard marks and
 // the hint line.
+#include "EditorRig.h"
 #include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
@@ -14,38 +15,21 @@ namespace
 namespace idx = zelk::tornavel::idx;
 using zelk::test::Mouse;
 
-struct RunningEditor : public ::testing::Test
+struct RunningEditor : public zelk::test::EditorRig
 {
     void SetUp() override
     {
-        if (auto file = zelk::tornavel::editor::openSettingsFile())
-        {
-            file->clear();
-            file->saveIfNeeded();
-        }
-        processor = std::make_unique<ZelkTornavelProcessor>();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
+        EditorRig::SetUp();
+        if (HasFatalFailure())
+            return;
         editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
     }
     void TearDown() override
     {
-        editor.reset();
-        processor.reset();
+        EditorRig::TearDown();
         zelk::tornavel::currentSkin = 1;
     }
 
-    void setPlain (int index, float plain)
-    {
-        auto* param = processor->params[index];
-        param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    }
-    float plain (int index) const
-    {
-        auto* param = processor->params[index];
-        return param->convertFrom0to1 (param->getValue());
-    }
-    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
     Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
 
     // A block that ran `age` ms ago used these heard values.
@@ -59,8 +43,6 @@ struct RunningEditor : public ::testing::Test
             processor->heardValues[i].store (processor->rawValues[i]->load());
     }
 
-    std::unique_ptr<ZelkTornavelProcessor> processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
     std::vector<int> midiMenus;
 };
 } // namespace

@@ -1,4 +1,5 @@
 // The RANDOM dock, the RESET panel and the HISTORY panel as the window opens and uses them.
+#include "EditorRig.h"
 #include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
@@ -15,28 +16,9 @@ namespace
 {
 namespace idx = zelk::tornavel::idx;
 
-struct EditorWithPanels : public ::testing::Test
+struct EditorWithPanels : public zelk::test::EditorRig
 {
-    void SetUp() override
-    {
-        if (auto file = zelk::tornavel::editor::openSettingsFile())
-        {
-            file->clear();
-            file->saveIfNeeded();
-        }
-        processor = std::make_unique<ZelkTornavelProcessor>();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-    }
-    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
 
-    std::unique_ptr<ZelkTornavelProcessor> processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
 };
 } // namespace
 

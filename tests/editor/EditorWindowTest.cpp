@@ -1,6 +1,7 @@
 // The built window: every catalogue row has its component, bound to its parameter both ways,
 // with its text, look, MIDI target and help; it stands where the layout tables put it in both
 // VAIVEN modes; the engine keys, the readout and VAIVEN KEEP; the settings it reads.
+#include "EditorRig.h"
 #include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
@@ -18,46 +19,9 @@ namespace idx = zelk::tornavel::idx;
 using C = Control;
 
 // A processor with its window open, as a host would hold them.
-struct OpenEditor : public ::testing::Test
+struct OpenEditor : public zelk::test::EditorRig
 {
-    void SetUp() override
-    {
-        if (auto file = openSettingsFile())
-        {
-            file->clear();
-            file->saveIfNeeded();
-        }
-        processor = std::make_unique<ZelkTornavelProcessor>();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-    }
-
-    void setPlain (int index, float plain)
-    {
-        auto* param = processor->params[index];
-        param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    }
-
-    float plain (int index) const
-    {
-        auto* param = processor->params[index];
-        return param->convertFrom0to1 (param->getValue());
-    }
-
-    juce::String newestStepLabel() const
-    {
-        auto& undo = processor->undoManager;
-        return zelk::tornavel::undoStepLabel (undo.getUndoDescription());
-    }
-
-    std::unique_ptr<ZelkTornavelProcessor> processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
+    juce::String newestStepLabel() const { return stepLabel(); }
 };
 
 juce::String tooltipOf (juce::Component& c)

@@ -1,5 +1,6 @@
 // The module zones of the window and their menu: which controls and on keys a zone holds, the
 // items offered, and the one undo step each choice makes.
+#include "EditorRig.h"
 #include "MenuItems.h"
 #include "editor/EditorSettings.h"
 #include "editor/ModuleZones.h"
@@ -17,25 +18,8 @@ namespace
 using namespace zelk::tornavel::editor;
 constexpr int kFollowOn = 270, kDry = 298;
 
-struct ModuleMenus : public ::testing::Test
+struct ModuleMenus : public zelk::test::EditorRig
 {
-    void SetUp() override
-    {
-        if (auto file = openSettingsFile())
-        {
-            file->clear();
-            file->saveIfNeeded();
-        }
-        processor = std::make_unique<ZelkTornavelProcessor>();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-    }
-
     void setPlain (int index, float plain)
     {
         auto* param = processor->params[index];
@@ -63,8 +47,6 @@ struct ModuleMenus : public ::testing::Test
         return step;
     }
 
-    std::unique_ptr<ZelkTornavelProcessor> processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
 };
 } // namespace
 

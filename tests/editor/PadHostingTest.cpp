@@ -1,6 +1,7 @@
 // The pad key and the pad panel as the window hosts them: opening and closing, the one-at-a-time
 // rule with the RANDOM dock and the RESET panel, where the panel sits, the skin's colours and
 // Escape, which closes it from the window and, one message-loop turn later, from the panel.
+#include "EditorRig.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "pad/PadPanel.h"
@@ -26,23 +27,11 @@ void runPendingMessages()
     }
 }
 
-struct EditorWithPad : public ::testing::Test
+struct EditorWithPad : public zelk::test::EditorRig
 {
-    void SetUp() override
-    {
-        if (auto file = zelk::tornavel::editor::openSettingsFile())
-        {
-            file->clear();
-            file->saveIfNeeded();
-        }
-        processor = std::make_unique<ZelkTornavelProcessor>();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
-        ASSERT_NE (editor, nullptr);
-    }
     void TearDown() override
     {
-        editor.reset();
-        processor.reset();
+        EditorRig::TearDown();
         runPendingMessages();
     }
     void clickPadKey() const
@@ -52,8 +41,6 @@ struct EditorWithPad : public ::testing::Test
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
-    std::unique_ptr<ZelkTornavelProcessor> processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
 };
 } // namespace
 

@@ -1,0 +1,53 @@
+// A processor with its window open, as a host holds them, on a fresh settings file; the base of
+// the window's test fixtures.
+#pragma once
+
+#include "editor/EditorSettings.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zelk::test
+{
+struct EditorRig : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (auto file = zelk::tornavel::editor::openSettingsFile())
+        {
+            file->clear();
+            file->saveIfNeeded();
+        }
+        processor = std::make_unique<ZelkTornavelProcessor>();
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void setPlain (int index, float plain)
+    {
+        auto* param = processor->params[index];
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    }
+
+    float plain (int index) const
+    {
+        auto* param = processor->params[index];
+        return param->convertFrom0to1 (param->getValue());
+    }
+
+    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
+
+    std::unique_ptr<ZelkTornavelProcessor> processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+};
+} // namespace zelk::test
