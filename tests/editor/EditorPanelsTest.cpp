@@ -18,7 +18,6 @@ namespace idx = zelk::tornavel::idx;
 
 struct EditorWithPanels : public zelk::test::EditorRig
 {
-
 };
 } // namespace
 
