@@ -76,12 +76,12 @@ void ZelkTornavelEditor::mouseUp (const juce::MouseEvent& e)
     if (isPressOutsideTheGestureRoad (e))
         return;
     nameUndoStep();
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
     const int count = gestureCount;
-    juce::Timer::callAfterDelay (kNamingDelayMs, [safe, count] {
-        if (safe != nullptr && safe->gestureCount == count)
-            safe->nameUndoStep();
-    });
+    namingDelay.onDue = [this, count] {
+        if (gestureCount == count)
+            nameUndoStep();
+    };
+    namingDelay.startTimer (kNamingDelayMs);
 }
 
 void ZelkTornavelEditor::nameUndoStep()

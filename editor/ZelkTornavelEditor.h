@@ -190,6 +190,19 @@ public:
 
     float gestureSnapshot[336] {};
     int gestureCount = 0;
+
+    // Names a released gesture's step once more, 300 ms later, unless a new press came. Owned by
+    // the editor so a pending naming ends with the window instead of outliving it.
+    struct NamingDelay : public juce::Timer
+    {
+        std::function<void()> onDue;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (onDue)
+                onDue();
+        }
+    } namingDelay;
     juce::String statusText;
     juce::uint32 statusTime = 0;
     zelk::tornavel::EngineDisplay engineView {};

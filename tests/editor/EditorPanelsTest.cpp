@@ -112,7 +112,8 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
 {
     auto items = [this] {
         std::map<int, bool> ticks;
-        for (juce::PopupMenu::MenuItemIterator it (editor->buildViewMenu()); it.next();)
+        const auto menu = editor->buildViewMenu(); // the iterator only refers to it
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID > 0)
                 ticks[it.getItem().itemID] = it.getItem().isTicked;
         return ticks;
