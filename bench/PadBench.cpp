@@ -2,6 +2,7 @@
 // timer (the dot moved, the targets written and flushed into the engine's undo step), and one
 // frame of the pad panel at the editor's size, painted as its 33 ms timer asks (the pad area
 // grown by 4 px). Each case prints us_per_tick or us_per_frame in thread CPU time.
+#include "editor/PadStyle.h"
 #include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/LookAndFeel.h"
@@ -66,17 +67,7 @@ void padPanelFrame (benchmark::State& state)
     look.applyPalette();
     look.installAsDefault();
 
-    const auto& palette = zelk::tornavel::currentPalette();
-    using zelk::tornavel::Palette;
-    zelk::pad::Style style;
-    style.title = "WXYZ";
-    style.background = palette[Palette::background];
-    style.well = palette[Palette::well];
-    style.text = palette[Palette::ink];
-    style.dimText = zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
-    style.accent = palette[Palette::cool];
-    style.line = palette[Palette::shade];
-    style.font = [] (float height) { return juce::Font (juce::jmax (14.0f, height)).withExtraKerningFactor (0.06f); };
+    const auto style = padStyleForCurrentSkin(); // the look the window gives the panel
 
     {
         zelk::pad::Panel panel (pad.engine, style, {}, {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PadStyle.h"
 #include "PadRig.h"
 
 #include "pad/PadPanel.h"
@@ -10,25 +11,6 @@
 
 namespace zelk::test
 {
-// The look the editor hands the pad: the current skin's palette by role.
-inline zelk::pad::Style editorPadStyle()
-{
-    using zelk::tornavel::Palette;
-    const auto& palette = zelk::tornavel::currentPalette();
-    zelk::pad::Style style;
-    style.title = "WXYZ";
-    style.background = palette[Palette::background];
-    style.well = palette[Palette::well];
-    style.text = palette[Palette::ink];
-    style.dimText = zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
-    style.accent = palette[Palette::cool];
-    style.line = palette[Palette::shade];
-    style.font = [] (float height) { return juce::Font (juce::jmax (14.0f, height)).withExtraKerningFactor (0.06f); };
-    style.drawFrame = [] (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title) {
-        zelk::tornavel::drawPanel (g, bounds, title, true);
-    };
-    return style;
-}
 
 // A processor's pad engine with a panel on it at the editor's size, in the editor's look.
 struct PanelRig : public PadRig
@@ -39,7 +21,7 @@ struct PanelRig : public PadRig
         look.applyPalette();
         look.installAsDefault();
         panel = std::make_unique<zelk::pad::Panel> (
-            engine, editorPadStyle(),
+            engine, padStyleForCurrentSkin(),
             [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
                 learnAxes = axes;
                 learnTitle = title;

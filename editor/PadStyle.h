@@ -1,0 +1,7 @@
+// The look the window hands the pad panel: the current skin's palette by role, the panel's
+// small texts at 14 at least, and the editor's panel frame. Message thread only.
+#pragma once
+
+#include "pad/PadPanel.h"
+
+zelk::pad::Style padStyleForCurrentSkin();
