@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -842,29 +843,37 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
     float* const pixels = buffer.pixels.data();
     const float* const mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) width ? buffer.mask->data() : nullptr;
     std::uint8_t* const blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
-    const size_t blocksPerRow = (size_t) buffer.blocksPerRow;
+    const size_t stride = (size_t) width, blocksPerRow = (size_t) buffer.blocksPerRow;
     int top = buffer.dirtyTop, bottom = buffer.dirtyBottom;
+    const float colour[4] { red, green, blue, coverage };
+#if defined(__SSE2__)
+    const __m128 light = _mm_loadu_ps (colour);
+#endif
 
-    // The column is always inside the buffer here; the row and the weight are checked.
+    // Adds weight × colour to a pixel inside the buffer; the callers check the bounds and the mask.
     const auto add = [&] (int column, int row, float weight) {
-        if ((unsigned) row >= (unsigned) height || weight <= 0.0f)
-            return;
-        if (mask != nullptr && ! ((float) row < mask[column]))
-            return;
-        float* p = pixels + 4 * ((size_t) row * (size_t) width + (size_t) column);
-        p[0] += weight * red;
-        p[1] += weight * green;
-        p[2] += weight * blue;
-        p[3] += weight * coverage;
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+#endif
         top = std::min (top, row);
         bottom = std::max (bottom, row);
         if (blocks != nullptr)
             blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
     };
+    // floor() of a value already known to lie in -1 .. 2^24.
+    const auto floorOf = [] (float v) {
+        int i = (int) v;
+        return (float) i > v ? i - 1 : i;
+    };
+    constexpr float noMask = std::numeric_limits<float>::infinity();
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))
     {
-        // Walk the columns.
+        // Walk the columns: each lights the two rows around the line, shared by its distance.
         if (x1 < x0)
         {
             std::swap (x0, x1);
@@ -880,12 +889,16 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         for (int c = (int) first; c < (int) end; ++c)
         {
             const float y = y0 + ((float) c - x0) * q;
-            const float f = std::floor (y);
-            if (! (f >= -1.0f && f < lowest))
+            if (! (y >= -1.0f && y < lowest))
                 continue;
-            const int row = (int) f;
-            add (c, row, (1.0f - (y - f)) * k);
-            add (c, row + 1, (y - f) * k);
+            const int row = floorOf (y);
+            const float f = (float) row, below = y - f;
+            const float limit = mask != nullptr ? mask[c] : noMask;
+            if (row >= 0 && f < limit)
+                add (c, row, (1.0f - below) * k);
+            const float weight = below * k;
+            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                add (c, row + 1, weight);
         }
     }
     else
@@ -906,14 +919,15 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         for (int r = (int) first; r < (int) end; ++r)
         {
             const float x = x0 + ((float) r - y0) * q;
-            const float f = std::floor (x);
-            if (! (f >= -1.0f && f < widest))
+            if (! (x >= -1.0f && x < widest))
                 continue;
-            const int column = (int) f;
-            if (column >= 0)
-                add (column, r, (1.0f - (x - f)) * k);
-            if (column + 1 < width)
-                add (column + 1, r, (x - f) * k);
+            const int column = floorOf (x);
+            const float f = (float) column, beyond = x - f, rowValue = (float) r;
+            if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                add (column, r, (1.0f - beyond) * k);
+            const float weight = beyond * k;
+            if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                add (column + 1, r, weight);
         }
     }
 
