@@ -58,7 +58,7 @@ struct LightConversion
     {
     }
 
-    void run (const float* in, juce::PixelARGB* out, int count) const noexcept
+    void run (float* in, juce::PixelARGB* out, int count) const noexcept
     {
 #if defined(__SSE2__)
         runVector (in, out, count);
@@ -66,6 +66,7 @@ struct LightConversion
         for (int x = 0; x < count; ++x, in += 4)
         {
             runPixel (in, out[x]);
+            in[0] = in[1] = in[2] = in[3] = 0.0f;
         }
 #endif
     }
@@ -106,7 +107,7 @@ struct LightConversion
 #if defined(__SSE2__)
     // The same arithmetic four lanes at a time, lanes in the frame's byte order (blue, green,
     // red, alpha), and the blend done as the pixel's own: source + destination × (256 - alpha) / 256.
-    void runVector (const float* in, juce::PixelARGB* out, int count) const noexcept
+    void runVector (float* in, juce::PixelARGB* out, int count) const noexcept
     {
         static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
                        "blue first, alpha last");
@@ -121,6 +122,7 @@ struct LightConversion
         for (int x = 0; x < count; ++x, in += 4)
         {
             const __m128 sums = _mm_loadu_ps (in);                               // r g b coverage
+            _mm_storeu_ps (in, _mm_setzero_ps());
             const __m128 lanes = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 0, 1, 2)); // b g r coverage
             const __m128 coverage = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 3, 3, 3));
             __m128 value, alpha;
@@ -813,12 +815,16 @@ void Scene::convertLight (juce::Colour fill, bool light)
     const int bottom = std::min (height - 1, buffer.dirtyBottom);
     for (int y = top; y <= bottom; ++y)
     {
-        const std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
+        std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
         auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
         for (int block = 0; block < blockCount; ++block)
         {
-            if (lit != nullptr && lit[block] == 0)
-                continue;
+            if (lit != nullptr)
+            {
+                if (lit[block] == 0)
+                    continue;
+                lit[block] = 0;
+            }
             const int first = block * blockWidth, end = std::min (width, first + blockWidth);
             conversion.run (buffer.pixel (first, y), out + first, end - first);
         }
