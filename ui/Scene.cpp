@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -57,7 +58,7 @@ struct LightConversion
     {
     }
 
-    void run (const float* in, juce::PixelARGB* out, int count) const noexcept
+    void run (float* in, juce::PixelARGB* out, int count) const noexcept
     {
 #if defined(__SSE2__)
         runVector (in, out, count);
@@ -65,6 +66,7 @@ struct LightConversion
         for (int x = 0; x < count; ++x, in += 4)
         {
             runPixel (in, out[x]);
+            in[0] = in[1] = in[2] = in[3] = 0.0f;
         }
 #endif
     }
@@ -105,7 +107,7 @@ struct LightConversion
 #if defined(__SSE2__)
     // The same arithmetic four lanes at a time, lanes in the frame's byte order (blue, green,
     // red, alpha), and the blend done as the pixel's own: source + destination × (256 - alpha) / 256.
-    void runVector (const float* in, juce::PixelARGB* out, int count) const noexcept
+    void runVector (float* in, juce::PixelARGB* out, int count) const noexcept
     {
         static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
                        "blue first, alpha last");
@@ -120,6 +122,7 @@ struct LightConversion
         for (int x = 0; x < count; ++x, in += 4)
         {
             const __m128 sums = _mm_loadu_ps (in);                               // r g b coverage
+            _mm_storeu_ps (in, _mm_setzero_ps());
             const __m128 lanes = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 0, 1, 2)); // b g r coverage
             const __m128 coverage = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 3, 3, 3));
             __m128 value, alpha;
@@ -812,12 +815,16 @@ void Scene::convertLight (juce::Colour fill, bool light)
     const int bottom = std::min (height - 1, buffer.dirtyBottom);
     for (int y = top; y <= bottom; ++y)
     {
-        const std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
+        std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
         auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
         for (int block = 0; block < blockCount; ++block)
         {
-            if (lit != nullptr && lit[block] == 0)
-                continue;
+            if (lit != nullptr)
+            {
+                if (lit[block] == 0)
+                    continue;
+                lit[block] = 0;
+            }
             const int first = block * blockWidth, end = std::min (width, first + blockWidth);
             conversion.run (buffer.pixel (first, y), out + first, end - first);
         }
@@ -842,29 +849,37 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
     float* const pixels = buffer.pixels.data();
     const float* const mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) width ? buffer.mask->data() : nullptr;
     std::uint8_t* const blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
-    const size_t blocksPerRow = (size_t) buffer.blocksPerRow;
+    const size_t stride = (size_t) width, blocksPerRow = (size_t) buffer.blocksPerRow;
     int top = buffer.dirtyTop, bottom = buffer.dirtyBottom;
+    const float colour[4] { red, green, blue, coverage };
+#if defined(__SSE2__)
+    const __m128 light = _mm_loadu_ps (colour);
+#endif
 
-    // The column is always inside the buffer here; the row and the weight are checked.
+    // Adds weight × colour to a pixel inside the buffer; the callers check the bounds and the mask.
     const auto add = [&] (int column, int row, float weight) {
-        if ((unsigned) row >= (unsigned) height || weight <= 0.0f)
-            return;
-        if (mask != nullptr && ! ((float) row < mask[column]))
-            return;
-        float* p = pixels + 4 * ((size_t) row * (size_t) width + (size_t) column);
-        p[0] += weight * red;
-        p[1] += weight * green;
-        p[2] += weight * blue;
-        p[3] += weight * coverage;
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+#endif
         top = std::min (top, row);
         bottom = std::max (bottom, row);
         if (blocks != nullptr)
             blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
     };
+    // floor() of a value already known to lie in -1 .. 2^24.
+    const auto floorOf = [] (float v) {
+        int i = (int) v;
+        return (float) i > v ? i - 1 : i;
+    };
+    constexpr float noMask = std::numeric_limits<float>::infinity();
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))
     {
-        // Walk the columns.
+        // Walk the columns: each lights the two rows around the line, shared by its distance.
         if (x1 < x0)
         {
             std::swap (x0, x1);
@@ -880,12 +895,16 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         for (int c = (int) first; c < (int) end; ++c)
         {
             const float y = y0 + ((float) c - x0) * q;
-            const float f = std::floor (y);
-            if (! (f >= -1.0f && f < lowest))
+            if (! (y >= -1.0f && y < lowest))
                 continue;
-            const int row = (int) f;
-            add (c, row, (1.0f - (y - f)) * k);
-            add (c, row + 1, (y - f) * k);
+            const int row = floorOf (y);
+            const float f = (float) row, below = y - f;
+            const float limit = mask != nullptr ? mask[c] : noMask;
+            if (row >= 0 && f < limit)
+                add (c, row, (1.0f - below) * k);
+            const float weight = below * k;
+            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                add (c, row + 1, weight);
         }
     }
     else
@@ -906,14 +925,15 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         for (int r = (int) first; r < (int) end; ++r)
         {
             const float x = x0 + ((float) r - y0) * q;
-            const float f = std::floor (x);
-            if (! (f >= -1.0f && f < widest))
+            if (! (x >= -1.0f && x < widest))
                 continue;
-            const int column = (int) f;
-            if (column >= 0)
-                add (column, r, (1.0f - (x - f)) * k);
-            if (column + 1 < width)
-                add (column + 1, r, (x - f) * k);
+            const int column = floorOf (x);
+            const float f = (float) column, beyond = x - f, rowValue = (float) r;
+            if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                add (column, r, (1.0f - beyond) * k);
+            const float weight = beyond * k;
+            if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                add (column + 1, r, weight);
         }
     }
 
