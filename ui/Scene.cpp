@@ -119,7 +119,64 @@ struct LightConversion
         const __m128i zero = _mm_setzero_si128();
         const __m128i full = _mm_set1_epi16 (256);
 
-        for (int x = 0; x < count; ++x, in += 4)
+        // Four pixels at a time, their channels side by side.
+        int x = 0;
+        for (; x + 4 <= count; x += 4, in += 16)
+        {
+            __m128 red = _mm_loadu_ps (in), green = _mm_loadu_ps (in + 4), blue = _mm_loadu_ps (in + 8), cover = _mm_loadu_ps (in + 12);
+            _mm_storeu_ps (in, _mm_setzero_ps());
+            _mm_storeu_ps (in + 4, _mm_setzero_ps());
+            _mm_storeu_ps (in + 8, _mm_setzero_ps());
+            _mm_storeu_ps (in + 12, _mm_setzero_ps());
+            _MM_TRANSPOSE4_PS (red, green, blue, cover);
+            __m128 alpha;
+            if (! light)
+            {
+                red = _mm_min_ps (red, one);
+                green = _mm_min_ps (green, one);
+                blue = _mm_min_ps (blue, one);
+                alpha = _mm_max_ps (red, _mm_max_ps (green, blue));
+            }
+            else
+            {
+                alpha = _mm_min_ps (cover, one);
+                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (cover, tiny));
+                red = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (red, inverse), one), alpha);
+                green = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (green, inverse), one), alpha);
+                blue = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (blue, inverse), one), alpha);
+            }
+            const auto toByte = [half] (__m128 v, __m128 scale) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, scale), half)); };
+            __m128i r, g, b;
+            if (inverted)
+            {
+                r = toByte (alpha, _mm_set1_ps (fillR));
+                g = toByte (alpha, _mm_set1_ps (fillG));
+                b = toByte (alpha, _mm_set1_ps (fillB));
+            }
+            else
+            {
+                r = toByte (red, scale255);
+                g = toByte (green, scale255);
+                b = toByte (blue, scale255);
+            }
+            const __m128i a = toByte (alpha, scale255);
+            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
+            const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                                                _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                                                  _mm_castps_si128 (keep));
+
+            auto* target = reinterpret_cast<__m128i*> (out + x);
+            const __m128i destination = _mm_loadu_si128 (target);
+            const auto blendHalf = [&] (__m128i s, __m128i d) {
+                const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
+                                                                                   _MM_SHUFFLE (3, 3, 3, 3)));
+                return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
+            };
+            _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
+                                                        blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+        }
+
+        for (; x < count; ++x, in += 4)
         {
             const __m128 sums = _mm_loadu_ps (in);                               // r g b coverage
             _mm_storeu_ps (in, _mm_setzero_ps());
