@@ -168,6 +168,20 @@ TEST_F (RunningEditor, SetScaleSizesTheWindowAndStoresTheScale)
     EXPECT_EQ (editor->settings->getIntValue ("skin", 1), 0);
 }
 
+TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
+{
+    // On disk before the window closes: a standalone program or host that is killed keeps it.
+    editor->setScale (1.3f);
+    const auto onDisk = zelk::tornavel::editor::openSettingsFile();
+    EXPECT_NEAR (onDisk->getDoubleValue ("scale"), 1.3, 1e-6);
+
+    editor.reset();
+    editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
+    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (1.3f, 1.3f));
+}
+
 TEST (HeardAge, ABlockCountsFor399Ms)
 {
     using zelk::tornavel::editor::heardIsFresh;
