@@ -237,39 +237,70 @@ struct LightConversion
 } // namespace
 
 //==============================================================================
-float hash24 (std::uint32_t v) noexcept
+namespace
+{
+inline float hashToUnit (std::uint32_t v) noexcept
 {
     const std::uint32_t m = (v ^ (v >> 13)) * mix;
     return (float) ((m & 0xFFFFFFu) ^ (m >> 16)) * (1.0f / 16777216.0f);
 }
 
-float valueNoise (float x, float y, float z) noexcept
+// One axis of a noise lookup: the lattice cell (wrapped to 32 bits, as the hash wants) and the
+// smoothed fraction inside it.
+struct LatticeAxis
 {
-    const float flX = std::floor (x), flY = std::floor (y), flZ = std::floor (z);
-    // Lattice coordinates wrap in 32 bits, as the hash does.
-    const auto ix = (std::uint32_t) (std::int64_t) flX;
-    const auto iy = (std::uint32_t) (std::int64_t) flY;
-    const auto iz = (std::uint32_t) (std::int64_t) flZ;
-    const float sx = smoothStep (x - flX), sy = smoothStep (y - flY), sz = smoothStep (z - flZ);
+    std::uint32_t cell;
+    float weight;
+};
 
-    const auto corner = [&] (std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        return hash24 ((ix + a) * p5 + (iy + b) * p4 + (iz + c) * p2);
-    };
-    const auto lerp = [] (float a, float b, float t) { return a + (b - a) * t; };
-
-    const float x00 = lerp (corner (0, 0, 0), corner (1, 0, 0), sx);
-    const float x10 = lerp (corner (0, 1, 0), corner (1, 1, 0), sx);
-    const float x01 = lerp (corner (0, 0, 1), corner (1, 0, 1), sx);
-    const float x11 = lerp (corner (0, 1, 1), corner (1, 1, 1), sx);
-    return lerp (lerp (x00, x10, sy), lerp (x01, x11, sy), sz);
+inline LatticeAxis latticeAxis (float x) noexcept
+{
+    // The floor without a library call: exact while the value fits an int with room to spare,
+    // which the picture's coordinates always do; anything else (huge, infinite, NaN) takes the
+    // long way with the same result.
+    if (std::abs (x) < 1.0e9f)
+    {
+        int whole = (int) x;
+        whole -= x < (float) whole ? 1 : 0;
+        return { (std::uint32_t) whole, smoothStep (x - (float) whole) };
+    }
+    const float whole = std::floor (x);
+    return { (std::uint32_t) (std::int64_t) whole, smoothStep (x - whole) };
 }
 
-float fractalNoise (float x, float y, float z, int octaves) noexcept
+inline float lerp (float a, float b, float t) noexcept { return a + (b - a) * t; }
+
+// The eight corners of a cell blended trilinearly. The corner hashes differ from the first by
+// the lattice products alone, since the hash input is linear in the cell (wrapping in 32 bits).
+inline float latticeNoise (LatticeAxis x, LatticeAxis y, LatticeAxis z) noexcept
+{
+    const std::uint32_t h000 = x.cell * p5 + y.cell * p4 + z.cell * p2;
+    const std::uint32_t h010 = h000 + p4, h001 = h000 + p2, h011 = h010 + p2;
+    const float x00 = lerp (hashToUnit (h000), hashToUnit (h000 + p5), x.weight);
+    const float x10 = lerp (hashToUnit (h010), hashToUnit (h010 + p5), x.weight);
+    const float x01 = lerp (hashToUnit (h001), hashToUnit (h001 + p5), x.weight);
+    const float x11 = lerp (hashToUnit (h011), hashToUnit (h011 + p5), x.weight);
+    return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), z.weight);
+}
+
+// One filament strand while it is being walked.
+struct StrandWalk
+{
+    juce::Point<float> position;
+    float heading = 0.0f;
+    bool climb = false;
+    int glitchStep = -1;
+    float ghost = 0.0f;
+    juce::Point<float>* out = nullptr;
+};
+constexpr int kStrandsInStep = 8;
+
+inline float fractalNoiseInline (float x, float y, float z, int octaves) noexcept
 {
     float sum = 0.0f, amplitudes = 0.0f, amplitude = 0.5f;
     for (int o = 0; o < octaves; ++o)
     {
-        sum += amplitude * valueNoise (x, y, z);
+        sum += amplitude * latticeNoise (latticeAxis (x), latticeAxis (y), latticeAxis (z));
         amplitudes += amplitude;
         amplitude *= 0.5f;
         x = 2.03f * x + 17.1f;
@@ -277,6 +308,22 @@ float fractalNoise (float x, float y, float z, int octaves) noexcept
         z = 1.7f * z;
     }
     return amplitudes > 0.0f ? sum / amplitudes : 0.0f;
+}
+} // namespace
+
+float hash24 (std::uint32_t v) noexcept
+{
+    return hashToUnit (v);
+}
+
+float valueNoise (float x, float y, float z) noexcept
+{
+    return latticeNoise (latticeAxis (x), latticeAxis (y), latticeAxis (z));
+}
+
+float fractalNoise (float x, float y, float z, int octaves) noexcept
+{
+    return fractalNoiseInline (x, y, z, octaves);
 }
 
 float SceneRandom::next() noexcept
@@ -416,6 +463,9 @@ void Scene::buildFilaments (float w)
 {
     filaments.clear();
     filamentPoints.clear();
+    // At most 40 strands of 31 points per anchor; the lists keep their room from frame to frame.
+    filaments.reserve ((size_t) kBars * 40);
+    filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
 
@@ -434,37 +484,70 @@ void Scene::buildFilaments (float w)
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
+        // The noise's depth is fixed per anchor: its lattice cell for both octaves once.
+        const LatticeAxis depth0 = latticeAxis (noiseZ), depth1 = latticeAxis (1.7f * noiseZ);
 
-        for (int k = 0; k < strands; ++k)
+        // The strands are walked a few at a time in step: each point hangs on the one before,
+        // so one strand alone is a chain of waits, while neighbouring strands are independent.
+        const int count = steps + 1;
+        const int firstOfAnchor = (int) filamentPoints.size();
+        filamentPoints.resize ((size_t) (firstOfAnchor + strands * count));
+        auto* points = filamentPoints.data();
+
+        for (int k0 = 0; k0 < strands; k0 += kStrandsInStep)
         {
-            const std::uint32_t base = (std::uint32_t) k * p4 + ui * p5;
-            const float rA = hash24 (base + 2445500261u), rB = hash24 (base + 198677742u), rC = hash24 (base + 2644178003u);
-            const float bend = (rC - 0.5f) * 0.35f;
-            const bool climb = heat > 0.05f && hash24 (base + 596033226u) < 0.3f * heat;
-            const int glitchStep = hash24 (seedA + base) < 0.5f ? (int) (hash24 (base + 794710968u) * (float) steps) : -1;
-            const float width = (k % 9 == 0) ? trunkWidth : branchWidth;
-            const float rE = hash24 (base + 397355484u);
-            const float along = (rE - 0.5f) * 0.42f * w * 0.5f * weight - 2.0f * (float) steps;
-            const float lateral = (rA + rB - 1.0f) * reach;
+            const int lanes = std::min (kStrandsInStep, strands - k0);
+            StrandWalk walk[kStrandsInStep];
 
-            juce::Point<float> p = origin + juce::Point<float> (-sinA, cosA) * lateral + juce::Point<float> (cosA, sinA) * along;
-            const float h0 = bend + a;
-            float ghost = 0.0f;
-            const int first = (int) filamentPoints.size();
-
-            for (int m = 0; m <= steps; ++m)
+            for (int l = 0; l < lanes; ++l)
             {
-                const float n = fractalNoise (p.x * noiseScale, 1.6f * p.y * noiseScale, noiseZ, 2);
-                float theta = (n - 0.5f) * 3.2f + h0;
-                if (climb)
-                    theta += (-0.5f * kPi - theta) * 0.55f * heat;
-                if (m > 0)
-                    p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
-                if (m == glitchStep)
-                    ghost = rowGlitch (p.y);
-                filamentPoints.push_back ({ p.x + ghost, p.y });
+                const int k = k0 + l;
+                const std::uint32_t base = (std::uint32_t) k * p4 + ui * p5;
+                const float rA = hash24 (base + 2445500261u), rB = hash24 (base + 198677742u), rC = hash24 (base + 2644178003u);
+                const float bend = (rC - 0.5f) * 0.35f;
+                const float rE = hash24 (base + 397355484u);
+                const float along = (rE - 0.5f) * 0.42f * w * 0.5f * weight - 2.0f * (float) steps;
+                const float lateral = (rA + rB - 1.0f) * reach;
+
+                auto& strand = walk[l];
+                strand.position = origin + juce::Point<float> (-sinA, cosA) * lateral + juce::Point<float> (cosA, sinA) * along;
+                strand.heading = bend + a;
+                strand.climb = heat > 0.05f && hash24 (base + 596033226u) < 0.3f * heat;
+                strand.glitchStep = hash24 (seedA + base) < 0.5f ? (int) (hash24 (base + 794710968u) * (float) steps) : -1;
+                strand.ghost = 0.0f;
+                strand.out = points + firstOfAnchor + k * count;
+                if (strand.glitchStep == 0)
+                    strand.ghost = rowGlitch (strand.position.y);
+                strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
-            filaments.push_back ({ first, steps + 1, width, std::abs (ghost) > 4.0f });
+
+            for (int m = 1; m <= steps; ++m)
+            {
+                for (int l = 0; l < lanes; ++l)
+                {
+                    auto& strand = walk[l];
+                    auto& p = strand.position;
+                    // Two octaves of noise: (0.5 first + 0.25 second) / 0.75.
+                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
+                    const float octave0 = latticeNoise (latticeAxis (nx), latticeAxis (ny), depth0);
+                    const float octave1 = latticeNoise (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f), depth1);
+                    const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+                    float theta = (n - 0.5f) * 3.2f + strand.heading;
+                    if (strand.climb)
+                        theta += (-0.5f * kPi - theta) * 0.55f * heat;
+                    p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
+                    if (m == strand.glitchStep)
+                        strand.ghost = rowGlitch (p.y);
+                    strand.out[m] = { p.x + strand.ghost, p.y };
+                }
+            }
+
+            for (int l = 0; l < lanes; ++l)
+            {
+                const int k = k0 + l;
+                filaments.push_back ({ firstOfAnchor + k * count, count, (k % 9 == 0) ? trunkWidth : branchWidth,
+                                       std::abs (walk[l].ghost) > 4.0f });
+            }
         }
     }
 }
@@ -485,13 +568,27 @@ void Scene::buildTerrain (float w, float height)
         const float shift = rowGlitch (yRow);
         const auto travelled = (std::uint32_t) (r - scroll);
 
+        // The hills' noise depends only on the point and the row's distance travelled: a row
+        // keeps its values while it scrolls towards the viewer.
+        auto& memo = terrainNoise[(size_t) (travelled % (std::uint32_t) kTerrainNoiseRows)];
+        if (! memo.valid || memo.travelled != (int) travelled)
+        {
+            for (int j = 0; j < kTerrainPoints; ++j)
+            {
+                const float u = (float) j / (float) (kTerrainPoints - 1);
+                memo.roughness[(size_t) j] = std::pow (fractalNoiseInline (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3), 1.6f);
+            }
+            memo.travelled = (int) travelled;
+            memo.valid = true;
+        }
+        const float* roughness = memo.roughness;
+
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const float u = (float) j / (float) (kTerrainPoints - 1);
             const float x = 0.5f * w + (u - 0.5f) * w * (1.6f * t + 0.9f);
             const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
-            const float n = fractalNoise (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3);
-            const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * std::pow (n, 1.6f);
+            const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * roughness[j];
             const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
             const int k = juce::jlimit (0, 15, (int) std::round (p));
             const float spike = 0.5f * bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));

@@ -144,6 +144,17 @@ public:
     int backgroundBuilds = 0, ridgeBuilds = 0, glowImageBuilds = 0;
 
 private:
+    // The terrain's noise per row distance travelled, n^1.6 for each of its points; 32 slots
+    // hold the 24 rows on show, keyed by the distance modulo 32.
+    static constexpr int kTerrainNoiseRows = 32;
+    struct TerrainNoiseRow
+    {
+        int travelled = 0;
+        bool valid = false;
+        float roughness[kTerrainPoints] {};
+    };
+    TerrainNoiseRow terrainNoise[kTerrainNoiseRows];
+
     void buildFilaments (float width);
     void buildTerrain (float width, float height);
 
