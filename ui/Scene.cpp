@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace zelk::tornavel::ui
 {
@@ -30,26 +36,18 @@ float unitClamp (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
 
-// Draws a whole-picture layer, but only over the rows [top, bottom] and the columns [left, right]
-// (logical units, widened by one for the resampling's reach) where it holds anything: the rest of
-// the layer is transparent, and blending a transparent pixel leaves the picture as it was.
-void drawLayerPart (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom,
-                    float left, float right)
+// A cleared ARGB image of the size, reusing the one given when it fits: a layer is redrawn
+// whenever the heat moves by a twelfth, and a fresh image each time would be allocated and
+// cleared (and its pages faulted in) every few frames.
+void makeCleared (juce::Image& image, int width, int height)
 {
-    const int first = std::max (0, (int) std::floor (top) - 1);
-    const int last = std::min ((int) std::ceil (h), (int) std::ceil (bottom) + 1);
-    const int firstColumn = std::max (0, (int) std::floor (left) - 1);
-    const int lastColumn = std::min ((int) std::ceil (w), (int) std::ceil (right) + 1);
-    if (last <= first || lastColumn <= firstColumn || ! image.isValid())
+    if (image.isValid() && image.getFormat() == juce::Image::ARGB && image.getWidth() == width && image.getHeight() == height)
+    {
+        image.duplicateIfShared();
+        image.clear (image.getBounds());
         return;
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::Rectangle<int> (firstColumn, first, lastColumn - firstColumn, last - first));
-    g.drawImage (image, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
-}
-
-void drawLayerRows (juce::Graphics& g, const juce::Image& image, float w, float h, float top, float bottom)
-{
-    drawLayerPart (g, image, w, h, top, bottom, 0.0f, w);
+    }
+    image = juce::Image (juce::Image::ARGB, width, height, true);
 }
 
 struct Rgb
@@ -61,42 +59,248 @@ Rgb rgbOf (juce::Colour c, float scale) noexcept
 {
     return { c.getFloatRed() * scale, c.getFloatGreen() * scale, c.getFloatBlue() * scale };
 }
+
+// Turns light sums into premultiplied ARGB blended over the frame, and clears the sums. On a
+// dark background the light glows (its brightest channel is its opacity); on a light one it is
+// paint (its coverage is its opacity, its colour the average of what landed). While strobing
+// the light takes the fill colour. Pixels with (almost) no light leave the frame as it was.
+struct LightConversion
+{
+    LightConversion (juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+        : fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
+          light (lightBackground), inverted (invertedColours)
+    {
+    }
+
+    void run (float* in, juce::PixelARGB* out, int count) const noexcept
+    {
+#if defined(__SSE2__)
+        runVector (in, out, count);
+#else
+        for (int x = 0; x < count; ++x, in += 4)
+        {
+            runPixel (in, out[x]);
+            in[0] = in[1] = in[2] = in[3] = 0.0f;
+        }
+#endif
+    }
+
+    void runPixel (const float* in, juce::PixelARGB& out) const noexcept
+    {
+        const float coverage = in[3];
+        if (! (coverage > 0.002f))
+            return;
+        float r, g, b, a;
+        if (! light)
+        {
+            r = std::min (in[0], 1.0f);
+            g = std::min (in[1], 1.0f);
+            b = std::min (in[2], 1.0f);
+            a = std::max (r, std::max (g, b));
+        }
+        else
+        {
+            a = std::min (coverage, 1.0f);
+            const float inverse = 1.0f / std::max (coverage, 0.0001f);
+            r = std::min (in[0] * inverse, 1.0f) * a;
+            g = std::min (in[1] * inverse, 1.0f) * a;
+            b = std::min (in[2] * inverse, 1.0f) * a;
+        }
+        if (! (a > 0.002f))
+            return;
+        juce::PixelARGB source;
+        if (inverted)
+            source.setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f), (juce::uint8) (fillG * a + 0.5f),
+                            (juce::uint8) (fillB * a + 0.5f));
+        else
+            source.setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f), (juce::uint8) (g * 255.0f + 0.5f),
+                            (juce::uint8) (b * 255.0f + 0.5f));
+        out.blend (source);
+    }
+
+#if defined(__SSE2__)
+    // The same arithmetic four lanes at a time, lanes in the frame's byte order (blue, green,
+    // red, alpha), and the blend done as the pixel's own: source + destination × (256 - alpha) / 256.
+    void runVector (float* in, juce::PixelARGB* out, int count) const noexcept
+    {
+        static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
+                       "blue first, alpha last");
+        const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
+        const __m128 tiny = _mm_set1_ps (0.0001f);
+        const __m128 scale255 = _mm_set1_ps (255.0f);
+        const __m128 fillScale = _mm_setr_ps (fillB, fillG, fillR, 255.0f);
+        const __m128 multiplier = inverted ? fillScale : scale255;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16 (256);
+
+        // Four pixels at a time, their channels side by side.
+        int x = 0;
+        for (; x + 4 <= count; x += 4, in += 16)
+        {
+            __m128 red = _mm_loadu_ps (in), green = _mm_loadu_ps (in + 4), blue = _mm_loadu_ps (in + 8), cover = _mm_loadu_ps (in + 12);
+            _mm_storeu_ps (in, _mm_setzero_ps());
+            _mm_storeu_ps (in + 4, _mm_setzero_ps());
+            _mm_storeu_ps (in + 8, _mm_setzero_ps());
+            _mm_storeu_ps (in + 12, _mm_setzero_ps());
+            _MM_TRANSPOSE4_PS (red, green, blue, cover);
+            __m128 alpha;
+            if (! light)
+            {
+                red = _mm_min_ps (red, one);
+                green = _mm_min_ps (green, one);
+                blue = _mm_min_ps (blue, one);
+                alpha = _mm_max_ps (red, _mm_max_ps (green, blue));
+            }
+            else
+            {
+                alpha = _mm_min_ps (cover, one);
+                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (cover, tiny));
+                red = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (red, inverse), one), alpha);
+                green = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (green, inverse), one), alpha);
+                blue = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (blue, inverse), one), alpha);
+            }
+            const auto toByte = [half] (__m128 v, __m128 scale) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, scale), half)); };
+            __m128i r, g, b;
+            if (inverted)
+            {
+                r = toByte (alpha, _mm_set1_ps (fillR));
+                g = toByte (alpha, _mm_set1_ps (fillG));
+                b = toByte (alpha, _mm_set1_ps (fillB));
+            }
+            else
+            {
+                r = toByte (red, scale255);
+                g = toByte (green, scale255);
+                b = toByte (blue, scale255);
+            }
+            const __m128i a = toByte (alpha, scale255);
+            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
+            const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                                                _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                                                  _mm_castps_si128 (keep));
+
+            auto* target = reinterpret_cast<__m128i*> (out + x);
+            const __m128i destination = _mm_loadu_si128 (target);
+            const auto blendHalf = [&] (__m128i s, __m128i d) {
+                const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
+                                                                                   _MM_SHUFFLE (3, 3, 3, 3)));
+                return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
+            };
+            _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
+                                                        blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+        }
+
+        for (; x < count; ++x, in += 4)
+        {
+            const __m128 sums = _mm_loadu_ps (in);                               // r g b coverage
+            _mm_storeu_ps (in, _mm_setzero_ps());
+            const __m128 lanes = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 0, 1, 2)); // b g r coverage
+            const __m128 coverage = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 3, 3, 3));
+            __m128 value, alpha;
+            if (! light)
+            {
+                const __m128 clamped = _mm_min_ps (lanes, one);
+                // The brightest of red, green and blue in every lane.
+                const __m128 gb = _mm_max_ps (_mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (1, 1, 1, 1)),
+                                              _mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (0, 0, 0, 0)));
+                alpha = _mm_max_ps (_mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (2, 2, 2, 2)), gb);
+                value = clamped;
+            }
+            else
+            {
+                alpha = _mm_min_ps (coverage, one);
+                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (coverage, tiny));
+                value = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (lanes, inverse), one), alpha);
+            }
+            // The alpha lane carries the opacity itself; while strobing every lane is the fill × opacity.
+            value = inverted ? alpha : _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (_mm_setr_epi32 (-1, -1, -1, 0)), value),
+                                                  _mm_and_ps (_mm_castsi128_ps (_mm_setr_epi32 (0, 0, 0, -1)), alpha));
+            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (coverage, threshold), _mm_cmpgt_ps (alpha, threshold));
+            __m128i source = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (value, multiplier), half));
+            source = _mm_and_si128 (source, _mm_castps_si128 (keep));
+            source = _mm_packs_epi32 (source, zero);                            // 16-bit lanes, bytes' order
+
+            int bytes;
+            std::memcpy (&bytes, out + x, sizeof (bytes));
+            const __m128i destination = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (bytes), zero);
+            const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflelo_epi16 (source, _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128i blended = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (destination, remaining), 8));
+            bytes = _mm_cvtsi128_si32 (_mm_packus_epi16 (blended, zero));
+            std::memcpy (static_cast<void*> (out + x), &bytes, sizeof (bytes));
+        }
+    }
+#endif
+
+    float fillR, fillG, fillB;
+    bool light, inverted;
+};
 } // namespace
 
 //==============================================================================
-float hash24 (std::uint32_t v) noexcept
+namespace
+{
+inline float hashToUnit (std::uint32_t v) noexcept
 {
     const std::uint32_t m = (v ^ (v >> 13)) * mix;
     return (float) ((m & 0xFFFFFFu) ^ (m >> 16)) * (1.0f / 16777216.0f);
 }
 
-float valueNoise (float x, float y, float z) noexcept
+// One axis of a noise lookup: the lattice cell (wrapped to 32 bits, as the hash wants) and the
+// smoothed fraction inside it.
+struct LatticeAxis
 {
-    const float flX = std::floor (x), flY = std::floor (y), flZ = std::floor (z);
-    // Lattice coordinates wrap in 32 bits, as the hash does.
-    const auto ix = (std::uint32_t) (std::int64_t) flX;
-    const auto iy = (std::uint32_t) (std::int64_t) flY;
-    const auto iz = (std::uint32_t) (std::int64_t) flZ;
-    const float sx = smoothStep (x - flX), sy = smoothStep (y - flY), sz = smoothStep (z - flZ);
+    std::uint32_t cell;
+    float weight;
+};
 
-    const auto corner = [&] (std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        return hash24 ((ix + a) * p5 + (iy + b) * p4 + (iz + c) * p2);
-    };
-    const auto lerp = [] (float a, float b, float t) { return a + (b - a) * t; };
-
-    const float x00 = lerp (corner (0, 0, 0), corner (1, 0, 0), sx);
-    const float x10 = lerp (corner (0, 1, 0), corner (1, 1, 0), sx);
-    const float x01 = lerp (corner (0, 0, 1), corner (1, 0, 1), sx);
-    const float x11 = lerp (corner (0, 1, 1), corner (1, 1, 1), sx);
-    return lerp (lerp (x00, x10, sy), lerp (x01, x11, sy), sz);
+inline LatticeAxis latticeAxis (float x) noexcept
+{
+    // The floor without a library call: exact while the value fits an int with room to spare,
+    // which the picture's coordinates always do; anything else (huge, infinite, NaN) takes the
+    // long way with the same result.
+    if (std::abs (x) < 1.0e9f)
+    {
+        int whole = (int) x;
+        whole -= x < (float) whole ? 1 : 0;
+        return { (std::uint32_t) whole, smoothStep (x - (float) whole) };
+    }
+    const float whole = std::floor (x);
+    return { (std::uint32_t) (std::int64_t) whole, smoothStep (x - whole) };
 }
 
-float fractalNoise (float x, float y, float z, int octaves) noexcept
+inline float lerp (float a, float b, float t) noexcept { return a + (b - a) * t; }
+
+// The eight corners of a cell blended trilinearly. The corner hashes differ from the first by
+// the lattice products alone, since the hash input is linear in the cell (wrapping in 32 bits).
+inline float latticeNoise (LatticeAxis x, LatticeAxis y, LatticeAxis z) noexcept
+{
+    const std::uint32_t h000 = x.cell * p5 + y.cell * p4 + z.cell * p2;
+    const std::uint32_t h010 = h000 + p4, h001 = h000 + p2, h011 = h010 + p2;
+    const float x00 = lerp (hashToUnit (h000), hashToUnit (h000 + p5), x.weight);
+    const float x10 = lerp (hashToUnit (h010), hashToUnit (h010 + p5), x.weight);
+    const float x01 = lerp (hashToUnit (h001), hashToUnit (h001 + p5), x.weight);
+    const float x11 = lerp (hashToUnit (h011), hashToUnit (h011 + p5), x.weight);
+    return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), z.weight);
+}
+
+// One filament strand while it is being walked.
+struct StrandWalk
+{
+    juce::Point<float> position;
+    float heading = 0.0f;
+    bool climb = false;
+    int glitchStep = -1;
+    float ghost = 0.0f;
+    juce::Point<float>* out = nullptr;
+};
+constexpr int kStrandsInStep = 8;
+
+inline float fractalNoiseInline (float x, float y, float z, int octaves) noexcept
 {
     float sum = 0.0f, amplitudes = 0.0f, amplitude = 0.5f;
     for (int o = 0; o < octaves; ++o)
     {
-        sum += amplitude * valueNoise (x, y, z);
+        sum += amplitude * latticeNoise (latticeAxis (x), latticeAxis (y), latticeAxis (z));
         amplitudes += amplitude;
         amplitude *= 0.5f;
         x = 2.03f * x + 17.1f;
@@ -104,6 +308,22 @@ float fractalNoise (float x, float y, float z, int octaves) noexcept
         z = 1.7f * z;
     }
     return amplitudes > 0.0f ? sum / amplitudes : 0.0f;
+}
+} // namespace
+
+float hash24 (std::uint32_t v) noexcept
+{
+    return hashToUnit (v);
+}
+
+float valueNoise (float x, float y, float z) noexcept
+{
+    return latticeNoise (latticeAxis (x), latticeAxis (y), latticeAxis (z));
+}
+
+float fractalNoise (float x, float y, float z, int octaves) noexcept
+{
+    return fractalNoiseInline (x, y, z, octaves);
 }
 
 float SceneRandom::next() noexcept
@@ -125,7 +345,6 @@ void GlowBuffer::resize (int newWidth, int newHeight)
     shownBottom = -1;
     blocksPerRow = ((width - 1) >> kBlockShift) + 1;
     dirtyBlocks.assign ((size_t) height * (size_t) blocksPerRow, 0);
-    shownBlocks.assign ((size_t) height * (size_t) blocksPerRow, 0);
 }
 
 void GlowBuffer::clearDirtyRows() noexcept
@@ -244,6 +463,9 @@ void Scene::buildFilaments (float w)
 {
     filaments.clear();
     filamentPoints.clear();
+    // At most 40 strands of 31 points per anchor; the lists keep their room from frame to frame.
+    filaments.reserve ((size_t) kBars * 40);
+    filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
 
@@ -262,37 +484,70 @@ void Scene::buildFilaments (float w)
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
+        // The noise's depth is fixed per anchor: its lattice cell for both octaves once.
+        const LatticeAxis depth0 = latticeAxis (noiseZ), depth1 = latticeAxis (1.7f * noiseZ);
 
-        for (int k = 0; k < strands; ++k)
+        // The strands are walked a few at a time in step: each point hangs on the one before,
+        // so one strand alone is a chain of waits, while neighbouring strands are independent.
+        const int count = steps + 1;
+        const int firstOfAnchor = (int) filamentPoints.size();
+        filamentPoints.resize ((size_t) (firstOfAnchor + strands * count));
+        auto* points = filamentPoints.data();
+
+        for (int k0 = 0; k0 < strands; k0 += kStrandsInStep)
         {
-            const std::uint32_t base = (std::uint32_t) k * p4 + ui * p5;
-            const float rA = hash24 (base + 2445500261u), rB = hash24 (base + 198677742u), rC = hash24 (base + 2644178003u);
-            const float bend = (rC - 0.5f) * 0.35f;
-            const bool climb = heat > 0.05f && hash24 (base + 596033226u) < 0.3f * heat;
-            const int glitchStep = hash24 (seedA + base) < 0.5f ? (int) (hash24 (base + 794710968u) * (float) steps) : -1;
-            const float width = (k % 9 == 0) ? trunkWidth : branchWidth;
-            const float rE = hash24 (base + 397355484u);
-            const float along = (rE - 0.5f) * 0.42f * w * 0.5f * weight - 2.0f * (float) steps;
-            const float lateral = (rA + rB - 1.0f) * reach;
+            const int lanes = std::min (kStrandsInStep, strands - k0);
+            StrandWalk walk[kStrandsInStep];
 
-            juce::Point<float> p = origin + juce::Point<float> (-sinA, cosA) * lateral + juce::Point<float> (cosA, sinA) * along;
-            const float h0 = bend + a;
-            float ghost = 0.0f;
-            const int first = (int) filamentPoints.size();
-
-            for (int m = 0; m <= steps; ++m)
+            for (int l = 0; l < lanes; ++l)
             {
-                const float n = fractalNoise (p.x * noiseScale, 1.6f * p.y * noiseScale, noiseZ, 2);
-                float theta = (n - 0.5f) * 3.2f + h0;
-                if (climb)
-                    theta += (-0.5f * kPi - theta) * 0.55f * heat;
-                if (m > 0)
-                    p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
-                if (m == glitchStep)
-                    ghost = rowGlitch (p.y);
-                filamentPoints.push_back ({ p.x + ghost, p.y });
+                const int k = k0 + l;
+                const std::uint32_t base = (std::uint32_t) k * p4 + ui * p5;
+                const float rA = hash24 (base + 2445500261u), rB = hash24 (base + 198677742u), rC = hash24 (base + 2644178003u);
+                const float bend = (rC - 0.5f) * 0.35f;
+                const float rE = hash24 (base + 397355484u);
+                const float along = (rE - 0.5f) * 0.42f * w * 0.5f * weight - 2.0f * (float) steps;
+                const float lateral = (rA + rB - 1.0f) * reach;
+
+                auto& strand = walk[l];
+                strand.position = origin + juce::Point<float> (-sinA, cosA) * lateral + juce::Point<float> (cosA, sinA) * along;
+                strand.heading = bend + a;
+                strand.climb = heat > 0.05f && hash24 (base + 596033226u) < 0.3f * heat;
+                strand.glitchStep = hash24 (seedA + base) < 0.5f ? (int) (hash24 (base + 794710968u) * (float) steps) : -1;
+                strand.ghost = 0.0f;
+                strand.out = points + firstOfAnchor + k * count;
+                if (strand.glitchStep == 0)
+                    strand.ghost = rowGlitch (strand.position.y);
+                strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
-            filaments.push_back ({ first, steps + 1, width, std::abs (ghost) > 4.0f });
+
+            for (int m = 1; m <= steps; ++m)
+            {
+                for (int l = 0; l < lanes; ++l)
+                {
+                    auto& strand = walk[l];
+                    auto& p = strand.position;
+                    // Two octaves of noise: (0.5 first + 0.25 second) / 0.75.
+                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
+                    const float octave0 = latticeNoise (latticeAxis (nx), latticeAxis (ny), depth0);
+                    const float octave1 = latticeNoise (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f), depth1);
+                    const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+                    float theta = (n - 0.5f) * 3.2f + strand.heading;
+                    if (strand.climb)
+                        theta += (-0.5f * kPi - theta) * 0.55f * heat;
+                    p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
+                    if (m == strand.glitchStep)
+                        strand.ghost = rowGlitch (p.y);
+                    strand.out[m] = { p.x + strand.ghost, p.y };
+                }
+            }
+
+            for (int l = 0; l < lanes; ++l)
+            {
+                const int k = k0 + l;
+                filaments.push_back ({ firstOfAnchor + k * count, count, (k % 9 == 0) ? trunkWidth : branchWidth,
+                                       std::abs (walk[l].ghost) > 4.0f });
+            }
         }
     }
 }
@@ -313,13 +568,27 @@ void Scene::buildTerrain (float w, float height)
         const float shift = rowGlitch (yRow);
         const auto travelled = (std::uint32_t) (r - scroll);
 
+        // The hills' noise depends only on the point and the row's distance travelled: a row
+        // keeps its values while it scrolls towards the viewer.
+        auto& memo = terrainNoise[(size_t) (travelled % (std::uint32_t) kTerrainNoiseRows)];
+        if (! memo.valid || memo.travelled != (int) travelled)
+        {
+            for (int j = 0; j < kTerrainPoints; ++j)
+            {
+                const float u = (float) j / (float) (kTerrainPoints - 1);
+                memo.roughness[(size_t) j] = std::pow (fractalNoiseInline (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3), 1.6f);
+            }
+            memo.travelled = (int) travelled;
+            memo.valid = true;
+        }
+        const float* roughness = memo.roughness;
+
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const float u = (float) j / (float) (kTerrainPoints - 1);
             const float x = 0.5f * w + (u - 0.5f) * w * (1.6f * t + 0.9f);
             const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
-            const float n = fractalNoise (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3);
-            const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * std::pow (n, 1.6f);
+            const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * roughness[j];
             const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
             const int k = juce::jlimit (0, 15, (int) std::round (p));
             const float spike = 0.5f * bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));
@@ -353,10 +622,6 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     const auto pixelArea = area.getSmallestIntegerContainer();
     g.reduceClipRegion (area.toNearestInt());
     g.setOrigin (pixelArea.getPosition());
-    // The sky layer is opaque above the horizon: the plain fill is needed only below it.
-    g.setColour (fill);
-    const float skyBottom = juce::jlimit (0.0f, h, horizon - 1.0f);
-    g.fillRect (juce::Rectangle<float> (0.0f, skyBottom, w, h - skyBottom));
 
     const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     auto pixels = [scale] (float size) {
@@ -365,10 +630,28 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     };
     const int pxW = pixels (w), pxH = pixels (h);
 
-    paintSkyLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
-    paintSun (g, h, fill, colours);
-    paintRidgeLayer (g, w, h, scale, pxW, pxH, layerInk, layerFill);
-    paintLight (g, w, h, scale, pxW, pxH, ink2, fill, colours, level);
+    // The frame is put together in its own image (backdrop, sun, ground, light) and drawn in
+    // one blit: far cheaper than blending each layer into the target.
+    const bool skyBuilt = paintSkyLayer (w, scale, pxW, pxH, layerInk, layerFill);
+    const bool ridgeBuilt = paintRidgeLayer (w, h, scale, pxW, pxH, layerInk, layerFill);
+    composeBackdrop (pxW, pxH, fill, skyBuilt || ridgeBuilt);
+    paintLight (w, h, scale, pxW, pxH, ink2, fill, colours, level);
+
+    // The image holds whole pixels, and where the target's pixels straddle its edges it covers
+    // them only in part: below the horizon the fill (and the ground, which reaches below the
+    // area) goes under its outer pixels first, as it does under the whole picture.
+    {
+        const float onePixel = 1.0f / scale, top = horizon - 1.0f;
+        const float right = (float) (pxW - 1) / scale, bottom = (float) (pxH - 1) / scale;
+        g.setColour (fill);
+        if (top < h)
+        {
+            g.fillRect (juce::Rectangle<float> (0.0f, top, onePixel, h - top));
+            g.fillRect (juce::Rectangle<float> (right, top, w - right, h - top));
+        }
+        g.fillRect (juce::Rectangle<float> (0.0f, bottom, w, h + 40.0f - bottom));
+    }
+    g.drawImage (glowImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
 
     // 7. Horizon line.
     g.setColour (ink2.withAlpha ((juce::uint8) 0x59));
@@ -399,25 +682,37 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
     g.fillRectList (scanlines);
 }
 
-void Scene::paintSkyLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
-                           juce::Colour fill)
+bool Scene::paintSkyLayer (float w, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill)
 {
     const float heatStep = std::round (12.0f * heat) / 12.0f;
     const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "/" + juce::String (heatStep) + "|"
                      + juce::String (pxW) + "x" + juce::String (pxH);
-    if (key != backgroundKey || ! backgroundImage.isValid())
+    if (key == backgroundKey && backgroundImage.isValid())
+        return false;
+
+    // The gradient is vertical: one column of it is drawn, then copied across each row.
+    juce::Image column (juce::Image::ARGB, 1, pxH, true);
     {
-        backgroundImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
-        juce::Graphics layer (backgroundImage);
+        juce::Graphics layer (column);
         layer.addTransform (juce::AffineTransform::scale (scale));
-        layer.setGradientFill (juce::ColourGradient (fill, 0.0f, 0.0f,
-                                                     fill.interpolatedWith (ink2, 0.1f + 0.1f * heatStep), 0.0f, horizon,
-                                                     false));
+        layer.setGradientFill (juce::ColourGradient (fill, 0.0f, 0.0f, fill.interpolatedWith (ink2, 0.1f + 0.1f * heatStep), 0.0f,
+                                                     horizon, false));
         layer.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, horizon));
-        backgroundKey = key;
-        ++backgroundBuilds;
     }
-    drawLayerRows (g, backgroundImage, w, h, 0.0f, horizon);
+    makeCleared (backgroundImage, pxW, pxH);
+    {
+        const juce::Image::BitmapData from (column, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (backgroundImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < std::min (from.height, to.height); ++y)
+        {
+            const auto colour = *reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+            auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+            std::fill (row, row + to.width, colour);
+        }
+    }
+    backgroundKey = key;
+    ++backgroundBuilds;
+    return true;
 }
 
 void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours)
@@ -447,58 +742,113 @@ void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const Scene
     }
 }
 
-void Scene::paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
-                             juce::Colour fill)
+bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill)
 {
     const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "|" + juce::String (pxW) + "x" + juce::String (pxH);
-    if (key != ridgeKey || ! ridgeImage.isValid())
+    if (key == ridgeKey && ridgeImage.isValid())
+        return false;
+
+    makeCleared (ridgeImage, pxW, pxH);
+    juce::Graphics layer (ridgeImage);
+    layer.addTransform (juce::AffineTransform::scale (scale));
+
+    juce::Path ridge, land;
+    land.startNewSubPath (0.0f, horizon);
+    float lastX = 0.0f;
+    ridgeTop = horizon;
+    const float safeW = std::max (w, 1.0f);
+    for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
     {
-        ridgeImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
-        juce::Graphics layer (ridgeImage);
-        layer.addTransform (juce::AffineTransform::scale (scale));
+        const float u = x / safeW;
+        const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
+        const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
+        if (ridge.isEmpty())
+            ridge.startNewSubPath (x, y);
+        else
+            ridge.lineTo (x, y);
+        land.lineTo (x, y);
+        lastX = x;
+        ridgeTop = std::min (ridgeTop, y);
+    }
+    land.lineTo (lastX, horizon);
+    land.closeSubPath();
 
-        juce::Path ridge, land;
-        land.startNewSubPath (0.0f, horizon);
-        float lastX = 0.0f;
-        ridgeTop = horizon;
-        const float safeW = std::max (w, 1.0f);
-        for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
+    layer.setColour (fill);
+    layer.fillPath (land);
+    {
+        juce::Graphics::ScopedSaveState clipped (layer);
+        layer.reduceClipRegion (land);
+        const float band = 0.4f * h;
+        if (band > 0.0f)
         {
-            const float u = x / safeW;
-            const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
-            const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
-            if (ridge.isEmpty())
-                ridge.startNewSubPath (x, y);
-            else
-                ridge.lineTo (x, y);
-            land.lineTo (x, y);
-            lastX = x;
-            ridgeTop = std::min (ridgeTop, y);
-        }
-        land.lineTo (lastX, horizon);
-        land.closeSubPath();
-
-        layer.setColour (fill);
-        layer.fillPath (land);
-        {
-            juce::Graphics::ScopedSaveState clipped (layer);
-            layer.reduceClipRegion (land);
-            const float band = 0.4f * h;
-            if (band > 0.0f)
+            for (float y = horizon - band; y < horizon; y += 2.0f)
             {
-                for (float y = horizon - band; y < horizon; y += 2.0f)
-                {
-                    layer.setColour (ink2.withAlpha (unitClamp ((1.0f - (horizon - y) / band) * 0.3f + 0.16f)));
-                    layer.fillRect (juce::Rectangle<float> (0.0f, y, w, 0.5f));
-                }
+                layer.setColour (ink2.withAlpha (unitClamp ((1.0f - (horizon - y) / band) * 0.3f + 0.16f)));
+                layer.fillRect (juce::Rectangle<float> (0.0f, y, w, 0.5f));
             }
         }
-        layer.setColour (ink2.withAlpha ((juce::uint8) 0x99));
-        layer.strokePath (ridge, juce::PathStrokeType (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        ridgeKey = key;
-        ++ridgeBuilds;
     }
-    drawLayerRows (g, ridgeImage, w, h, ridgeTop, horizon);
+    layer.setColour (ink2.withAlpha ((juce::uint8) 0x99));
+    layer.strokePath (ridge, juce::PathStrokeType (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    ridgeKey = key;
+    ++ridgeBuilds;
+    return true;
+}
+
+void Scene::composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersChanged)
+{
+    // The fill is the frame's own (while strobing it follows the unrounded heat), so it is
+    // checked apart from the layers' keys.
+    if (! layersChanged && fill == backdropFill && backdrop.isValid() && skyBackdrop.isValid()
+        && backdrop.getWidth() == pxW && backdrop.getHeight() == pxH)
+        return;
+
+    makeCleared (skyBackdrop, pxW, pxH);
+    {
+        juce::Graphics g (skyBackdrop);
+        g.fillAll (fill);
+        g.drawImageAt (backgroundImage, 0, 0);
+    }
+    makeCleared (backdrop, pxW, pxH);
+    {
+        juce::Graphics g (backdrop);
+        g.drawImageAt (skyBackdrop, 0, 0);
+        g.drawImageAt (ridgeImage, 0, 0);
+    }
+    backdropFill = fill;
+}
+
+void Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, juce::Colour fill, const SceneColours& colours)
+{
+    // The sun sits between the sky and the ridge: over its bounds the frame goes back to the
+    // sky alone, takes the sun, then the ridge again.
+    const float radius = h * sunFraction * (0.85f + 0.3f * heat);
+    if (! (radius > 0.0f) || ! std::isfinite (sun.x) || ! std::isfinite (sun.y))
+        return;
+    const auto box = juce::Rectangle<float> (sun.x - radius, sun.y - radius, 2.0f * radius, radius)
+                         .transformedBy (juce::AffineTransform::scale (scale))
+                         .expanded (2.0f)
+                         .getSmallestIntegerContainer()
+                         .getIntersection (glowImage.getBounds());
+    if (box.isEmpty())
+        return;
+
+    {
+        const juce::Image::BitmapData from (skyBackdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (box.getX(), y), from.getPixelPointer (box.getX(), y),
+                         (size_t) box.getWidth() * (size_t) to.pixelStride);
+    }
+
+    juce::Graphics::ScopedSaveState saved (frameGraphics);
+    frameGraphics.reduceClipRegion (box);
+    {
+        juce::Graphics::ScopedSaveState scaled (frameGraphics);
+        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintSun (frameGraphics, h, fill, colours);
+    }
+    frameGraphics.drawImageAt (ridgeImage, 0, 0);
 }
 
 void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
@@ -524,8 +874,8 @@ void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Po
     }
 }
 
-void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
-                        juce::Colour fill, const SceneColours& colours, float level)
+void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
+                        const SceneColours& colours, float level)
 {
     if (! glowImage.isValid() || glowImage.getWidth() != pxW || glowImage.getHeight() != pxH
         || glowBuffer.width != pxW || glowBuffer.height != pxH)
@@ -539,13 +889,25 @@ void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int px
         glowBuffer.clearDirtyRows();
     }
 
+    // The frame starts as the backdrop: fill, sky and ridge.
+    {
+        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
+        const size_t rowBytes = (size_t) std::min (from.width, to.width) * (size_t) to.pixelStride;
+        for (int y = 0; y < std::min (from.height, to.height); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+    }
+
     // The ground's top edge, per pixel column.
     terrainMask.assign ((size_t) pxW, (float) pxH + 1.0f);
     for (const auto& row : terrain)
         lowerMaskToRow (terrainMask, row, scale, pxW);
 
-    // The ground hides the sun and the ridge.
     {
+        juce::Graphics frameGraphics (glowImage);
+        paintSunArea (frameGraphics, h, scale, fill, colours);
+
+        // The ground hides the sun and the ridge.
         juce::Path occluder;
         const float floorY = h + 40.0f;
         occluder.startNewSubPath (0.0f, floorY);
@@ -553,8 +915,9 @@ void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int px
             occluder.lineTo ((float) c / scale, std::min (terrainMask[(size_t) c] / scale + 0.5f, floorY));
         occluder.lineTo (w, floorY);
         occluder.closeSubPath();
-        g.setColour (fill);
-        g.fillPath (occluder);
+        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
+        frameGraphics.setColour (fill);
+        frameGraphics.fillPath (occluder);
     }
 
     // Filaments, hidden behind the ground.
@@ -613,40 +976,14 @@ void Scene::paintLight (juce::Graphics& g, float w, float h, float scale, int px
     glowBuffer.mask = nullptr;
 
     convertLight (fill, colours.light);
-    if (! glowBuffer.dirtyIsEmpty())
-    {
-        // Only the columns the light reached this frame: everything else in the image is clear.
-        int left = 0, right = glowBuffer.width - 1;
-        if (glowBuffer.hasBlocks())
-        {
-            const int count = glowBuffer.blocksPerRow;
-            int firstBlock = count, lastBlock = -1;
-            for (int y = glowBuffer.shownTop; y <= glowBuffer.shownBottom; ++y)
-            {
-                const auto* flags = glowBuffer.shownBlocks.data() + (size_t) y * (size_t) count;
-                for (int b = 0; b < firstBlock; ++b)
-                    if (flags[b] != 0)
-                    {
-                        firstBlock = b;
-                        break;
-                    }
-                for (int b = count - 1; b > lastBlock; --b)
-                    if (flags[b] != 0)
-                    {
-                        lastBlock = b;
-                        break;
-                    }
-            }
-            left = firstBlock << GlowBuffer::kBlockShift;
-            right = std::min (glowBuffer.width, (lastBlock + 1) << GlowBuffer::kBlockShift) - 1;
-        }
-        drawLayerPart (g, glowImage, w, h, (float) glowBuffer.shownTop / scale, (float) (glowBuffer.shownBottom + 1) / scale,
-                       (float) left / scale, (float) (right + 1) / scale);
-    }
 }
 
 void Scene::convertLight (juce::Colour fill, bool light)
 {
+    // The light goes straight into the frame: each lit pixel is converted to premultiplied
+    // ARGB and blended over what the frame holds, exactly as an image of it drawn on top would
+    // be. The sums are cleared on the way, while they are in the cache: the next frame's clear
+    // then finds nothing left to do.
     auto& buffer = glowBuffer;
     juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
     const int width = std::min (buffer.width, data.width);
@@ -654,75 +991,29 @@ void Scene::convertLight (juce::Colour fill, bool light)
     const bool blocks = buffer.hasBlocks();
     const int blockCount = blocks ? buffer.blocksPerRow : 1;
     const int blockWidth = blocks ? (1 << GlowBuffer::kBlockShift) : width;
+    const LightConversion conversion (fill, light, strobe > 0.5f);
 
-    const bool inverted = strobe > 0.5f;
-    const float fillR = fill.getFloatRed() * 255.0f, fillG = fill.getFloatGreen() * 255.0f, fillB = fill.getFloatBlue() * 255.0f;
-
-    // Rows and blocks lit this frame are converted; those shown last frame that nothing lit
-    // this frame go dark. Everything else in the image is transparent already.
-    const int top = std::max (0, std::min (buffer.shownTop, buffer.dirtyTop));
-    const int bottom = std::min (height - 1, std::max (buffer.shownBottom, buffer.dirtyBottom));
+    const int top = std::max (0, buffer.dirtyTop);
+    const int bottom = std::min (height - 1, buffer.dirtyBottom);
     for (int y = top; y <= bottom; ++y)
     {
-        const bool rowLit = y >= buffer.dirtyTop && y <= buffer.dirtyBottom;
-        const bool rowShown = y >= buffer.shownTop && y <= buffer.shownBottom;
-        const std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
-        const std::uint8_t* shown = blocks ? buffer.shownBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
+        std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
         auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-
         for (int block = 0; block < blockCount; ++block)
         {
-            const bool isLit = rowLit && (lit == nullptr || lit[block] != 0);
-            const bool wasShown = rowShown && (shown == nullptr || shown[block] != 0);
-            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
-            if (! isLit)
+            if (lit != nullptr)
             {
-                if (wasShown)
-                    std::fill (out + first, out + std::max (first, end), juce::PixelARGB (0, 0, 0, 0));
-                continue;
-            }
-            const float* in = buffer.pixel (first, y);
-            for (int x = first; x < end; ++x, in += 4)
-            {
-                const float coverage = in[3];
-                float r = 0.0f, gr = 0.0f, b = 0.0f, a = 0.0f;
-                if (coverage > 0.002f)
-                {
-                    if (! light)
-                    {
-                        r = std::min (in[0], 1.0f);
-                        gr = std::min (in[1], 1.0f);
-                        b = std::min (in[2], 1.0f);
-                        a = std::max (r, std::max (gr, b));
-                    }
-                    else
-                    {
-                        a = std::min (coverage, 1.0f);
-                        const float inverse = 1.0f / std::max (coverage, 0.0001f);
-                        r = std::min (in[0] * inverse, 1.0f) * a;
-                        gr = std::min (in[1] * inverse, 1.0f) * a;
-                        b = std::min (in[2] * inverse, 1.0f) * a;
-                    }
-                }
-                if (a <= 0.002f)
-                {
-                    out[x].setARGB (0, 0, 0, 0);
+                if (lit[block] == 0)
                     continue;
-                }
-                if (inverted)
-                    out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f),
-                                    (juce::uint8) (fillG * a + 0.5f), (juce::uint8) (fillB * a + 0.5f));
-                else
-                    out[x].setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f),
-                                    (juce::uint8) (gr * 255.0f + 0.5f), (juce::uint8) (b * 255.0f + 0.5f));
+                lit[block] = 0;
             }
+            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
+            conversion.run (buffer.pixel (first, y), out + first, end - first);
         }
     }
 
     buffer.shownTop = buffer.dirtyTop;
     buffer.shownBottom = buffer.dirtyBottom;
-    if (blocks)
-        std::copy (buffer.dirtyBlocks.begin(), buffer.dirtyBlocks.end(), buffer.shownBlocks.begin());
 }
 
 //==============================================================================
@@ -731,30 +1022,46 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
 {
     if (! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
         return;
-    if (buffer.width <= 0 || buffer.height <= 0 || buffer.pixels.size() < (size_t) buffer.width * (size_t) buffer.height * 4)
+    const int width = buffer.width, height = buffer.height;
+    if (width <= 0 || height <= 0 || buffer.pixels.size() < (size_t) width * (size_t) height * 4)
         return;
 
+    // Everything the walk touches lives in locals: the byte-sized block flags may alias any
+    // memory, so fields read through `buffer` would be fetched again after every pixel.
+    float* const pixels = buffer.pixels.data();
+    const float* const mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) width ? buffer.mask->data() : nullptr;
+    std::uint8_t* const blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
+    const size_t stride = (size_t) width, blocksPerRow = (size_t) buffer.blocksPerRow;
+    int top = buffer.dirtyTop, bottom = buffer.dirtyBottom;
     const float colour[4] { red, green, blue, coverage };
-    const auto* mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) buffer.width ? buffer.mask->data() : nullptr;
-    auto* blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
+#if defined(__SSE2__)
+    const __m128 light = _mm_loadu_ps (colour);
+#endif
 
+    // Adds weight × colour to a pixel inside the buffer; the callers check the bounds and the mask.
     const auto add = [&] (int column, int row, float weight) {
-        if (row < 0 || row >= buffer.height || column < 0 || column >= buffer.width || weight <= 0.0f)
-            return;
-        if (mask != nullptr && ! ((float) row < mask[column]))
-            return;
-        float* p = buffer.pixel (column, row);
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
         for (int i = 0; i < 4; ++i)
             p[i] += weight * colour[i];
-        buffer.dirtyTop = std::min (buffer.dirtyTop, row);
-        buffer.dirtyBottom = std::max (buffer.dirtyBottom, row);
+#endif
+        top = std::min (top, row);
+        bottom = std::max (bottom, row);
         if (blocks != nullptr)
-            blocks[(size_t) row * (size_t) buffer.blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
+            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
     };
+    // floor() of a value already known to lie in -1 .. 2^24.
+    const auto floorOf = [] (float v) {
+        int i = (int) v;
+        return (float) i > v ? i - 1 : i;
+    };
+    constexpr float noMask = std::numeric_limits<float>::infinity();
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))
     {
-        // Walk the columns.
+        // Walk the columns: each lights the two rows around the line, shared by its distance.
         if (x1 < x0)
         {
             std::swap (x0, x1);
@@ -763,18 +1070,23 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
         const float k = std::sqrt (q * q + 1.0f);
         const float first = std::max (std::ceil (x0), 0.0f);
-        const float end = std::min (std::ceil (x1), (float) buffer.width);
+        const float end = std::min (std::ceil (x1), (float) width);
         if (! (first < end))
             return;
+        const float lowest = (float) height;
         for (int c = (int) first; c < (int) end; ++c)
         {
             const float y = y0 + ((float) c - x0) * q;
-            const float f = std::floor (y);
-            if (f < -1.0f || f >= (float) buffer.height)
+            if (! (y >= -1.0f && y < lowest))
                 continue;
-            const int row = (int) f;
-            add (c, row, (1.0f - (y - f)) * k);
-            add (c, row + 1, (y - f) * k);
+            const int row = floorOf (y);
+            const float f = (float) row, below = y - f;
+            const float limit = mask != nullptr ? mask[c] : noMask;
+            if (row >= 0 && f < limit)
+                add (c, row, (1.0f - below) * k);
+            const float weight = below * k;
+            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                add (c, row + 1, weight);
         }
     }
     else
@@ -788,19 +1100,26 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         const float q = (x1 - x0) / (y1 - y0);
         const float k = std::sqrt (q * q + 1.0f);
         const float first = std::max (std::ceil (y0), 0.0f);
-        const float end = std::min (std::ceil (y1), (float) buffer.height);
+        const float end = std::min (std::ceil (y1), (float) height);
         if (! (first < end))
             return;
+        const float widest = (float) width;
         for (int r = (int) first; r < (int) end; ++r)
         {
             const float x = x0 + ((float) r - y0) * q;
-            const float f = std::floor (x);
-            if (f < -1.0f || f >= (float) buffer.width)
+            if (! (x >= -1.0f && x < widest))
                 continue;
-            const int column = (int) f;
-            add (column, r, (1.0f - (x - f)) * k);
-            add (column + 1, r, (x - f) * k);
+            const int column = floorOf (x);
+            const float f = (float) column, beyond = x - f, rowValue = (float) r;
+            if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                add (column, r, (1.0f - beyond) * k);
+            const float weight = beyond * k;
+            if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                add (column + 1, r, weight);
         }
     }
+
+    buffer.dirtyTop = top;
+    buffer.dirtyBottom = bottom;
 }
 } // namespace zelk::tornavel::ui

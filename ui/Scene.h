@@ -55,11 +55,10 @@ struct GlowBuffer
     std::vector<float> pixels;             // 4 floats per pixel, row by row
     int width = 0, height = 0;             // physical pixels
     int dirtyTop = 0, dirtyBottom = -1;    // rows touched since the last clear (empty: height, -1)
-    int shownTop = 0, shownBottom = -1;    // rows converted into the image last frame
+    int shownTop = 0, shownBottom = -1;    // rows converted into the picture last frame
     static constexpr int kBlockShift = 4;  // blocks of 16 columns
     int blocksPerRow = 0;
     std::vector<std::uint8_t> dirtyBlocks; // per row, per block: touched since the last clear
-    std::vector<std::uint8_t> shownBlocks; // per row, per block: converted into the image last frame
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
 
     void resize (int newWidth, int newHeight);
@@ -68,7 +67,7 @@ struct GlowBuffer
     bool hasBlocks() const noexcept
     {
         const auto n = (size_t) height * (size_t) blocksPerRow;
-        return n > 0 && dirtyBlocks.size() == n && shownBlocks.size() == n;
+        return n > 0 && dirtyBlocks.size() == n;
     }
     float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
 };
@@ -128,25 +127,44 @@ public:
     std::vector<float> rowMask;
     std::vector<float> terrainMask;
     GlowBuffer glowBuffer;
+    // The frame in physical pixels: the backdrop, the sun, the ground and the converted light,
+    // put together here and drawn onto the target in one blit.
     juce::Image glowImage;
     juce::Image backgroundImage;
     juce::String backgroundKey;
     juce::Image ridgeImage;
     juce::String ridgeKey;
     float ridgeTop = 0.0f; // the highest point of the cached ridge (logical units)
+    // The fill with the sky, and the fill with the sky and the ridge, composed once per change
+    // of either layer: every frame starts as a copy of the second.
+    juce::Image skyBackdrop, backdrop;
+    juce::Colour backdropFill;
 
     // How often each cached layer was drawn anew (the cache tests read them).
     int backgroundBuilds = 0, ridgeBuilds = 0, glowImageBuilds = 0;
 
 private:
+    // The terrain's noise per row distance travelled, n^1.6 for each of its points; 32 slots
+    // hold the 24 rows on show, keyed by the distance modulo 32.
+    static constexpr int kTerrainNoiseRows = 32;
+    struct TerrainNoiseRow
+    {
+        int travelled = 0;
+        bool valid = false;
+        float roughness[kTerrainPoints] {};
+    };
+    TerrainNoiseRow terrainNoise[kTerrainNoiseRows];
+
     void buildFilaments (float width);
     void buildTerrain (float width, float height);
 
-    void paintSkyLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
+    bool paintSkyLayer (float w, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
+    bool paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
+    void composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersChanged);
     void paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours);
-    void paintRidgeLayer (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
-    void paintLight (juce::Graphics& g, float w, float h, float scale, int pxW, int pxH, juce::Colour ink2,
-                     juce::Colour fill, const SceneColours& colours, float level);
+    void paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
+    void paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
+                     const SceneColours& colours, float level);
     void lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
     void convertLight (juce::Colour fill, bool light);
 };

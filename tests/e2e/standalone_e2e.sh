@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# The standalone program as a person meets it, on a virtual display: it starts and shows its
-# window; a click on the next-preset key moves to the next preset; SAVE (the chooser's
-# proposal taken with Return) writes that preset's file into the user's presets folder.
+# The standalone program as a person meets it, on a virtual display:
+#  - it starts and shows its window at the size the settings file holds (85 %);
+#  - a click on the next-preset key moves to the next preset; SAVE (the chooser's proposal
+#    taken with Return) writes that preset's file into the user's presets folder;
+#  - the skin key's view menu, 130 % picked with the keyboard, grows the window to 130 % and
+#    stores 1.3 in the settings file at once;
+#  - closed with the title bar's close key, it quits; started again it comes back at 130 %;
+#  - the MIDI key's PORTS opens the audio and MIDI device settings.
+# Every wait polls with a generous limit, so a loaded machine only makes it slower.
 # usage: standalone_e2e.sh <standalone program> <key-centres helper>
 set -uo pipefail
 app="$1"
@@ -14,8 +20,9 @@ for tool in xvfb-run xdotool; do
     fi
 done
 
+# A screen larger than the window at 130 %, so that its title bar's keys stay on it.
 if [ -z "${ZELK_E2E_DISPLAY_UP:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" env ZELK_E2E_DISPLAY_UP=1 bash "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 2400x1800x24" env ZELK_E2E_DISPLAY_UP=1 bash "$0" "$@"
 fi
 
 home="$(mktemp -d)"
@@ -28,65 +35,220 @@ trap cleanup EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_MUSIC_DIR
 presets="$HOME/Music/Ombrix/ZELK TORNAVEL/Presets"
+# Where the editor keeps its settings (JUCE's properties file on Linux: ~/<folder>/<name>).
+settings="$HOME/Ombrix/ZELK TORNAVEL.settings"
 
-fail() { echo "FAILED: $*"; exit 1; }
+fail() {
+    echo "FAILED: $*"
+    echo "--- visible windows"
+    for id in $(xdotool search --onlyvisible --name '' 2> /dev/null); do
+        echo "$(xdotool getwindowname "$id" 2> /dev/null) | $(xdotool getwindowgeometry "$id" 2> /dev/null | tr '\n' ' ')"
+    done
+    # ZELK_E2E_SCREEN=<file>: keeps the screen as it was (an xwd dump) for a look afterwards.
+    [ -n "${ZELK_E2E_SCREEN:-}" ] && command -v xwd > /dev/null && xwd -root -silent > "$ZELK_E2E_SCREEN"
+    [ -f "$home/app.log" ] && { echo "--- program output"; tail -n 40 "$home/app.log"; }
+    exit 1
+}
 
-# Where the keys sit on the editor, at the scale the settings hold.
-layout="$("$centres")" || fail "the key-centres helper did not run"
-read -r _ editor_w editor_h <<< "$(grep '^editor ' <<< "$layout")"
-read -r _ next_x next_y <<< "$(grep '^next ' <<< "$layout")"
-read -r _ save_x save_y <<< "$(grep '^save ' <<< "$layout")"
-echo "editor ${editor_w}x${editor_h}, next key at $next_x,$next_y, SAVE at $save_x,$save_y"
+# A hand on the mouse is never quite still: the pointer moves a pixel and back. JUCE's X11
+# loop can leave a click or a key that arrived while it painted waiting in Xlib's queue until
+# the next event comes in; a person never notices, a script that holds still would wait forever.
+nudge() {
+    xdotool mousemove_relative 1 0 2> /dev/null
+    xdotool mousemove_relative -- -1 0 2> /dev/null
+}
 
-"$app" > "$home/app.log" 2>&1 &
-app_pid=$!
+# wait_for <seconds> <command...>: runs the command every quarter second until it succeeds.
+wait_for() {
+    local limit=$(( $1 * 4 ))
+    shift
+    for _ in $(seq 1 "$limit"); do
+        "$@" && return 0
+        nudge
+        sleep 0.25
+    done
+    return 1
+}
 
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" --name "ZELK TORNAVEL" | head -n 1)"
-[ -n "$window" ] || fail "no window appeared"
-sleep 2
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x$HEIGHT"
-[ "$WIDTH" -ge "$editor_w" ] && [ "$HEIGHT" -ge "$editor_h" ] || fail "the window is smaller than the editor"
+# The first of the program's visible windows with this exact name (menus are named "menu").
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1; }
+window_shown() { [ -n "$(find_window "$1")" ]; }
+window_gone() { [ -z "$(find_window "$1")" ]; }
 
-# The editor fills the window's bottom, inside the same border on the left, right and bottom.
-border=$(( (WIDTH - editor_w) / 2 ))
-left=$(( X + border ))
-top=$(( Y + HEIGHT - border - editor_h ))
+# Reads the main window's place and size into X, Y, WIDTH, HEIGHT.
+geometry() {
+    local id
+    id="$(find_window "ZELK TORNAVEL")"
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+}
+size_is() { geometry && [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
 
+# The window has settled when two readings half a second apart agree.
+settled_geometry() {
+    local before
+    geometry || return 1
+    before="$X $Y $WIDTH $HEIGHT"
+    sleep 0.5
+    geometry && [ "$before" = "$X $Y $WIDTH $HEIGHT" ]
+}
+
+# Presses are held for a tenth of a second, as a hand holds them.
 click() {
     xdotool mousemove --sync "$1" "$2"
     sleep 0.3
-    xdotool click 1
-    sleep 1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
 }
 
-# The first preset is INIT; the next key moves on to the second row, so the SAVE chooser
-# proposes that row's name. Nothing but the click can have changed the name.
-click $(( left + next_x )) $(( top + next_y ))
-click $(( left + save_x )) $(( top + save_y ))
+press_keys() {
+    local key
+    for key in "$@"; do
+        xdotool keydown "$key"
+        sleep 0.1
+        xdotool keyup "$key"
+        sleep 0.2
+    done
+}
 
-# The chooser opens on top: take its proposal.
-chooser=""
-for _ in $(seq 1 20); do
-    chooser="$(xdotool search --onlyvisible --name "Save these settings" 2> /dev/null | head -n 1)"
-    [ -n "$chooser" ] && break
+# Clicks a key of the editor: its centre in the editor's pixels, the editor sitting at the
+# window's bottom inside the same border on the left, right and bottom.
+click_key() {
+    geometry || fail "the window is gone"
+    local border=$(( (WIDTH - editor_w) / 2 ))
+    click $(( X + border + $1 )) $(( Y + HEIGHT - border - editor_h + $2 ))
+}
+
+# The program has ended once it is gone or only its exit status waits to be collected.
+program_ended() {
+    local state
+    state="$(ps -o stat= -p "$app_pid" 2> /dev/null)"
+    [ -z "$state" ] || [[ "$state" == Z* ]]
+}
+
+# Clicks the title bar's close key, then waits for the program to end by itself.
+close_window() {
+    geometry || fail "the window is gone"
+    click $(( X + WIDTH - close_right )) $(( Y + close_top ))
+    wait_for 60 program_ended || fail "the close key did not end the program"
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+start_program() {
+    "$app" >> "$home/app.log" 2>&1 &
+    app_pid=$!
+    wait_for 90 window_shown "ZELK TORNAVEL" || fail "no window appeared"
+    wait_for 30 settled_geometry || fail "the window never settled"
+}
+
+# Where the keys sit at the stored scale, and the editor's sizes at 85 % and 130 %.
+read_layout() {
+    layout="$("$centres" 0.85 1.3)" || fail "the key-centres helper did not run"
+    read -r _ editor_w editor_h <<< "$(grep '^editor ' <<< "$layout")"
+    read -r _ next_x next_y <<< "$(grep '^next ' <<< "$layout")"
+    read -r _ save_x save_y <<< "$(grep '^save ' <<< "$layout")"
+    read -r _ skin_x skin_y <<< "$(grep '^skin ' <<< "$layout")"
+    read -r _ midi_x midi_y <<< "$(grep '^midi ' <<< "$layout")"
+    read -r _ close_right close_top <<< "$(grep '^close ' <<< "$layout")"
+    read -r _ _ small_w small_h <<< "$(grep '^scale 0.85 ' <<< "$layout")"
+    read -r _ _ large_w large_h <<< "$(grep '^scale 1.3 ' <<< "$layout")"
+}
+
+# Opens a key's menu and picks an item with the arrow keys, as a person can.
+pick_from_menu() {
+    local key_x="$1" key_y="$2"
+    shift 2
+    click_key "$key_x" "$key_y"
+    wait_for 30 window_shown menu || fail "the key at $key_x,$key_y opened no menu"
     sleep 0.5
-done
-[ -n "$chooser" ] || fail "SAVE opened no chooser"
+    press_keys "$@" Return
+    wait_for 30 window_gone menu || fail "the menu stayed open"
+}
+
+scale_stored() {
+    [ -f "$settings" ] || return 1
+    local value
+    value="$(grep -o 'name="scale" val="[^"]*"' "$settings" | sed 's/.*val="//; s/"//')"
+    [ -n "$value" ] && awk -v v="$value" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.001 && d > -0.001) }'
+}
+
+# --- First start, at the stored 85 %.
+mkdir -p "$(dirname "$settings")"
+cat > "$settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="scale" val="0.85"/>
+</PROPERTIES>
+EOF
+
+read_layout
+[ "$editor_w $editor_h" = "$small_w $small_h" ] || fail "the helper sees ${editor_w}x$editor_h, not the stored 85 %"
+echo "editor ${editor_w}x${editor_h}; at 130 % ${large_w}x$large_h"
+
+start_program
+frame_w=$(( WIDTH - editor_w ))
+frame_h=$(( HEIGHT - editor_h ))
+echo "window at $X,$Y size ${WIDTH}x$HEIGHT (frame ${frame_w}x$frame_h)"
+# The frame is a thin border on each side and the title and notice bars above; a window
+# opened at another scale leaves hundreds of pixels instead.
+[ "$frame_w" -ge 0 ] && [ "$frame_w" -le 16 ] && [ $(( frame_w % 2 )) -eq 0 ] \
+    && [ "$frame_h" -ge 0 ] && [ "$frame_h" -le 100 ] \
+    || fail "the window (${WIDTH}x$HEIGHT) does not hold the editor at the stored 85 % (${editor_w}x$editor_h)"
+
+# --- The next-preset key and SAVE. The first preset is INIT; the next key moves on to the
+# second row, so the SAVE chooser proposes that row's name. Nothing but the click can have
+# changed the name.
+click_key "$next_x" "$next_y"
+sleep 1
+click_key "$save_x" "$save_y"
+
+wait_for 60 window_shown "Save these settings" || fail "SAVE opened no chooser"
+chooser="$(find_window "Save these settings")"
 xdotool windowfocus --sync "$chooser" 2> /dev/null || true
 sleep 0.5
-xdotool key --clearmodifiers Return
+press_keys Return
 
-saved=""
-for _ in $(seq 1 20); do
+preset_saved() {
     saved="$(find "$presets" -maxdepth 1 -name '*.tornavel' ! -name '*_temp*' -type f 2> /dev/null | head -n 1)"
-    [ -n "$saved" ] && break
-    sleep 0.5
-done
-[ -n "$saved" ] || fail "no preset file was written into $presets"
+    [ -n "$saved" ]
+}
+wait_for 60 preset_saved || fail "no preset file was written into $presets"
 name="$(basename "$saved" .tornavel)"
 echo "saved: $saved"
 [ "$name" != "INIT" ] || fail "the next-preset key did not change the preset (saved as INIT)"
 grep -q "presetName=\"$name\"" "$saved" || fail "the file does not carry its name"
-kill -0 "$app_pid" 2> /dev/null || fail "the program is gone"
-echo "PASSED: the next preset is $name, saved as $saved"
+wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
+
+# --- The view menu's 130 %: the fifth size, after the two skins and 70 %, 85 %, 100 %, 115 %.
+pick_from_menu "$skin_x" "$skin_y" Down Down Down Down Down Down Down
+wait_for 30 size_is $(( large_w + frame_w )) $(( large_h + frame_h )) \
+    || fail "130 % left the window at ${WIDTH}x$HEIGHT, not $(( large_w + frame_w ))x$(( large_h + frame_h ))"
+echo "130 %: window ${WIDTH}x$HEIGHT"
+wait_for 30 scale_stored 1.3 || fail "the settings file does not store 1.3: $(cat "$settings" 2> /dev/null)"
+
+close_window
+echo "closed with the close key"
+
+# --- Second start: back at 130 %.
+read_layout
+[ "$editor_w $editor_h" = "$large_w $large_h" ] || fail "the helper sees ${editor_w}x$editor_h after the restart, not 130 %"
+start_program
+[ "$WIDTH" -eq $(( large_w + frame_w )) ] && [ "$HEIGHT" -eq $(( large_h + frame_h )) ] \
+    || fail "after a restart the window is ${WIDTH}x$HEIGHT, not $(( large_w + frame_w ))x$(( large_h + frame_h ))"
+echo "restarted at 130 %: window ${WIDTH}x$HEIGHT"
+
+# --- PORTS, the last item of the MIDI key's menu, opens the device settings; Escape closes them.
+pick_from_menu "$midi_x" "$midi_y" Up
+wait_for 30 window_shown "Audio/MIDI Settings" || fail "PORTS opened no device settings"
+echo "PORTS opened the audio and MIDI device settings"
+sleep 0.5
+press_keys Escape
+wait_for 30 window_gone "Audio/MIDI Settings" || fail "Escape left the device settings open"
+
+close_window
+echo "PASSED: the next preset is $name, saved as $saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings"

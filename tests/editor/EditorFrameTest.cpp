@@ -168,6 +168,20 @@ TEST_F (RunningEditor, SetScaleSizesTheWindowAndStoresTheScale)
     EXPECT_EQ (editor->settings->getIntValue ("skin", 1), 0);
 }
 
+TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
+{
+    // On disk before the window closes: a standalone program or host that is killed keeps it.
+    editor->setScale (1.3f);
+    const auto onDisk = zelk::tornavel::editor::openSettingsFile();
+    EXPECT_NEAR (onDisk->getDoubleValue ("scale"), 1.3, 1e-6);
+
+    editor.reset();
+    editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
+    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (1.3f, 1.3f));
+}
+
 TEST (HeardAge, ABlockCountsFor399Ms)
 {
     using zelk::tornavel::editor::heardIsFresh;
@@ -269,4 +283,33 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     setPlain (idx::vaivenFirst, 1.0f);
     editor->timerCallback();
     EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+}
+
+TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
+{
+    auto& repaints = zelk::test::logRepaints (*editor);
+    editor->titleReveal.slots.clear();
+    editor->timerCallback(); // the first tick learns what every part shows
+    auto tickRepaints = [&] {
+        repaints.clear();
+        editor->timerCallback();
+        return repaints.areas;
+    };
+    // Nothing moved (and the lanes' picture asks for its own repaints only while on screen).
+    EXPECT_TRUE (tickRepaints().isEmpty());
+
+    processor->lfoOutputs[1].store (0.5f);
+    EXPECT_EQ (tickRepaints().getBounds(), editor->lfoScopes[1]->getBounds()) << "LFO 2's scope";
+    for (int i = 0; i < zelk::tornavel::ui::LfoScope::kHistory - 1; ++i)
+        (void) tickRepaints();
+    EXPECT_TRUE (tickRepaints().isEmpty()) << "the scope's line stands again";
+
+    setPlain (idx::vaivenFirst + 1, 0.6f); // the ferry knob
+    const auto moved = tickRepaints();
+    EXPECT_TRUE (moved.containsRectangle (editor->vaivenStrip.getBounds()));
+    EXPECT_TRUE (tickRepaints().isEmpty());
+
+    editor->showStatus ("A STATUS");
+    EXPECT_EQ (repaints.areas.getBounds(), zelk::tornavel::editor::statusStrip());
+    EXPECT_TRUE (tickRepaints().isEmpty()) << "a status stays without repainting";
 }

@@ -1,0 +1,115 @@
+// The pad's MIDI menu as the window opens it (run under a virtual display by
+// tests/ui/CMakeLists.txt; skipped elsewhere): a right-click on the pad of the open pad panel
+// pops up the menu for the four pad parameters, titled after the pad, and its first choice
+// learns "padX".
+#include "editor/EditorSettings.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "pad/PadPanel.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace juce
+{
+// JUCE's own one-message step of its dispatch loop (the Linux message queue). The test turns the
+// loop by hand: another test of this process may already have stopped JUCE's dispatch loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// Outside an application JUCE installs no X error handler, and Xlib's default one ends the
+// process on a harmless error. Hosts install their own; so does this test.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
+// The padX..padW parameters.
+constexpr int kPadX = 336;
+
+// Turns the message loop until `done` or for at most ten seconds.
+void runMessagesUntil (const bool& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! done && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+} // namespace
+
+TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
+{
+    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of PadMenuWindow.UnderVirtualDisplay";
+
+    ignoreXErrors();
+    if (auto file = zelk::tornavel::editor::openSettingsFile())
+    {
+        file->clear();
+        file->saveIfNeeded();
+    }
+    ZelkTornavelProcessor processor;
+    std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    // A popup menu stays open only while the process has the keyboard focus.
+    editor->toFront (true);
+
+    editor->toggleZelkPad();
+    ASSERT_NE (editor->padPanel, nullptr);
+    auto& panel = *editor->padPanel;
+
+    juce::StringArray reports;
+    editor->statusCallback = [&reports] (const juce::String& text) { reports.add (text); };
+
+    // The middle of the panel's pad.
+    juce::Point<float> onPad;
+    juce::Timer::callAfterDelay (300, [&]
+    {
+        onPad = panel.padBounds.getCentre().toFloat();
+        zelk::test::Mouse mouse (panel);
+        mouse.rightClick (onPad);
+    });
+
+    juce::Component* menu = nullptr;
+    bool done = false;
+    juce::Timer::callAfterDelay (1200, [&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        {
+            auto* c = juce::Desktop::getInstance().getComponent (i);
+            if (c != editor.get() && c->isVisible())
+                menu = c;
+        }
+        if (menu == nullptr)
+        {
+            done = true;
+            return;
+        }
+        zelk::test::writeSnapshot (menu->createComponentSnapshot (menu->getLocalBounds()), "pad-midi-menu-window");
+        // Past the header to the first item (learn padX), then Return, as a user at the keyboard would.
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        juce::Timer::callAfterDelay (500, [&done] { done = true; });
+    });
+    runMessagesUntil (done);
+
+    EXPECT_FALSE (onPad.isOrigin()) << "the open panel shows its pad";
+    ASSERT_NE (menu, nullptr) << "no popup window appeared";
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), kPadX);
+    ASSERT_FALSE (reports.isEmpty());
+    EXPECT_TRUE (reports[reports.size() - 1].startsWith ("MIDI LEARN  |  ")) << reports[reports.size() - 1];
+
+    editor->removeFromDesktop();
+    editor.reset();
+}
