@@ -1006,6 +1006,12 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
             juce::Graphics layer (laneImage);
             layer.addTransform (toLayer);
             paintLaneBackground (layer, w, h, true);
+            // The background is one colour a pixel row (a vertical gradient over whole pixels):
+            // mending restores it from these rows instead of filling the gradient again.
+            backgroundRows.resize ((size_t) pixelsHigh);
+            const juce::Image::BitmapData pixels (laneImage, 0, 0, 1, pixelsHigh, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < pixelsHigh; ++y)
+                backgroundRows[(size_t) y] = *reinterpret_cast<const juce::PixelRGB*> (pixels.getLinePointer (y));
             paintLanes (layer, geo, looks, nullptr);
         }
         layerLooks = looks;
@@ -1035,10 +1041,21 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     if (changed.isEmpty())
         return true;
 
+    for (const auto& area : changed)
+    {
+        const juce::Image::BitmapData pixels (laneImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                              juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            auto* line = pixels.getLinePointer (y);
+            const auto colour = backgroundRows[(size_t) (area.getY() + y)];
+            for (int x = 0; x < area.getWidth(); ++x)
+                *reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride) = colour;
+        }
+    }
     juce::Graphics layer (laneImage);
     layer.reduceClipRegion (changed);
     layer.addTransform (toLayer);
-    paintLaneBackground (layer, w, h, true);
     paintLanes (layer, geo, looks, &changed);
     ++laneLayerUpdates;
     return true;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class ZelkTornavelProcessor;
 
@@ -176,6 +177,7 @@ private:
     juce::Image laneImage;
     LayerKey laneKey;
     LaneLooks layerLooks;
+    std::vector<juce::PixelRGB> backgroundRows; // the layer's background, a colour a pixel row
     std::array<juce::Rectangle<int>, kLayerElements> layerInk; // each element's pixels in the layer
     juce::Path frameOutline;                                    // the frame, stroked
     juce::Point<int> frameOutlineSize;
