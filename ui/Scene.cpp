@@ -36,6 +36,20 @@ float unitClamp (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
 
+// A cleared ARGB image of the size, reusing the one given when it fits: a layer is redrawn
+// whenever the heat moves by a twelfth, and a fresh image each time would be allocated and
+// cleared (and its pages faulted in) every few frames.
+void makeCleared (juce::Image& image, int width, int height)
+{
+    if (image.isValid() && image.getFormat() == juce::Image::ARGB && image.getWidth() == width && image.getHeight() == height)
+    {
+        image.duplicateIfShared();
+        image.clear (image.getBounds());
+        return;
+    }
+    image = juce::Image (juce::Image::ARGB, width, height, true);
+}
+
 struct Rgb
 {
     float r, g, b;
@@ -676,13 +690,26 @@ bool Scene::paintSkyLayer (float w, float scale, int pxW, int pxH, juce::Colour 
     if (key == backgroundKey && backgroundImage.isValid())
         return false;
 
-    backgroundImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
-    juce::Graphics layer (backgroundImage);
-    layer.addTransform (juce::AffineTransform::scale (scale));
-    layer.setGradientFill (juce::ColourGradient (fill, 0.0f, 0.0f,
-                                                 fill.interpolatedWith (ink2, 0.1f + 0.1f * heatStep), 0.0f, horizon,
-                                                 false));
-    layer.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, horizon));
+    // The gradient is vertical: one column of it is drawn, then copied across each row.
+    juce::Image column (juce::Image::ARGB, 1, pxH, true);
+    {
+        juce::Graphics layer (column);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        layer.setGradientFill (juce::ColourGradient (fill, 0.0f, 0.0f, fill.interpolatedWith (ink2, 0.1f + 0.1f * heatStep), 0.0f,
+                                                     horizon, false));
+        layer.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, horizon));
+    }
+    makeCleared (backgroundImage, pxW, pxH);
+    {
+        const juce::Image::BitmapData from (column, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (backgroundImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < std::min (from.height, to.height); ++y)
+        {
+            const auto colour = *reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+            auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+            std::fill (row, row + to.width, colour);
+        }
+    }
     backgroundKey = key;
     ++backgroundBuilds;
     return true;
@@ -721,7 +748,7 @@ bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, ju
     if (key == ridgeKey && ridgeImage.isValid())
         return false;
 
-    ridgeImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
+    makeCleared (ridgeImage, pxW, pxH);
     juce::Graphics layer (ridgeImage);
     layer.addTransform (juce::AffineTransform::scale (scale));
 
@@ -776,15 +803,16 @@ void Scene::composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersCha
         && backdrop.getWidth() == pxW && backdrop.getHeight() == pxH)
         return;
 
-    skyBackdrop = juce::Image (juce::Image::ARGB, pxW, pxH, false);
+    makeCleared (skyBackdrop, pxW, pxH);
     {
         juce::Graphics g (skyBackdrop);
         g.fillAll (fill);
         g.drawImageAt (backgroundImage, 0, 0);
     }
-    backdrop = skyBackdrop.createCopy();
+    makeCleared (backdrop, pxW, pxH);
     {
         juce::Graphics g (backdrop);
+        g.drawImageAt (skyBackdrop, 0, 0);
         g.drawImageAt (ridgeImage, 0, 0);
     }
     backdropFill = fill;
