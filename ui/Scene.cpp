@@ -1058,6 +1058,15 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         return (float) i > v ? i - 1 : i;
     };
     constexpr float noMask = std::numeric_limits<float>::infinity();
+    // The square root of a value of at least 1, without the library call that errno handling
+    // forces on std::sqrt (the instruction rounds exactly as the library does).
+    const auto rootOf = [] (float v) {
+#if defined(__SSE2__)
+        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+        return std::sqrt (v);
+#endif
+    };
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))
     {
@@ -1068,7 +1077,7 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
             std::swap (y0, y1);
         }
         const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
-        const float k = std::sqrt (q * q + 1.0f);
+        const float k = rootOf (q * q + 1.0f);
         const float first = std::max (std::ceil (x0), 0.0f);
         const float end = std::min (std::ceil (x1), (float) width);
         if (! (first < end))
@@ -1098,7 +1107,7 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
             std::swap (y0, y1);
         }
         const float q = (x1 - x0) / (y1 - y0);
-        const float k = std::sqrt (q * q + 1.0f);
+        const float k = rootOf (q * q + 1.0f);
         const float first = std::max (std::ceil (y0), 0.0f);
         const float end = std::min (std::ceil (y1), (float) height);
         if (! (first < end))
