@@ -1,7 +1,7 @@
 // Where the editor's children sit on the design surface, and what the surface paints behind
 // them. What does not move is painted once into an image per skin, pixel scale, VAIVEN mode and
 // set of lit panels; a frame paints that image and then only what moves (title, status, hint,
-// the FRENO glow).
+// the FRENO glow), and nothing under the step lanes, which paint over all of it.
 #include "editor/ZelkTornavelEditor.h"
 
 #include "processor/ZelkTornavelProcessor.h"
@@ -18,6 +18,8 @@ using zelk::tornavel::Palette;
 
 constexpr float kTitleFontSize = 24.0f;
 constexpr float kTitleGap = 0.45f; // of the display font's height, between the two title words
+constexpr int kTitleBandBottom = 60; // below every glyph of the title, katakana included
+constexpr int kStaticTilePixels = 64;  // the static layer is drawn in parts at most this wide and high
 
 juce::Font captionFont()
 {
@@ -85,6 +87,14 @@ int ZelkTornavelEditor::currentLitMask() const
 
 void ZelkTornavelEditor::paintContent (juce::Graphics& g)
 {
+    // The step lanes paint over all of their bounds but the corners, on every frame: nothing
+    // of the surface's own shows there, so none of it is painted there.
+    if (wheel.isVisible())
+        for (const auto& r : wheelCover (wheel.getBounds()))
+            g.excludeClipRegion (r);
+    if (g.isClipEmpty())
+        return;
+
     const int litMask = currentLitMask();
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
@@ -107,11 +117,13 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (staticLayer.image, juce::AffineTransform::scale (1.0f / pixelScale));
+        drawStaticLayerWithin (g, staticLayer.image.getBounds(), pixelScale);
     }
 
     const auto& palette = zelk::tornavel::currentPalette();
-    paintTitle (g);
+    // The title lies left of the "<" key, within the top row.
+    if (g.clipRegionIntersects ({ 0, 0, prevPresetButton.getX(), kTitleBandBottom }))
+        paintTitle (g);
 
     if (statusText.isNotEmpty())
     {
@@ -129,11 +141,32 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     }
 
     const float freno = engineView.frenoHold;
-    if (freno > 0.02f)
+    if (freno > 0.02f && g.clipRegionIntersects (frenoButton.getBounds().expanded (6)))
     {
         g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * freno)));
         g.drawRoundedRectangle (frenoButton.getBounds().toFloat().expanded (3.0f), 5.0f, 2.0f);
     }
+}
+
+void ZelkTornavelEditor::drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale)
+{
+    // A frame's clip is a few small rectangles; one draw of the whole image would walk its mask
+    // over every row of the surface. So the image is halved until a part misses the clip (and is
+    // left out) or is small enough to draw.
+    juce::Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion ((pixels.toFloat() / pixelScale).getSmallestIntegerContainer()))
+        return;
+    if (pixels.getWidth() > kStaticTilePixels || pixels.getHeight() > kStaticTilePixels)
+    {
+        const auto halves = pixels.getWidth() >= pixels.getHeight()
+                                ? std::make_pair (pixels.withWidth (pixels.getWidth() / 2), pixels.withTrimmedLeft (pixels.getWidth() / 2))
+                                : std::make_pair (pixels.withHeight (pixels.getHeight() / 2), pixels.withTrimmedTop (pixels.getHeight() / 2));
+        drawStaticLayerWithin (g, halves.first, pixelScale);
+        drawStaticLayerWithin (g, halves.second, pixelScale);
+        return;
+    }
+    g.drawImageTransformed (staticLayer.image.getClippedImage (pixels),
+                            juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY()).scaled (1.0f / pixelScale));
 }
 
 void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)

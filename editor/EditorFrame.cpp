@@ -17,6 +17,18 @@ namespace idx = zelk::tornavel::idx;
 constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
+
+// Property names, made once: a juce::Identifier made from text looks its name up in a pool.
+const juce::Identifier& heardProperty()
+{
+    static const juce::Identifier id ("heard");
+    return id;
+}
+const juce::Identifier& shownProperty()
+{
+    static const juce::Identifier id ("shown");
+    return id;
+}
 } // namespace
 
 void ZelkTornavelEditor::timerCallback()
@@ -45,14 +57,14 @@ void ZelkTornavelEditor::timerCallback()
         const auto& sequence = processor.sequenceName;
         const bool due = soundButton.getToggleState() != sound.isNotEmpty()
                          || sequenceButton.getToggleState() != sequence.isNotEmpty()
-                         || soundButton.getProperties()["shown"].toString() != sound
-                         || sequenceButton.getProperties()["shown"].toString() != sequence;
+                         || soundButton.getProperties()[shownProperty()].toString() != sound
+                         || sequenceButton.getProperties()[shownProperty()].toString() != sequence;
         if (due)
         {
             soundButton.setToggleState (sound.isNotEmpty(), juce::dontSendNotification);
             sequenceButton.setToggleState (sequence.isNotEmpty(), juce::dontSendNotification);
-            soundButton.getProperties().set ("shown", sound);
-            sequenceButton.getProperties().set ("shown", sequence);
+            soundButton.getProperties().set (shownProperty(), sound);
+            sequenceButton.getProperties().set (shownProperty(), sequence);
             juce::String tip = "PRESET  " + processor.presetName;
             if (sound.isNotEmpty())
                 tip << "  + SOUND " << sound;
@@ -87,9 +99,9 @@ void ZelkTornavelEditor::timerCallback()
     const float frenoBefore = engineView.frenoHold;
     engineView = processor.engineA.copyDisplay();
 
-    // 9. The step lanes and their scene; the strip follows the ferry every tick.
+    // 9. The step lanes and their scene; the strip follows the ferry, repainting when it moved.
     tickWheel();
-    vaivenStrip.repaint();
+    vaivenStrip.tick();
 
     // 10. VAIVEN PAD mode moved the VAIVEN controls.
     if ((raw (idx::vaivenFirst + 8) > 0.5f) != layoutPadMode)
@@ -133,15 +145,15 @@ void ZelkTornavelEditor::timerCallback()
                 if (std::abs (v - (double) param->getValue()) > 0.004)
                     mark = v;
             }
-            const auto& old = slider->getProperties()["heard"];
+            const auto& old = slider->getProperties()[heardProperty()];
             const bool changed = old.isVoid() != mark.isVoid()
                                  || (! mark.isVoid() && std::abs ((double) old - (double) mark) > kSliderMarkMoves);
             if (changed)
             {
                 if (mark.isVoid())
-                    slider->getProperties().remove ("heard");
+                    slider->getProperties().remove (heardProperty());
                 else
-                    slider->getProperties().set ("heard", mark);
+                    slider->getProperties().set (heardProperty(), mark);
                 slider->repaint();
             }
         }
@@ -150,31 +162,31 @@ void ZelkTornavelEditor::timerCallback()
         {
             const bool heardOn = heard (i) >= 0.5f;
             const bool present = running && heardOn != (raw (i) >= 0.5f);
-            if (present != button->getProperties().contains ("heard"))
+            if (present != button->getProperties().contains (heardProperty()))
             {
                 if (present)
-                    button->getProperties().set ("heard", heardOn);
+                    button->getProperties().set (heardProperty(), heardOn);
                 else
-                    button->getProperties().remove ("heard");
+                    button->getProperties().remove (heardProperty());
                 button->repaint();
             }
         }
 
         const bool glass = raw (idx::engine) >= 0.5f;
+        static const juce::StringArray glassStoneChoices { "12 dB", "24 dB", "SCREAM" };
+        static const juce::String noChoice;
         for (auto [box, i] : boundBoxes)
         {
             const int h = juce::roundToInt (heard (i)), r = juce::roundToInt (raw (i));
             const bool differs = running && h != r;
             const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, i)];
-            juce::StringArray choices = spec.choices;
-            if (i == idx::stone && glass)
-                choices = { "12 dB", "24 dB", "SCREAM" };
+            const auto& choices = i == idx::stone && glass ? glassStoneChoices : spec.choices;
             const int k = running ? h : r;
-            const auto text = k >= 0 && k < choices.size() ? choices[k] : juce::String();
+            const auto& text = k >= 0 && k < choices.size() ? choices.getReference (k) : noChoice;
             // The heard choice is shown without selecting it, so the user can still pick it.
-            if ((bool) box->getProperties()["heard"] != differs || box->getText() != text)
+            if ((bool) box->getProperties()[heardProperty()] != differs || box->getText() != text)
             {
-                box->getProperties().set ("heard", differs);
+                box->getProperties().set (heardProperty(), differs);
                 showComboText (*box, text);
                 box->repaint();
             }

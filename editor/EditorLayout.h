@@ -65,4 +65,12 @@ inline juce::Rectangle<int> titleGlowStrip() { return { 20, 10, 360, 36 }; }
 inline juce::Rectangle<int> statusStrip() { return { 200, 48, 600, 15 }; }
 inline juce::Rectangle<int> statusTextBounds() { return { 200, 49, 600, 13 }; }
 inline juce::Rectangle<int> hintStrip() { return { 24, 64, 600, 30 }; }
+
+// The step lane view paints all of its bounds opaquely but its rounded corners (radius 4): the
+// surface paints nothing of its own under these two rectangles.
+constexpr int kWheelCorner = 4;
+inline std::array<juce::Rectangle<int>, 2> wheelCover (juce::Rectangle<int> wheel)
+{
+    return { wheel.reduced (kWheelCorner, 0), wheel.reduced (0, kWheelCorner) };
+}
 } // namespace zelk::tornavel::editor

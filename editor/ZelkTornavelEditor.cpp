@@ -526,7 +526,23 @@ void ZelkTornavelEditor::keepVaivenBlend()
 //==============================================================================
 void ZelkTornavelEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background]);
+    // The surface paints every pixel it covers; only the window outside it (a host's window of
+    // another shape, the part pixel of its scaled edge) shows this fill.
+    juce::RectangleList<int> uncovered (getLocalBounds());
+    uncovered.subtract (surfaceCover());
+    if (uncovered.isEmpty())
+        return;
+    g.setColour (zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background]);
+    g.fillRectList (uncovered);
+}
+
+juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
+{
+    // The whole pixels inside the scaled surface.
+    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                     (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
+        .getIntersection (getLocalBounds());
 }
 
 void ZelkTornavelEditor::resized()

@@ -48,6 +48,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // The window pixels the scaled design surface covers whole (it paints them all).
+    juce::Rectangle<int> surfaceCover() const;
     void timerCallback() override;
 
     void showStatus (const juce::String& text);
@@ -267,6 +269,8 @@ private:
     };
     int currentLitMask() const;
     void paintStaticLayer (juce::Graphics& g, int litMask);
+    // Draws the part `pixels` (in the layer's pixels) of the static layer where the clip reaches.
+    void drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale);
     void paintTitle (juce::Graphics& g);
     StaticLayer staticLayer;
 

@@ -3,6 +3,8 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
+#include <algorithm>
+
 namespace zelk::tornavel::ui
 {
 namespace
@@ -18,9 +20,13 @@ LfoScope::LfoScope (ZelkTornavelProcessor& p, int index)
 
 void LfoScope::push (float value)
 {
-    history[(size_t) head] = std::isfinite (value) ? juce::jlimit (-1.0f, 1.0f, value) : 0.0f;
+    const float v = std::isfinite (value) ? juce::jlimit (-1.0f, 1.0f, value) : 0.0f;
+    // The ring shifts by one: the line stays as it is only when all sixty values equal the new one.
+    const bool lineMoves = std::any_of (history.begin(), history.end(), [v] (float h) { return h != v; });
+    history[(size_t) head] = v;
     head = (head + 1) % kHistory;
-    repaint();
+    if (lineMoves || isLfoOn() != paintedOn)
+        repaint();
 }
 
 bool LfoScope::isLfoOn() const
@@ -60,7 +66,8 @@ void LfoScope::paint (juce::Graphics& g)
             line.lineTo (point);
     }
 
-    const auto colour = isLfoOn() ? p[Palette::cool].withAlpha ((juce::uint8) 230) : p[Palette::dim].withAlpha ((juce::uint8) 115);
+    paintedOn = isLfoOn();
+    const auto colour = paintedOn ? p[Palette::cool].withAlpha ((juce::uint8) 230) : p[Palette::dim].withAlpha ((juce::uint8) 115);
     g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 

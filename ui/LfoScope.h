@@ -10,7 +10,8 @@ namespace zelk::tornavel::ui
 {
 // A small box drawing the last 60 outputs of one LFO as a line, newest at the right with a dot.
 // The editor's timer pushes the published output every tick (message thread); the line is
-// bright while the LFO's on switch is up and dim while it is off. Pushing allocates nothing.
+// bright while the LFO's on switch is up and dim while it is off. Pushing allocates nothing, and
+// repaints only when the line or its colour moves.
 class LfoScope : public juce::Component
 {
 public:
@@ -18,7 +19,8 @@ public:
 
     LfoScope (ZelkTornavelProcessor& processor, int lfoIndex);
 
-    // Stores one output (-1..1) and repaints the scope.
+    // Stores one output (-1..1) and repaints the scope when its picture moved: a value unlike
+    // one of the last sixty, or the on switch turned since the last paint.
     void push (float value);
     bool isLfoOn() const;
 
@@ -28,5 +30,6 @@ public:
     const int lfoIndex;                  // 0..2: LFO 1 to 3
     std::array<float, kHistory> history {}; // ring; the oldest value sits at head
     int head = 0;                        // where the next value goes
+    bool paintedOn = false;              // the on switch as the last paint drew it
 };
 } // namespace zelk::tornavel::ui

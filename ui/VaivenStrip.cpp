@@ -427,6 +427,51 @@ void VaivenStrip::showShoreMenu (int shore)
 }
 
 //==============================================================================
+bool VaivenStrip::Shown::operator== (const Shown& o) const
+{
+    return skin == o.skin && pad == o.pad && on == o.on && tideOn == o.tideOn && route == o.route && ferry == o.ferry
+           && heardFerry == o.heardFerry && padX == o.padX && padY == o.padY && puckX == o.puckX && puckY == o.puckY
+           && tideShape == o.tideShape && stored == o.stored && shoreNames == o.shoreNames;
+}
+
+VaivenStrip::Shown VaivenStrip::shownNow() const
+{
+    Shown now;
+    now.skin = currentSkin;
+    now.pad = padMode();
+    now.on = raw (kOn) > 0.5f;
+    now.tideOn = raw (kTideOn) > 0.5f;
+    now.route = raw (kRoute);
+    now.ferry = raw (kFerry);
+    now.padX = raw (kPadX);
+    now.padY = raw (kPadY);
+    now.tideShape = raw (kTideShape);
+    // The heard ferry and puck only show while VAIVEN is on.
+    if (now.on)
+    {
+        now.heardFerry = processor.shownFerry.load();
+        now.puckX = processor.shownPuck[0].load();
+        now.puckY = processor.shownPuck[1].load();
+    }
+    for (size_t k = 1; k < 8; ++k)
+    {
+        const auto& shore = processor.shores[k];
+        now.stored[k] = shore.has_value();
+        if (shore.has_value())
+            now.shoreNames[k] = shore->name;
+    }
+    return now;
+}
+
+void VaivenStrip::tick()
+{
+    auto now = shownNow();
+    if (now == lastShown)
+        return;
+    lastShown = std::move (now);
+    repaint();
+}
+
 void VaivenStrip::paint (juce::Graphics& g)
 {
     const auto geo = geometry();

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 // The VAIVEN shore strip. LINE mode: the eight shore boxes A..H and the route line the ferry
@@ -73,12 +74,29 @@ public:
     // The user presets a shore menu offers, sorted by name.
     static juce::Array<juce::File> userPresetFiles();
 
+    // The editor's 33 ms tick: repaints the strip when anything it shows (the switches, the
+    // route, the shores, the ferry and puck, heard or set, the skin) moved since the last tick.
+    void tick();
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    // Everything the strip's picture is drawn from, besides its size.
+    struct Shown
+    {
+        int skin = -1;
+        bool pad = false, on = false, tideOn = false;
+        float route = 0, ferry = 0, heardFerry = 0, padX = 0, padY = 0, puckX = 0, puckY = 0, tideShape = 0;
+        std::array<juce::String, 8> shoreNames;
+        std::array<bool, 8> stored {};
+        bool operator== (const Shown& other) const;
+    };
+    Shown shownNow() const;
+    Shown lastShown;
+
     float raw (int index) const;
     void setParameter (int index, float normalised);
     void report (const juce::String& text) const;

@@ -284,3 +284,32 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     editor->timerCallback();
     EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
 }
+
+TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
+{
+    auto& repaints = zelk::test::logRepaints (*editor);
+    editor->titleReveal.slots.clear();
+    editor->timerCallback(); // the first tick learns what every part shows
+    auto tickRepaints = [&] {
+        repaints.clear();
+        editor->timerCallback();
+        return repaints.areas;
+    };
+    // Nothing moved (and the lanes' picture asks for its own repaints only while on screen).
+    EXPECT_TRUE (tickRepaints().isEmpty());
+
+    processor->lfoOutputs[1].store (0.5f);
+    EXPECT_EQ (tickRepaints().getBounds(), editor->lfoScopes[1]->getBounds()) << "LFO 2's scope";
+    for (int i = 0; i < zelk::tornavel::ui::LfoScope::kHistory - 1; ++i)
+        (void) tickRepaints();
+    EXPECT_TRUE (tickRepaints().isEmpty()) << "the scope's line stands again";
+
+    setPlain (idx::vaivenFirst + 1, 0.6f); // the ferry knob
+    const auto moved = tickRepaints();
+    EXPECT_TRUE (moved.containsRectangle (editor->vaivenStrip.getBounds()));
+    EXPECT_TRUE (tickRepaints().isEmpty());
+
+    editor->showStatus ("A STATUS");
+    EXPECT_EQ (repaints.areas.getBounds(), zelk::tornavel::editor::statusStrip());
+    EXPECT_TRUE (tickRepaints().isEmpty()) << "a status stays without repainting";
+}

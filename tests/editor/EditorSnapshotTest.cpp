@@ -1,7 +1,8 @@
 // The whole window as a user sees it, in both skins, both VAIVEN layouts, at 100 % and 175 %,
 // written to build/snapshots/ to be looked at. The assertions check what a picture can show
 // without comparing pixels: every panel and control area holds drawing, and the cached static
-// layer is reused until the skin, the size or a lit panel changes.
+// layer is reused until the skin, the size or a lit panel changes. A frame's repaint of a few
+// areas must paint there what a paint of the whole window paints.
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -9,6 +10,11 @@
 #include "ui/Skins.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -107,4 +113,129 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
     editor->timerCallback();
     frame();
     EXPECT_EQ (editor->staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
+}
+
+namespace
+{
+// An editor on a fresh settings file, the title as it stands after its reveal.
+struct PaintedEditor
+{
+    PaintedEditor()
+    {
+        if (auto file = openSettingsFile())
+            file->clear();
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
+    }
+    void set (int i, float plain) { processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain)); }
+    void settle()
+    {
+        editor->timerCallback();
+        editor->titleReveal.slots.clear();
+    }
+
+    zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
+    ZelkTornavelProcessor processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+};
+
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> r)
+{
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
+                                                     (int) std::floor (r.getRight()), (int) std::floor (r.getBottom()));
+}
+} // namespace
+
+TEST (EditorPainting, TheStepLanesCoverTheirBoundsButTheCorners)
+{
+    // The surface paints nothing of its own under the lanes' cover: the lanes must paint every
+    // pixel of it opaquely, in both skins, on both engines, at any size.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    for (int skin : { 0, 1 })
+        for (float engine : { 0.0f, 1.0f })
+            for (float scale : { 1.0f, 1.75f, 1.3f })
+            {
+                SCOPED_TRACE (juce::String (skin) + " " + juce::String (engine) + " " + juce::String (scale));
+                p.editor->applySkin (skin);
+                p.set (idx::engine, engine);
+                p.settle();
+                const auto image = zelk::test::render (p.editor->wheel, scale);
+                int uncovered = 0;
+                for (const auto& r : wheelCover (p.editor->wheel.getLocalBounds()))
+                {
+                    const auto pixels = wholePixelsWithin (r.toFloat() * scale).getIntersection (image.getBounds());
+                    ASSERT_FALSE (pixels.isEmpty());
+                    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                            uncovered += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+                }
+                EXPECT_EQ (uncovered, 0);
+            }
+}
+
+TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
+{
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = *p.editor;
+    p.set (idx::lfoFirst, 1.0f);
+    p.set (idx::vaivenFirst, 1.0f);
+    for (int skin : { 0, 1 })
+        for (float scale : { 1.0f, 1.75f, 1.3f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
+            editor.applySkin (skin);
+            editor.setScale (scale);
+            p.settle();
+            editor.showStatus ("A STATUS");
+            const auto whole = zelk::test::render (editor);
+
+            // What moves on stage: the lanes, the scopes, a knob, the strip, the status line.
+            juce::RectangleList<int> moved;
+            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.wheel, editor.lfoScopes[0].get(),
+                                                                                 editor.lfoScopes[2].get(), &editor.edgeKnob,
+                                                                                 &editor.vaivenStrip })
+                moved.add ((c->getBounds().toFloat() * scale).getSmallestIntegerContainer());
+            moved.add ((statusStrip().toFloat() * scale).getSmallestIntegerContainer());
+
+            auto frame = whole.createCopy();
+            {
+                juce::Graphics g (frame);
+                g.setColour (juce::Colours::magenta);
+                g.fillRectList (moved);
+                g.reduceClipRegion (moved);
+                editor.paintEntireComponent (g, true);
+            }
+            // The picture's light buffer may round a level apart from one paint to the next; a
+            // part left unpainted or painted wrong shows far more.
+            auto apart = [] (juce::Colour a, juce::Colour b) {
+                return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                   std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            };
+            int differing = 0;
+            for (const auto& r : moved)
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    for (int x = r.getX(); x < r.getRight(); ++x)
+                        differing += apart (frame.getPixelAt (x, y), whole.getPixelAt (x, y)) > 3 ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+}
+
+TEST (EditorPainting, AWindowOfAnotherShapeShowsTheBackgroundOutsideTheSurface)
+{
+    // A host may size the window freely; the surface scales with the width and the rest of the
+    // window shows the background.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    for (int skin : { 0, 1 })
+    {
+        p.editor->applySkin (skin);
+        p.editor->setSize (1200, 1200); // the surface covers 1200 x 1036.8
+        p.settle();
+        const auto image = zelk::test::render (*p.editor);
+        const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
+        for (auto at : { juce::Point<int> (5, 1100), juce::Point<int> (600, 1037), juce::Point<int> (1100, 1195) })
+            EXPECT_EQ (image.getPixelAt (at.x, at.y), background) << at.toString();
+        EXPECT_NE (image.getPixelAt (600, 1000), background) << "the surface itself";
+    }
 }

@@ -19,6 +19,9 @@
 //   auto items = zelk::test::menuItems (buildSomeMenu (...));  // ids, texts, headers, ticks
 //   handleSomeMenuResult (..., items[1].id);
 //
+//   auto& repaints = zelk::test::logRepaints (view);           // what repaint() asked for since
+//   view.tick(); EXPECT_TRUE (repaints.isEmpty());             // ... the log's last clear()
+//
 // HOME already points at a temporary folder (the shared test main).
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,6 +74,41 @@ inline juce::File writeSnapshot (const juce::Image& image, const juce::String& n
 inline juce::File snapshot (juce::Component& component, const juce::String& name, float scale = 1.0f)
 {
     return writeSnapshot (render (component, scale), name);
+}
+
+// The repaints a component and its children ask for, in the component's own coordinates, as a
+// window's peer would collect them. The component owns the log (it is made visible); painting it
+// still paints it as usual.
+//   auto& repaints = zelk::test::logRepaints (view);  ...  repaints.areas, repaints.clear()
+struct RepaintLog : public juce::CachedComponentImage
+{
+    explicit RepaintLog (juce::Component& c) : owner (c) {}
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        areas.add (owner.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    bool isEmpty() const { return areas.isEmpty(); }
+    void clear() { areas.clear(); }
+
+    juce::Component& owner;
+    juce::RectangleList<int> areas;
+};
+
+inline RepaintLog& logRepaints (juce::Component& component)
+{
+    auto* log = new RepaintLog (component);
+    component.setCachedComponentImage (log);
+    component.setVisible (true);
+    return *log;
 }
 
 // True when some pixel of the area differs from the area's first pixel: something was drawn.

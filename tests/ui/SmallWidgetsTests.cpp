@@ -115,6 +115,43 @@ TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
     }
 }
 
+TEST (LfoScope, RepaintsOnlyWhenItsLineOrColourMoves)
+{
+    ZelkTornavelProcessor processor;
+    ui::LfoScope scope (processor, 0);
+    scope.setBounds (0, 0, 76, 24);
+    auto& repaints = zelk::test::logRepaints (scope);
+    auto pushRepaints = [&] (float value) {
+        repaints.clear();
+        scope.push (value);
+        return ! repaints.isEmpty();
+    };
+    auto paint = [&] { (void) zelk::test::render (scope); };
+    paint();
+
+    // A stopped LFO: sixty zeros and a zero draw the same flat line.
+    EXPECT_FALSE (pushRepaints (0.0f));
+    EXPECT_TRUE (pushRepaints (0.5f)) << "the newest value moved";
+    for (int i = 0; i < ui::LfoScope::kHistory - 1; ++i)
+        EXPECT_TRUE (pushRepaints (0.5f)) << "older values still differ, the line scrolls: " << i;
+    EXPECT_FALSE (pushRepaints (0.5f)) << "sixty equal values: the line stands";
+    EXPECT_TRUE (pushRepaints (std::numeric_limits<float>::quiet_NaN())) << "drawn as 0";
+    EXPECT_TRUE (pushRepaints (0.5f));
+
+    for (int i = 0; i < ui::LfoScope::kHistory; ++i)
+        scope.push (-1.0f);
+    EXPECT_FALSE (pushRepaints (-7.0f)) << "kept inside the box: the same line";
+
+    // The on switch changes the line's colour; once painted in it, a steady line stays.
+    processor.params[320]->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (pushRepaints (-1.0f));
+    EXPECT_TRUE (pushRepaints (-1.0f)) << "not painted yet in the new colour";
+    paint();
+    EXPECT_FALSE (pushRepaints (-1.0f));
+    processor.params[320]->setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (pushRepaints (-1.0f));
+}
+
 TEST (IconKey, DrawsItsGlyphAndNothingOutsideTheEight)
 {
     LookAndFeel look;

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -527,6 +530,51 @@ TEST (VaivenStripMenu, AChoiceLandsOnAStateTheHostLoadedOnItsThread)
     EXPECT_EQ (fixture.processor.shores[1]->name, "The Black Glass");
     ASSERT_TRUE (fixture.processor.shores[2].has_value());
     EXPECT_EQ (fixture.processor.shores[2]->name, "INIT");
+}
+
+TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
+{
+    Strip s;
+    auto& repaints = zelk::test::logRepaints (s.strip);
+    auto tickRepaints = [&] {
+        repaints.clear();
+        s.strip.tick();
+        return ! repaints.isEmpty();
+    };
+    (void) tickRepaints(); // the first tick learns what is shown
+    EXPECT_FALSE (tickRepaints());
+
+    // Each road to the picture repaints once; the tick after it has nothing new to show.
+    const std::vector<std::pair<const char*, std::function<void()>>> roads {
+        { "VAIVEN on", [&] { s.set (kOn, 1.0f); } },
+        { "the knob's ferry", [&] { s.set (kFerry, 0.7f); } },
+        { "the heard ferry", [&] { s.processor.shownFerry = 0.25f; } },
+        { "the route", [&] { s.set (kRoute, 4.0f); } },
+        { "a shore taken", [&] { s.choose (3, 100 + factoryRow ("INIT")); } },
+        { "a shore taken under another name", [&] { s.choose (3, 100 + factoryRow ("The Black Glass")); } },
+        { "a shore emptied", [&] { s.choose (3, 2); } },
+        { "PAD mode", [&] { s.set (kPad, 1.0f); } },
+        { "PAD X", [&] { s.set (kPadX, 0.2f); } },
+        { "PAD Y", [&] { s.set (kPadY, 0.8f); } },
+        { "the heard puck", [&] { s.processor.shownPuck[1] = 0.9f; } },
+        { "the tide", [&] { s.set (kTideOn, 1.0f); } },
+        { "the tide's shape", [&] { s.set (kTideShape, 2.0f); } },
+        { "the skin", [&] { zelk::tornavel::currentSkin = 1 - zelk::tornavel::currentSkin; } },
+    };
+    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+    for (const auto& [name, change] : roads)
+    {
+        change();
+        EXPECT_TRUE (tickRepaints()) << name;
+        EXPECT_FALSE (tickRepaints()) << name;
+    }
+
+    // While VAIVEN is off the heard ferry and puck are not drawn, so they repaint nothing.
+    s.set (kOn, 0.0f);
+    (void) tickRepaints();
+    s.processor.shownFerry = 0.75f;
+    s.processor.shownPuck[0] = 0.1f;
+    EXPECT_FALSE (tickRepaints());
 }
 
 TEST (VaivenStrip, Snapshots)
