@@ -364,17 +364,22 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const auto heardColour = side == "light" ? p[Palette::ink] : p[Palette::warm];
     const float R = layout.radius;
 
-    // The ticks show what is heard; the pointer shows the knob's own value.
-    const auto unlit = p[Palette::shade].brighter (0.3f);
+    // The ticks show what is heard; the pointer shows the knob's own value. The ticks of each
+    // colour are filled as one path: they never overlap, and one fill costs what one tick did.
+    juce::Path litTicks, unlitTicks;
     for (int i = 0; i < layout.tickCount; ++i)
     {
         const float angle = layout.tickAngle (i);
         const bool lit = layout.tickLit (i);
-        g.setColour (lit ? accent : unlit);
-        g.drawLine (juce::Line<float> (onCircle (layout.centre, R - 1.0f, angle),
-                                       onCircle (layout.centre, lit ? R - 6.0f : R - 3.5f, angle)),
-                    lit ? 2.0f : 1.0f);
+        (lit ? litTicks : unlitTicks)
+            .addLineSegment (juce::Line<float> (onCircle (layout.centre, R - 1.0f, angle),
+                                                onCircle (layout.centre, lit ? R - 6.0f : R - 3.5f, angle)),
+                             lit ? 2.0f : 1.0f);
     }
+    g.setColour (p[Palette::shade].brighter (0.3f));
+    g.fillPath (unlitTicks);
+    g.setColour (accent);
+    g.fillPath (litTicks);
 
     if (heardPosition (slider))
     {
