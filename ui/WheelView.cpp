@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zelk::tornavel::ui
 {
@@ -575,6 +576,122 @@ void WheelView::resized()
 }
 
 //==============================================================================
+namespace
+{
+// The software renderer keeps the transform from user space to device pixels to itself; the
+// lanes' layer needs it to lay its pixels exactly on the device's, also where the view's origin
+// falls between two device pixels (a fractional window scale).
+struct RendererTransform : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static std::optional<juce::AffineTransform> of (juce::LowLevelGraphicsContext& context)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+        if (renderer == nullptr)
+            return std::nullopt;
+        auto states = &RendererTransform::stack;
+        return (renderer->*states)->transform.getTransform();
+    }
+};
+
+// Where the view's origin lands on the device and at what scale, when the mapping is a plain
+// scale and offset (no rotation or shear, the same scale on both axes); nothing otherwise.
+std::optional<juce::AffineTransform> scaleAndOffsetOf (juce::Graphics& g)
+{
+    const auto t = RendererTransform::of (g.getInternalContext());
+    if (! t.has_value())
+        return std::nullopt;
+    const bool plain = t->mat01 == 0.0f && t->mat10 == 0.0f && t->mat00 >= 0.05f && t->mat00 <= 16.0f
+                       && std::abs (t->mat00 - t->mat11) <= 1.0e-5f * t->mat00 && std::isfinite (t->mat02)
+                       && std::isfinite (t->mat12) && std::abs (t->mat02) < 1.0e6f && std::abs (t->mat12) < 1.0e6f;
+    return plain ? t : std::nullopt;
+}
+
+// The fraction of a device pixel by which an origin misses the grid, in the 256ths the renderer
+// resolves, in [0, 1).
+float phaseOf (float origin)
+{
+    const float phase = std::round ((origin - std::floor (origin)) * 256.0f) / 256.0f;
+    return phase >= 1.0f ? 0.0f : phase;
+}
+
+constexpr int kMaxLayerPixels = 8192;
+} // namespace
+
+bool WheelView::TabLook::operator== (const TabLook& o) const
+{
+    return shown == o.shown && hovered == o.hovered && held == o.held && withinLongest == o.withinLongest
+           && playing == o.playing && withinLength == o.withinLength && edges == o.edges;
+}
+
+bool WheelView::ColumnLook::operator== (const ColumnLook& o) const
+{
+    return step == o.step && shape == o.shape && strikes == o.strikes && edge == o.edge && bite == o.bite && pulse == o.pulse
+           && within == o.within && playing == o.playing && ghost == o.ghost && hovered == o.hovered && vowelMark == o.vowelMark;
+}
+
+bool WheelView::MarkerLook::operator== (const MarkerLook& o) const
+{
+    return length == o.length && page == o.page && hovered == o.hovered;
+}
+
+bool WheelView::LayerKey::operator== (const LayerKey& o) const
+{
+    return colours == o.colours && displayTypeface == o.displayTypeface && glass == o.glass && width == o.width
+           && height == o.height && scale == o.scale && phaseX == o.phaseX && phaseY == o.phaseY && lookAndFeel == o.lookAndFeel;
+}
+
+WheelView::LaneLooks WheelView::currentLooks (const Geometry&) const
+{
+    const auto& d = lastSnapshot;
+    const bool heard = heardIsCurrent (processor);
+    const auto shown = [this, heard] (int index) {
+        return heard ? processor.heardValues[index].load (std::memory_order_relaxed) : rawValue (index);
+    };
+    LaneLooks looks;
+
+    const int longest = *std::max_element (std::begin (d.laneLength), std::end (d.laneLength));
+    for (int i = 0; i < kPages; ++i)
+    {
+        auto& tab = looks.tabs[(size_t) i];
+        const int first = kStepsPerPage * i;
+        tab.shown = i == page;
+        tab.hovered = hoverZone == pageTab && hoverStep == i;
+        tab.held = tab.shown && ! followPage;
+        tab.withinLongest = first < longest;
+        tab.playing = d.running != 0 && d.lanePos[0] >= first && d.lanePos[0] < first + kStepsPerPage ? d.lanePos[0] - first : -1;
+        tab.withinLength = juce::jlimit (0, kStepsPerPage, d.laneLength[0] - first);
+        for (int j = 0; j < kStepsPerPage; ++j)
+            tab.edges[(size_t) j] = shown (idx::edgeStep0 + first + j);
+    }
+
+    const bool glass = glassShown();
+    const bool voice = shown (idx::voiceOn) >= 0.5f;
+    for (int j = 0; j < kStepsPerPage; ++j)
+    {
+        auto& column = looks.columns[(size_t) j];
+        const int s = kStepsPerPage * page + j;
+        column.step = s;
+        column.edge = shown (idx::edgeStep0 + s);
+        column.bite = shown (idx::biteStep0 + s);
+        column.shape = (int) shown (idx::shapeStep0 + s);
+        column.strikes = juce::jlimit (1, 4, (int) shown (idx::strikesStep0 + s));
+        for (int lane = 0; lane < kLanes; ++lane)
+        {
+            column.within[(size_t) lane] = s < d.laneLength[lane];
+            column.playing[(size_t) lane] = column.within[(size_t) lane] && s == d.lanePos[lane];
+        }
+        column.ghost = d.voice2.inUse == 1 && s == d.lagPos[0];
+        column.hovered = hoverStep == s && (hoverZone == edgeLane || hoverZone == biteLane);
+        column.pulse = column.playing[0] ? 0.55f + 0.45f * flash : 0.0f;
+        column.vowelMark = glass && column.within[2] && column.shape >= 5 && column.shape <= 9 && voice;
+    }
+
+    for (int lane = 0; lane < kLanes; ++lane)
+        looks.markers[(size_t) lane] = { d.laneLength[lane], page, hoverZone == edgeLength + lane };
+    return looks;
+}
+
+//==============================================================================
 void WheelView::drawLengthMarker (juce::Graphics& g, float top, float height, int length, int zone) const
 {
     if (! (kStepsPerPage * page < length && length <= kStepsPerPage * page + kStepsPerPage))
@@ -590,76 +707,53 @@ void WheelView::drawLengthMarker (juce::Graphics& g, float top, float height, in
     g.drawLine (x, top + height - 1.0f, x - 3.0f, top + height - 1.0f, 1.0f);
 }
 
-void WheelView::paintTabs (juce::Graphics& g, const Geometry& geo)
+void WheelView::paintTab (juce::Graphics& g, const Geometry& geo, int i, const TabLook& look) const
 {
     const auto& palette = currentPalette();
-    const auto& d = lastSnapshot;
-    const int longest = *std::max_element (std::begin (d.laneLength), std::end (d.laneLength));
-    auto small = smallFont();
+    const auto tab = geo.tab (i);
+    const float q = tab.getWidth() / 16.0f;
 
-    for (int i = 0; i < kPages; ++i)
+    g.setColour (palette[Palette::well].brighter (look.shown ? 0.15f : 0.05f));
+    g.fillRoundedRectangle (tab, 2.0f);
+
+    for (int j = 0; j < kStepsPerPage; ++j)
     {
-        const auto tab = geo.tab (i);
-        const bool shown = i == page;
-        const float q = tab.getWidth() / 16.0f;
+        const float barHeight = std::max (1.0f, 7.0f * look.edges[(size_t) j]);
+        if (j == look.playing)
+            g.setColour (palette[Palette::cool].brighter (0.5f));
+        else if (j < look.withinLength)
+            g.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x8c));
+        else
+            g.setColour (palette[Palette::dim].withAlpha ((juce::uint8) 0x33));
+        g.fillRect (juce::Rectangle<float> (tab.getX() + 0.2f * q + (float) j * q, tab.getY() + 8.0f - barHeight, 0.6f * q, barHeight));
+    }
 
-        g.setColour (palette[Palette::well].brighter (shown ? 0.15f : 0.05f));
-        g.fillRoundedRectangle (tab, 2.0f);
+    const auto outline = look.shown ? palette[Palette::cool] : look.hovered ? palette[Palette::ink] : palette[Palette::dim];
+    const juce::uint8 alpha = look.shown ? 0xe6 : (look.withinLongest ? 0x80 : 0x40);
+    g.setColour (outline.withAlpha (alpha));
+    g.drawRoundedRectangle (tab, 2.0f, look.shown ? 1.1f : 0.7f);
 
-        for (int j = 0; j < kStepsPerPage; ++j)
-        {
-            const int t = kStepsPerPage * i + j;
-            const float barHeight = std::max (1.0f, 7.0f * shownValue (idx::edgeStep0 + t));
-            if (t == d.lanePos[0] && d.running != 0)
-                g.setColour (palette[Palette::cool].brighter (0.5f));
-            else if (t < d.laneLength[0])
-                g.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x8c));
-            else
-                g.setColour (palette[Palette::dim].withAlpha ((juce::uint8) 0x33));
-            g.fillRect (juce::Rectangle<float> (tab.getX() + 0.2f * q + (float) j * q, tab.getY() + 8.0f - barHeight, 0.6f * q, barHeight));
-        }
-
-        const bool hovered = hoverZone == pageTab && hoverStep == i;
-        const auto outline = shown ? palette[Palette::cool] : hovered ? palette[Palette::ink] : palette[Palette::dim];
-        const juce::uint8 alpha = shown ? 0xe6 : (kStepsPerPage * i < longest ? 0x80 : 0x40);
-        g.setColour (outline.withAlpha (alpha));
-        g.drawRoundedRectangle (tab, 2.0f, shown ? 1.1f : 0.7f);
-
-        if (shown && ! followPage)
-        {
-            g.setColour (palette[Palette::dim].withAlpha ((juce::uint8) 0xcc));
-            g.setFont (small);
-            g.drawText ("HELD", juce::Rectangle<float> (tab.getX(), tab.getY(), std::max (0.0f, tab.getWidth() - 3.0f), 9.0f),
-                        juce::Justification::centredRight, false);
-        }
+    if (look.held)
+    {
+        g.setColour (palette[Palette::dim].withAlpha ((juce::uint8) 0xcc));
+        g.setFont (smallFont());
+        g.drawText ("HELD", juce::Rectangle<float> (tab.getX(), tab.getY(), std::max (0.0f, tab.getWidth() - 3.0f), 9.0f),
+                    juce::Justification::centredRight, false);
     }
 }
 
-void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j)
+juce::Path WheelView::shardPath (const Geometry& geo, int j, const ColumnLook& look, float& apexX) const
 {
-    const auto& palette = currentPalette();
-    const auto& d = lastSnapshot;
-    const bool glass = glassShown();
-    const float c = geo.column, e0 = geo.edgeHeight, t0 = geo.lanesTop;
-    const float bottom = t0 + e0;
-
-    const int s = kStepsPerPage * page + j;
+    const float c = geo.column, bottom = geo.lanesTop + geo.edgeHeight;
     const float x = kLeft + (float) j * c, centre = x + c / 2.0f;
-    const float e = shownValue (idx::edgeStep0 + s), b = shownValue (idx::biteStep0 + s);
-    const bool in = s < d.laneLength[0];
-    const bool playing = in && s == d.lanePos[0];
-    const bool ghost = d.voice2.inUse == 1 && s == d.lagPos[0];
-    const bool hovered = hoverStep == s && (hoverZone == edgeLane || hoverZone == biteLane);
-    const float f = playing ? 0.55f + 0.45f * flash : 0.0f;
-    const float m = in ? 1.0f : 0.28f;
-    const float top = bottom - (0.92f * e + 0.08f) * e0;
+    const float top = bottom - (0.92f * look.edge + 0.08f) * geo.edgeHeight;
     const float height = bottom - top;
 
-    // 1. The shard: a blade in KNIFE, a splinter of the step's own shape in GLASS.
     juce::Path shard;
-    float apexX = centre, left = x + 2.0f;
-    if (! glass)
+    apexX = centre;
+    if (! glassShown())
     {
+        // A blade.
         shard.startNewSubPath (centre - 0.22f * c, bottom);
         shard.lineTo (centre - 0.22f * c, top + 0.22f * height);
         shard.quadraticTo (centre - 0.22f * c, top, centre + 0.154f * c, top);
@@ -669,10 +763,11 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j)
     }
     else
     {
+        // A splinter of the step's own shape, the same from frame to frame.
         float u[5];
         for (int i = 0; i < 5; ++i)
-            u[i] = hash24 ((std::uint32_t) s * sceneHash::p5 + kSplinterSeeds[i]);
-        const float right = x + c - 2.0f, span = right - left;
+            u[i] = hash24 ((std::uint32_t) look.step * sceneHash::p5 + kSplinterSeeds[i]);
+        const float left = x + 2.0f, right = x + c - 2.0f, span = right - left;
         apexX = left + (0.3f + 0.4f * u[0]) * span;
         shard.startNewSubPath (left, bottom);
         shard.lineTo (left + 0.08f * u[2] * span, top + (0.15f + 0.3f * u[1]) * height);
@@ -681,6 +776,27 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j)
         shard.lineTo (right, bottom);
         shard.closeSubPath();
     }
+    return shard;
+}
+
+void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, const ColumnLook& look) const
+{
+    const auto& palette = currentPalette();
+    const bool glass = glassShown();
+    const float c = geo.column, e0 = geo.edgeHeight, t0 = geo.lanesTop;
+    const float bottom = t0 + e0;
+
+    const float x = kLeft + (float) j * c, left = x + 2.0f;
+    const float b = look.bite;
+    const bool playing = look.playing[0];
+    const float f = look.pulse;
+    const float m = look.within[0] ? 1.0f : 0.28f;
+    const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
+    const float height = bottom - top;
+
+    // 1. The shard: a blade in KNIFE, a splinter of the step's own shape in GLASS.
+    float apexX = 0.0f;
+    const auto shard = shardPath (geo, j, look, apexX);
 
     // 2. Fill.
     g.setGradientFill (juce::ColourGradient (palette[Palette::cool].withAlpha (alphaByte ((0.4f * f + 0.35f * b + 0.1f) * m)), apexX, top,
@@ -690,63 +806,242 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j)
     // 3. Outline.
     const juce::PathStrokeType flat (playing ? 1.3f : 0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     const auto outline = playing ? palette[Palette::cool].brighter (0.4f)
-                         : hovered ? palette[Palette::ink]
-                                   : palette[Palette::dim].interpolatedWith (palette[Palette::cool], b);
+                         : look.hovered ? palette[Palette::ink]
+                                        : palette[Palette::dim].interpolatedWith (palette[Palette::cool], b);
     g.setColour (outline.withAlpha (alphaByte ((0.55f + 0.45f * std::max (f, b)) * m)));
     g.strokePath (shard, flat);
 
     // 4. Vowel mark, GLASS only, while VOICE sounds the step's vowel.
-    const int shapeValue = (int) shownValue (idx::shapeStep0 + s);
-    if (glass && s < d.laneLength[2] && shapeValue >= 5 && shapeValue <= 9 && shownValue (idx::voiceOn) >= 0.5f)
+    if (look.vowelMark)
     {
         g.setColour (palette[Palette::warm].withAlpha (alphaByte ((0.55f + 0.45f * f) * m)));
         g.strokePath (shard, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         if (height > 16.0f)
         {
             g.setFont (displayFont (9.0f));
-            g.drawText (shapeLabel (shapeValue, true), juce::Rectangle<float> (x, bottom - 15.0f, c, 12.0f), juce::Justification::centred, false);
+            g.drawText (shapeLabel (look.shape, true), juce::Rectangle<float> (x, bottom - 15.0f, c, 12.0f), juce::Justification::centred, false);
         }
     }
 
     // 5. Cut line.
     g.setColour (palette[Palette::ink].withAlpha (alphaByte ((glass ? 0.6f * b : 0.6f * b + 0.15f) * m)));
     if (! glass)
-        g.drawLine (centre + 0.22f * c, top + 0.12f * height, centre + 0.22f * c, bottom - 2.0f, 0.7f);
+        g.drawLine (x + c / 2.0f + 0.22f * c, top + 0.12f * height, x + c / 2.0f + 0.22f * c, bottom - 2.0f, 0.7f);
     else
         g.drawLine (apexX, top + 3.0f, apexX - 0.3f * (apexX - left), bottom - 3.0f, 0.7f);
 
     // 6. The step the lagging FINE STONE filter is on.
-    if (ghost)
+    if (look.ghost)
     {
         g.setColour (palette[Palette::warm].withAlpha ((juce::uint8) 0xe6));
         g.drawLine (x + 2.0f, top - 3.0f, x + c - 2.0f, top - 3.0f, 1.2f);
     }
 
     // 7. BITE bar.
-    const bool biteIn = s < d.laneLength[1];
+    const bool biteIn = look.within[1];
     const float biteHeight = std::max (1.0f, 10.0f * b);
-    const auto biteColour = biteIn && s == d.lanePos[1] ? palette[Palette::cool].brighter (0.3f) : palette[Palette::dim];
+    const auto biteColour = look.playing[1] ? palette[Palette::cool].brighter (0.3f) : palette[Palette::dim];
     g.setColour (biteColour.withAlpha ((juce::uint8) (biteIn ? 0xd9 : 0x40)));
     g.fillRect (juce::Rectangle<float> (x + 0.3f * c, t0 + e0 + 12.0f - biteHeight, 0.4f * c, biteHeight));
 
     // 8. SHAPE label.
-    const bool vowel = shapeValue >= 5 && shapeValue <= 9;
+    const bool vowel = look.shape >= 5 && look.shape <= 9;
     const auto readable = readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
     const auto faded = mutedInk (palette[Palette::dim], palette[Palette::panel]);
     juce::Colour labelColour = faded;
-    if (s < d.laneLength[2])
-        labelColour = s == d.lanePos[2] ? palette[Palette::cool].brighter (0.4f)
-                      : vowel           ? palette[Palette::warm].withAlpha ((juce::uint8) 0xd9)
-                                        : readable;
+    if (look.within[2])
+        labelColour = look.playing[2] ? palette[Palette::cool].brighter (0.4f)
+                      : vowel         ? palette[Palette::warm].withAlpha ((juce::uint8) 0xd9)
+                                      : readable;
     g.setColour (labelColour);
     g.setFont (vowel ? displayFont (10.0f) : smallFont());
-    g.drawText (shapeLabel (shapeValue, glass), juce::Rectangle<float> (x, t0 + e0 + 13.0f, c, 13.0f), juce::Justification::centred, false);
+    g.drawText (shapeLabel (look.shape, glass), juce::Rectangle<float> (x, t0 + e0 + 13.0f, c, 13.0f), juce::Justification::centred, false);
 
     // 9. STRIKES dots.
-    const int count = juce::jlimit (1, 4, (int) shownValue (idx::strikesStep0 + s));
-    g.setColour (s < d.laneLength[3] ? (s == d.lanePos[3] ? palette[Palette::cool].brighter (0.4f) : readable) : faded);
+    const int count = look.strikes;
+    g.setColour (look.within[3] ? (look.playing[3] ? palette[Palette::cool].brighter (0.4f) : readable) : faded);
     for (int k = 0; k < count; ++k)
         g.fillEllipse (x + (c - (4.0f * (float) count - 1.6f)) / 2.0f + 4.0f * (float) k, t0 + e0 + 29.8f, 2.4f, 2.4f);
+}
+
+void WheelView::paintLaneBackground (juce::Graphics& g, float w, float h, bool beyondEdges) const
+{
+    const auto well = currentPalette()[Palette::well];
+    const auto topColour = glassShown() ? well.interpolatedWith (juce::Colour (0xff0b1a17), 0.6f) : well.brighter (0.05f);
+    g.setGradientFill (juce::ColourGradient (topColour, 0.0f, 0.0f, well.darker (0.5f), 0.0f, h, false));
+    // The layer is opaque: the device pixels the view's edges cut through are filled whole, the
+    // clip of the copy cuts them as it cut the background painted in place.
+    // Only what the clip lets through is filled: a mended strip of the layer costs its own rows.
+    const juce::Rectangle<float> area (0.0f, 0.0f, w, h);
+    g.fillRect ((beyondEdges ? area.expanded (1.0f) : area).getIntersection (g.getClipBounds().toFloat().expanded (1.0f)));
+}
+
+void WheelView::paintLanes (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks, const juce::RectangleList<int>* onlyInk)
+{
+    // With onlyInk, the layer is being mended where it changed: an element is drawn when its
+    // pixels reach into the mended area, in the same order as a whole paint.
+    int drawn = 0;
+    const auto wanted = [&] (int element) {
+        const bool draw = onlyInk == nullptr || onlyInk->intersectsRectangle (layerInk[(size_t) element]);
+        drawn += draw ? 1 : 0;
+        return draw;
+    };
+
+    for (int i = 0; i < kPages; ++i)
+        if (wanted (i))
+            paintTab (g, geo, i, looks.tabs[(size_t) i]);
+    for (int j = 0; j < kStepsPerPage; ++j)
+        if (wanted (kPages + j))
+            paintColumn (g, geo, j, looks.columns[(size_t) j]);
+
+    const float t0 = geo.lanesTop, e = geo.edgeHeight;
+    const float tops[kLanes] { t0, t0 + e + 2.0f, t0 + e + 13.0f, t0 + e + 26.0f };
+    const float heights[kLanes] { e, 10.0f, 13.0f, 10.0f };
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (wanted (kPages + kStepsPerPage + lane))
+            drawLengthMarker (g, tops[lane], heights[lane], looks.markers[(size_t) lane].length, edgeLength + lane);
+
+    if (onlyInk != nullptr)
+        laneElementsRedrawn += drawn;
+}
+
+void WheelView::paintLaneLayer (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const auto geo = geometryFor (w, h);
+    paintLaneBackground (g, w, h, false);
+    paintLanes (g, geo, currentLooks (geo), nullptr);
+}
+
+juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const LaneLooks& looks) const
+{
+    // The area an element may touch. The renderer's anti-aliasing never reaches past the
+    // geometry, so the bounds of what is drawn are enough; texts get a unit for a glyph's
+    // overhang.
+    if (element < kPages)
+        return geo.tab (element).expanded (1.5f);
+
+    if (element < kPages + kStepsPerPage)
+    {
+        const int j = element - kPages;
+        const auto& look = looks.columns[(size_t) j];
+        const float c = geo.column, t0 = geo.lanesTop, e0 = geo.edgeHeight, bottom = t0 + e0;
+        const float x = kLeft + (float) j * c, centre = x + c / 2.0f;
+        const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
+
+        // The shard with its outline: the stroke's own bounds hold the mitres, the curve's control
+        // points grown by half the width hold a curve flattened finer on the device.
+        float apexX = 0.0f;
+        const auto shard = shardPath (geo, j, look, apexX);
+        const float stroke = std::max (look.playing[0] ? 1.3f : 0.8f, look.vowelMark ? 1.0f : 0.0f);
+        juce::Path stroked;
+        juce::PathStrokeType (stroke, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (stroked, shard);
+        auto ink = stroked.getBounds().getUnion (shard.getBounds().expanded (stroke / 2.0f)).expanded (0.25f);
+
+        const auto text = [&ink, centre] (const juce::Font& font, const juce::String& label, juce::Rectangle<float> box) {
+            const float width = font.getStringWidthFloat (label) + 2.0f;
+            const float height = std::max (box.getHeight(), font.getHeight()) + 2.0f;
+            ink = ink.getUnion ({ centre - width / 2.0f, box.getCentreY() - height / 2.0f, width, height });
+        };
+        if (look.vowelMark)
+            text (displayFont (9.0f), shapeLabel (look.shape, true), { x, bottom - 15.0f, c, 12.0f });
+        if (look.ghost)
+            ink = ink.getUnion (juce::Rectangle<float>::leftTopRightBottom (std::min (x + 2.0f, x + c - 2.0f), top - 3.6f,
+                                                                            std::max (x + 2.0f, x + c - 2.0f), top - 2.4f));
+        ink = ink.getUnion ({ x + 0.3f * c, bottom + 12.0f - std::max (1.0f, 10.0f * look.bite), 0.4f * c, std::max (1.0f, 10.0f * look.bite) });
+        const bool vowel = look.shape >= 5 && look.shape <= 9;
+        text (vowel ? displayFont (10.0f) : smallFont(), shapeLabel (look.shape, glassShown()), { x, bottom + 13.0f, c, 13.0f });
+        const float dots = 4.0f * (float) look.strikes - 1.6f;
+        ink = ink.getUnion ({ centre - dots / 2.0f, bottom + 29.8f, dots, 2.4f });
+        return ink;
+    }
+
+    const int lane = element - kPages - kStepsPerPage;
+    const auto& marker = looks.markers[(size_t) lane];
+    if (! (kStepsPerPage * marker.page < marker.length && marker.length <= kStepsPerPage * marker.page + kStepsPerPage))
+        return {};
+    const float x = kLeft + (float) (marker.length - kStepsPerPage * marker.page) * geo.column;
+    const auto band = geo.lanes[lane];
+    return juce::Rectangle<float>::leftTopRightBottom (x - 3.0f, band.getY(), x + 0.75f, band.getBottom()).expanded (0.25f);
+}
+
+juce::Rectangle<int> WheelView::layerPixels (juce::Rectangle<float> area) const
+{
+    if (area.isEmpty() || ! laneImage.isValid())
+        return {};
+    const float s = laneKey.scale;
+    const auto pixel = [] (float v) { return (int) juce::jlimit (-1.0e6f, 1.0e6f, v); };
+    const int left = pixel (std::floor (s * area.getX() + laneKey.phaseX));
+    const int top = pixel (std::floor (s * area.getY() + laneKey.phaseY));
+    const int right = pixel (std::ceil (s * area.getRight() + laneKey.phaseX));
+    const int bottom = pixel (std::ceil (s * area.getBottom() + laneKey.phaseY));
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).getIntersection (laneImage.getBounds());
+}
+
+bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks)
+{
+    const auto& palette = currentPalette();
+    LayerKey key;
+    key.colours = palette.colours;
+    key.displayTypeface = palette.useDisplayTypeface;
+    key.glass = glassShown();
+    key.width = getWidth();
+    key.height = getHeight();
+    key.scale = placement.scale;
+    key.phaseX = phaseOf (placement.originX);
+    key.phaseY = phaseOf (placement.originY);
+    key.lookAndFeel = &juce::LookAndFeel::getDefaultLookAndFeel(); // whose typefaces the fonts resolve to
+
+    const float w = (float) key.width, h = (float) key.height, s = key.scale;
+    const int pixelsWide = (int) std::ceil (s * w + key.phaseX), pixelsHigh = (int) std::ceil (s * h + key.phaseY);
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > kMaxLayerPixels || pixelsHigh > kMaxLayerPixels)
+        return false;
+    const auto toLayer = juce::AffineTransform::scale (s).translated (key.phaseX, key.phaseY);
+
+    if (! (key == laneKey) || ! laneImage.isValid())
+    {
+        laneImage = juce::Image (juce::Image::RGB, pixelsWide, pixelsHigh, false);
+        laneKey = key;
+        {
+            juce::Graphics layer (laneImage);
+            layer.addTransform (toLayer);
+            paintLaneBackground (layer, w, h, true);
+            paintLanes (layer, geo, looks, nullptr);
+        }
+        layerLooks = looks;
+        for (int element = 0; element < kLayerElements; ++element)
+            layerInk[(size_t) element] = layerPixels (inkOf (element, geo, looks));
+        ++laneLayerBuilds;
+        return true;
+    }
+
+    // Mend the layer where an element's look changed: its old and new pixels.
+    juce::RectangleList<int> changed;
+    for (int element = 0; element < kLayerElements; ++element)
+    {
+        const bool same = element < kPages ? looks.tabs[(size_t) element] == layerLooks.tabs[(size_t) element]
+                          : element < kPages + kStepsPerPage
+                              ? looks.columns[(size_t) (element - kPages)] == layerLooks.columns[(size_t) (element - kPages)]
+                              : looks.markers[(size_t) (element - kPages - kStepsPerPage)]
+                                    == layerLooks.markers[(size_t) (element - kPages - kStepsPerPage)];
+        if (same)
+            continue;
+        changed.add (layerInk[(size_t) element]);
+        layerInk[(size_t) element] = layerPixels (inkOf (element, geo, looks));
+        changed.add (layerInk[(size_t) element]);
+    }
+    layerLooks = looks;
+    changed.clipTo (laneImage.getBounds());
+    if (changed.isEmpty())
+        return true;
+
+    juce::Graphics layer (laneImage);
+    layer.reduceClipRegion (changed);
+    layer.addTransform (toLayer);
+    paintLaneBackground (layer, w, h, true);
+    paintLanes (layer, geo, looks, &changed);
+    ++laneLayerUpdates;
+    return true;
 }
 
 void WheelView::paint (juce::Graphics& g)
@@ -754,45 +1049,55 @@ void WheelView::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto& palette = currentPalette();
     const auto geo = geometryFor (w, h);
+    const auto looks = currentLooks (geo);
 
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path clip;
     clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
     g.reduceClipRegion (clip);
 
-    // Background. The picture paints its whole area opaquely (sky, ground), so the gradient is
-    // left out under it; the margin keeps the rounded corners and the picture's border pixels,
-    // which the picture covers only in part, as they were.
+    // The picture paints its whole area opaquely (sky, ground), so the background is left out
+    // under it; the margin keeps the rounded corners and the picture's border pixels, which the
+    // picture covers only in part, as they were. The lanes lie below the picture's rows, so the
+    // layer that holds them with the background goes down first, in one copy.
     refreshPane();
+    const auto hidden = pane.area.reduced (5.0f).getSmallestIntegerContainer();
+    const auto device = scaleAndOffsetOf (g);
+    const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks);
     {
         juce::Graphics::ScopedSaveState background (g);
-        const auto hidden = pane.area.reduced (5.0f).getSmallestIntegerContainer();
         if (! hidden.isEmpty())
             g.excludeClipRegion (hidden);
-        const auto well = palette[Palette::well];
-        const auto topColour = glassShown() ? well.interpolatedWith (juce::Colour (0xff0b1a17), 0.6f) : well.brighter (0.05f);
-        g.setGradientFill (juce::ColourGradient (topColour, 0.0f, 0.0f, well.darker (0.5f), 0.0f, h, false));
-        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+        if (layered)
+        {
+            g.setOpacity (1.0f);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageTransformed (laneImage, juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale));
+        }
+        else
+        {
+            paintLaneBackground (g, w, h, false);
+        }
     }
 
     // The picture.
     pane.paint (g);
 
-    // Tabs and the page's columns.
-    paintTabs (g, geo);
-    for (int j = 0; j < kStepsPerPage; ++j)
-        paintColumn (g, geo, j);
+    if (! layered)
+        paintLanes (g, geo, looks, nullptr);
 
-    // Length brackets.
-    const float t0 = geo.lanesTop, e = geo.edgeHeight;
-    const auto& lengths = lastSnapshot.laneLength;
-    drawLengthMarker (g, t0, e, lengths[0], edgeLength);
-    drawLengthMarker (g, t0 + e + 2.0f, 10.0f, lengths[1], biteLength);
-    drawLengthMarker (g, t0 + e + 13.0f, 13.0f, lengths[2], shapeLength);
-    drawLengthMarker (g, t0 + e + 26.0f, 10.0f, lengths[3], strikesLength);
-
-    // Frame.
+    // Frame: its outline is stroked once a size and scale, as the renderer would stroke it.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (frameOutlineSize != juce::Point<int> (getWidth(), getHeight()) || frameOutlineScale != pixelScale)
+    {
+        juce::Path frame;
+        frame.addRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f);
+        frameOutline.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
+        frameOutlineSize = { getWidth(), getHeight() };
+        frameOutlineScale = pixelScale;
+    }
     g.setColour (palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line]);
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f, 1.0f);
+    g.fillPath (frameOutline);
 }
 } // namespace zelk::tornavel::ui

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class ZelkTornavelProcessor;
@@ -68,6 +69,10 @@ public:
 
     void drawLengthMarker (juce::Graphics& g, float top, float height, int length, int zone) const;
 
+    // What the lanes' layer holds, painted straight into g: the background, the page tabs, the
+    // page's columns and the length brackets.
+    void paintLaneLayer (juce::Graphics& g);
+
     // The step's shape name and two-letter label in either character.
     static juce::String shapeName (int value, bool glass);
     static juce::String shapeLabel (int value, bool glass);
@@ -106,7 +111,76 @@ public:
     juce::uint32 lastTick = 0;
     std::int64_t sceneKey = 0;
 
+    // The lanes' layer is kept as an image in device pixels between paints: drawn whole when the
+    // size, scale, skin or character changes, else only where a tab, column or bracket looks
+    // different from the last paint. Counts of both, for the tests.
+    int laneLayerBuilds = 0;
+    int laneLayerUpdates = 0;
+    int laneElementsRedrawn = 0;
+
 private:
+    // Everything one page tab, one column or one length bracket is drawn from: a layer element
+    // is drawn again exactly when its look differs from the one in the layer.
+    struct TabLook
+    {
+        bool shown = false, hovered = false, held = false, withinLongest = false;
+        int playing = -1, withinLength = 0; // the playing bar, the bars inside the EDGE lane
+        std::array<float, 16> edges {};
+        bool operator== (const TabLook&) const;
+    };
+    struct ColumnLook
+    {
+        int step = 0, shape = 0, strikes = 1;
+        float edge = 0, bite = 0, pulse = 0; // pulse: the playing shard's flash, 0 elsewhere
+        std::array<bool, 4> within {}, playing {};
+        bool ghost = false, hovered = false, vowelMark = false;
+        bool operator== (const ColumnLook&) const;
+    };
+    struct MarkerLook
+    {
+        int length = 0, page = 0;
+        bool hovered = false;
+        bool operator== (const MarkerLook&) const;
+    };
+    static constexpr int kLayerElements = 4 + 16 + 4; // tabs, columns, brackets, in paint order
+    struct LaneLooks
+    {
+        std::array<TabLook, 4> tabs;
+        std::array<ColumnLook, 16> columns;
+        std::array<MarkerLook, 4> markers;
+    };
+    // What makes the whole layer differ: skin, character, size, scale and the sub-pixel phase of
+    // the view's origin on the device.
+    struct LayerKey
+    {
+        std::array<juce::Colour, 12> colours {};
+        bool displayTypeface = false, glass = false;
+        int width = 0, height = 0;
+        float scale = 0, phaseX = 0, phaseY = 0;
+        const void* lookAndFeel = nullptr;
+        bool operator== (const LayerKey&) const;
+    };
+    struct DevicePlacement
+    {
+        float scale = 1, originX = 0, originY = 0;
+    };
+
+    LaneLooks currentLooks (const Geometry& geo) const;
+    void paintLanes (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks, const juce::RectangleList<int>* onlyInk);
+    void paintLaneBackground (juce::Graphics& g, float w, float h, bool beyondEdges) const;
+    juce::Rectangle<float> inkOf (int element, const Geometry& geo, const LaneLooks& looks) const;
+    juce::Rectangle<int> layerPixels (juce::Rectangle<float> area) const;
+    bool updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks);
+    juce::Path shardPath (const Geometry& geo, int column, const ColumnLook& look, float& apexX) const;
+
+    juce::Image laneImage;
+    LayerKey laneKey;
+    LaneLooks layerLooks;
+    std::array<juce::Rectangle<int>, kLayerElements> layerInk; // each element's pixels in the layer
+    juce::Path frameOutline;                                    // the frame, stroked
+    juce::Point<int> frameOutlineSize;
+    float frameOutlineScale = 0;
+
     void refreshPane();
     juce::String currentHint() const;
     void beginStep (const juce::String& text);
@@ -115,8 +189,8 @@ private:
     void dragLength (juce::Point<float> position);
     float rawValue (int index) const;
     bool glassShown() const noexcept { return lastSnapshot.engineBlend >= 0.5f; }
-    void paintTabs (juce::Graphics& g, const Geometry& geo);
-    void paintColumn (juce::Graphics& g, const Geometry& geo, int column);
+    void paintTab (juce::Graphics& g, const Geometry& geo, int tab, const TabLook& look) const;
+    void paintColumn (juce::Graphics& g, const Geometry& geo, int column, const ColumnLook& look) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)
 };

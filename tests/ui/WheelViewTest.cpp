@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace zelk::tornavel;
 using zelk::tornavel::ui::WheelView;
@@ -401,4 +402,228 @@ TEST_F (WheelFixture, LanesShowTheHeardValuesOnlyWhileTheAudioRuns)
 
     processor.heardStamp.store (now - 1000); // the audio stopped a second ago
     EXPECT_NEAR (view.shownValue (idx::edgeStep0 + 4), 0.2f, 1e-4f);
+}
+
+//==============================================================================
+// The lanes' layer: kept between paints, drawn whole only for a new size, scale, skin or
+// character, mended where a tab, a column or a bracket changed, and always what a paint in place
+// would show.
+namespace
+{
+juce::Image paintView (WheelView& view, float scale = 1.0f, juce::Point<float> offset = {})
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (576.0f * scale) + 2, (int) std::ceil (262.0f * scale) + 2, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+    view.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::Image paintLanesInPlace (WheelView& view, float scale, juce::Point<float> offset)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (576.0f * scale) + 2, (int) std::ceil (262.0f * scale) + 2, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+    view.paintLaneLayer (g);
+    return image;
+}
+
+// Largest channel difference over the lanes (below the picture, inside the frame) of two paints.
+int largestLaneDifference (const juce::Image& a, const juce::Image& b, float scale, juce::Point<float> offset)
+{
+    const int left = (int) std::ceil (offset.x + 3.0f * scale), right = (int) std::floor (offset.x + 573.0f * scale);
+    const int top = (int) std::ceil (offset.y + 148.0f * scale), bottom = (int) std::floor (offset.y + 259.0f * scale);
+    int largest = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs ((int) p.getRed() - (int) q.getRed()), std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                  std::abs ((int) p.getBlue() - (int) q.getBlue()) });
+        }
+    return largest;
+}
+
+// A processor and a view at the editor's size, painted or not.
+struct LaneRig
+{
+    ZelkTornavelProcessor processor;
+    WheelView view { processor };
+
+    LaneRig() { view.setBounds (0, 0, 576, 262); }
+
+    void set (int index, float plain)
+    {
+        auto* p = processor.params[index];
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+};
+
+EngineDisplay playingAt (int step)
+{
+    EngineDisplay d;
+    d.running = 1;
+    d.stepIndex = step;
+    for (int lane = 0; lane < 4; ++lane)
+        d.lanePos[lane] = step;
+    return d;
+}
+} // namespace
+
+TEST (WheelLaneLayer, AnUnchangedFrameCopiesItWithoutDrawing)
+{
+    LaneRig rig;
+    auto& view = rig.view;
+    paintView (view);
+    EXPECT_EQ (view.laneLayerBuilds, 1);
+    const int updates = view.laneLayerUpdates, redrawn = view.laneElementsRedrawn;
+
+    paintView (view);
+    paintView (view);
+    EXPECT_EQ (view.laneLayerBuilds, 1);
+    EXPECT_EQ (view.laneLayerUpdates, updates);
+    EXPECT_EQ (view.laneElementsRedrawn, redrawn);
+}
+
+TEST (WheelLaneLayer, AChangeRedrawsOnlyTheElementsItTouches)
+{
+    // Each change, from a painted view, redraws a few elements and never the whole layer.
+    struct Case
+    {
+        const char* what;
+        std::function<void (LaneRig&)> change;
+        int fewest, most; // elements drawn again
+    };
+    const Case cases[] {
+        { "an EDGE step", [] (LaneRig& f) { f.set (idx::edgeStep0 + 3, 0.9f); }, 2, 2 }, // its column and its tab
+        { "a BITE step", [] (LaneRig& f) { f.set (idx::biteStep0 + 4, 0.7f); }, 1, 1 },
+        { "a SHAPE step", [] (LaneRig& f) { f.set (idx::shapeStep0 + 5, 7.0f); }, 1, 1 },
+        { "a STRIKES step", [] (LaneRig& f) { f.set (idx::strikesStep0 + 6, 3.0f); }, 1, 1 },
+        { "a step of a page not shown", [] (LaneRig& f) { f.set (idx::edgeStep0 + 40, 0.1f); }, 1, 1 }, // its tab
+        { "the hovered shard",
+          [] (LaneRig& f) {
+              f.view.hoverZone = WheelView::edgeLane;
+              f.view.hoverStep = 7;
+          },
+          1, 1 },
+        { "the hovered tab",
+          [] (LaneRig& f) {
+              f.view.hoverZone = WheelView::pageTab;
+              f.view.hoverStep = 2;
+          },
+          1, 1 },
+        { "the hovered bracket", [] (LaneRig& f) { f.view.hoverZone = WheelView::biteLength; }, 1, 2 },
+        { "a held page", [] (LaneRig& f) { f.view.followPage = false; }, 1, 1 },
+        { "the page", [] (LaneRig& f) { f.view.page = 1; }, 16 + 2, 16 + 2 }, // the brackets sit on page 0
+        { "a lane length", [] (LaneRig& f) { f.view.lastSnapshot.laneLength[3] = 9; }, 8, 9 }, // steps 9..15 dim, two brackets
+        { "the lagging filter's step",
+          [] (LaneRig& f) {
+              f.view.lastSnapshot.voice2.inUse = 1;
+              f.view.lastSnapshot.lagPos[0] = 11;
+          },
+          1, 1 },
+        { "the playing shard's flash", [] (LaneRig& f) { f.view.flash = 0.5f; }, 1, 1 },
+        { "the playing shard", [] (LaneRig& f) { f.view.lastSnapshot.lanePos[0] = 2; }, 2, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LaneRig fresh;
+        paintView (fresh.view);
+        const int builds = fresh.view.laneLayerBuilds, updates = fresh.view.laneLayerUpdates;
+        const int redrawn = fresh.view.laneElementsRedrawn;
+
+        c.change (fresh);
+        paintView (fresh.view);
+        EXPECT_EQ (fresh.view.laneLayerBuilds, builds) << c.what;
+        EXPECT_EQ (fresh.view.laneLayerUpdates, updates + 1) << c.what;
+        EXPECT_GE (fresh.view.laneElementsRedrawn - redrawn, c.fewest) << c.what;
+        EXPECT_LE (fresh.view.laneElementsRedrawn - redrawn, c.most) << c.what;
+    }
+}
+
+TEST (WheelLaneLayer, ANewPlayingStepRedrawsTwoColumnsAndItsTab)
+{
+    LaneRig rig;
+    auto& view = rig.view;
+    view.tick (playingAt (4));
+    paintView (view);
+    const int builds = view.laneLayerBuilds, redrawn = view.laneElementsRedrawn;
+
+    view.tick (playingAt (5));
+    paintView (view);
+    EXPECT_EQ (view.laneLayerBuilds, builds);
+    EXPECT_EQ (view.laneElementsRedrawn - redrawn, 3);
+}
+
+TEST (WheelLaneLayer, SkinCharacterSizeScaleAndPixelPhaseDrawItWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (LaneRig&)> change;
+        float scale;
+        juce::Point<float> offset;
+    };
+    const Case cases[] {
+        { "nothing", [] (LaneRig&) {}, 1.0f, {} },
+        { "the skin", [] (LaneRig&) { zelk::tornavel::currentSkin = Skin::noche; }, 1.0f, {} },
+        { "the character", [] (LaneRig& f) { f.view.lastSnapshot.engineBlend = 1.0f; }, 1.0f, {} },
+        { "the size", [] (LaneRig& f) { f.view.setSize (600, 262); }, 1.0f, {} },
+        { "the scale", [] (LaneRig&) {}, 1.75f, {} },
+        { "the origin between device pixels", [] (LaneRig&) {}, 1.0f, { 0.0f, 0.5f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        zelk::test::SkinScope skin (Skin::zelk);
+        LaneRig fresh;
+        paintView (fresh.view);
+        c.change (fresh);
+        paintView (fresh.view, c.scale, c.offset);
+        EXPECT_EQ (fresh.view.laneLayerBuilds, juce::String (c.what) == "nothing" ? 1 : 2) << c.what;
+    }
+}
+
+TEST (WheelLaneLayer, MendedItShowsWhatAPaintInPlaceShows)
+{
+    LaneRig rig;
+    auto& processor = rig.processor;
+    const auto set = [&rig] (int index, float plain) { rig.set (index, plain); };
+    // A run of edits and steps, each painted from the layer, ends where the lanes painted
+    // straight into the image end: at 100 %, and at 175 % with the view's origin between device
+    // pixels, in KNIFE and in GLASS with its vowel marks.
+    set (idx::voiceOn, 1.0f);
+    for (bool glass : { false, true })
+        for (auto [scale, offset] : { std::pair<float, juce::Point<float>> { 1.0f, {} }, { 1.75f, { 0.37f, 0.61f } } })
+        {
+            WheelView fresh (processor);
+            fresh.setBounds (0, 0, 576, 262);
+            auto d = playingAt (3);
+            d.engineBlend = glass ? 1.0f : 0.0f;
+            d.laneLength[2] = 12;
+            fresh.tick (d);
+            paintView (fresh, scale, offset);
+
+            for (int s = 0; s < 16; ++s)
+            {
+                set (idx::edgeStep0 + s, 0.1f + 0.05f * (float) ((s * 7) % 16));
+                set (idx::shapeStep0 + s, (float) ((s + (glass ? 3 : 0)) % 10));
+                d = playingAt (s % 16);
+                d.engineBlend = glass ? 1.0f : 0.0f;
+                d.laneLength[2] = 12;
+                d.laneLength[0] = 14 - s % 3;
+                d.voice2.inUse = 1;
+                d.lagPos[0] = (s + 15) % 16;
+                fresh.tick (d);
+                fresh.hoverZone = s % 2 == 0 ? WheelView::edgeLane : WheelView::shapeLength;
+                fresh.hoverStep = (s * 5) % 16;
+                paintView (fresh, scale, offset);
+            }
+            EXPECT_EQ (fresh.laneLayerBuilds, 1);
+
+            const auto layered = paintView (fresh, scale, offset);
+            const auto inPlace = paintLanesInPlace (fresh, scale, offset);
+            EXPECT_LE (largestLaneDifference (layered, inPlace, scale, offset), 2) << (glass ? "GLASS " : "KNIFE ") << scale;
+        }
 }
