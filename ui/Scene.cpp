@@ -818,20 +818,20 @@ void Scene::composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersCha
     backdropFill = fill;
 }
 
-void Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, juce::Colour fill, const SceneColours& colours)
+int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, juce::Colour fill, const SceneColours& colours)
 {
     // The sun sits between the sky and the ridge: over its bounds the frame goes back to the
     // sky alone, takes the sun, then the ridge again.
     const float radius = h * sunFraction * (0.85f + 0.3f * heat);
     if (! (radius > 0.0f) || ! std::isfinite (sun.x) || ! std::isfinite (sun.y))
-        return;
+        return 0;
     const auto box = juce::Rectangle<float> (sun.x - radius, sun.y - radius, 2.0f * radius, radius)
                          .transformedBy (juce::AffineTransform::scale (scale))
                          .expanded (2.0f)
                          .getSmallestIntegerContainer()
                          .getIntersection (glowImage.getBounds());
     if (box.isEmpty())
-        return;
+        return 0;
 
     {
         const juce::Image::BitmapData from (skyBackdrop, juce::Image::BitmapData::readOnly);
@@ -849,6 +849,7 @@ void Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, j
         paintSun (frameGraphics, h, fill, colours);
     }
     frameGraphics.drawImageAt (ridgeImage, 0, 0);
+    return box.getBottom();
 }
 
 void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
@@ -889,35 +890,104 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         glowBuffer.clearDirtyRows();
     }
 
-    // The frame starts as the backdrop: fill, sky and ridge.
-    {
-        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
-        const size_t rowBytes = (size_t) std::min (from.width, to.width) * (size_t) to.pixelStride;
-        for (int y = 0; y < std::min (from.height, to.height); ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
-    }
-
     // The ground's top edge, per pixel column.
     terrainMask.assign ((size_t) pxW, (float) pxH + 1.0f);
     for (const auto& row : terrain)
         lowerMaskToRow (terrainMask, row, scale, pxW);
 
+    // The ground hides the sun and the ridge: its outline runs through the mask at every second
+    // column (half a point below it) and from the last of them down to the floor, 40 points
+    // below the picture, at the right edge. Per pixel column: the outline's height at its two
+    // sides, the part of the column inside the outline, and the rows it touches.
+    const float floorY = h + 40.0f;
+    const auto outlineAt = [&] (int c) { return std::min (terrainMask[(size_t) c] / scale + 0.5f, floorY) * scale; };
+    const int lastVertex = (pxW - 1) & ~1;
+    const float rightEdge = w * scale, floorPixels = floorY * scale;
+    groundColumns.resize ((size_t) pxW);
+    int groundTop = pxH, groundFull = 0;
+    for (int x = 0; x < pxW; ++x)
+    {
+        GroundColumn column;
+        if (x < lastVertex)
+        {
+            const int e = x & ~1;
+            const float ya = outlineAt (e), yb = outlineAt (e + 2);
+            column.top = ya + (yb - ya) * (float) (x - e) * 0.5f;
+            column.bottom = ya + (yb - ya) * (float) (x + 1 - e) * 0.5f;
+            column.width = 1.0f;
+        }
+        else
+        {
+            const float ya = outlineAt (lastVertex), span = rightEdge - (float) lastVertex;
+            const float slope = span > 0.0f ? (floorPixels - ya) / span : 0.0f;
+            column.width = juce::jlimit (0.0f, 1.0f, rightEdge - (float) x);
+            column.top = ya + slope * (float) (x - lastVertex);
+            column.bottom = column.top + slope * column.width;
+        }
+        column.firstRow = (int) std::floor (std::min (column.top, column.bottom));
+        column.fullRow = column.width >= 1.0f ? (int) std::ceil (std::max (column.top, column.bottom)) : pxH;
+        groundTop = std::min (groundTop, column.firstRow);
+        groundFull = std::max (groundFull, column.fullRow);
+        groundColumns[(size_t) x] = column;
+    }
+    groundTop = juce::jlimit (0, pxH, groundTop);
+    groundFull = juce::jlimit (groundTop, pxH, groundFull);
+    const juce::PixelARGB fillPixel = fill.getPixelARGB();
+
+    // The frame starts as the backdrop (fill, sky and ridge); rows the ground covers whole take
+    // the fill at once.
+    {
+        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
+        const size_t rowBytes = (size_t) std::min (from.width, to.width) * (size_t) to.pixelStride;
+        for (int y = 0; y < std::min (from.height, to.height); ++y)
+        {
+            if (y >= groundFull)
+            {
+                auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+                std::fill (row, row + to.width, fillPixel);
+            }
+            else
+            {
+                std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+            }
+        }
+    }
+
+    int sunBottom = 0;
     {
         juce::Graphics frameGraphics (glowImage);
-        paintSunArea (frameGraphics, h, scale, fill, colours);
+        sunBottom = paintSunArea (frameGraphics, h, scale, fill, colours);
+    }
 
-        // The ground hides the sun and the ridge.
-        juce::Path occluder;
-        const float floorY = h + 40.0f;
-        occluder.startNewSubPath (0.0f, floorY);
-        for (int c = 0; c < pxW; c += 2)
-            occluder.lineTo ((float) c / scale, std::min (terrainMask[(size_t) c] / scale + 0.5f, floorY));
-        occluder.lineTo (w, floorY);
-        occluder.closeSubPath();
-        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
-        frameGraphics.setColour (fill);
-        frameGraphics.fillPath (occluder);
+    // The ground over the sun and the ridge, each pixel covered by the share of it below the
+    // outline (the integral of the clamped depth across the pixel's width).
+    {
+        juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
+        const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
+        const int end = std::min (data.height, std::max (groundFull, sunBottom));
+        for (int y = groundTop; y < end; ++y)
+        {
+            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+            for (int x = 0; x < std::min (data.width, pxW); ++x)
+            {
+                const auto& column = groundColumns[(size_t) x];
+                if (y < column.firstRow)
+                    continue;
+                if (y >= column.fullRow)
+                {
+                    row[x] = fillPixel;
+                    continue;
+                }
+                const float a = (float) (y + 1) - column.top, b = (float) (y + 1) - column.bottom;
+                const float share = column.width * (a != b ? (area (a) - area (b)) / (a - b) : juce::jlimit (0.0f, 1.0f, a));
+                const int amount = (int) (share * 256.0f);
+                if (amount >= 255)
+                    row[x] = fillPixel;
+                else if (amount > 0)
+                    row[x].blend (fillPixel, (juce::uint32) amount);
+            }
+        }
     }
 
     // Filaments, hidden behind the ground.
@@ -1058,6 +1128,15 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
         return (float) i > v ? i - 1 : i;
     };
     constexpr float noMask = std::numeric_limits<float>::infinity();
+    // The square root of a value of at least 1, without the library call that errno handling
+    // forces on std::sqrt (the instruction rounds exactly as the library does).
+    const auto rootOf = [] (float v) {
+#if defined(__SSE2__)
+        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+        return std::sqrt (v);
+#endif
+    };
 
     if (std::abs (x1 - x0) >= std::abs (y1 - y0))
     {
@@ -1068,7 +1147,7 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
             std::swap (y0, y1);
         }
         const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
-        const float k = std::sqrt (q * q + 1.0f);
+        const float k = rootOf (q * q + 1.0f);
         const float first = std::max (std::ceil (x0), 0.0f);
         const float end = std::min (std::ceil (x1), (float) width);
         if (! (first < end))
@@ -1098,7 +1177,7 @@ void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, flo
             std::swap (y0, y1);
         }
         const float q = (x1 - x0) / (y1 - y0);
-        const float k = std::sqrt (q * q + 1.0f);
+        const float k = rootOf (q * q + 1.0f);
         const float first = std::max (std::ceil (y0), 0.0f);
         const float end = std::min (std::ceil (y1), (float) height);
         if (! (first < end))

@@ -162,10 +162,19 @@ private:
     bool paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
     void composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersChanged);
     void paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours);
-    void paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
+    int paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
     void paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
                      const SceneColours& colours, float level);
     void lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
     void convertLight (juce::Colour fill, bool light);
+
+    // The ground's outline across one pixel column (physical pixels).
+    struct GroundColumn
+    {
+        float top = 0.0f, bottom = 0.0f; // the outline's height at the column's left and right sides
+        float width = 1.0f;              // the part of the column inside the outline
+        int firstRow = 0, fullRow = 0;   // the first row it touches, the first it covers whole
+    };
+    std::vector<GroundColumn> groundColumns;
 };
 } // namespace zelk::tornavel::ui
