@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 //==============================================================================
 namespace zelk::anima
@@ -195,6 +196,20 @@ float cutFraction (float cutHz)
 {
     const float hz = std::isfinite (cutHz) ? cutHz : 1000.0f;
     return juce::jlimit (0.05f, 0.95f, std::log10 (std::max (hz, 20.0f) / 20.0f) / 3.0f);
+}
+
+// Whether two filter records draw the same response (field by field: the record has padding).
+bool sameResponse (const FilterSnapshot& a, const FilterSnapshot& b)
+{
+    static_assert (sizeof (FilterSnapshot) == 96, "compare every field of the record");
+    const auto same = [] (const float* x, const float* y, int n) { return std::memcmp (x, y, sizeof (float) * (size_t) n) == 0; };
+    return a.inUse == b.inUse && same (&a.cutoffHz, &b.cutoffHz, 1) && same (&a.damping, &b.damping, 1)
+           && same (&a.knifeLow, &b.knifeLow, 1) && same (&a.knifeBand, &b.knifeBand, 1) && same (&a.knifeHigh, &b.knifeHigh, 1)
+           && a.stages == b.stages && same (&a.formantWeight, &b.formantWeight, 1) && same (&a.formantScale, &b.formantScale, 1)
+           && same (a.formantHz, b.formantHz, 3) && same (a.formantK, b.formantK, 3) && same (a.formantGain, b.formantGain, 3)
+           && same (&a.keepHz, &b.keepHz, 1) && a.glassShown == b.glassShown && same (&a.glassLow, &b.glassLow, 1)
+           && same (&a.glassBand, &b.glassBand, 1) && same (&a.glassHigh, &b.glassHigh, 1)
+           && same (&a.glassBoost, &b.glassBoost, 1);
 }
 
 bool isGlass (const EngineDisplay& d) { return d.engineBlend >= 0.5f; }
@@ -484,22 +499,57 @@ void AnimaPane::paintOverlay (juce::Graphics& g, float dim)
 
 void AnimaPane::drawResponseCurve (juce::Graphics& g, const FilterSnapshot& record, juce::Colour colour, float alpha)
 {
-    const float w = area.getWidth();
+    const float w = area.getWidth(), h = area.getHeight();
     const int segments = std::max (60, (int) w / 3);
-    const float horizonHeight = area.getHeight() * kHorizon;
+    const float horizonHeight = h * kHorizon;
+    auto& cache = curveCaches[&record == &snapshot.voice2 ? 0 : (&record == &snapshot.voice1 ? 1 : 2)];
 
-    juce::Path curve;
-    curve.preallocateSpace (3 * (segments + 2));
+    // The heights follow the filter and the size alone.
+    if (! cache.valid || cache.width != w || cache.height != h || ! sameResponse (cache.record, record))
+    {
+        cache.heights.resize ((size_t) segments + 1);
+        for (int i = 0; i <= segments; ++i)
+        {
+            const float u = (float) i / (float) segments;
+            const float hz = 20.0f * std::pow (10.0f, 3.0f * u);
+            cache.heights[(size_t) i] = (horizonHeight - 22.0f) * responseFraction (record, hz) + 16.0f;
+        }
+        cache.record = record;
+        cache.width = w;
+        cache.height = h;
+        cache.points.clear();
+        cache.valid = true;
+    }
+
+    // The row glitch tears bands of the curve sideways every second frame.
+    bool same = cache.points.size() == cache.heights.size();
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    same = same && cache.pixelScale == pixelScale;
+    cache.points.resize (cache.heights.size());
     for (int i = 0; i <= segments; ++i)
     {
         const float u = (float) i / (float) segments;
-        const float hz = 20.0f * std::pow (10.0f, 3.0f * u);
-        const float y0 = (horizonHeight - 22.0f) * responseFraction (record, hz) + 16.0f;
+        const float y0 = cache.heights[(size_t) i];
         const juce::Point<float> point (u * w, y0 + 0.25f * scene.rowGlitch (y0));
-        if (i == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
+        same = same && cache.points[(size_t) i] == point;
+        cache.points[(size_t) i] = point;
+    }
+
+    // The three strokes share two outlines: the thin one is filled twice, 1.2 above and below.
+    if (! same)
+    {
+        juce::Path curve;
+        curve.preallocateSpace (3 * (segments + 2));
+        curve.startNewSubPath (cache.points[0]);
+        for (size_t i = 1; i < cache.points.size(); ++i)
+            curve.lineTo (cache.points[i]);
+        cache.thin.clear();
+        cache.thick.clear();
+        juce::PathStrokeType (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (cache.thin, curve, {}, pixelScale);
+        juce::PathStrokeType (0.9f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (cache.thick, curve, {}, pixelScale);
+        cache.pixelScale = pixelScale;
     }
 
     const auto rgb = colour.withAlpha (1.0f);
@@ -507,8 +557,7 @@ void AnimaPane::drawResponseCurve (juce::Graphics& g, const FilterSnapshot& reco
     {
         const bool centre = j == 0;
         g.setColour (rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)));
-        g.strokePath (curve, juce::PathStrokeType (centre ? 0.9f : 0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                      juce::AffineTransform::translation (0.0f, 1.2f * (float) j));
+        g.fillPath (centre ? cache.thick : cache.thin, juce::AffineTransform::translation (0.0f, 1.2f * (float) j));
     }
 }
 

@@ -159,6 +159,20 @@ public:
     static constexpr float kCutHitRadius = 30.0f;
 
 private:
+    // A response curve as last drawn: its heights are kept while the filter and the size stay,
+    // its stroke outlines while the points (heights plus the row glitch) stay.
+    struct CurveCache
+    {
+        bool valid = false;
+        FilterSnapshot record;
+        float width = 0.0f, height = 0.0f;
+        std::vector<float> heights;             // per point, before the glitch
+        std::vector<juce::Point<float>> points; // as drawn
+        float pixelScale = 0.0f;
+        juce::Path thin, thick;                 // the outlines of the 0.6 and the 0.9 strokes
+    };
+    CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
+
     void updateColours();
     void paintOverlay (juce::Graphics& g, float dim);
     void paintBadges (juce::Graphics& g);

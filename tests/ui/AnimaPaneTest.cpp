@@ -197,6 +197,80 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     EXPECT_EQ (pane.snapshot.stepIndex, 5);
 }
 
+namespace
+{
+// One response curve alone, white on transparent, at a pixel scale.
+juce::Image curveImage (AnimaPane& pane, const FilterSnapshot& record, float scale)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (pane.area.getWidth() * scale),
+                       (int) std::ceil (pane.area.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    pane.drawResponseCurve (g, record, juce::Colours::white, 1.0f);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitchMoves)
+{
+    // The pane keeps a curve's heights and outlines between paints; whatever moves the curve
+    // must draw what a pane that never drew before draws.
+    FilterSnapshot low;
+    low.inUse = 1;
+    low.cutoffHz = 400.0f;
+    low.knifeBand = 3.0f;
+    low.damping = 0.2f;
+    auto high = low;
+    high.cutoffHz = 4000.0f;
+
+    const auto fresh = [this] (const FilterSnapshot& record, float scale, int width, float flash) {
+        WheelView other { processor };
+        other.setBounds (0, 0, 576, 262);
+        other.tick (EngineDisplay {});
+        if (width != 576)
+        {
+            other.setBounds (0, 0, width, 300);
+            other.tick (EngineDisplay {});
+        }
+        other.pane.scene.flash = flash;
+        return curveImage (other.pane, record, scale);
+    };
+
+    // The filter.
+    const auto lowImage = curveImage (pane, low, 1.0f);
+    const auto highImage = curveImage (pane, high, 1.0f);
+    EXPECT_FALSE (samePixels (lowImage, highImage));
+    EXPECT_TRUE (samePixels (highImage, fresh (high, 1.0f, 576, 0.0f)));
+    EXPECT_TRUE (samePixels (curveImage (pane, low, 1.0f), lowImage));
+
+    // The pixel scale.
+    EXPECT_TRUE (samePixels (curveImage (pane, low, 2.0f), fresh (low, 2.0f, 576, 0.0f)));
+
+    // The size.
+    view.setBounds (0, 0, 700, 300);
+    view.tick (EngineDisplay {});
+    const auto wide = curveImage (pane, low, 1.0f);
+    EXPECT_EQ (wide.getWidth(), 700);
+    EXPECT_TRUE (samePixels (wide, fresh (low, 1.0f, 700, 0.0f)));
+
+    // The row glitch: a bright flash tears bands of the curve sideways.
+    pane.scene.flash = 1.5f;
+    const auto torn = curveImage (pane, low, 1.0f);
+    EXPECT_FALSE (samePixels (torn, wide));
+    EXPECT_TRUE (samePixels (torn, fresh (low, 1.0f, 700, 1.5f)));
+}
+
 TEST (PaneRepaintRule, HalvesOrStillsTheRepaints)
 {
     int repaints[3] {};
