@@ -592,3 +592,53 @@ TEST (SceneRender, CoversItsAreaOpaquely)
                             << x << ", " << y << " scale " << scale << " state " << state;
             }
 }
+
+TEST (SceneRender, AFrameAfterAnyChangeMatchesOneFromAFreshScene)
+{
+    // The frame starts from a backdrop composed of the fill, the sky and the ridge, kept until
+    // one of them changes: after a skin change, a strobe, another heat twelfth, a new size or
+    // a new pixel scale, the picture must be the one a scene with no cached images draws.
+    struct Step
+    {
+        const char* what;
+        float width, scale, heat, strobe;
+        bool light;
+    };
+    const Step steps[] {
+        { "start", 576.0f, 1.0f, 0.13f, 0.0f, false },  { "same again", 576.0f, 1.0f, 0.13f, 0.0f, false },
+        { "light skin", 576.0f, 1.0f, 0.13f, 0.0f, true }, { "strobe", 576.0f, 1.0f, 0.13f, 1.0f, true },
+        { "strobe, heat in its twelfth", 576.0f, 1.0f, 0.2f, 1.0f, true }, { "strobe over", 576.0f, 1.0f, 0.2f, 0.0f, true },
+        { "heat twelfth", 576.0f, 1.0f, 0.6f, 0.0f, true }, { "dark skin", 576.0f, 1.0f, 0.6f, 0.0f, false },
+        { "pixel scale", 576.0f, 1.75f, 0.6f, 0.0f, false }, { "size", 400.0f, 1.75f, 0.6f, 0.0f, false },
+        { "back", 576.0f, 1.0f, 0.6f, 0.0f, false },
+    };
+    Scene scene;
+    EngineDisplay display;
+    display.running = 1;
+    EdgeSteps edges (0.7f);
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < 3; ++i)
+            scene.advance (step.width, 147.0f, 1.0f / 30.0f, display, 0.5f, edges.v);
+        scene.heat = step.heat;
+        scene.strobe = step.strobe;
+        scene.flash = 0.0f;
+
+        Scene fresh = scene;
+        fresh.glowImage = {};
+        fresh.backgroundImage = {};
+        fresh.ridgeImage = {};
+        fresh.skyBackdrop = {};
+        fresh.backdrop = {};
+        fresh.backgroundKey = {};
+        fresh.ridgeKey = {};
+
+        const auto colours = step.light ? lightColours() : darkColours();
+        const auto kept = renderFrame (scene, step.width, 147.0f, step.scale, colours);
+        const auto anew = renderFrame (fresh, step.width, 147.0f, step.scale, colours);
+        juce::Image::BitmapData a (kept, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData b (anew, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.height; ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4), 0) << step.what << ", row " << y;
+    }
+}
