@@ -33,4 +33,21 @@ inline void prepareReferenceFilter (juce::dsp::StateVariableTPTFilter<float>& fi
     filter.setCutoffFrequency (1000.0f);
     filter.setResonance (0.9f);
 }
+
+// A host that plays in 4/4 at `bpm`; the benchmark moves `ppq` on with every block.
+struct PlayingHost : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+    double ppq = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        return info;
+    }
+};
 } // namespace zelk::bench

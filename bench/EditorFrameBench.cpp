@@ -52,21 +52,6 @@ void useTemporaryHome()
     juce::ignoreUnused (done);
 }
 
-struct PlayingHost : juce::AudioPlayHead
-{
-    double ppq = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (kBpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-        return info;
-    }
-};
-
 // Collects the window's repaints as its peer would: every repaint of a component inside the
 // window reaches the window's cached image hook with the area in window pixels.
 struct RepaintRecorder : juce::CachedComponentImage
@@ -151,7 +136,7 @@ struct OpenWindow
     }
 
     ZelkTornavelProcessor processor;
-    PlayingHost host;
+    zelk::bench::PlayingHost host;
     const juce::AudioBuffer<float> source = zelk::bench::stereoNoise (kBlockSize, 1234);
     juce::AudioBuffer<float> buffer = source;
     juce::MidiBuffer midi;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+using zelk::bench::PlayingHost;
 using zelk::bench::prepareReferenceFilter;
 using zelk::bench::refill;
 using zelk::bench::stereoNoise;
@@ -26,22 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBpm = 120.0;
 constexpr double kReferenceSeconds = 0.05; // per measurement of the reference filter
 constexpr int kReferenceRepeats = 3;       // the fastest of these counts
-
-struct PlayingHost : juce::AudioPlayHead
-{
-    double bpm = kBpm;
-    double ppq = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-        return info;
-    }
-};
 
 
 

@@ -27,6 +27,7 @@
 
 #include "ui/Skins.h"
 
+#include <dlfcn.h>
 #include <vector>
 
 #ifndef ZELK_SNAPSHOT_DIR
@@ -35,6 +36,17 @@
 
 namespace zelk::test
 {
+// Outside an application JUCE installs no X error handler, and Xlib's default one ends the
+// process on a harmless error (a window property with an unknown atom). Hosts install their
+// own; so do the tests that open real windows. libX11 is the copy JUCE opened itself.
+inline void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
 // Sets the module's skin for the scope of a test and puts the earlier one back.
 struct SkinScope
 {

@@ -9,21 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
-
-namespace
-{
-// Outside an application JUCE installs no X error handler, and Xlib's default one ends the
-// process on a harmless error (a window property with an unknown atom). Hosts install their
-// own; so does this test. libX11 is the copy JUCE opened itself.
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-} // namespace
 
 using namespace zelk::tornavel;
 
@@ -32,7 +17,7 @@ TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
     if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
         GTEST_SKIP() << "needs the virtual display of MidiMenuWindow.UnderVirtualDisplay";
 
-    ignoreXErrors();
+    zelk::test::ignoreXErrors();
     ZelkTornavelProcessor processor;
     auto& map = *processor.midiMap;
     map.links[(size_t) MidiMap::slotOf (2, 74)].store (4 + 1);

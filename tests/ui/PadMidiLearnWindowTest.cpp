@@ -11,27 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace juce
 {
 // JUCE's own one-message step of its dispatch loop (the Linux message queue). The test turns the
-// loop by hand: another test of this process may already have stopped JUCE's dispatch loop.
+// loop by hand: once stopped, JUCE's own dispatch loop takes no more messages in this process.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
 namespace
 {
-// Outside an application JUCE installs no X error handler, and Xlib's default one ends the
-// process on a harmless error. Hosts install their own; so does this test.
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
 // The padX..padW parameters.
 constexpr int kPadX = 336;
 
@@ -50,7 +39,7 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
         GTEST_SKIP() << "needs the virtual display of PadMenuWindow.UnderVirtualDisplay";
 
-    ignoreXErrors();
+    zelk::test::ignoreXErrors();
     if (auto file = zelk::tornavel::editor::openSettingsFile())
     {
         file->clear();
