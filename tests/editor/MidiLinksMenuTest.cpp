@@ -1,8 +1,8 @@
 // The MIDI key's menu: the links it lists, what it offers when, and what each choice changes.
-#include "MenuItems.h"
 #include "editor/MidiLinksMenu.h"
 #include "processor/Programs.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ struct LinksMenu : public ::testing::Test
         map->learnTarget.store (-1);
     }
     MidiSettings settings() { return { processor->midiChannel, processor->programChangePicksPresets }; }
-    std::vector<ShownItem> items (bool standalone = false)
+    std::vector<zelk::test::MenuItem> items (bool standalone = false)
     {
         menu = buildMidiLinksMenu (*map, processor->midiChannel.load(), processor->programChangePicksPresets.load(), standalone);
-        return shownItems (menu);
+        return zelk::test::topMenuItems (menu);
     }
 
     std::unique_ptr<ZelkTornavelProcessor> processor;
@@ -41,20 +41,20 @@ TEST_F (LinksMenu, FiftyLinksListFortyEightAndTheRestCounted)
         map->links[(size_t) (i * 37)].store (i + 1); // targets 0..49, spread over channels
     const auto shown = items();
     ASSERT_GE (shown.size(), 50u);
-    EXPECT_TRUE (shown[0].header);
+    EXPECT_TRUE (shown[0].isHeader);
     EXPECT_EQ (shown[0].text, "Right-click any knob, switch or fader > MIDI LEARN");
     EXPECT_EQ (shown[1].text, "CC 0  ch 1   >   " + parameterDisplayName (0));
     EXPECT_EQ (shown[5].text, "CC 20  ch 2   >   " + parameterDisplayName (4)); // slot 148
     for (size_t i = 1; i <= 48; ++i)
     {
         EXPECT_EQ (shown[i].id, -1);
-        EXPECT_FALSE (shown[i].enabled);
+        EXPECT_FALSE (shown[i].isEnabled);
         EXPECT_TRUE (shown[i].text.startsWith ("CC "));
     }
     EXPECT_EQ (shown[49].text, "... and 2 more");
-    EXPECT_FALSE (shown[49].enabled);
-    EXPECT_TRUE (findItem (shown, 1)->enabled) << "Forget all MIDI learn";
-    EXPECT_EQ (findItem (shown, 2), nullptr) << "no learn waits";
+    EXPECT_FALSE (shown[49].isEnabled);
+    EXPECT_TRUE (zelk::test::findMenuItem (shown, 1)->isEnabled) << "Forget all MIDI learn";
+    EXPECT_EQ (zelk::test::findMenuItem (shown, 2), nullptr) << "no learn waits";
 }
 
 TEST_F (LinksMenu, NothingLearnedAndTheSettingsPart)
@@ -64,7 +64,7 @@ TEST_F (LinksMenu, NothingLearnedAndTheSettingsPart)
     const auto shown = items();
     std::vector<juce::String> texts;
     for (const auto& item : shown)
-        if (! item.separator)
+        if (! item.isSeparator)
             texts.push_back (item.text);
     const std::vector<juce::String> expected { "Right-click any knob, switch or fader > MIDI LEARN",
                                                "Nothing learned yet",
@@ -75,18 +75,18 @@ TEST_F (LinksMenu, NothingLearnedAndTheSettingsPart)
                                                "PROGRAM CHANGE PICKS PRESETS",
                                                "PORTS: the host's (in a DAW or PELDRAN, the host routes MIDI)" };
     EXPECT_EQ (texts, expected);
-    EXPECT_FALSE (findItem (shown, 1)->enabled);
-    EXPECT_TRUE (findItem (shown, 1020)->ticked);
-    EXPECT_FALSE (findItem (shown, 1063)->enabled);
-    EXPECT_EQ (findItem (shown, 1041), nullptr);
+    EXPECT_FALSE (zelk::test::findMenuItem (shown, 1)->isEnabled);
+    EXPECT_TRUE (zelk::test::findMenuItem (shown, 1020)->isTicked);
+    EXPECT_FALSE (zelk::test::findMenuItem (shown, 1063)->isEnabled);
+    EXPECT_EQ (zelk::test::findMenuItem (shown, 1041), nullptr);
 
     const auto* listens = shown[7].subMenu;
     ASSERT_NE (listens, nullptr);
-    const auto channels = shownItems (*listens);
+    const auto channels = zelk::test::topMenuItems (*listens);
     ASSERT_EQ (channels.size(), 17u);
     EXPECT_EQ (channels[0].id, 1000);
     EXPECT_EQ (channels[0].text, "OMNI  (every channel)");
-    EXPECT_TRUE (channels[0].ticked);
+    EXPECT_TRUE (channels[0].isTicked);
     EXPECT_EQ (channels[16].id, 1016);
     EXPECT_EQ (channels[16].text, "CHANNEL 16");
 }
@@ -96,10 +96,10 @@ TEST_F (LinksMenu, StandaloneOffersThePortsAndAPendingLearnItsCancel)
     map->learnTarget.store (12);
     processor->midiChannel.store (5);
     const auto shown = items (true);
-    EXPECT_EQ (findItem (shown, 2)->text, "CANCEL MIDI LEARN");
-    EXPECT_EQ (findItem (shown, 1041)->text, "PORTS ...  (the standalone's audio and MIDI devices)");
-    EXPECT_TRUE (findItem (shown, 1041)->enabled);
-    EXPECT_EQ (findItem (shown, 1063), nullptr);
+    EXPECT_EQ (zelk::test::findMenuItem (shown, 2)->text, "CANCEL MIDI LEARN");
+    EXPECT_EQ (zelk::test::findMenuItem (shown, 1041)->text, "PORTS ...  (the standalone's audio and MIDI devices)");
+    EXPECT_TRUE (zelk::test::findMenuItem (shown, 1041)->isEnabled);
+    EXPECT_EQ (zelk::test::findMenuItem (shown, 1063), nullptr);
     bool listensOnFive = false;
     for (const auto& item : shown)
         listensOnFive |= item.text == "LISTENS ON:  5";

@@ -1,13 +1,13 @@
 // The module zones of the window and their menu: which controls and on keys a zone holds, the
 // items offered, and the one undo step each choice makes.
 #include "EditorRig.h"
-#include "MenuItems.h"
 #include "editor/EditorSettings.h"
 #include "editor/ModuleZones.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -119,15 +119,15 @@ TEST_F (ModuleMenus, FollowMenuSwitchesOffAsOneNamedStep)
     setPlain (kFollowOn, 1.0f);
     float values[zelk::tornavel::kNumTableParams] {};
     readValues (values);
-    const auto items = shownItems (buildModuleMenu ("FOLLOW", { kFollowOn }, values));
+    const auto items = zelk::test::topMenuItems (buildModuleMenu ("FOLLOW", { kFollowOn }, values));
     ASSERT_EQ (items.size(), 5u);
-    EXPECT_TRUE (items[0].header);
+    EXPECT_TRUE (items[0].isHeader);
     EXPECT_EQ (items[0].text, "FOLLOW");
     EXPECT_EQ (items[1].id, 100);
     EXPECT_EQ (items[1].text, "TURN OFF  (EVERY SETTING STAYS)");
     EXPECT_EQ (items[2].id, 1);
     EXPECT_EQ (items[2].text, "RESET FOLLOW  (back to the start; UNDO takes it back)");
-    EXPECT_TRUE (items[3].separator);
+    EXPECT_TRUE (items[3].isSeparator);
     EXPECT_EQ (items[4].id, 2);
     EXPECT_EQ (items[4].text, "MIDI LEARN ...  (its ON key)");
 
@@ -151,7 +151,7 @@ TEST_F (ModuleMenus, LfoMenuNamesEachKeyAndLearnsThemAll)
     readValues (values);
     values[325] = 1.0f;
     const std::vector<int> keys { 320, 325, 330 };
-    const auto items = shownItems (buildModuleMenu ("LFO", keys, values));
+    const auto items = zelk::test::topMenuItems (buildModuleMenu ("LFO", keys, values));
     ASSERT_EQ (items.size(), 7u);
     EXPECT_EQ (items[1].text, "TURN ON LFO 1");
     EXPECT_EQ (items[2].text, "TURN OFF LFO 2  (EVERY SETTING STAYS)");
@@ -168,7 +168,7 @@ TEST_F (ModuleMenus, LfoMenuNamesEachKeyAndLearnsThemAll)
 TEST_F (ModuleMenus, GlassMenuHasOnlyTheReset)
 {
     float values[zelk::tornavel::kNumTableParams] {};
-    const auto items = shownItems (buildModuleMenu ("THE GLASS", {}, values));
+    const auto items = zelk::test::topMenuItems (buildModuleMenu ("THE GLASS", {}, values));
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[1].id, 1);
 }

@@ -27,6 +27,7 @@
 
 #include "ui/Skins.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <vector>
 
@@ -261,6 +262,7 @@ struct MenuItem
     bool isTicked = false;
     bool hasSubMenu = false;
     int depth = 0;
+    const juce::PopupMenu* subMenu = nullptr; // the menu's own, alive while the menu is
 };
 
 inline void collectMenuItems (const juce::PopupMenu& menu, int depth, std::vector<MenuItem>& out)
@@ -277,6 +279,7 @@ inline void collectMenuItems (const juce::PopupMenu& menu, int depth, std::vecto
         row.isTicked = item.isTicked;
         row.hasSubMenu = item.subMenu != nullptr;
         row.depth = depth;
+        row.subMenu = item.subMenu.get();
         out.push_back (row);
         if (item.subMenu != nullptr)
             collectMenuItems (*item.subMenu, depth + 1, out);
@@ -287,6 +290,14 @@ inline std::vector<MenuItem> menuItems (const juce::PopupMenu& menu)
 {
     std::vector<MenuItem> items;
     collectMenuItems (menu, 0, items);
+    return items;
+}
+
+// The menu's own items only, as the user sees them before opening a sub-menu.
+inline std::vector<MenuItem> topMenuItems (const juce::PopupMenu& menu)
+{
+    auto items = menuItems (menu);
+    items.erase (std::remove_if (items.begin(), items.end(), [] (const MenuItem& item) { return item.depth > 0; }), items.end());
     return items;
 }
 
