@@ -12,41 +12,21 @@
 #include <thread>
 
 #if ZELK_HAVE_X11
-    #include <X11/Xlib.h>
+    #include "tests/support/HostWindow.h"
 #endif
 
 using namespace clap_test;
-
-#if ZELK_HAVE_X11
-namespace
-{
-// Like any host, ours keeps X errors from ending the process (JUCE installs no handler of its
-// own inside a host); a bare X server lacks atoms a window manager would have made.
-int xErrors = 0;
-int countXError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-} // namespace
-#endif
 
 TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
 {
 #if ! ZELK_HAVE_X11
     GTEST_SKIP() << "built without X11";
 #else
-    const char* name = std::getenv ("DISPLAY");
-    if (name == nullptr || *name == 0)
+    zelk::test::HostWindow hostWindow (1400, 1200);
+    if (! hostWindow.isOpen())
         GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "cannot open the X display";
-    const auto previousHandler = XSetErrorHandler (countXError);
-
-    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1400, 1200, 0, 0, 0);
-    XMapWindow (display, parent);
-    XFlush (display);
+    Display* display = hostWindow.display;
+    const Window parent = hostWindow.window;
 
     {
         TestHost host;
@@ -113,10 +93,6 @@ TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
         for (const auto& v : host.violations())
             ADD_FAILURE() << "thread rule broken: " << v;
     }
-
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
 #endif
 }
 
@@ -127,16 +103,10 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
 #if ! ZELK_HAVE_X11
     GTEST_SKIP() << "built without X11";
 #else
-    const char* name = std::getenv ("DISPLAY");
-    if (name == nullptr || *name == 0)
+    zelk::test::HostWindow hostWindow (1800, 1600);
+    if (! hostWindow.isOpen())
         GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "cannot open the X display";
-    const auto previousHandler = XSetErrorHandler (countXError);
-    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1800, 1600, 0, 0, 0);
-    XMapWindow (display, parent);
-    XFlush (display);
+    const Window parent = hostWindow.window;
 
     {
         TestHost host;
@@ -202,9 +172,5 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
         for (const auto& v : host.violations())
             ADD_FAILURE() << "thread rule broken: " << v;
     }
-
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
 #endif
 }

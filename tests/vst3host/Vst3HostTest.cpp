@@ -25,7 +25,7 @@
 #include <poll.h>
 
 #if ZELK_HAVE_X11
-    #include <X11/Xlib.h>
+    #include "tests/support/HostWindow.h"
 #endif
 
 #include <algorithm>
@@ -721,8 +721,6 @@ TEST_F (Vst3Host, ASessionRestoredStateFirstThenEveryParameterKeepsTheSound)
 #if ZELK_HAVE_X11
 namespace
 {
-int countXError (Display*, XErrorEvent*) { return 0; }
-
 class HostFrame : public IPlugFrame,
                   public Linux::IRunLoop
 {
@@ -812,16 +810,10 @@ public:
 
 TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
 {
-    const char* name = std::getenv ("DISPLAY");
-    if (name == nullptr || *name == 0)
+    zelk::test::HostWindow hostWindow (1800, 1600);
+    if (! hostWindow.isOpen())
         GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "cannot open the X display";
-    const auto previousHandler = XSetErrorHandler (countXError);
-    const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1800, 1600, 0, 0, 0);
-    XMapWindow (display, parent);
-    XFlush (display);
+    const Window parent = hostWindow.window;
 
     // The song plays and the host automates a few parameters in every block.
     std::atomic<bool> playing { true };
@@ -879,9 +871,5 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
     audio.join();
     EXPECT_GT (blocks.load(), 20);
     EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
-
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
 }
 #endif
