@@ -755,7 +755,6 @@ bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, ju
     juce::Path ridge, land;
     land.startNewSubPath (0.0f, horizon);
     float lastX = 0.0f;
-    ridgeTop = horizon;
     const float safeW = std::max (w, 1.0f);
     for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
     {
@@ -768,7 +767,6 @@ bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, ju
             ridge.lineTo (x, y);
         land.lineTo (x, y);
         lastX = x;
-        ridgeTop = std::min (ridgeTop, y);
     }
     land.lineTo (lastX, horizon);
     land.closeSubPath();

@@ -134,7 +134,6 @@ public:
     juce::String backgroundKey;
     juce::Image ridgeImage;
     juce::String ridgeKey;
-    float ridgeTop = 0.0f; // the highest point of the cached ridge (logical units)
     // The fill with the sky, and the fill with the sky and the ridge, composed once per change
     // of either layer: every frame starts as a copy of the second.
     juce::Image skyBackdrop, backdrop;
