@@ -5,6 +5,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
 namespace zelk::bench
 {
 // Stereo white noise at half scale, the same for every run with the same seed.
@@ -50,4 +54,15 @@ struct PlayingHost : juce::AudioPlayHead
         return info;
     }
 };
+
+// With ZELK_BENCH_FRAMES=N in the environment a frame benchmark runs exactly N frames, so two
+// builds counted by callgrind draw the same frames (their animation steps by at most 0.2 s a
+// tick, a step every frame takes when it runs that slowly).
+inline benchmark::internal::Benchmark* withFixedFrames (benchmark::internal::Benchmark* bench)
+{
+    if (const char* text = std::getenv ("ZELK_BENCH_FRAMES"))
+        if (const long frames = std::strtol (text, nullptr, 10); frames > 0)
+            bench->Iterations ((benchmark::IterationCount) frames);
+    return bench;
+}
 } // namespace zelk::bench

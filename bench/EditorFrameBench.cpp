@@ -28,6 +28,7 @@ using namespace zelk::tornavel;
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr int kBlocksPerFrame = 3; // 32 ms of audio between two 33 ms ticks
+constexpr double kTickMs = 1000.0 / 30.0; // the editor's timer
 constexpr double kBpm = 120.0;
 
 double threadCpuMs()
@@ -99,11 +100,15 @@ struct OpenWindow
         window->setCachedComponentImage (recorder); // the window owns it
         window->setVisible (true);
         image = juce::Image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+        // The picture runs on a clock that steps one tick every frame, so each run animates
+        // the same frames however long a frame takes to draw (under callgrind, too).
+        window->wheel.pane.clockMs = [this] { return pictureClockMs; };
     }
 
     // A frame's worth of audio (not timed).
     void runAudio()
     {
+        pictureClockMs += kTickMs;
         for (int b = 0; b < kBlocksPerFrame; ++b)
         {
             zelk::bench::refill (buffer, source);
@@ -144,6 +149,7 @@ struct OpenWindow
     ZelkTornavelEditor* window = nullptr;
     RepaintRecorder* recorder = nullptr;
     juce::Image image;
+    double pictureClockMs = 1000.0;
 };
 
 // The measured parts of a frame, apart so that callgrind can count them alone:
@@ -221,6 +227,7 @@ void editorFrame (benchmark::State& state)
 } // namespace
 
 BENCHMARK (editorFrame)
+    ->Apply ([] (benchmark::internal::Benchmark* b) { zelk::bench::withFixedFrames (b); })
     ->ArgNames ({ "scale_%", "whole" })
     ->Args ({ 100, 0 })
     ->Args ({ 175, 0 })

@@ -11,6 +11,8 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/WheelView.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,6 +72,9 @@ void viewFrame (benchmark::State& state)
     view.setBounds (0, 0, kViewWidth, kViewHeight);
     view.readoutText = [] { return juce::String ("120.0 BPM  1/16"); };
     auto display = hotDisplay();
+    // The picture's clock steps one tick a frame: every run animates the same frames.
+    double clockMs = 1000.0;
+    view.pane.clockMs = [&clockMs] { return clockMs; };
 
     juce::Image image (juce::Image::ARGB, (int) std::round (kViewWidth * scale), (int) std::round (kViewHeight * scale), true);
     juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
@@ -86,6 +91,7 @@ void viewFrame (benchmark::State& state)
         display.peak = (frame % 24) < 2 ? 0.9f : 0.2f;
         display.voice1.cutoffHz = 300.0f * std::pow (2.0f, 3.0f * (0.5f + 0.5f * std::sin ((float) frame * 0.05f)));
         ++frame;
+        clockMs += 1000.0 / 30.0;
 
         const double start = threadCpuMs();
         view.tick (display);
@@ -112,4 +118,6 @@ void viewFrame (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (viewFrame)->ArgName ("scale_%")->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);
+BENCHMARK (viewFrame)
+    ->Apply ([] (benchmark::internal::Benchmark* b) { zelk::bench::withFixedFrames (b); })
+    ->ArgName ("scale_%")->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);

@@ -177,7 +177,6 @@ constexpr float kHorizon = 0.72f;
 constexpr float kStrikeDragMin = 60.0f, kStrikeDragMax = 12000.0f;
 constexpr int kRateSteps = 12;
 
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 juce::String frequencyMarkText (int hz)
 {
@@ -341,6 +340,11 @@ void AnimaPane::setParamForTouch (zelk::anima::Touch& t, const juce::String& nam
     touchName = name;
     touchValue = parameter->getCurrentValueAsText();
     t.status = name + "  " + touchValue;
+}
+
+double AnimaPane::nowMs() const
+{
+    return clockMs ? clockMs() : juce::Time::getMillisecondCounterHiRes();
 }
 
 void AnimaPane::refresh (const juce::String& ownerHint, const juce::String& ownerStatus)

@@ -130,6 +130,10 @@ public:
 
     std::function<juce::String()> readoutText;
     std::function<void (const juce::String&)> onStatus;
+    // The milliseconds the animation and its reveals run on; empty: the system's high-resolution
+    // counter. A benchmark sets a clock of its own to draw the same frames on every run.
+    std::function<double()> clockMs;
+    double nowMs() const;
     int animaRate = 0;        // 0 every tick, 1 every other tick, 2 only on change
     double lastClockTime = 0; // ms
     double clock = 0;         // s, the timecode

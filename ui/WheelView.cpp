@@ -550,8 +550,8 @@ std::int64_t WheelView::sceneChangeKey (const EngineDisplay& d) const
 
 void WheelView::tick (const EngineDisplay& d)
 {
-    const auto now = juce::Time::getMillisecondCounter();
-    const float dt = lastTick == 0 ? 0.033f : std::min (0.2f, (float) (now - lastTick) / 1000.0f);
+    const double now = pane.nowMs();
+    const float dt = lastTick == 0 ? 0.033f : (float) juce::jlimit (0.0, 0.2, (now - lastTick) / 1000.0);
     lastTick = now;
 
     if (d.stepIndex != lastStepCounter && d.stepSkipped == 0 && d.frenoHold < 0.5f)

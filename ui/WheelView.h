@@ -109,7 +109,7 @@ public:
     bool followPage = true;
     float flash = 0.0f;
     std::int64_t lastStepCounter = 0;
-    juce::uint32 lastTick = 0;
+    double lastTick = 0; // ms on the pane's clock
     std::int64_t sceneKey = 0;
 
     // The lanes' layer is kept as an image in device pixels between paints: drawn whole when the
