@@ -447,8 +447,8 @@ void AnimaPane::paint (juce::Graphics& g)
 
     updateColours();
     const float dim = 1.0f - 0.45f * frenoFade;
-    scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Graphics& overlay, juce::Rectangle<float>) {
-        paintOverlay (overlay, dim);
+    scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Image& frame, float scale) {
+        paintOverlay (frame, scale, dim);
     });
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -457,14 +457,23 @@ void AnimaPane::paint (juce::Graphics& g)
     paintBadges (g);
 }
 
-void AnimaPane::paintOverlay (juce::Graphics& g, float dim)
+void AnimaPane::paintOverlay (juce::Image& frame, float scale, float dim)
 {
     const auto& palette = currentPalette();
 
-    // 1, 2. The lagging FINE STONE filter, then the filter itself.
-    if (snapshot.voice2.inUse == 1)
-        drawResponseCurve (g, snapshot.voice2, palette[Palette::warm], 0.6f * dim);
-    drawResponseCurve (g, snapshot.voice1, colours.ink.interpolatedWith (colours.cool, 0.3f), (0.7f + 0.3f * cutFlash) * dim);
+    // 1, 2. The lagging FINE STONE filter, then the filter itself, drawn straight into the
+    // frame's pixels: filling stroke outlines costs far more than walking the thin lines.
+    {
+        juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+        if (snapshot.voice2.inUse == 1)
+            drawResponseCurve (pixels, scale, snapshot.voice2, palette[Palette::warm], 0.6f * dim);
+        drawResponseCurve (pixels, scale, snapshot.voice1, colours.ink.interpolatedWith (colours.cool, 0.3f),
+                           (0.7f + 0.3f * cutFlash) * dim);
+    }
+
+    // The sparks and the rings are a few small strokes, drawn on the frame in points.
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     // 3.
     const auto cut = cutPoint();
@@ -501,7 +510,8 @@ void AnimaPane::paintOverlay (juce::Graphics& g, float dim)
     g.drawEllipse (cut.x - outer, cut.y - outer, 2.0f * outer, 2.0f * outer, 0.6f);
 }
 
-void AnimaPane::drawResponseCurve (juce::Graphics& g, const FilterSnapshot& record, juce::Colour colour, float alpha)
+void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelScale, const FilterSnapshot& record,
+                                   juce::Colour colour, float alpha)
 {
     const float w = area.getWidth(), h = area.getHeight();
     const int segments = std::max (60, (int) w / 3);
@@ -521,47 +531,26 @@ void AnimaPane::drawResponseCurve (juce::Graphics& g, const FilterSnapshot& reco
         cache.record = record;
         cache.width = w;
         cache.height = h;
-        cache.points.clear();
         cache.valid = true;
     }
 
-    // The row glitch tears bands of the curve sideways every second frame.
-    bool same = cache.points.size() == cache.heights.size();
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    same = same && cache.pixelScale == pixelScale;
+    // The row glitch tears bands of the curve sideways every second frame; the points are
+    // placed anew each frame, in the frame's pixels.
     cache.points.resize (cache.heights.size());
     for (int i = 0; i <= segments; ++i)
     {
         const float u = (float) i / (float) segments;
         const float y0 = cache.heights[(size_t) i];
-        const juce::Point<float> point (u * w, y0 + 0.25f * scene.rowGlitch (y0));
-        same = same && cache.points[(size_t) i] == point;
-        cache.points[(size_t) i] = point;
+        cache.points[(size_t) i] = juce::Point<float> (u * w, y0 + 0.25f * scene.rowGlitch (y0)) * pixelScale;
     }
 
-    // The three strokes share two outlines: the thin one is filled twice, 1.2 above and below.
-    if (! same)
-    {
-        juce::Path curve;
-        curve.preallocateSpace (3 * (segments + 2));
-        curve.startNewSubPath (cache.points[0]);
-        for (size_t i = 1; i < cache.points.size(); ++i)
-            curve.lineTo (cache.points[i]);
-        cache.thin.clear();
-        cache.thick.clear();
-        juce::PathStrokeType (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-            .createStrokedPath (cache.thin, curve, {}, pixelScale);
-        juce::PathStrokeType (0.9f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-            .createStrokedPath (cache.thick, curve, {}, pixelScale);
-        cache.pixelScale = pixelScale;
-    }
-
+    // Three strokes: the thin one 1.2 points above and below, the thicker one on the curve.
     const auto rgb = colour.withAlpha (1.0f);
     for (int j = -1; j <= 1; ++j)
     {
         const bool centre = j == 0;
-        g.setColour (rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)));
-        g.fillPath (centre ? cache.thick : cache.thin, juce::AffineTransform::translation (0.0f, 1.2f * (float) j));
+        Scene::drawCurve (frame, cache.points.data(), cache.points.size(), 1.2f * (float) j * pixelScale,
+                          (centre ? 0.9f : 0.6f) * pixelScale, rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)));
     }
 }
 

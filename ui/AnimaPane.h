@@ -116,7 +116,9 @@ public:
     // Sets a table parameter from a zone drag, opening its gesture on the first write.
     void setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue);
 
-    void drawResponseCurve (juce::Graphics& g, const FilterSnapshot& record, juce::Colour colour, float alpha);
+    // One response curve straight into a frame's pixels (pixelScale pixels per point).
+    void drawResponseCurve (juce::Image::BitmapData& frame, float pixelScale, const FilterSnapshot& record,
+                            juce::Colour colour, float alpha);
 
     // The cut point in the area's coordinates (shared by the strike zone and the overlay).
     juce::Point<float> cutPoint() const;
@@ -163,22 +165,19 @@ public:
     static constexpr float kCutHitRadius = 30.0f;
 
 private:
-    // A response curve as last drawn: its heights are kept while the filter and the size stay,
-    // its stroke outlines while the points (heights plus the row glitch) stay.
+    // A response curve as last drawn: its heights are kept while the filter and the size stay.
     struct CurveCache
     {
         bool valid = false;
         FilterSnapshot record;
         float width = 0.0f, height = 0.0f;
         std::vector<float> heights;             // per point, before the glitch
-        std::vector<juce::Point<float>> points; // as drawn
-        float pixelScale = 0.0f;
-        juce::Path thin, thick;                 // the outlines of the 0.6 and the 0.9 strokes
+        std::vector<juce::Point<float>> points; // as drawn this frame, in pixels
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
 
     void updateColours();
-    void paintOverlay (juce::Graphics& g, float dim);
+    void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);
     void beginNamedStep (const juce::String& text);
     float rawValue (int index) const;

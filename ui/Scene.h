@@ -83,7 +83,9 @@ public:
         bool glitched = false; // drawn with the red and cyan ghosts
     };
 
-    using Overlay = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
+    // Draws on top of the landscape, straight into the frame image (physical pixels; the scale
+    // is the physical pixels per point), before the frame goes onto the target.
+    using Overlay = std::function<void (juce::Image& frame, float scale)>;
 
     static constexpr int kBars = 16;
     static constexpr int kTerrainRows = 24;
@@ -94,9 +96,21 @@ public:
     void advance (float width, float height, float dt, const EngineDisplay& display, float cutFlash,
                   const float* edgeSteps);
 
-    // One frame into `area`; the overlay draws on top of the landscape in the area's coordinates.
+    // One frame into `area`: the landscape, the horizon line, the overlay, the tear lines and
+    // the scanlines are all put together in the frame image, which reaches the target in one blit.
     void render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
                  const Overlay& overlay);
+
+    // Blends a band across the whole frame, from y to y + height in points, at the pixel scale:
+    // each pixel row takes the colour at the share of the row the band covers.
+    static void blendBand (juce::Image::BitmapData& frame, float y, float height, float scale,
+                           juce::Colour colour) noexcept;
+
+    // Blends an antialiased curve through the points (physical pixels, x never decreasing,
+    // moved down by yOffset) into the frame: a stroke `thickness` pixels wide, each pixel taking
+    // the colour at the share of it the stroke covers. Segments with a non-finite end draw nothing.
+    static void drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
+                           float yOffset, float thickness, juce::Colour colour) noexcept;
 
     // Adds one antialiased line of light (pixel units); nothing lands outside the buffer.
     static void rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1,
@@ -175,5 +189,6 @@ private:
         int firstRow = 0, fullRow = 0;   // the first row it touches, the first it covers whole
     };
     std::vector<GroundColumn> groundColumns;
+    std::vector<float> scanlineRows; // per pixel row, the share the scanlines cover
 };
 } // namespace zelk::tornavel::ui

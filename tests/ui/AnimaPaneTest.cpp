@@ -204,9 +204,10 @@ juce::Image curveImage (AnimaPane& pane, const FilterSnapshot& record, float sca
 {
     juce::Image image (juce::Image::ARGB, (int) std::ceil (pane.area.getWidth() * scale),
                        (int) std::ceil (pane.area.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    pane.drawResponseCurve (g, record, juce::Colours::white, 1.0f);
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        pane.drawResponseCurve (pixels, scale, record, juce::Colours::white, 1.0f);
+    }
     return image;
 }
 
@@ -269,6 +270,50 @@ TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitch
     const auto torn = curveImage (pane, low, 1.0f);
     EXPECT_FALSE (samePixels (torn, wide));
     EXPECT_TRUE (samePixels (torn, fresh (low, 1.0f, 700, 1.5f)));
+}
+
+TEST_F (PaneFixture, ResponseCurvesKeepTheirPlaceAndWeightAtEveryPixelScale)
+{
+    // The curve drawn at 175 % is the one at 100 % grown: per column its light sits at the same
+    // height (within a pixel of the grown one) and holds as much light per point of height.
+    FilterSnapshot record;
+    record.inUse = 1;
+    record.cutoffHz = 900.0f;
+    record.knifeBand = 3.0f;
+    record.damping = 0.3f;
+    const auto one = curveImage (pane, record, 1.0f);
+    const auto grown = curveImage (pane, record, 1.75f);
+
+    struct Column
+    {
+        float centre = 0.0f, light = 0.0f;
+    };
+    const auto columnOf = [] (const juce::Image& image, int x) {
+        Column c;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const float a = (float) image.getPixelAt (x, y).getAlpha() / 255.0f;
+            c.centre += a * ((float) y + 0.5f);
+            c.light += a;
+        }
+        c.centre /= std::max (c.light, 1.0e-6f);
+        return c;
+    };
+    int compared = 0;
+    for (int x = 4; x < 570; x += 7)
+    {
+        const auto a = columnOf (one, x);
+        // The grown column whose middle is this column's middle.
+        const auto b = columnOf (grown, (int) std::floor (((float) x + 0.5f) * 1.75f));
+        ASSERT_GT (a.light, 0.3f) << x;
+        // Where the curve is steep its light moves fast across a column: compare the level parts.
+        if (std::abs (columnOf (one, x + 1).centre - columnOf (one, x - 1).centre) > 1.0f)
+            continue;
+        ++compared;
+        EXPECT_NEAR (b.centre, 1.75f * a.centre, 1.0f) << x;
+        EXPECT_NEAR (b.light, 1.75f * a.light, 0.15f * 1.75f * a.light) << x;
+    }
+    EXPECT_GT (compared, 40);
 }
 
 TEST (PaneRepaintRule, HalvesOrStillsTheRepaints)
