@@ -283,6 +283,47 @@ inline float latticeNoise (LatticeAxis x, LatticeAxis y, LatticeAxis z) noexcept
     return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), z.weight);
 }
 
+// The lattice values of one noise depth over a sheet of cells, so the many lookups of a
+// filament cluster read them instead of hashing eight corners each time. A lookup whose cell lies
+// off the sheet hashes as before; both give the same bits.
+struct NoiseSheet
+{
+    static constexpr int kCells = 20;
+    std::uint32_t firstX = 0, firstY = 0;
+    LatticeAxis depth {};
+    float values[2][kCells][kCells] {};
+
+    void fill (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
+    {
+        firstX = centreX - (std::uint32_t) (kCells / 2);
+        firstY = centreY - (std::uint32_t) (kCells / 2);
+        depth = z;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < kCells; ++j)
+            {
+                const std::uint32_t row = firstX * p5 + (firstY + (std::uint32_t) j) * p4 + (z.cell + (std::uint32_t) k) * p2;
+                for (int i = 0; i < kCells; ++i)
+                    values[k][j][i] = hashToUnit (row + (std::uint32_t) i * p5);
+            }
+    }
+
+    float at (LatticeAxis x, LatticeAxis y) const noexcept
+    {
+        const std::uint32_t i = x.cell - firstX, j = y.cell - firstY;
+        if (i >= (std::uint32_t) (kCells - 1) || j >= (std::uint32_t) (kCells - 1))
+            return latticeNoise (x, y, depth);
+        const float* near0 = &values[0][j][i];
+        const float* far0 = &values[0][j + 1][i];
+        const float* near1 = &values[1][j][i];
+        const float* far1 = &values[1][j + 1][i];
+        const float x00 = lerp (near0[0], near0[1], x.weight);
+        const float x10 = lerp (far0[0], far0[1], x.weight);
+        const float x01 = lerp (near1[0], near1[1], x.weight);
+        const float x11 = lerp (far1[0], far1[1], x.weight);
+        return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), depth.weight);
+    }
+};
+
 // One filament strand while it is being walked.
 struct StrandWalk
 {
@@ -468,6 +509,7 @@ void Scene::buildFilaments (float w)
     filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
+    NoiseSheet sheets[2];
 
     for (int i = 0; i < kBars; ++i)
     {
@@ -484,8 +526,12 @@ void Scene::buildFilaments (float w)
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
-        // The noise's depth is fixed per anchor: its lattice cell for both octaves once.
-        const LatticeAxis depth0 = latticeAxis (noiseZ), depth1 = latticeAxis (1.7f * noiseZ);
+        // The noise's depth is fixed per anchor: both octaves' lattice values around the
+        // cluster are read from a sheet.
+        const float originX = origin.x * noiseScale, originY = 1.6f * origin.y * noiseScale;
+        sheets[0].fill (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
+        sheets[1].fill (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
+                        latticeAxis (1.7f * noiseZ));
 
         // The strands are walked a few at a time in step: each point hangs on the one before,
         // so one strand alone is a chain of waits, while neighbouring strands are independent.
@@ -529,8 +575,8 @@ void Scene::buildFilaments (float w)
                     auto& p = strand.position;
                     // Two octaves of noise: (0.5 first + 0.25 second) / 0.75.
                     const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
-                    const float octave0 = latticeNoise (latticeAxis (nx), latticeAxis (ny), depth0);
-                    const float octave1 = latticeNoise (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f), depth1);
+                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
+                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
                     const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
                     float theta = (n - 0.5f) * 3.2f + strand.heading;
                     if (strand.climb)
