@@ -1,5 +1,7 @@
 #include "ui/Scene.h"
 
+#include "ui/DeviceBlit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -697,7 +699,10 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
         }
         g.fillRect (juce::Rectangle<float> (0.0f, bottom, w, h + 40.0f - bottom));
     }
-    g.drawImage (glowImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+    const auto frameToArea = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                 .getTransformToFit (glowImage.getBounds().toFloat(), { 0.0f, 0.0f, w, h });
+    if (! blitOpaqueImage (g, glowImage, frameToArea))
+        g.drawImageTransformed (glowImage, frameToArea);
 
     // 7. Horizon line.
     g.setColour (ink2.withAlpha ((juce::uint8) 0x59));
