@@ -57,8 +57,9 @@ struct OpaqueRows
                 return;
             }
         }
+        // An opaque pixel blended whole is the pixel itself, in the target's format.
         for (int i = 0; i < width; ++i)
-            destAt (x + i)->blend (*sourceAt (x + i));
+            destAt (x + i)->set (*sourceAt (x + i));
     }
 
     void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { destAt (x)->blend (*sourceAt (x), (juce::uint32) alphaLevel); }

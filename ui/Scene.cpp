@@ -326,6 +326,164 @@ struct NoiseSheet
     }
 };
 
+// Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
+// lines, so everything a line needs from the buffer is read once when the pen is made, and the
+// rows it touched go back into the buffer when the pen is done with.
+class LightPen
+{
+public:
+    explicit LightPen (GlowBuffer& target) noexcept
+        : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
+          blocksPerRow ((size_t) target.blocksPerRow), top (target.dirtyTop), bottom (target.dirtyBottom)
+    {
+        usable = width > 0 && height > 0 && target.pixels.size() >= (size_t) width * (size_t) height * 4;
+        pixels = target.pixels.data();
+        mask = target.mask != nullptr && target.mask->size() >= (size_t) std::max (width, 0) ? target.mask->data() : nullptr;
+        blocks = target.hasBlocks() ? target.dirtyBlocks.data() : nullptr;
+    }
+
+    ~LightPen()
+    {
+        buffer.dirtyTop = top;
+        buffer.dirtyBottom = bottom;
+    }
+
+    void setLight (float red, float green, float blue, float coverage) noexcept
+    {
+        colour[0] = red;
+        colour[1] = green;
+        colour[2] = blue;
+        colour[3] = coverage;
+#if defined(__SSE2__)
+        light = _mm_loadu_ps (colour);
+#endif
+    }
+
+    // One line, in pixel units: each column (or row, where the line is steep) lights the two
+    // pixels around it, shared by their distance. Nothing lands outside the buffer or on or below
+    // the mask.
+    void line (float x0, float y0, float x1, float y1) noexcept
+    {
+        if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+            return;
+
+        if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+        {
+            if (x1 < x0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (x0, width), 0);
+            const int end = std::min (ceilWithin (x1, width), width);
+            const float lowest = (float) height;
+            for (int c = first; c < end; ++c)
+            {
+                const float y = y0 + ((float) c - x0) * q;
+                if (! (y >= -1.0f && y < lowest))
+                    continue;
+                const int row = floorOf (y);
+                const float f = (float) row, below = y - f;
+                const float limit = mask != nullptr ? mask[c] : noMask;
+                if (row >= 0 && f < limit)
+                    add (c, row, (1.0f - below) * k);
+                const float weight = below * k;
+                if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                    add (c, row + 1, weight);
+            }
+        }
+        else
+        {
+            if (y1 < y0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = (x1 - x0) / (y1 - y0);
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (y0, height), 0);
+            const int end = std::min (ceilWithin (y1, height), height);
+            const float widest = (float) width;
+            for (int r = first; r < end; ++r)
+            {
+                const float x = x0 + ((float) r - y0) * q;
+                if (! (x >= -1.0f && x < widest))
+                    continue;
+                const int column = floorOf (x);
+                const float f = (float) column, beyond = x - f, rowValue = (float) r;
+                if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                    add (column, r, (1.0f - beyond) * k);
+                const float weight = beyond * k;
+                if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                    add (column + 1, r, weight);
+            }
+        }
+    }
+
+private:
+    static constexpr float noMask = std::numeric_limits<float>::infinity();
+
+    // Adds weight x light to a pixel inside the buffer; the caller checks the bounds and the mask.
+    void add (int column, int row, float weight) noexcept
+    {
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+#endif
+        top = std::min (top, row);
+        bottom = std::max (bottom, row);
+        if (blocks != nullptr)
+            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
+    }
+
+    // floor() of a value already known to lie in -1 .. 2^24.
+    static int floorOf (float v) noexcept
+    {
+        const int i = (int) v;
+        return (float) i > v ? i - 1 : i;
+    }
+
+    // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is
+    // cut to the buffer anyway), without the library call.
+    static int ceilWithin (float v, int limit) noexcept
+    {
+        const float held = juce::jlimit (-1.0f, (float) limit + 1.0f, v);
+        const int i = (int) held;
+        return (float) i < held ? i + 1 : i;
+    }
+
+    // The square root of a value of at least 1, without the library call that errno handling
+    // forces on std::sqrt (the instruction rounds exactly as the library does).
+    static float rootOf (float v) noexcept
+    {
+#if defined(__SSE2__)
+        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+        return std::sqrt (v);
+#endif
+    }
+
+    GlowBuffer& buffer;
+    // Everything the walk touches lives here: the byte-sized block flags may alias any memory,
+    // so fields read through `buffer` would be fetched again after every pixel.
+    const int width, height;
+    const size_t stride, blocksPerRow;
+    int top, bottom;
+    bool usable = false;
+    float* pixels = nullptr;
+    const float* mask = nullptr;
+    std::uint8_t* blocks = nullptr;
+    float colour[4] {};
+#if defined(__SSE2__)
+    __m128 light = _mm_setzero_ps();
+#endif
+};
+
 // One filament strand while it is being walked.
 struct StrandWalk
 {
@@ -1042,6 +1200,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // Filaments, hidden behind the ground.
     glowBuffer.mask = &terrainMask;
     {
+        LightPen pen (glowBuffer);
         const float m = level * 0.85f;
         const float ghostLevel = 0.55f * level;
         const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
@@ -1052,16 +1211,19 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 continue;
             const float strength = f.width * m;
             const auto ink = rgbOf (ink2, strength);
+            pen.setLight (ink.r, ink.g, ink.b, strength);
             for (int p = 1; p < f.count; ++p)
             {
                 const auto a = filamentPoints[(size_t) (f.first + p - 1)] * scale;
                 const auto b = filamentPoints[(size_t) (f.first + p)] * scale;
-                rasteriseLine (glowBuffer, a.x, a.y, b.x, b.y, ink.r, ink.g, ink.b, strength);
+                pen.line (a.x, a.y, b.x, b.y);
                 if (f.glitched)
                 {
-                    rasteriseLine (glowBuffer, a.x - ghostShift, a.y, b.x - ghostShift, b.y, hot.r, hot.g, hot.b, ghostLevel);
-                    rasteriseLine (glowBuffer, a.x + ghostShift, a.y, b.x + ghostShift, b.y, electric.r, electric.g,
-                                   electric.b, ghostLevel);
+                    pen.setLight (hot.r, hot.g, hot.b, ghostLevel);
+                    pen.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
+                    pen.setLight (electric.r, electric.g, electric.b, ghostLevel);
+                    pen.line (a.x + ghostShift, a.y, b.x + ghostShift, b.y);
+                    pen.setLight (ink.r, ink.g, ink.b, strength);
                 }
             }
         }
@@ -1070,25 +1232,30 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // Terrain, nearest row first, each row hiding what lies behind it.
     rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
     glowBuffer.mask = &rowMask;
-    for (int r = (int) terrain.size() - 1; r >= 0; --r)
     {
-        const auto& row = terrain[(size_t) r];
-        const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
-        const auto ink = rgbOf (ink2, b);
-        for (size_t j = 1; j < row.size(); ++j)
+        LightPen pen (glowBuffer);
+        for (int r = (int) terrain.size() - 1; r >= 0; --r)
         {
-            const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
-            rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, ink.r, ink.g, ink.b, b);
-        }
-        lowerMaskToRow (rowMask, row, scale, pxW);
-        if (r > 0)
-        {
-            const auto& behind = terrain[(size_t) (r - 1)];
-            const auto vertical = rgbOf (ink2, 0.8f * b);
-            for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+            const auto& row = terrain[(size_t) r];
+            const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
+            const auto ink = rgbOf (ink2, b);
+            pen.setLight (ink.r, ink.g, ink.b, b);
+            for (size_t j = 1; j < row.size(); ++j)
             {
-                const auto p0 = row[j] * scale, p1 = behind[j] * scale;
-                rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, vertical.r, vertical.g, vertical.b, 0.8f * b);
+                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
+                pen.line (p0.x, p0.y, p1.x, p1.y);
+            }
+            lowerMaskToRow (rowMask, row, scale, pxW);
+            if (r > 0)
+            {
+                const auto& behind = terrain[(size_t) (r - 1)];
+                const auto vertical = rgbOf (ink2, 0.8f * b);
+                pen.setLight (vertical.r, vertical.g, vertical.b, 0.8f * b);
+                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+                {
+                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
+                    pen.line (p0.x, p0.y, p1.x, p1.y);
+                }
             }
         }
     }
@@ -1139,115 +1306,8 @@ void Scene::convertLight (juce::Colour fill, bool light)
 void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
                            float blue, float coverage) noexcept
 {
-    if (! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
-        return;
-    const int width = buffer.width, height = buffer.height;
-    if (width <= 0 || height <= 0 || buffer.pixels.size() < (size_t) width * (size_t) height * 4)
-        return;
-
-    // Everything the walk touches lives in locals: the byte-sized block flags may alias any
-    // memory, so fields read through `buffer` would be fetched again after every pixel.
-    float* const pixels = buffer.pixels.data();
-    const float* const mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) width ? buffer.mask->data() : nullptr;
-    std::uint8_t* const blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
-    const size_t stride = (size_t) width, blocksPerRow = (size_t) buffer.blocksPerRow;
-    int top = buffer.dirtyTop, bottom = buffer.dirtyBottom;
-    const float colour[4] { red, green, blue, coverage };
-#if defined(__SSE2__)
-    const __m128 light = _mm_loadu_ps (colour);
-#endif
-
-    // Adds weight × colour to a pixel inside the buffer; the callers check the bounds and the mask.
-    const auto add = [&] (int column, int row, float weight) {
-        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
-#if defined(__SSE2__)
-        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
-#else
-        for (int i = 0; i < 4; ++i)
-            p[i] += weight * colour[i];
-#endif
-        top = std::min (top, row);
-        bottom = std::max (bottom, row);
-        if (blocks != nullptr)
-            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
-    };
-    // floor() of a value already known to lie in -1 .. 2^24.
-    const auto floorOf = [] (float v) {
-        int i = (int) v;
-        return (float) i > v ? i - 1 : i;
-    };
-    constexpr float noMask = std::numeric_limits<float>::infinity();
-    // The square root of a value of at least 1, without the library call that errno handling
-    // forces on std::sqrt (the instruction rounds exactly as the library does).
-    const auto rootOf = [] (float v) {
-#if defined(__SSE2__)
-        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
-#else
-        return std::sqrt (v);
-#endif
-    };
-
-    if (std::abs (x1 - x0) >= std::abs (y1 - y0))
-    {
-        // Walk the columns: each lights the two rows around the line, shared by its distance.
-        if (x1 < x0)
-        {
-            std::swap (x0, x1);
-            std::swap (y0, y1);
-        }
-        const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
-        const float k = rootOf (q * q + 1.0f);
-        const float first = std::max (std::ceil (x0), 0.0f);
-        const float end = std::min (std::ceil (x1), (float) width);
-        if (! (first < end))
-            return;
-        const float lowest = (float) height;
-        for (int c = (int) first; c < (int) end; ++c)
-        {
-            const float y = y0 + ((float) c - x0) * q;
-            if (! (y >= -1.0f && y < lowest))
-                continue;
-            const int row = floorOf (y);
-            const float f = (float) row, below = y - f;
-            const float limit = mask != nullptr ? mask[c] : noMask;
-            if (row >= 0 && f < limit)
-                add (c, row, (1.0f - below) * k);
-            const float weight = below * k;
-            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
-                add (c, row + 1, weight);
-        }
-    }
-    else
-    {
-        // Walk the rows.
-        if (y1 < y0)
-        {
-            std::swap (x0, x1);
-            std::swap (y0, y1);
-        }
-        const float q = (x1 - x0) / (y1 - y0);
-        const float k = rootOf (q * q + 1.0f);
-        const float first = std::max (std::ceil (y0), 0.0f);
-        const float end = std::min (std::ceil (y1), (float) height);
-        if (! (first < end))
-            return;
-        const float widest = (float) width;
-        for (int r = (int) first; r < (int) end; ++r)
-        {
-            const float x = x0 + ((float) r - y0) * q;
-            if (! (x >= -1.0f && x < widest))
-                continue;
-            const int column = floorOf (x);
-            const float f = (float) column, beyond = x - f, rowValue = (float) r;
-            if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
-                add (column, r, (1.0f - beyond) * k);
-            const float weight = beyond * k;
-            if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
-                add (column + 1, r, weight);
-        }
-    }
-
-    buffer.dirtyTop = top;
-    buffer.dirtyBottom = bottom;
+    LightPen pen (buffer);
+    pen.setLight (red, green, blue, coverage);
+    pen.line (x0, y0, x1, y1);
 }
 } // namespace zelk::tornavel::ui
