@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -44,10 +45,19 @@ void makeCleared (juce::Image& image, int width, int height)
     if (image.isValid() && image.getFormat() == juce::Image::ARGB && image.getWidth() == width && image.getHeight() == height)
     {
         image.duplicateIfShared();
-        image.clear (image.getBounds());
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < data.height; ++y)
+            std::memset (data.getLinePointer (y), 0, (size_t) data.width * (size_t) data.pixelStride);
         return;
     }
     image = juce::Image (juce::Image::ARGB, width, height, true);
+}
+
+// One colour across a row of ARGB pixels, written as plain 32-bit words so it is vectorised.
+void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept
+{
+    auto* words = reinterpret_cast<juce::uint32*> (line);
+    std::fill (words, words + count, colour.getNativeARGB());
 }
 
 struct Rgb
@@ -741,12 +751,13 @@ void makeRidgePaths (float w, float h, float horizon, juce::Path& ridge, juce::P
     land.startNewSubPath (0.0f, horizon);
     float lastX = 0.0f;
     const float safeW = std::max (w, 1.0f);
+    bool first = true; // (asking the path whether it is empty walks all of it)
     for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
     {
         const float u = x / safeW;
         const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
         const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
-        if (ridge.isEmpty())
+        if (std::exchange (first, false))
             ridge.startNewSubPath (x, y);
         else
             ridge.lineTo (x, y);
@@ -836,14 +847,26 @@ void Scene::blendRidge (juce::Image::BitmapData& to, juce::Rectangle<int> area) 
     {
         const auto* src = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y - ridgeTop));
         auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
-        for (int x = area.getX(); x < area.getRight(); ++x)
+        int x = area.getX();
+        const int right = area.getRight();
+        // Most of the band is either clear (above the outline) or the opaque land: four pixels
+        // at a time are skipped or copied whole.
+        for (; x + 4 <= right; x += 4)
         {
-            const auto alpha = src[x].getAlpha();
-            if (alpha == 255)
-                row[x] = src[x];
-            else if (alpha != 0)
-                row[x].blend (src[x]);
+            const auto a = src[x].getNativeARGB(), b = src[x + 1].getNativeARGB(), c = src[x + 2].getNativeARGB(),
+                       d = src[x + 3].getNativeARGB();
+            if ((a | b | c | d) == 0)
+                continue;
+            if (std::min ({ src[x].getAlpha(), src[x + 1].getAlpha(), src[x + 2].getAlpha(), src[x + 3].getAlpha() }) == 255)
+            {
+                std::memcpy (row + x, src + x, 4 * sizeof (juce::PixelARGB));
+                continue;
+            }
+            for (int i = x; i < x + 4; ++i)
+                row[i].blend (src[i]);
         }
+        for (; x < right; ++x)
+            row[x].blend (src[x]);
     }
 }
 
@@ -872,10 +895,7 @@ void Scene::composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersCha
     {
         juce::Image::BitmapData to (backdrop, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < to.height; ++y)
-        {
-            auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
-            std::fill (row, row + to.width, skyBackdrop[(size_t) y]);
-        }
+            fillRow (to.getLinePointer (y), to.width, skyBackdrop[(size_t) y]);
         blendRidge (to, { 0, 0, pxW, pxH });
     }
     backdropFill = fill;
@@ -900,10 +920,7 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
     {
         juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
         for (int y = box.getY(); y < box.getBottom(); ++y)
-        {
-            auto* row = reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (box.getX(), y));
-            std::fill (row, row + box.getWidth(), skyBackdrop[(size_t) y]);
-        }
+            fillRow (to.getPixelPointer (box.getX(), y), box.getWidth(), skyBackdrop[(size_t) y]);
     }
 
     {
