@@ -822,7 +822,8 @@ bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, ju
     top = juce::jlimit (0, pxH - 1, top);
     bottom = juce::jlimit (top + 1, pxH, bottom);
 
-    // Drawn one band higher: whole-pixel shifts leave every edge's coverage as it was.
+    // The band's first row is the picture's row `top`: a shift by whole pixels leaves every
+    // edge's coverage as it was at full size.
     makeCleared (ridgeImage, pxW, bottom - top);
     ridgeTop = top;
     {
