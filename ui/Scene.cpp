@@ -155,6 +155,9 @@ struct LightConversion
             _mm_storeu_ps (in + 8, _mm_setzero_ps());
             _mm_storeu_ps (in + 12, _mm_setzero_ps());
             _MM_TRANSPOSE4_PS (red, green, blue, cover);
+            // Four pixels without light (most of a lit block's) leave the frame as it was.
+            if (_mm_movemask_ps (_mm_cmpgt_ps (cover, threshold)) == 0)
+                continue;
             __m128 alpha;
             if (! light)
             {
