@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -963,13 +962,12 @@ void makeRidgePaths (float w, float h, float horizon, juce::Path& ridge, juce::P
     land.startNewSubPath (0.0f, horizon);
     float lastX = 0.0f;
     const float safeW = std::max (w, 1.0f);
-    bool first = true; // (asking the path whether it is empty walks all of it)
     for (float x = 0.0f; x <= w + 4.0f; x += 4.0f)
     {
         const float u = x / safeW;
         const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
         const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
-        if (std::exchange (first, false))
+        if (ridge.isEmpty())
             ridge.startNewSubPath (x, y);
         else
             ridge.lineTo (x, y);
