@@ -303,8 +303,10 @@ void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noe
     for (; x + 4 <= frame.width; x += 4)
     {
         const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pixel + x));
-        const __m128i low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), keep), 8);
-        const __m128i high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), keep), 8);
+        // Each byte moved to the top of its 16-bit lane: the high half of its product with
+        // `keep` is then the byte times keep / 256.
+        const __m128i low = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), keep);
+        const __m128i high = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), keep);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixel + x), _mm_adds_epu8 (_mm_packus_epi16 (low, high), add));
     }
 #endif
