@@ -879,6 +879,7 @@ TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
                 EXPECT_EQ (differing, 0) << "frame " << frame << " at " << scale << " in " << where.toString();
         }
         EXPECT_GE (partial, 20) << scale;
+        zelk::test::writeSnapshot (screen, "wheel-repainted-by-areas-" + juce::String (juce::roundToInt (100.0f * scale)));
     }
 }
 
