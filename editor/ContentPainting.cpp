@@ -5,6 +5,7 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/DeviceBlit.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/Skins.h"
@@ -117,7 +118,9 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        drawStaticLayerWithin (g, staticLayer.image.getBounds(), pixelScale);
+        // Copied row by row where its pixels meet the window's one to one (the usual case).
+        if (! zelk::tornavel::ui::blitOpaqueImage (g, staticLayer.image, juce::AffineTransform::scale (1.0f / pixelScale)))
+            drawStaticLayerWithin (g, staticLayer.image.getBounds(), pixelScale);
     }
 
     const auto& palette = zelk::tornavel::currentPalette();

@@ -1,5 +1,7 @@
 #include "ui/Scene.h"
 
+#include "ui/DeviceBlit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,6 +145,9 @@ struct LightConversion
             _mm_storeu_ps (in + 8, _mm_setzero_ps());
             _mm_storeu_ps (in + 12, _mm_setzero_ps());
             _MM_TRANSPOSE4_PS (red, green, blue, cover);
+            // Four pixels without light (most of a lit block's) leave the frame as it was.
+            if (_mm_movemask_ps (_mm_cmpgt_ps (cover, threshold)) == 0)
+                continue;
             __m128 alpha;
             if (! light)
             {
@@ -282,6 +287,205 @@ inline float latticeNoise (LatticeAxis x, LatticeAxis y, LatticeAxis z) noexcept
     const float x11 = lerp (hashToUnit (h011), hashToUnit (h011 + p5), x.weight);
     return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), z.weight);
 }
+
+// The lattice values of one noise depth over a sheet of cells, so the many lookups of a
+// filament cluster read them instead of hashing eight corners each time. A lookup whose cell lies
+// off the sheet hashes as before; both give the same bits.
+struct NoiseSheet
+{
+    static constexpr int kCells = 20;
+    std::uint32_t firstX = 0, firstY = 0;
+    LatticeAxis depth {};
+    float values[2][kCells][kCells] {};
+
+    void fill (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
+    {
+        firstX = centreX - (std::uint32_t) (kCells / 2);
+        firstY = centreY - (std::uint32_t) (kCells / 2);
+        depth = z;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < kCells; ++j)
+            {
+                const std::uint32_t row = firstX * p5 + (firstY + (std::uint32_t) j) * p4 + (z.cell + (std::uint32_t) k) * p2;
+                for (int i = 0; i < kCells; ++i)
+                    values[k][j][i] = hashToUnit (row + (std::uint32_t) i * p5);
+            }
+    }
+
+    float at (LatticeAxis x, LatticeAxis y) const noexcept
+    {
+        const std::uint32_t i = x.cell - firstX, j = y.cell - firstY;
+        if (i >= (std::uint32_t) (kCells - 1) || j >= (std::uint32_t) (kCells - 1))
+            return latticeNoise (x, y, depth);
+        const float* near0 = &values[0][j][i];
+        const float* far0 = &values[0][j + 1][i];
+        const float* near1 = &values[1][j][i];
+        const float* far1 = &values[1][j + 1][i];
+        const float x00 = lerp (near0[0], near0[1], x.weight);
+        const float x10 = lerp (far0[0], far0[1], x.weight);
+        const float x01 = lerp (near1[0], near1[1], x.weight);
+        const float x11 = lerp (far1[0], far1[1], x.weight);
+        return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), depth.weight);
+    }
+};
+
+// Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
+// lines, so everything a line needs from the buffer is read once when the pen is made, and the
+// rows it touched go back into the buffer when the pen is done with.
+class LightPen
+{
+public:
+    explicit LightPen (GlowBuffer& target) noexcept
+        : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
+          blocksPerRow ((size_t) target.blocksPerRow), top (target.dirtyTop), bottom (target.dirtyBottom)
+    {
+        usable = width > 0 && height > 0 && target.pixels.size() >= (size_t) width * (size_t) height * 4;
+        pixels = target.pixels.data();
+        mask = target.mask != nullptr && target.mask->size() >= (size_t) std::max (width, 0) ? target.mask->data() : nullptr;
+        blocks = target.hasBlocks() ? target.dirtyBlocks.data() : nullptr;
+    }
+
+    ~LightPen()
+    {
+        buffer.dirtyTop = top;
+        buffer.dirtyBottom = bottom;
+    }
+
+    void setLight (float red, float green, float blue, float coverage) noexcept
+    {
+        colour[0] = red;
+        colour[1] = green;
+        colour[2] = blue;
+        colour[3] = coverage;
+#if defined(__SSE2__)
+        light = _mm_loadu_ps (colour);
+#endif
+    }
+
+    // One line, in pixel units: each column (or row, where the line is steep) lights the two
+    // pixels around it, shared by their distance. Nothing lands outside the buffer or on or below
+    // the mask.
+    void line (float x0, float y0, float x1, float y1) noexcept
+    {
+        if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+            return;
+
+        if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+        {
+            if (x1 < x0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (x0, width), 0);
+            const int end = std::min (ceilWithin (x1, width), width);
+            const float lowest = (float) height;
+            for (int c = first; c < end; ++c)
+            {
+                const float y = y0 + ((float) c - x0) * q;
+                if (! (y >= -1.0f && y < lowest))
+                    continue;
+                const int row = floorOf (y);
+                const float f = (float) row, below = y - f;
+                const float limit = mask != nullptr ? mask[c] : noMask;
+                if (row >= 0 && f < limit)
+                    add (c, row, (1.0f - below) * k);
+                const float weight = below * k;
+                if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                    add (c, row + 1, weight);
+            }
+        }
+        else
+        {
+            if (y1 < y0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = (x1 - x0) / (y1 - y0);
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (y0, height), 0);
+            const int end = std::min (ceilWithin (y1, height), height);
+            const float widest = (float) width;
+            for (int r = first; r < end; ++r)
+            {
+                const float x = x0 + ((float) r - y0) * q;
+                if (! (x >= -1.0f && x < widest))
+                    continue;
+                const int column = floorOf (x);
+                const float f = (float) column, beyond = x - f, rowValue = (float) r;
+                if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                    add (column, r, (1.0f - beyond) * k);
+                const float weight = beyond * k;
+                if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                    add (column + 1, r, weight);
+            }
+        }
+    }
+
+private:
+    static constexpr float noMask = std::numeric_limits<float>::infinity();
+
+    // Adds weight x light to a pixel inside the buffer; the caller checks the bounds and the mask.
+    void add (int column, int row, float weight) noexcept
+    {
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+#endif
+        top = std::min (top, row);
+        bottom = std::max (bottom, row);
+        if (blocks != nullptr)
+            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
+    }
+
+    // floor() of a value already known to lie in -1 .. 2^24.
+    static int floorOf (float v) noexcept
+    {
+        const int i = (int) v;
+        return (float) i > v ? i - 1 : i;
+    }
+
+    // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is
+    // cut to the buffer anyway), without the library call.
+    static int ceilWithin (float v, int limit) noexcept
+    {
+        const float held = juce::jlimit (-1.0f, (float) limit + 1.0f, v);
+        const int i = (int) held;
+        return (float) i < held ? i + 1 : i;
+    }
+
+    // The square root of a value of at least 1, without the library call that errno handling
+    // forces on std::sqrt (the instruction rounds exactly as the library does).
+    static float rootOf (float v) noexcept
+    {
+#if defined(__SSE2__)
+        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+        return std::sqrt (v);
+#endif
+    }
+
+    GlowBuffer& buffer;
+    // Everything the walk touches lives here: the byte-sized block flags may alias any memory,
+    // so fields read through `buffer` would be fetched again after every pixel.
+    const int width, height;
+    const size_t stride, blocksPerRow;
+    int top, bottom;
+    bool usable = false;
+    float* pixels = nullptr;
+    const float* mask = nullptr;
+    std::uint8_t* blocks = nullptr;
+    float colour[4] {};
+#if defined(__SSE2__)
+    __m128 light = _mm_setzero_ps();
+#endif
+};
 
 // One filament strand while it is being walked.
 struct StrandWalk
@@ -468,6 +672,7 @@ void Scene::buildFilaments (float w)
     filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
+    NoiseSheet sheets[2];
 
     for (int i = 0; i < kBars; ++i)
     {
@@ -484,8 +689,12 @@ void Scene::buildFilaments (float w)
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
-        // The noise's depth is fixed per anchor: its lattice cell for both octaves once.
-        const LatticeAxis depth0 = latticeAxis (noiseZ), depth1 = latticeAxis (1.7f * noiseZ);
+        // The noise's depth is fixed per anchor: both octaves' lattice values around the
+        // cluster are read from a sheet.
+        const float originX = origin.x * noiseScale, originY = 1.6f * origin.y * noiseScale;
+        sheets[0].fill (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
+        sheets[1].fill (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
+                        latticeAxis (1.7f * noiseZ));
 
         // The strands are walked a few at a time in step: each point hangs on the one before,
         // so one strand alone is a chain of waits, while neighbouring strands are independent.
@@ -529,8 +738,8 @@ void Scene::buildFilaments (float w)
                     auto& p = strand.position;
                     // Two octaves of noise: (0.5 first + 0.25 second) / 0.75.
                     const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
-                    const float octave0 = latticeNoise (latticeAxis (nx), latticeAxis (ny), depth0);
-                    const float octave1 = latticeNoise (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f), depth1);
+                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
+                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
                     const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
                     float theta = (n - 0.5f) * 3.2f + strand.heading;
                     if (strand.climb)
@@ -651,7 +860,10 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
         }
         g.fillRect (juce::Rectangle<float> (0.0f, bottom, w, h + 40.0f - bottom));
     }
-    g.drawImage (glowImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+    const auto frameToArea = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                 .getTransformToFit (glowImage.getBounds().toFloat(), { 0.0f, 0.0f, w, h });
+    if (! blitOpaqueImage (g, glowImage, frameToArea))
+        g.drawImageTransformed (glowImage, frameToArea);
 
     // 7. Horizon line.
     g.setColour (ink2.withAlpha ((juce::uint8) 0x59));
@@ -991,6 +1203,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // Filaments, hidden behind the ground.
     glowBuffer.mask = &terrainMask;
     {
+        LightPen pen (glowBuffer);
         const float m = level * 0.85f;
         const float ghostLevel = 0.55f * level;
         const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
@@ -1001,16 +1214,19 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 continue;
             const float strength = f.width * m;
             const auto ink = rgbOf (ink2, strength);
+            pen.setLight (ink.r, ink.g, ink.b, strength);
             for (int p = 1; p < f.count; ++p)
             {
                 const auto a = filamentPoints[(size_t) (f.first + p - 1)] * scale;
                 const auto b = filamentPoints[(size_t) (f.first + p)] * scale;
-                rasteriseLine (glowBuffer, a.x, a.y, b.x, b.y, ink.r, ink.g, ink.b, strength);
+                pen.line (a.x, a.y, b.x, b.y);
                 if (f.glitched)
                 {
-                    rasteriseLine (glowBuffer, a.x - ghostShift, a.y, b.x - ghostShift, b.y, hot.r, hot.g, hot.b, ghostLevel);
-                    rasteriseLine (glowBuffer, a.x + ghostShift, a.y, b.x + ghostShift, b.y, electric.r, electric.g,
-                                   electric.b, ghostLevel);
+                    pen.setLight (hot.r, hot.g, hot.b, ghostLevel);
+                    pen.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
+                    pen.setLight (electric.r, electric.g, electric.b, ghostLevel);
+                    pen.line (a.x + ghostShift, a.y, b.x + ghostShift, b.y);
+                    pen.setLight (ink.r, ink.g, ink.b, strength);
                 }
             }
         }
@@ -1019,25 +1235,30 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // Terrain, nearest row first, each row hiding what lies behind it.
     rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
     glowBuffer.mask = &rowMask;
-    for (int r = (int) terrain.size() - 1; r >= 0; --r)
     {
-        const auto& row = terrain[(size_t) r];
-        const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
-        const auto ink = rgbOf (ink2, b);
-        for (size_t j = 1; j < row.size(); ++j)
+        LightPen pen (glowBuffer);
+        for (int r = (int) terrain.size() - 1; r >= 0; --r)
         {
-            const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
-            rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, ink.r, ink.g, ink.b, b);
-        }
-        lowerMaskToRow (rowMask, row, scale, pxW);
-        if (r > 0)
-        {
-            const auto& behind = terrain[(size_t) (r - 1)];
-            const auto vertical = rgbOf (ink2, 0.8f * b);
-            for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+            const auto& row = terrain[(size_t) r];
+            const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
+            const auto ink = rgbOf (ink2, b);
+            pen.setLight (ink.r, ink.g, ink.b, b);
+            for (size_t j = 1; j < row.size(); ++j)
             {
-                const auto p0 = row[j] * scale, p1 = behind[j] * scale;
-                rasteriseLine (glowBuffer, p0.x, p0.y, p1.x, p1.y, vertical.r, vertical.g, vertical.b, 0.8f * b);
+                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
+                pen.line (p0.x, p0.y, p1.x, p1.y);
+            }
+            lowerMaskToRow (rowMask, row, scale, pxW);
+            if (r > 0)
+            {
+                const auto& behind = terrain[(size_t) (r - 1)];
+                const auto vertical = rgbOf (ink2, 0.8f * b);
+                pen.setLight (vertical.r, vertical.g, vertical.b, 0.8f * b);
+                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+                {
+                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
+                    pen.line (p0.x, p0.y, p1.x, p1.y);
+                }
             }
         }
     }
@@ -1088,115 +1309,8 @@ void Scene::convertLight (juce::Colour fill, bool light)
 void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
                            float blue, float coverage) noexcept
 {
-    if (! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
-        return;
-    const int width = buffer.width, height = buffer.height;
-    if (width <= 0 || height <= 0 || buffer.pixels.size() < (size_t) width * (size_t) height * 4)
-        return;
-
-    // Everything the walk touches lives in locals: the byte-sized block flags may alias any
-    // memory, so fields read through `buffer` would be fetched again after every pixel.
-    float* const pixels = buffer.pixels.data();
-    const float* const mask = buffer.mask != nullptr && buffer.mask->size() >= (size_t) width ? buffer.mask->data() : nullptr;
-    std::uint8_t* const blocks = buffer.hasBlocks() ? buffer.dirtyBlocks.data() : nullptr;
-    const size_t stride = (size_t) width, blocksPerRow = (size_t) buffer.blocksPerRow;
-    int top = buffer.dirtyTop, bottom = buffer.dirtyBottom;
-    const float colour[4] { red, green, blue, coverage };
-#if defined(__SSE2__)
-    const __m128 light = _mm_loadu_ps (colour);
-#endif
-
-    // Adds weight × colour to a pixel inside the buffer; the callers check the bounds and the mask.
-    const auto add = [&] (int column, int row, float weight) {
-        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
-#if defined(__SSE2__)
-        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
-#else
-        for (int i = 0; i < 4; ++i)
-            p[i] += weight * colour[i];
-#endif
-        top = std::min (top, row);
-        bottom = std::max (bottom, row);
-        if (blocks != nullptr)
-            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
-    };
-    // floor() of a value already known to lie in -1 .. 2^24.
-    const auto floorOf = [] (float v) {
-        int i = (int) v;
-        return (float) i > v ? i - 1 : i;
-    };
-    constexpr float noMask = std::numeric_limits<float>::infinity();
-    // The square root of a value of at least 1, without the library call that errno handling
-    // forces on std::sqrt (the instruction rounds exactly as the library does).
-    const auto rootOf = [] (float v) {
-#if defined(__SSE2__)
-        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
-#else
-        return std::sqrt (v);
-#endif
-    };
-
-    if (std::abs (x1 - x0) >= std::abs (y1 - y0))
-    {
-        // Walk the columns: each lights the two rows around the line, shared by its distance.
-        if (x1 < x0)
-        {
-            std::swap (x0, x1);
-            std::swap (y0, y1);
-        }
-        const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
-        const float k = rootOf (q * q + 1.0f);
-        const float first = std::max (std::ceil (x0), 0.0f);
-        const float end = std::min (std::ceil (x1), (float) width);
-        if (! (first < end))
-            return;
-        const float lowest = (float) height;
-        for (int c = (int) first; c < (int) end; ++c)
-        {
-            const float y = y0 + ((float) c - x0) * q;
-            if (! (y >= -1.0f && y < lowest))
-                continue;
-            const int row = floorOf (y);
-            const float f = (float) row, below = y - f;
-            const float limit = mask != nullptr ? mask[c] : noMask;
-            if (row >= 0 && f < limit)
-                add (c, row, (1.0f - below) * k);
-            const float weight = below * k;
-            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
-                add (c, row + 1, weight);
-        }
-    }
-    else
-    {
-        // Walk the rows.
-        if (y1 < y0)
-        {
-            std::swap (x0, x1);
-            std::swap (y0, y1);
-        }
-        const float q = (x1 - x0) / (y1 - y0);
-        const float k = rootOf (q * q + 1.0f);
-        const float first = std::max (std::ceil (y0), 0.0f);
-        const float end = std::min (std::ceil (y1), (float) height);
-        if (! (first < end))
-            return;
-        const float widest = (float) width;
-        for (int r = (int) first; r < (int) end; ++r)
-        {
-            const float x = x0 + ((float) r - y0) * q;
-            if (! (x >= -1.0f && x < widest))
-                continue;
-            const int column = floorOf (x);
-            const float f = (float) column, beyond = x - f, rowValue = (float) r;
-            if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
-                add (column, r, (1.0f - beyond) * k);
-            const float weight = beyond * k;
-            if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
-                add (column + 1, r, weight);
-        }
-    }
-
-    buffer.dirtyTop = top;
-    buffer.dirtyBottom = bottom;
+    LightPen pen (buffer);
+    pen.setLight (red, green, blue, coverage);
+    pen.line (x0, y0, x1, y1);
 }
 } // namespace zelk::tornavel::ui

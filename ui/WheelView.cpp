@@ -2,6 +2,7 @@
 
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/DeviceBlit.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
 
@@ -1198,7 +1199,9 @@ void WheelView::paint (juce::Graphics& g)
         {
             g.setOpacity (1.0f);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.drawImageTransformed (laneImage, juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale));
+            const auto layerToView = juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale);
+            if (! blitOpaqueImage (g, laneImage, layerToView))
+                g.drawImageTransformed (laneImage, layerToView);
         }
         else
         {

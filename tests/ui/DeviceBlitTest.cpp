@@ -1,0 +1,123 @@
+#include "ui/DeviceBlit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zelk::tornavel::ui;
+
+namespace
+{
+// Opaque noise, so a copied pixel and a blended one cannot agree by chance.
+juce::Image noiseImage (juce::Image::PixelFormat format, int width, int height, juce::int64 seed)
+{
+    juce::Image image (format, width, height, false);
+    juce::Random random (seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                                  (juce::uint8) random.nextInt (256), (juce::uint8) 255));
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                ADD_FAILURE() << "first difference at " << x << ", " << y;
+                return false;
+            }
+    return true;
+}
+
+struct Placement
+{
+    const char* name;
+    std::function<void (juce::Graphics&)> setUp; // clip, origin, scale, layer...
+    juce::AffineTransform imageToUser;
+    int imageScale;     // the image's pixels per user unit
+    bool copiesDirectly; // whether the image meets the device one to one
+};
+} // namespace
+
+// Whatever the clip, origin, scale or target, the blit leaves exactly the pixels the renderer's
+// own drawing of the image leaves; it declines (and draws nothing) where the pixels do not meet
+// one to one.
+TEST (DeviceBlit, LeavesTheSamePixelsAsTheRendererOrDeclines)
+{
+    const auto rounded = [] (juce::Graphics& g) {
+        juce::Path corner;
+        corner.addRoundedRectangle (3.0f, 2.0f, 50.0f, 30.0f, 4.0f);
+        g.reduceClipRegion (corner);
+    };
+    const Placement placements[] {
+        { "whole target", [] (juce::Graphics&) {}, {}, 1, true },
+        { "origin moved", [] (juce::Graphics& g) { g.setOrigin ({ 7, -3 }); }, {}, 1, true },
+        { "clip with a hole",
+          [] (juce::Graphics& g) {
+              g.reduceClipRegion (juce::Rectangle<int> (2, 1, 40, 30));
+              g.excludeClipRegion ({ 10, 8, 9, 6 });
+          },
+          {}, 1, true },
+        { "rounded clip", rounded, juce::AffineTransform::translation (1.0f, 0.0f), 1, true },
+        { "rounded clip at twice the pixels",
+          [rounded] (juce::Graphics& g) {
+              g.addTransform (juce::AffineTransform::scale (2.0f));
+              rounded (g);
+          },
+          juce::AffineTransform::scale (0.5f), 2, true },
+        { "a hair off the grid", [] (juce::Graphics&) {}, juce::AffineTransform::translation (0.05f, 0.04f), 1, true },
+        { "between pixels", [] (juce::Graphics&) {}, juce::AffineTransform::translation (0.5f, 0.0f), 1, false },
+        { "scaled", [] (juce::Graphics&) {}, juce::AffineTransform::scale (1.5f), 1, false },
+        { "see-through", [] (juce::Graphics& g) { g.setOpacity (0.5f); }, {}, 1, false },
+        { "inside a layer",
+          [] (juce::Graphics& g) {
+              g.reduceClipRegion (juce::Rectangle<int> (4, 4, 30, 20));
+              g.beginTransparencyLayer (0.6f);
+          },
+          {}, 1, true },
+    };
+
+    for (const auto targetFormat : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto sourceFormat : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& p : placements)
+            {
+                SCOPED_TRACE (juce::String (p.name) + (targetFormat == juce::Image::ARGB ? " onto ARGB" : " onto RGB")
+                              + (sourceFormat == juce::Image::ARGB ? " from ARGB" : " from RGB"));
+                const auto background = noiseImage (targetFormat, 64 * p.imageScale, 40 * p.imageScale, 1);
+                const auto image = noiseImage (sourceFormat, 48 * p.imageScale, 28 * p.imageScale, 2);
+
+                auto expected = background.createCopy();
+                {
+                    juce::Graphics g (expected);
+                    p.setUp (g);
+                    g.drawImageTransformed (image, p.imageToUser);
+                }
+                auto blitted = background.createCopy();
+                bool copied = false;
+                {
+                    juce::Graphics g (blitted);
+                    p.setUp (g);
+                    copied = blitOpaqueImage (g, image, p.imageToUser);
+                    if (! copied)
+                    {
+                        ASSERT_TRUE (samePixels (blitted, background)) << "declined, yet drew";
+                        g.drawImageTransformed (image, p.imageToUser);
+                    }
+                }
+                EXPECT_EQ (copied, p.copiesDirectly);
+                EXPECT_TRUE (samePixels (blitted, expected));
+            }
+}
+
+TEST (DeviceBlit, AnImageOffTheTargetOrInvalidDrawsNothing)
+{
+    auto target = noiseImage (juce::Image::ARGB, 20, 20, 3);
+    const auto before = target.createCopy();
+    juce::Graphics g (target);
+    EXPECT_TRUE (blitOpaqueImage (g, noiseImage (juce::Image::ARGB, 8, 8, 4), juce::AffineTransform::translation (30.0f, 2.0f)));
+    EXPECT_TRUE (blitOpaqueImage (g, {}, {}));
+    EXPECT_TRUE (samePixels (target, before));
+}

@@ -1,0 +1,152 @@
+#include "ui/DeviceBlit.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using Regions = juce::RenderingHelpers::ClipRegions<SavedState>;
+
+// The software renderer keeps its current state (target image, clip, transform, fill) to itself.
+struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static SavedState* of (juce::LowLevelGraphicsContext& context)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+        if (renderer == nullptr)
+            return nullptr;
+        auto states = &RendererState::stack;
+        return (renderer->*states).operator->();
+    }
+};
+
+// Writes the image's rows over the target's. A pixel the clip covers whole becomes the image's
+// pixel: for an opaque source that is exactly what the renderer's blend gives, and for equal
+// formats it is a plain copy. A pixel covered in part is blended as the renderer blends it.
+template <typename Dest, typename Src>
+struct OpaqueRows
+{
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& source;
+    int offsetX = 0, offsetY = 0; // device pixel = image pixel + offset
+    Dest* destLine = nullptr;
+    const Src* sourceLine = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        destLine = reinterpret_cast<Dest*> (dest.getLinePointer (y));
+        sourceLine = reinterpret_cast<const Src*> (source.getLinePointer (y - offsetY));
+    }
+
+    Dest* destAt (int x) const noexcept { return juce::addBytesToPointer (destLine, x * dest.pixelStride); }
+    const Src* sourceAt (int x) const noexcept { return juce::addBytesToPointer (sourceLine, (x - offsetX) * source.pixelStride); }
+
+    void copy (int x, int width) const noexcept
+    {
+        if (width <= 0)
+            return;
+        if constexpr (std::is_same_v<Dest, Src>)
+        {
+            if (dest.pixelStride == source.pixelStride)
+            {
+                std::memcpy (destAt (x), sourceAt (x), (size_t) width * (size_t) dest.pixelStride);
+                return;
+            }
+        }
+        // An opaque pixel blended whole is the pixel itself, in the target's format.
+        for (int i = 0; i < width; ++i)
+            destAt (x + i)->set (*sourceAt (x + i));
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { destAt (x)->blend (*sourceAt (x), (juce::uint32) alphaLevel); }
+    void handleEdgeTablePixelFull (int x) const noexcept { copy (x, 1); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        if (alphaLevel >= 0xfe)
+        {
+            copy (x, width);
+            return;
+        }
+        for (int i = 0; i < width; ++i)
+            destAt (x + i)->blend (*sourceAt (x + i), (juce::uint32) alphaLevel);
+    }
+    void handleEdgeTableLineFull (int x, int width) const noexcept { copy (x, width); }
+};
+
+template <typename Dest, typename Src>
+void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+
+    if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
+    {
+        for (const auto& r : list->clip)
+        {
+            const auto part = r.getIntersection (area);
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+            {
+                rows.setEdgeTableYPos (y);
+                rows.copy (part.getX(), part.getWidth());
+            }
+        }
+        return;
+    }
+
+    // The same table the renderer makes: the image's area cut by the clip's table.
+    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state.clip.get());
+    juce::EdgeTable table (area);
+    table.clipToEdgeTable (edges->edgeTable);
+    table.iterate (rows);
+}
+} // namespace
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+{
+    if (! image.isValid())
+        return true;
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr || state->clip == nullptr || ! state->image.isValid() || state->fillType.colour.getAlpha() != 255)
+        return false;
+    if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
+        && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
+        return false;
+
+    // The renderer blits untransformed exactly when the transform is a translation (within its
+    // tolerance) that lands on whole pixels or is drawn at low quality; it rounds the same way.
+    const auto t = state->transform.getTransformWith (imageToUser);
+    constexpr float tolerance = 0.002f;
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+           && std::abs (t.mat11 - 1.0f) < tolerance && std::abs (t.mat02) < 1.0e6f && std::abs (t.mat12) < 1.0e6f))
+        return false;
+    int tx = (int) (t.getTranslationX() * 256.0f);
+    int ty = (int) (t.getTranslationY() * 256.0f);
+    if (! (state->interpolationQuality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0))
+        return false;
+    tx = (tx + 128) >> 8;
+    ty = (ty + 128) >> 8;
+
+    const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds());
+    if (area.isEmpty())
+        return true;
+
+    const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
+    const juce::Point<int> offset (tx, ty);
+    if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
+        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, offset);
+    else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
+        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, offset);
+    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
+        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, offset);
+    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
+        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, offset);
+    else
+        return false;
+    return true;
+}
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace zelk::tornavel::ui
+{
+// Puts an opaque image onto the device pixels under a graphics context when they meet one to
+// one: the image's pixels map onto whole device pixels with no scaling. JUCE's software renderer
+// blends such an image pixel by pixel as if it could be transparent; this copies the rows inside
+// the clip instead and blends only the pixels the clip covers in part (a rounded corner), with
+// the renderer's own arithmetic, so the result is the same pixels.
+//
+// Returns false, having drawn nothing, when it cannot promise that: another renderer, a transform
+// that scales, rotates or lands between device pixels, a fill that is not fully opaque, an image
+// format it does not know. The caller then draws the image the ordinary way. Every pixel of the
+// image must be opaque (an RGB image, or an ARGB one whose alpha is 255 throughout).
+// Message thread, inside a paint.
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser);
+} // namespace zelk::tornavel::ui
