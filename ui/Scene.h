@@ -102,6 +102,10 @@ public:
     static void rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1,
                                float red, float green, float blue, float coverage) noexcept;
 
+    // Draws the ridge layer (its land in the fill, the stripes and its top line in the ink) in
+    // logical units; the scene keeps it as an image of the rows it covers.
+    static void drawRidge (juce::Graphics& g, float w, float h, float horizon, juce::Colour ink, juce::Colour fill);
+
     // The sideways tear of the band of the picture at height y: whole bands shift every second
     // frame, more often and further with energy and flash. The pane's curves use it too.
     float rowGlitch (float y) const noexcept;
@@ -130,13 +134,20 @@ public:
     // The frame in physical pixels: the backdrop, the sun, the ground and the converted light,
     // put together here and drawn onto the target in one blit.
     juce::Image glowImage;
+    // The sky is one colour per pixel row: it is kept as a column one pixel wide (premultiplied,
+    // clear below the horizon).
     juce::Image backgroundImage;
     juce::String backgroundKey;
+    // The ridge covers only the rows between its highest point and the horizon: its image is
+    // that band, whose first row is row ridgeTop of the picture.
     juce::Image ridgeImage;
+    int ridgeTop = 0;
     juce::String ridgeKey;
-    // The fill with the sky, and the fill with the sky and the ridge, composed once per change
-    // of either layer: every frame starts as a copy of the second.
-    juce::Image skyBackdrop, backdrop;
+    // The fill with the sky, one pixel per row, and the fill with the sky and the ridge, the
+    // whole picture; composed once per change of either layer or of the fill: every frame
+    // starts as a copy of the second, and the sun's box goes back to the first.
+    std::vector<juce::PixelARGB> skyBackdrop;
+    juce::Image backdrop;
     juce::Colour backdropFill;
 
     // How often each cached layer was drawn anew (the cache tests read them).
@@ -160,6 +171,7 @@ private:
     bool paintSkyLayer (float w, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
     bool paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill);
     void composeBackdrop (int pxW, int pxH, juce::Colour fill, bool layersChanged);
+    void blendRidge (juce::Image::BitmapData& to, juce::Rectangle<int> area) const noexcept;
     void paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours);
     int paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
     void paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
