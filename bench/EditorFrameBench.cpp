@@ -2,7 +2,8 @@
 // the tick asked for, at 100 % and 175 %. The window is scaled as the view menu scales it, and
 // every repaint its components ask for is collected the way the window's peer collects it (a list
 // of rectangles in window pixels); the frame then paints the window clipped to that list, as the
-// peer does. Only the picture's own repaint is asked for by the benchmark (see below). whole:1 paints the entire window instead (an upper bound). Between frames the
+// peer does. The picture's own repaint is asked for by the benchmark (see below). whole:1 paints
+// the entire window instead (an upper bound). Between frames the
 // processor runs a frame's worth of noise on a playing host (not timed), with LFO 1 moving EDGE,
 // so the scene animates, the LFO scopes move and the heard marks follow the audio as on stage.
 // Timed in thread CPU time; `core_share_at_30fps` is the share of one core that 30 such frames a
@@ -121,9 +122,10 @@ struct OpenWindow
     juce::RectangleList<int> takeRepaints (bool whole)
     {
         // The picture asks for its repaint only while its window shows on a screen, which this
-        // one cannot; shown, at the default animation rate, it asks on every tick.
+        // one cannot; shown, at the default animation rate, it asks on every tick for what the
+        // view's due frame repaints: the picture and the lanes that changed.
         if (window->wheel.pane.animaRate == 0)
-            window->wheel.repaint();
+            window->wheel.repaintAnimated();
         juce::RectangleList<int> region (window->getLocalBounds());
         if (! whole)
             region.swapWith (recorder->dirty);

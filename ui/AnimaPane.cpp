@@ -411,7 +411,10 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     if (repaintDue (animaRate, tickNumber, changed))
     {
         ++repaintsAsked;
-        owner->repaint();
+        if (onRepaintDue)
+            onRepaintDue();
+        else
+            owner->repaint();
     }
 }
 

@@ -136,6 +136,9 @@ public:
     // counter. A benchmark sets a clock of its own to draw the same frames on every run.
     std::function<double()> clockMs;
     double nowMs() const;
+    // What a due repaint asks of the owner; empty: the whole owner. The step lane view asks for
+    // the picture and only the lanes it changed.
+    std::function<void()> onRepaintDue;
     int animaRate = 0;        // 0 every tick, 1 every other tick, 2 only on change
     double lastClockTime = 0; // ms
     double clock = 0;         // s, the timecode

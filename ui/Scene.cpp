@@ -1053,7 +1053,9 @@ void makeRidgePaths (float w, float h, float horizon, juce::Path& ridge, juce::P
         const float u = x / safeW;
         const float n = fractalNoise (6.0f * u, 9.0f, 1.0f, 4);
         const float y = horizon - std::pow (n, 1.4f) * 0.32f * h * (0.9f * std::abs (2.0f * u - 1.0f) + 0.3f);
-        if (ridge.isEmpty())
+        // (Path::isEmpty would count a path of one point as empty, so every point would start
+        // a sub-path of its own and the line would never be drawn.)
+        if (x == 0.0f)
             ridge.startNewSubPath (x, y);
         else
             ridge.lineTo (x, y);

@@ -109,6 +109,7 @@ WheelView::WheelView (ZelkTornavelProcessor& p)
     : processor (p), pane (p, *this)
 {
     pane.setupZones();
+    pane.onRepaintDue = [this] { repaintAnimated(); };
     pane.readoutText = [this] { return readoutText ? readoutText() : juce::String(); };
 }
 
@@ -592,6 +593,23 @@ struct RendererTransform : juce::LowLevelGraphicsSoftwareRenderer
         auto states = &RendererTransform::stack;
         return (renderer->*states)->transform.getTransform();
     }
+
+    // The device pixels the renderer may still paint, when its clip is a list of whole pixels
+    // (as a window's repaint gives it); nothing for a shaped clip.
+    static std::optional<juce::RectangleList<int>> clipOf (juce::LowLevelGraphicsContext& context)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+        if (renderer == nullptr)
+            return std::nullopt;
+        auto states = &RendererTransform::stack;
+        const auto& clip = (renderer->*states)->clip;
+        if (clip == nullptr)
+            return juce::RectangleList<int>();
+        using Regions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
+        if (const auto* list = dynamic_cast<const Regions::RectangleListRegion*> (clip.get()))
+            return list->clip;
+        return std::nullopt;
+    }
 };
 
 // Where the view's origin lands on the device and at what scale, when the mapping is a plain
@@ -979,7 +997,7 @@ juce::Rectangle<int> WheelView::layerPixels (juce::Rectangle<float> area) const
     return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).getIntersection (laneImage.getBounds());
 }
 
-bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks)
+WheelView::LayerKey WheelView::layerKeyFor (const DevicePlacement& placement) const
 {
     const auto& palette = currentPalette();
     LayerKey key;
@@ -992,6 +1010,22 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     key.phaseX = phaseOf (placement.originX);
     key.phaseY = phaseOf (placement.originY);
     key.lookAndFeel = &juce::LookAndFeel::getDefaultLookAndFeel(); // whose typefaces the fonts resolve to
+    return key;
+}
+
+bool WheelView::sameLayerElement (const LaneLooks& a, const LaneLooks& b, int element)
+{
+    if (element < kPages)
+        return a.tabs[(size_t) element] == b.tabs[(size_t) element];
+    if (element < kPages + kStepsPerPage)
+        return a.columns[(size_t) (element - kPages)] == b.columns[(size_t) (element - kPages)];
+    return a.markers[(size_t) (element - kPages - kStepsPerPage)] == b.markers[(size_t) (element - kPages - kStepsPerPage)];
+}
+
+bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks,
+                                 juce::RectangleList<int>& mended)
+{
+    const auto key = layerKeyFor (placement);
 
     const float w = (float) key.width, h = (float) key.height, s = key.scale;
     const int pixelsWide = (int) std::ceil (s * w + key.phaseX), pixelsHigh = (int) std::ceil (s * h + key.phaseY);
@@ -1019,6 +1053,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
         for (int element = 0; element < kLayerElements; ++element)
             layerInk[(size_t) element] = layerPixels (inkOf (element, geo, looks));
         ++laneLayerBuilds;
+        mended = laneImage.getBounds();
         return true;
     }
 
@@ -1026,12 +1061,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     juce::RectangleList<int> changed;
     for (int element = 0; element < kLayerElements; ++element)
     {
-        const bool same = element < kPages ? looks.tabs[(size_t) element] == layerLooks.tabs[(size_t) element]
-                          : element < kPages + kStepsPerPage
-                              ? looks.columns[(size_t) (element - kPages)] == layerLooks.columns[(size_t) (element - kPages)]
-                              : looks.markers[(size_t) (element - kPages - kStepsPerPage)]
-                                    == layerLooks.markers[(size_t) (element - kPages - kStepsPerPage)];
-        if (same)
+        if (sameLayerElement (looks, layerLooks, element))
             continue;
         changed.add (layerInk[(size_t) element]);
         layerInk[(size_t) element] = layerPixels (inkOf (element, geo, looks));
@@ -1039,6 +1069,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     }
     layerLooks = looks;
     changed.clipTo (laneImage.getBounds());
+    mended = changed;
     if (changed.isEmpty())
         return true;
 
@@ -1062,12 +1093,69 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     return true;
 }
 
+juce::Rectangle<int> WheelView::viewAreaOf (juce::Rectangle<int> layerArea) const
+{
+    // Layer pixel p covers the view's units from (p - phase) / scale to (p + 1 - phase) / scale;
+    // rounded outward, the repaint covers every device pixel of the area.
+    const double s = laneKey.scale;
+    if (layerArea.isEmpty() || ! (s > 0.0))
+        return {};
+    const auto unit = [s] (int pixel, float phase) { return ((double) pixel - (double) phase) / s; };
+    const auto whole = [] (double v) { return (int) juce::jlimit (-1.0e6, 1.0e6, v); };
+    return juce::Rectangle<int>::leftTopRightBottom (whole (std::floor (unit (layerArea.getX(), laneKey.phaseX))),
+                                                     whole (std::floor (unit (layerArea.getY(), laneKey.phaseY))),
+                                                     whole (std::ceil (unit (layerArea.getRight(), laneKey.phaseX))),
+                                                     whole (std::ceil (unit (layerArea.getBottom(), laneKey.phaseY))));
+}
+
+void WheelView::repaintAnimated()
+{
+    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
+
+    // The layer tells what the lanes show only for the skin, character and size it was drawn in;
+    // before the first paint, or after a change of those, the whole view is due.
+    auto key = layerKeyFor ({ laneKey.scale, 0.0f, 0.0f });
+    key.phaseX = laneKey.phaseX;
+    key.phaseY = laneKey.phaseY;
+    if (! laneImage.isValid() || ! (key == laneKey))
+    {
+        repaint();
+        return;
+    }
+
+    // The picture changes every frame. Of the lanes, only the elements whose look differs from
+    // the one the layer was last painted with, where they were and where they will be, and what
+    // an earlier paint mended without showing.
+    const auto looks = currentLooks (geo);
+    juce::RectangleList<int> lanes (unshownLayer);
+    for (int element = 0; element < kLayerElements; ++element)
+    {
+        if (sameLayerElement (looks, layerLooks, element))
+            continue;
+        lanes.add (layerInk[(size_t) element]);
+        lanes.add (layerPixels (inkOf (element, geo, looks)));
+    }
+
+    // The picture's paint is clipped to its area in whole units; the device pixels on its edges,
+    // which it covers only in part, are inside that area's repaint and are composed whole again.
+    juce::RectangleList<int> asked (geo.paneArea.getSmallestIntegerContainer());
+    for (const auto& area : lanes)
+        asked.add (viewAreaOf (area));
+    asked.clipTo (getLocalBounds());
+    asked.consolidate();
+    for (const auto& area : asked)
+        repaint (area);
+}
+
 void WheelView::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto& palette = currentPalette();
     const auto geo = geometryFor (w, h);
     const auto looks = currentLooks (geo);
+
+    // The device pixels this paint reaches (a window's repaint), before the frame's shape cuts them.
+    const auto deviceClip = RendererTransform::clipOf (g.getInternalContext());
 
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path clip;
@@ -1081,7 +1169,28 @@ void WheelView::paint (juce::Graphics& g)
     refreshPane();
     const auto hidden = pane.area.reduced (5.0f).getSmallestIntegerContainer();
     const auto device = scaleAndOffsetOf (g);
-    const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks);
+    juce::RectangleList<int> mended;
+    const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks, mended);
+
+    // What the screen shows of the layer: a due frame repaints only the lanes that changed since
+    // the layer was last copied, so what a paint mended outside its clip is kept for the next.
+    if (layered)
+    {
+        layerOrigin = { juce::roundToInt (device->mat02 - laneKey.phaseX), juce::roundToInt (device->mat12 - laneKey.phaseY) };
+        unshownLayer.add (mended);
+        unshownLayer.clipTo (laneImage.getBounds());
+        if (deviceClip.has_value())
+        {
+            auto shown = *deviceClip;
+            shown.offsetAll (-layerOrigin);
+            unshownLayer.subtract (shown);
+        }
+    }
+    else if (laneImage.isValid())
+    {
+        // The lanes are drawn in place: the layer no longer tells what the screen shows.
+        unshownLayer = laneImage.getBounds();
+    }
     {
         juce::Graphics::ScopedSaveState background (g);
         if (! hidden.isEmpty())

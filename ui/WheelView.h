@@ -59,6 +59,12 @@ public:
 
     static juce::String hintFor (float character, int zone);
 
+    // The repaint of a due animation frame: the picture, and the page tabs, columns and length
+    // brackets that look different from what the last paints put on the screen; the whole view
+    // when the lanes' layer cannot tell (before the first paint, a new skin, character or size).
+    // Every other road repaints the whole view.
+    void repaintAnimated();
+
     int hitTestZone (juce::Point<float> point, int& step) const;
     bool isOnLengthMarker (juce::Point<float> point, juce::Rectangle<float> lane, int length) const;
     void setParamWithGesture (int index, float plainValue);
@@ -171,7 +177,11 @@ private:
     void paintLaneBackground (juce::Graphics& g, float w, float h, bool beyondEdges) const;
     juce::Rectangle<float> inkOf (int element, const Geometry& geo, const LaneLooks& looks) const;
     juce::Rectangle<int> layerPixels (juce::Rectangle<float> area) const;
-    bool updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks);
+    LayerKey layerKeyFor (const DevicePlacement& placement) const;
+    static bool sameLayerElement (const LaneLooks& a, const LaneLooks& b, int element);
+    bool updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks,
+                          juce::RectangleList<int>& mended);
+    juce::Rectangle<int> viewAreaOf (juce::Rectangle<int> layerArea) const;
     juce::Path shardPath (const Geometry& geo, int column, const ColumnLook& look, float& apexX) const;
 
     juce::Image laneImage;
@@ -179,6 +189,10 @@ private:
     LaneLooks layerLooks;
     std::vector<juce::PixelRGB> backgroundRows; // the layer's background, a colour a pixel row
     std::array<juce::Rectangle<int>, kLayerElements> layerInk; // each element's pixels in the layer
+    // Layer pixels a paint mended outside its clip (a look changed between the repaint's ask and
+    // its paint): the screen still shows them as before, so the next due frame repaints them.
+    juce::RectangleList<int> unshownLayer;
+    juce::Point<int> layerOrigin; // the device pixel of the layer's first pixel at the last paint
     juce::Path frameOutline;                                    // the frame, stroked
     juce::Point<int> frameOutlineSize;
     float frameOutlineScale = 0;

@@ -217,3 +217,31 @@ TEST (SceneBackdrop, LayersAreRebuiltOncePerChangeOfTheirKey)
         EXPECT_EQ (scene.skyBackdrop.back().getNativeARGB(), fill.getPixelARGB().getNativeARGB()) << step.what;
     }
 }
+
+// The ridge's top edge carries its own line in the ink, over the dark land: seen from above,
+// the first pixels of every column are the ink's, not the fill's.
+TEST (SceneBackdrop, TheRidgeHasItsTopLine)
+{
+    constexpr float w = 200.0f, h = 100.0f, horizon = 72.0f, scale = 4.0f;
+    juce::Image image (juce::Image::ARGB, (int) (w * scale), (int) (h * scale), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        Scene::drawRidge (g, w, h, horizon, juce::Colours::white, juce::Colours::black);
+    }
+    int inked = 0, columns = 0;
+    for (int x = 8; x < image.getWidth() - 8; x += 16)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            if (pixel.getAlpha() < 0x40)
+                continue;
+            ++columns;
+            inked += pixel.getBrightness() > 0.5f ? 1 : 0;
+            break;
+        }
+    }
+    EXPECT_GT (columns, 40);
+    EXPECT_EQ (inked, columns);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 using namespace zelk::tornavel;
@@ -626,4 +627,292 @@ TEST (WheelLaneLayer, MendedItShowsWhatAPaintInPlaceShows)
             const auto inPlace = paintLanesInPlace (fresh, scale, offset);
             EXPECT_LE (largestLaneDifference (layered, inPlace, scale, offset), 2) << (glass ? "GLASS " : "KNIFE ") << scale;
         }
+}
+
+//==============================================================================
+// A due frame of the animation repaints the picture and only the lanes that changed since the
+// last paint; painted into what the screen held, it gives what a whole repaint gives.
+namespace
+{
+// A view whose repaints are logged, on a clock of its own that a frame steps by one tick.
+struct RepaintRig
+{
+    ZelkTornavelProcessor processor;
+    WheelView view { processor };
+    zelk::test::RepaintLog& log = zelk::test::logRepaints (view);
+    double clockMs = 1000.0;
+
+    RepaintRig()
+    {
+        view.setBounds (0, 0, 576, 262);
+        view.pane.clockMs = [this] { return clockMs; };
+    }
+
+    void set (int index, float plain)
+    {
+        auto* p = processor.params[index];
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    // One tick and the repaint it is due (the pane asks for it only while the view shows).
+    juce::RectangleList<int> frame (const EngineDisplay& d)
+    {
+        clockMs += 1000.0 / 30.0;
+        view.tick (d);
+        return ask();
+    }
+
+    juce::RectangleList<int> ask()
+    {
+        log.clear();
+        view.repaintAnimated();
+        auto asked = log.areas;
+        log.clear();
+        return asked;
+    }
+
+    // Ticks until the playing shard's flash has died away, painting every frame.
+    void settle (const EngineDisplay& d)
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            frame (d);
+            paintView (view);
+        }
+    }
+};
+
+const juce::Rectangle<int> kPicture { 0, 0, 576, 147 }; // the top 56 % of 262, rounded
+
+// The areas of a list, as text (an assertion shows them).
+juce::String listed (const juce::RectangleList<int>& areas)
+{
+    juce::StringArray texts;
+    for (const auto& area : areas)
+        texts.add (area.toString());
+    return texts.joinIntoString ("; ");
+}
+
+// The asked areas apart from the picture.
+juce::RectangleList<int> lanesOf (juce::RectangleList<int> asked)
+{
+    asked.subtract (kPicture);
+    return asked;
+}
+
+// A vertical band through the middle of a column, below the picture.
+juce::Rectangle<int> columnBand (int column)
+{
+    const int centre = (int) std::round (10.0f + ((float) column + 0.5f) * 556.0f / 16.0f);
+    return { centre - 2, 168, 4, 90 }; // below the tabs
+}
+
+juce::Rectangle<int> tabBand (int tab)
+{
+    return WheelView::geometryFor (576.0f, 262.0f).tab (tab).reduced (4.0f, 2.0f).toNearestInt();
+}
+} // namespace
+
+TEST (WheelRepaint, AFrameWithNoChangeInTheLanesAsksForThePictureOnly)
+{
+    RepaintRig rig;
+    EngineDisplay stopped;
+    rig.settle (stopped);
+    EXPECT_EQ (listed (rig.frame (stopped)), kPicture.toString());
+
+    auto playing = playingAt (6);
+    rig.settle (playing);
+    EXPECT_EQ (listed (rig.frame (playing)), kPicture.toString());
+}
+
+TEST (WheelRepaint, AStepAsksForTheOldAndNewPlayingColumnsAndTheTabsMark)
+{
+    RepaintRig rig;
+    rig.settle (playingAt (4));
+    const auto lanes = lanesOf (rig.frame (playingAt (5)));
+
+    for (int column : { 4, 5 })
+        EXPECT_TRUE (lanes.intersects (columnBand (column))) << column;
+    EXPECT_TRUE (lanes.intersects (tabBand (0)));
+    for (int column : { 0, 2, 3, 6, 7, 12, 15 })
+        EXPECT_FALSE (lanes.intersects (columnBand (column))) << column;
+    for (int tab : { 1, 2, 3 })
+        EXPECT_FALSE (lanes.intersects (tabBand (tab))) << tab;
+    // Nothing outside the two columns' ink (a unit or two of overhang) and the tab.
+    const float c = 556.0f / 16.0f;
+    auto allowed = juce::RectangleList<int> (juce::Rectangle<float>::leftTopRightBottom (10.0f + 4.0f * c - 3.0f, 147.0f, 10.0f + 6.0f * c + 3.0f, 262.0f)
+                                                 .getSmallestIntegerContainer());
+    allowed.add (WheelView::geometryFor (576.0f, 262.0f).tab (0).expanded (3.0f).getSmallestIntegerContainer());
+    auto outside = lanes;
+    outside.subtract (allowed);
+    EXPECT_TRUE (outside.isEmpty()) << outside.getBounds().toString();
+}
+
+TEST (WheelRepaint, ALookChangedByAnotherRoadIsInTheNextDueFrameUntilPainted)
+{
+    RepaintRig rig;
+    const auto d = playingAt (2);
+    rig.settle (d);
+
+    // The host (or an undo) moves a step while nothing repaints the view.
+    rig.set (idx::edgeStep0 + 9, 0.15f);
+    rig.view.hoverZone = WheelView::none; // as a move onto the picture leaves it
+    for (int frame = 0; frame < 2; ++frame) // ticked, not yet painted: still due
+    {
+        const auto lanes = lanesOf (rig.frame (d));
+        EXPECT_TRUE (lanes.intersects (columnBand (9))) << frame;
+        EXPECT_TRUE (lanes.intersects (tabBand (0))) << frame;
+        EXPECT_FALSE (lanes.intersects (columnBand (8))) << frame;
+    }
+    paintView (rig.view);
+    EXPECT_EQ (listed (rig.frame (d)), kPicture.toString());
+}
+
+TEST (WheelRepaint, TheWholeViewIsDueWhenTheLayerCannotTell)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (RepaintRig&)> change;
+    };
+    const Case cases[] {
+        { "before the first paint", [] (RepaintRig&) {} },
+        { "a new skin", [] (RepaintRig&) { zelk::tornavel::currentSkin = Skin::noche; } },
+        { "the other character", [] (RepaintRig& f) { f.view.lastSnapshot.engineBlend = 1.0f; } },
+        { "a new size", [] (RepaintRig& f) { f.view.setSize (600, 262); } },
+    };
+    for (const auto& c : cases)
+    {
+        zelk::test::SkinScope skin (Skin::zelk);
+        RepaintRig rig;
+        EngineDisplay d;
+        if (juce::String (c.what) != "before the first paint")
+            rig.settle (d);
+        c.change (rig);
+        rig.log.clear();
+        rig.view.repaintAnimated();
+        EXPECT_EQ (listed (rig.log.areas), rig.view.getLocalBounds().toString()) << c.what;
+    }
+}
+
+TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
+{
+    // One view repaints only what its due frames ask for, into an image that keeps what the
+    // earlier frames left (a window's surface); a second view, fed the same frames on the same
+    // clock, repaints whole. Steps move, the flash decays, the host and the hover change values
+    // between frames, and once a value changes between a frame's ask and its paint (the screen
+    // catches up at the next frame). At 100 %, and at 175 % with the origin between device pixels.
+    for (auto [scale, offset] : { std::pair<float, juce::Point<float>> { 1.0f, {} }, { 1.75f, { 0.37f, 0.61f } } })
+    {
+        RepaintRig rig;
+        WheelView whole (rig.processor);
+        whole.setBounds (0, 0, 576, 262);
+        whole.pane.clockMs = [&rig] { return rig.clockMs; };
+        const auto transform = juce::AffineTransform::scale (scale).translated (offset);
+
+        const auto display = [] (int frame) {
+            auto d = playingAt ((frame / 3) % 16);
+            d.stepIndex = frame / 3;
+            d.laneLength[2] = 12;
+            return d;
+        };
+        // A repaint of the view, as a window paints it: clipped to whole device pixels, with what
+        // lies under the view (here nothing) painted again first.
+        const auto repaintWithin = [&transform] (WheelView& view, juce::Image& image, const juce::RectangleList<int>& asked) {
+            juce::RectangleList<int> device;
+            for (const auto& area : asked)
+                device.add (area.transformedBy (transform));
+            for (const auto& area : device)
+                image.clear (area);
+            juce::Graphics g (image);
+            g.reduceClipRegion (device);
+            g.addTransform (transform);
+            view.paintEntireComponent (g, true);
+            return device.containsRectangle (view.getLocalBounds().transformedBy (transform));
+        };
+        const auto blank = [scale] {
+            return juce::Image (juce::Image::ARGB, (int) std::ceil (576.0f * scale) + 2, (int) std::ceil (262.0f * scale) + 2, true);
+        };
+        auto screen = blank();
+        repaintWithin (rig.view, screen, rig.view.getLocalBounds());
+        auto first = blank();
+        repaintWithin (whole, first, whole.getLocalBounds());
+
+        int partial = 0;
+        for (int frame = 0; frame < 24; ++frame)
+        {
+            if (frame % 5 == 2)
+                rig.set (idx::biteStep0 + (frame * 7) % 16, 0.1f + 0.03f * (float) frame);
+            if (frame % 7 == 3)
+            {
+                rig.view.hoverZone = whole.hoverZone = WheelView::edgeLane;
+                rig.view.hoverStep = whole.hoverStep = (frame * 3) % 16;
+            }
+            const auto d = display (frame);
+            rig.clockMs += 1000.0 / 30.0;
+            whole.tick (d);
+            rig.view.tick (d);
+            const auto asked = rig.ask();
+
+            // A value that changes after the ask: this frame's paint mends the layer where the
+            // screen is not repainted.
+            const bool late = frame == 10 || frame == 17;
+            if (late)
+                rig.set (idx::shapeStep0 + (frame + 8) % 16, 8.0f); // a column not repainted this frame
+
+            partial += repaintWithin (rig.view, screen, asked) ? 0 : 1;
+            auto reference = blank(); // the whole view repainted
+            repaintWithin (whole, reference, whole.getLocalBounds());
+
+            int differing = 0;
+            juce::Rectangle<int> where;
+            for (int y = 0; y < screen.getHeight(); ++y)
+                for (int x = 0; x < screen.getWidth(); ++x)
+                    if (screen.getPixelAt (x, y) != reference.getPixelAt (x, y))
+                    {
+                        ++differing;
+                        where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                    }
+            if (late)
+                EXPECT_GT (differing, 0) << "frame " << frame << " at " << scale << ": the late change shows at once";
+            else
+                EXPECT_EQ (differing, 0) << "frame " << frame << " at " << scale << " in " << where.toString();
+        }
+        EXPECT_GE (partial, 20) << scale;
+        zelk::test::writeSnapshot (screen, "wheel-repainted-by-areas-" + juce::String (juce::roundToInt (100.0f * scale)));
+    }
+}
+
+TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+{
+    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+
+    zelk::test::ignoreXErrors();
+    RepaintRig rig;
+    rig.view.addToDesktop (0);
+    rig.view.setVisible (true);
+    ASSERT_TRUE (rig.view.isShowing());
+
+    EngineDisplay d;
+    rig.settle (d);
+    for (int rate : { 0, 1, 2 })
+    {
+        rig.view.pane.animaRate = rate;
+        int asked = 0;
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            rig.log.clear();
+            rig.clockMs += 1000.0 / 30.0;
+            rig.view.tick (d);
+            if (! rig.log.isEmpty())
+            {
+                ++asked;
+                EXPECT_EQ (listed (rig.log.areas), kPicture.toString()) << rate;
+            }
+            paintView (rig.view);
+        }
+        EXPECT_EQ (asked, rate == 0 ? 6 : rate == 1 ? 3 : 0) << rate;
+    }
+    rig.view.removeFromDesktop();
 }
