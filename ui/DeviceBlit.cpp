@@ -106,6 +106,25 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
 }
 } // namespace
 
+std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
+{
+    if (auto* state = RendererState::of (g.getInternalContext()))
+        return state->transform.getTransform();
+    return std::nullopt;
+}
+
+std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return std::nullopt;
+    if (state->clip == nullptr)
+        return juce::RectangleList<int>();
+    if (const auto* list = dynamic_cast<const Regions::RectangleListRegion*> (state->clip.get()))
+        return list->clip;
+    return std::nullopt;
+}
+
 bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
 {
     if (! image.isValid())

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 namespace zelk::tornavel::ui
 {
 // Puts an opaque image onto the device pixels under a graphics context when they meet one to
@@ -16,4 +18,13 @@ namespace zelk::tornavel::ui
 // image must be opaque (an RGB image, or an ARGB one whose alpha is 255 throughout).
 // Message thread, inside a paint.
 bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser);
+
+// The software renderer keeps the transform from user space to device pixels to itself; a layer
+// kept in device pixels needs it to lay its pixels exactly on the device's. Nothing for another
+// renderer.
+std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
+
+// The device pixels the software renderer may still paint, when its clip is a list of whole
+// pixels (as a window's repaint gives it); nothing for a shaped clip or another renderer.
+std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g);
 } // namespace zelk::tornavel::ui

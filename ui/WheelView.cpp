@@ -580,43 +580,11 @@ void WheelView::resized()
 //==============================================================================
 namespace
 {
-// The software renderer keeps the transform from user space to device pixels to itself; the
-// lanes' layer needs it to lay its pixels exactly on the device's, also where the view's origin
-// falls between two device pixels (a fractional window scale).
-struct RendererTransform : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static std::optional<juce::AffineTransform> of (juce::LowLevelGraphicsContext& context)
-    {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-        if (renderer == nullptr)
-            return std::nullopt;
-        auto states = &RendererTransform::stack;
-        return (renderer->*states)->transform.getTransform();
-    }
-
-    // The device pixels the renderer may still paint, when its clip is a list of whole pixels
-    // (as a window's repaint gives it); nothing for a shaped clip.
-    static std::optional<juce::RectangleList<int>> clipOf (juce::LowLevelGraphicsContext& context)
-    {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-        if (renderer == nullptr)
-            return std::nullopt;
-        auto states = &RendererTransform::stack;
-        const auto& clip = (renderer->*states)->clip;
-        if (clip == nullptr)
-            return juce::RectangleList<int>();
-        using Regions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
-        if (const auto* list = dynamic_cast<const Regions::RectangleListRegion*> (clip.get()))
-            return list->clip;
-        return std::nullopt;
-    }
-};
-
 // Where the view's origin lands on the device and at what scale, when the mapping is a plain
 // scale and offset (no rotation or shear, the same scale on both axes); nothing otherwise.
 std::optional<juce::AffineTransform> scaleAndOffsetOf (juce::Graphics& g)
 {
-    const auto t = RendererTransform::of (g.getInternalContext());
+    const auto t = deviceTransformOf (g);
     if (! t.has_value())
         return std::nullopt;
     const bool plain = t->mat01 == 0.0f && t->mat10 == 0.0f && t->mat00 >= 0.05f && t->mat00 <= 16.0f
@@ -1155,7 +1123,7 @@ void WheelView::paint (juce::Graphics& g)
     const auto looks = currentLooks (geo);
 
     // The device pixels this paint reaches (a window's repaint), before the frame's shape cuts them.
-    const auto deviceClip = RendererTransform::clipOf (g.getInternalContext());
+    const auto deviceClip = deviceClipOf (g);
 
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path clip;
