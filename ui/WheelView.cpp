@@ -1003,7 +1003,9 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
 
     if (! (key == laneKey) || ! laneImage.isValid())
     {
-        laneImage = juce::Image (juce::Image::RGB, pixelsWide, pixelsHigh, false);
+        // Opaque throughout (the background fills it whole), and of the window's own pixel format,
+        // so it goes onto the window as a plain copy.
+        laneImage = juce::Image (juce::Image::ARGB, pixelsWide, pixelsHigh, true);
         laneKey = key;
         {
             juce::Graphics layer (laneImage);
@@ -1014,7 +1016,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
             backgroundRows.resize ((size_t) pixelsHigh);
             const juce::Image::BitmapData pixels (laneImage, 0, 0, 1, pixelsHigh, juce::Image::BitmapData::readOnly);
             for (int y = 0; y < pixelsHigh; ++y)
-                backgroundRows[(size_t) y] = *reinterpret_cast<const juce::PixelRGB*> (pixels.getLinePointer (y));
+                backgroundRows[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
             paintLanes (layer, geo, looks, nullptr);
         }
         layerLooks = looks;
@@ -1050,7 +1052,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
             auto* line = pixels.getLinePointer (y);
             const auto colour = backgroundRows[(size_t) (area.getY() + y)];
             for (int x = 0; x < area.getWidth(); ++x)
-                *reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride) = colour;
+                *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = colour;
         }
     }
     juce::Graphics layer (laneImage);

@@ -187,7 +187,7 @@ private:
     juce::Image laneImage;
     LayerKey laneKey;
     LaneLooks layerLooks;
-    std::vector<juce::PixelRGB> backgroundRows; // the layer's background, a colour a pixel row
+    std::vector<juce::PixelARGB> backgroundRows; // the layer's background, a colour a pixel row
     std::array<juce::Rectangle<int>, kLayerElements> layerInk; // each element's pixels in the layer
     // Layer pixels a paint mended outside its clip (a look changed between the repaint's ask and
     // its paint): the screen still shows them as before, so the next due frame repaints them.
