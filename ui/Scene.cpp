@@ -473,6 +473,15 @@ public:
             const float k = rootOf (q * q + 1.0f);
             const int first = std::max (ceilWithin (x0, width), 0);
             const int end = std::min (ceilWithin (x1, width), width);
+            if (first >= end)
+                return;
+            // The rows the walk may light: around its heights at its first and last columns.
+            {
+                const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
+                const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
+                const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
+                markRows (floorOf (high), floorOf (low) + 1);
+            }
             const float lowest = (float) height;
             for (int c = first; c < end; ++c)
             {
@@ -500,6 +509,9 @@ public:
             const float k = rootOf (q * q + 1.0f);
             const int first = std::max (ceilWithin (y0, height), 0);
             const int end = std::min (ceilWithin (y1, height), height);
+            if (first >= end)
+                return;
+            markRows (first, end - 1);
             const float widest = (float) width;
             for (int r = first; r < end; ++r)
             {
@@ -530,10 +542,16 @@ private:
         for (int i = 0; i < 4; ++i)
             p[i] += weight * colour[i];
 #endif
-        top = std::min (top, row);
-        bottom = std::max (bottom, row);
         if (blocks != nullptr)
             blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
+    }
+
+    // Widens the rows touched to hold these (held to the buffer); a walk marks the rows it may
+    // light before it lights them, which may be a row or two more than it does.
+    void markRows (int first, int last) noexcept
+    {
+        top = std::min (top, std::max (first, 0));
+        bottom = std::max (bottom, std::min (last, height - 1));
     }
 
     // floor() of a value already known to lie in -1 .. 2^24.
