@@ -9,6 +9,7 @@
 #include "ui/Skins.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -460,49 +461,88 @@ void AnimaPane::paint (juce::Graphics& g)
     paintBadges (g);
 }
 
+namespace
+{
+// One spark: the quadratic curve from `start` through `control` to `end` (points), stroked 0.6
+// wide into the frame's pixels. The curve runs left to right or back at most once, so it is
+// cut where it turns and each half is drawn from left to right.
+void drawSpark (juce::Image::BitmapData& pixels, float scale, juce::Point<float> start, juce::Point<float> control,
+                juce::Point<float> end, juce::Colour colour)
+{
+    const auto at = [&] (float t) {
+        const float u = 1.0f - t;
+        return (start * (u * u) + control * (2.0f * u * t) + end * (t * t)) * scale;
+    };
+    const float turnDenominator = start.x - 2.0f * control.x + end.x;
+    float turn = 1.0f;
+    if (std::abs (turnDenominator) > 1.0e-6f)
+    {
+        const float t = (start.x - control.x) / turnDenominator;
+        if (t > 0.0f && t < 1.0f)
+            turn = t;
+    }
+    const float reach = (std::abs (control.x - start.x) + std::abs (end.x - control.x) + std::abs (control.y - start.y)
+                         + std::abs (end.y - control.y)) * scale;
+    if (! std::isfinite (reach))
+        return;
+    const int steps = juce::jlimit (4, 32, (int) (reach / 3.0f));
+
+    std::array<juce::Point<float>, 34> run;
+    for (const auto& [from, to] : { std::pair { 0.0f, turn }, std::pair { turn, 1.0f } })
+    {
+        if (! (to > from))
+            continue;
+        const int count = std::max (2, (int) std::ceil ((float) steps * (to - from)) + 1);
+        for (int k = 0; k < count; ++k)
+            run[(size_t) k] = at (from + (to - from) * (float) k / (float) (count - 1));
+        if (run[(size_t) count - 1].x < run[0].x)
+            std::reverse (run.begin(), run.begin() + count);
+        // Near the turn rounding may step back by a hair; the walk needs x never to decrease.
+        for (int k = 1; k < count; ++k)
+            run[(size_t) k].x = std::max (run[(size_t) k].x, run[(size_t) k - 1].x);
+        Scene::drawCurve (pixels, run.data(), (size_t) count, 0.0f, 0.6f * scale, colour);
+    }
+}
+} // namespace
+
 void AnimaPane::paintOverlay (juce::Image& frame, float scale, float dim)
 {
     const auto& palette = currentPalette();
 
     // 1, 2. The lagging FINE STONE filter, then the filter itself, drawn straight into the
     // frame's pixels: filling stroke outlines costs far more than walking the thin lines.
+    // 3. 4. The sparks too: a dozen curved strokes from the cut point.
+    const auto cut = cutPoint();
     {
         juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
         if (snapshot.voice2.inUse == 1)
             drawResponseCurve (pixels, scale, snapshot.voice2, palette[Palette::warm], 0.6f * dim);
         drawResponseCurve (pixels, scale, snapshot.voice1, colours.ink.interpolatedWith (colours.cool, 0.3f),
                            (0.7f + 0.3f * cutFlash) * dim);
-    }
 
-    // The sparks and the rings are a few small strokes, drawn on the frame in points.
-    juce::Graphics g (frame);
-    g.addTransform (juce::AffineTransform::scale (scale));
-
-    // 3.
-    const auto cut = cutPoint();
-
-    // 4. Sparks, in GLASS only: the generator restarts every paint so they keep their shapes.
-    if (isGlass (snapshot))
-    {
-        const int count = (int) (9.0f * glow) + 4;
-        g.setColour (colours.ink.withAlpha (alphaByte (juce::jlimit (0.0f, 1.0f, 1.4f * glow) * (0.35f * cutFlash + 0.18f))));
-        SceneRandom sparks;
-        sparks.state = 31;
-        const juce::PathStrokeType stroke (0.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        for (int i = 0; i < count; ++i)
+        // Sparks, in GLASS only: the generator restarts every paint so they keep their shapes.
+        if (isGlass (snapshot))
         {
-            const float r1 = sparks.next(), r2 = sparks.next(), r3 = sparks.next();
-            const float angle = juce::MathConstants<float>::twoPi * r1;
-            const float length = (0.5f * r3 + 0.5f) * (0.4f * glow + 0.06f) * area.getWidth();
-            const float s = 0.55f * std::sin (angle), c = std::cos (angle);
-            const float bend = (r2 - 0.5f) * 1.4f * length * 0.35f;
-            juce::Path spark;
-            spark.startNewSubPath (cut);
-            spark.quadraticTo (c * length / 2.0f + cut.x - s * bend, bend * c + s * length / 2.0f + cut.y,
-                               c * length + cut.x, s * length + cut.y);
-            g.strokePath (spark, stroke);
+            const int count = (int) (9.0f * glow) + 4;
+            const auto colour = colours.ink.withAlpha (alphaByte (juce::jlimit (0.0f, 1.0f, 1.4f * glow) * (0.35f * cutFlash + 0.18f)));
+            SceneRandom sparks;
+            sparks.state = 31;
+            for (int i = 0; i < count; ++i)
+            {
+                const float r1 = sparks.next(), r2 = sparks.next(), r3 = sparks.next();
+                const float angle = juce::MathConstants<float>::twoPi * r1;
+                const float length = (0.5f * r3 + 0.5f) * (0.4f * glow + 0.06f) * area.getWidth();
+                const float s = 0.55f * std::sin (angle), c = std::cos (angle);
+                const float bend = (r2 - 0.5f) * 1.4f * length * 0.35f;
+                drawSpark (pixels, scale, cut, { c * length / 2.0f + cut.x - s * bend, bend * c + s * length / 2.0f + cut.y },
+                           { c * length + cut.x, s * length + cut.y }, colour);
+            }
         }
     }
+
+    // The rings are two small strokes, drawn on the frame in points.
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     // 5. Rings at the cut point.
     const float r = 2.0f * cutFlash + 3.0f * snapshot.glowCurve + 3.0f;
