@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace zelk::bench
 {
@@ -54,6 +55,15 @@ struct PlayingHost : juce::AudioPlayHead
         return info;
     }
 };
+
+// The calling thread's CPU time in milliseconds: other work on the machine weighs on it less
+// than on the wall clock.
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1.0e3 + (double) now.tv_nsec * 1.0e-6;
+}
 
 // With ZELK_BENCH_FRAMES=N in the environment a frame benchmark runs exactly N frames, so two
 // builds counted by callgrind draw the same frames (their animation steps by at most 0.2 s a

@@ -24,6 +24,7 @@
 
 namespace
 {
+using zelk::bench::threadCpuMs;
 using namespace zelk::tornavel;
 
 constexpr double kSampleRate = 48000.0;
@@ -31,13 +32,6 @@ constexpr int kBlockSize = 512;
 constexpr int kBlocksPerFrame = 3; // 32 ms of audio between two 33 ms ticks
 constexpr double kTickMs = 1000.0 / 30.0; // the editor's timer
 constexpr double kBpm = 120.0;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1.0e3 + (double) now.tv_nsec * 1.0e-6;
-}
 
 // The editor keeps its settings under HOME: the benchmark never touches a real user's.
 void useTemporaryHome()

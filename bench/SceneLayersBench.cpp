@@ -17,16 +17,10 @@
 
 namespace
 {
+using zelk::bench::threadCpuMs;
 using namespace zelk::tornavel;
 
 constexpr float kSceneWidth = 576.0f, kSceneHeight = 147.0f;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1.0e3 + (double) now.tv_nsec * 1.0e-6;
-}
 
 void sceneLayerRebuild (benchmark::State& state)
 {

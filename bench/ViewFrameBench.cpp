@@ -21,16 +21,10 @@
 
 namespace
 {
+using zelk::bench::threadCpuMs;
 using namespace zelk::tornavel;
 
 constexpr int kViewWidth = 576, kViewHeight = 262;
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1.0e3 + (double) now.tv_nsec * 1.0e-6;
-}
 
 void paintReference (juce::Image& image)
 {

@@ -225,7 +225,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitchMoves)
 {
-    // The pane keeps a curve's heights and outlines between paints; whatever moves the curve
+    // The pane keeps a curve's heights between paints; whatever moves the curve
     // must draw what a pane that never drew before draws.
     FilterSnapshot low;
     low.inUse = 1;

@@ -1,4 +1,5 @@
 #include "ui/Scene.h"
+#include "tests/ui/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,38 +9,10 @@
 
 using namespace zelk::tornavel;
 using namespace zelk::tornavel::ui;
+using namespace zelk::tornavel::ui::sceneTest;
 
 namespace
 {
-struct EdgeSteps
-{
-    float v[64] {};
-    explicit EdgeSteps (float value) { std::fill (std::begin (v), std::end (v), value); }
-};
-
-SceneColours darkColours()
-{
-    SceneColours c;
-    c.background = juce::Colour (0xff10141a);
-    c.ink = juce::Colour (0xffdfe4e8);
-    c.warm = juce::Colour (0xffdcc58e);
-    c.cool = juce::Colour (0xff9cc4d0);
-    c.hot = juce::Colour (0xffff3a4a);
-    c.electric = juce::Colour (0xff3ae6ff);
-    return c;
-}
-
-SceneColours lightColours()
-{
-    auto c = darkColours();
-    c.background = juce::Colour (0xffe8e4da);
-    c.ink = juce::Colour (0xff1a1917);
-    c.hot = juce::Colour (0xffc42e26);
-    c.electric = juce::Colour (0xff147896);
-    c.light = true;
-    return c;
-}
-
 void renderFrame (Scene& scene, float w, float h, float scale, const SceneColours& colours)
 {
     juce::Image image (juce::Image::ARGB, std::max (1, (int) std::ceil (w * scale)), std::max (1, (int) std::ceil (h * scale)), true);
