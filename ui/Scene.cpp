@@ -480,7 +480,7 @@ public:
                 const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
                 const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
                 const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
-                markRows (floorOf (high), floorOf (low) + 1);
+                markRows (floorToInt (high), floorToInt (low) + 1);
             }
             const float lowest = (float) height;
             for (int c = first; c < end; ++c)
@@ -488,7 +488,7 @@ public:
                 const float y = y0 + ((float) c - x0) * q;
                 if (! (y >= -1.0f && y < lowest))
                     continue;
-                const int row = floorOf (y);
+                const int row = floorToInt (y);
                 const float f = (float) row, below = y - f;
                 const float limit = mask != nullptr ? mask[c] : noMask;
                 if (row >= 0 && f < limit)
@@ -518,7 +518,7 @@ public:
                 const float x = x0 + ((float) r - y0) * q;
                 if (! (x >= -1.0f && x < widest))
                     continue;
-                const int column = floorOf (x);
+                const int column = floorToInt (x);
                 const float f = (float) column, beyond = x - f, rowValue = (float) r;
                 if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
                     add (column, r, (1.0f - beyond) * k);
@@ -552,13 +552,6 @@ private:
     {
         top = std::min (top, std::max (first, 0));
         bottom = std::max (bottom, std::min (last, height - 1));
-    }
-
-    // floor() of a value already known to lie in -1 .. 2^24.
-    static int floorOf (float v) noexcept
-    {
-        const int i = (int) v;
-        return (float) i > v ? i - 1 : i;
     }
 
     // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is
