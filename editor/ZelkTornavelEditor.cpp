@@ -38,11 +38,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     for (int k = 0; k < 3; ++k)
         lfoScopes[(size_t) k] = std::make_unique<zelk::tornavel::ui::LfoScope> (p, k);
     registerControls();
-    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-    {
-        parameterTrees.push_back (processor.apvts.state.getChildWithProperty ("id", specAt (i).id));
-        processor.params[i]->addListener (this);
-    }
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
     openMidiMenu = [this] (int target, juce::Component* anchor) {
@@ -111,8 +106,8 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     historyPanel.reset();
     resetPanel.reset();
     randomDock.reset();
-    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        processor.params[i]->removeListener (this);
+    // A press the window leaves unreleased still becomes its step.
+    processor.userSteps.pressEnded();
     setLookAndFeel (nullptr);
     // The look and feel member hands the process-wide default back when it goes.
 }
@@ -455,13 +450,11 @@ void ZelkTornavelEditor::pickEngine (int mode)
 {
     if (mode != truncatedRaw (processor, idx::engine))
     {
-        processor.undoManager.beginNewTransaction (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
+        processor.userSteps.beginStep (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
         auto* param = processor.params[idx::engine];
         param->beginChangeGesture();
         param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
         param->endChangeGesture();
-        // Into the step just opened, not whenever the tree's own timer runs.
-        processor.apvts.copyState();
     }
     applyEngineHelp();
 }

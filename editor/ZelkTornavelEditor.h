@@ -30,8 +30,7 @@ class ZelkTornavelProcessor;
 // binds it to its parameter and scales the surface to the window. The processor makes one each
 // time the host opens the window and outlives it. Message thread only.
 class ZelkTornavelEditor : public juce::AudioProcessorEditor,
-                           public juce::Timer,
-                           private juce::AudioProcessorParameter::Listener
+                           public juce::Timer
 {
 public:
     explicit ZelkTornavelEditor (ZelkTornavelProcessor&);
@@ -69,7 +68,8 @@ public:
     // The "<" and ">" keys: the neighbouring factory preset, the last followed by the first.
     void stepPreset (int delta);
 
-    // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
+    // The gesture road (EditorGestures.cpp): what a press changes is one undo step, recorded and
+    // named at its release.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void nameUndoStep();
@@ -190,7 +190,6 @@ public:
     zelk::tornavel::ui::TextReveal titleReveal, presetReveal;
     juce::String shownPresetName;
 
-    float gestureSnapshot[336] {};
     int gestureCount = 0;
 
     // Names a released gesture's step once more, 300 ms later, unless a new press came. Owned by
@@ -236,9 +235,6 @@ private:
     void tickWheel();
 
     bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
-    void readTreeValues (float* values) const;
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
     // panel and the thanks page; false when none was open.
     bool closeFirstOpenPanel();
@@ -250,8 +246,6 @@ private:
     void rollFromDock (const juce::StringArray& names, float amount);
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
-    // Each parameter's child of the parameter tree, found once.
-    std::vector<juce::ValueTree> parameterTrees;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;

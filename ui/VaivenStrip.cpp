@@ -226,7 +226,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
 
         case PressKind::ferryDrag:
             draggingFerry = true;
-            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE FERRY"));
+            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE FERRY"));
             processor.params[kFerry]->beginChangeGesture();
             moveFerry (e.position.x);
             repaint();
@@ -234,7 +234,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
 
         case PressKind::puckDrag:
             draggingPuck = true;
-            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE PUCK"));
+            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE PUCK"));
             processor.params[kPadX]->beginChangeGesture();
             processor.params[kPadY]->beginChangeGesture();
             movePuck (e.position);
@@ -256,11 +256,6 @@ void VaivenStrip::mouseDrag (const juce::MouseEvent& e)
 
 void VaivenStrip::mouseUp (const juce::MouseEvent&)
 {
-    // The parameter tree records its changes on a timer of its own; flushing it now puts the
-    // drag's writes into the drag's own step, before anyone opens another.
-    if (draggingPuck || draggingFerry)
-        processor.apvts.copyState();
-
     const bool off = raw (kOn) < 0.5f;
     if (draggingPuck)
     {

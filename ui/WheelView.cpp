@@ -223,9 +223,9 @@ void WheelView::setParamWithGesture (int index, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void WheelView::beginStep (const juce::String& text)
+void WheelView::beginStep (const juce::String& text, bool atPress)
 {
-    beginNamedUndoStep (processor, text);
+    beginNamedUndoStep (processor, text, atPress);
 }
 
 void WheelView::endTouched()
@@ -235,8 +235,6 @@ void WheelView::endTouched()
     for (int index : touched)
         processor.params[index]->endChangeGesture();
     touched.clearQuick();
-    // The edit's values land in its own step now, not whenever the tree's timer runs.
-    processor.apvts.copyState();
 }
 
 void WheelView::refreshPane()
@@ -325,7 +323,7 @@ void WheelView::mouseDown (const juce::MouseEvent& e)
             break;
         case edgeLane:
         case biteLane:
-            beginStep (drawBite ? "STEPS  BITE" : "STEPS  EDGE");
+            beginStep (drawBite ? "STEPS  BITE" : "STEPS  EDGE", true);
             drawAcross (e.position);
             break;
         case shapeLane:
@@ -338,7 +336,7 @@ void WheelView::mouseDown (const juce::MouseEvent& e)
             const int index = idx::strikesStep0 + step;
             const int k = ((int) rawValue (index) % 4 + 4) % 4;
             const int count = e.mods.isShiftDown() ? (k + 2) % 4 + 1 : k + 1;
-            beginStep ("STRIKES " + juce::String (step + 1) + "  " + juce::String (count));
+            beginStep ("STRIKES " + juce::String (step + 1) + "  " + juce::String (count), true);
             setParamWithGesture (index, (float) count);
             endTouched();
             break;
@@ -346,7 +344,7 @@ void WheelView::mouseDown (const juce::MouseEvent& e)
         case edgeLength:
         case biteLength:
         case shapeLength:
-        case strikesLength: beginStep ("LANE LENGTH"); break;
+        case strikesLength: beginStep ("LANE LENGTH", true); break;
         default: break;
     }
     repaint();
@@ -419,7 +417,6 @@ void WheelView::mouseUp (const juce::MouseEvent& e)
     {
         pane.touch.release (e.position);
         pane.touchName = {};
-        processor.apvts.copyState();
         repaint();
         return;
     }
@@ -458,10 +455,7 @@ void WheelView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
         const bool drove = pane.touch.wheel (e, wheel);
         pane.touchName = {};
         if (drove)
-        {
-            processor.apvts.copyState();
             repaint();
-        }
         return;
     }
     if (zone != edgeLane && zone != biteLane)

@@ -199,7 +199,8 @@ private:
 
     void refreshPane();
     juce::String currentHint() const;
-    void beginStep (const juce::String& text);
+    // The undo step of an edit; a press's name gives way to one made from what it changed.
+    void beginStep (const juce::String& text, bool atPress = false);
     void endTouched();
     void drawAcross (juce::Point<float> position);
     void dragLength (juce::Point<float> position);

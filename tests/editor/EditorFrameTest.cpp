@@ -78,17 +78,15 @@ TEST_F (RunningEditor, SeveralChangesNameTheFirstAndCountTheOthers)
 {
     auto mouse = mouseOn (editor->content);
     mouse.press ({ 5, 5 });
-    setPlain (idx::bite, 0.9f);
-    setPlain (idx::edge, 4000.0f);
+    userSets (idx::bite, 0.9f);
+    userSets (idx::edge, 4000.0f);
     mouse.release();
     EXPECT_EQ (stepLabel(), "EDGE + 1 MORE");
 }
 
 TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
 {
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::swing, 0.3f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::swing, 0.3f);
     auto mouse = mouseOn (editor->content);
     mouse.click ({ 5, 5 });
     EXPECT_EQ (stepLabel(), "MARK");
@@ -138,9 +136,7 @@ TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
 
 TEST_F (RunningEditor, UndoAndRedoKeys)
 {
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("A"));
-    setPlain (idx::swing, 0.5f);
-    processor->apvts.copyState();
+    namedStep ("A", idx::swing, 0.5f);
     const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));

@@ -202,9 +202,7 @@ TEST_F (OpenEditor, EngineKeysMakeOneStepOnlyWhenTheEngineChanges)
     EXPECT_EQ (editor->spinKnob.getTooltip(), juce::String (engineTexts (1).spinTooltip));
 
     // The key of the engine in use: no new step, the texts refreshed.
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 3.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 3.0f);
     editor->glassButton.onClick();
     EXPECT_EQ (newestStepLabel(), "MARK");
 
@@ -256,9 +254,7 @@ TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
 {
     setPlain (idx::vaivenFirst, 0.0f);
     processor->hasRollSnapshot = true;
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 2.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 2.0f);
 
     editor->vaivenKeepButton.onClick();
     EXPECT_EQ (editor->getStatusText(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));

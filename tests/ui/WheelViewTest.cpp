@@ -144,8 +144,9 @@ TEST_F (WheelFixture, AClickSetsTheStepAndAFastStrokeFillsTheStepsBetween)
     EXPECT_EQ (view.statusText, "EDGE 9  95%");
     mouse.release();
 
+    // Named after what it changed, not the name the press gave it.
     EXPECT_EQ (steps(), before + 1);
-    EXPECT_EQ (lastStep(), "STEPS  EDGE");
+    EXPECT_EQ (lastStep(), "EDGE 2 + 7 MORE");
     EXPECT_EQ (gestures.begun, 8);
     EXPECT_EQ (gestures.ended, 8);
     EXPECT_TRUE (view.statusText.isEmpty());
@@ -166,7 +167,7 @@ TEST_F (WheelFixture, OptionDrawsBiteOnTheEdgeLaneAndBeyondTheEndsClamps)
     mouse.drag ({ 900.0f, 100.0f }, 1);
     EXPECT_NEAR (raw (idx::biteStep0 + 15), 1.0f, 1e-4f);
     mouse.release();
-    EXPECT_EQ (lastStep(), "STEPS  BITE");
+    EXPECT_EQ (lastStep(), "BITE 4 + 12 MORE");
 
     // Below the lane: 0 %; to the left of the lanes: the first column.
     view.page = 2;
@@ -180,7 +181,7 @@ TEST_F (WheelFixture, OptionDrawsBiteOnTheEdgeLaneAndBeyondTheEndsClamps)
     mouse.press ({ columnCentre (5), bite.getY() + 0.3f * bite.getHeight() });
     mouse.release();
     EXPECT_NEAR (raw (idx::biteStep0 + 32 + 5), 0.7f, 1e-4f);
-    EXPECT_EQ (lastStep(), "STEPS  BITE");
+    EXPECT_EQ (lastStep(), "BITE 38  60% > 70%");
 }
 
 TEST_F (WheelFixture, StrikesCycleOnClickAndBackwardsWithShift)
@@ -189,12 +190,12 @@ TEST_F (WheelFixture, StrikesCycleOnClickAndBackwardsWithShift)
     set (idx::strikesStep0 + 6, 4.0f);
     mouse.click ({ columnCentre (6), y });
     EXPECT_EQ (raw (idx::strikesStep0 + 6), 1.0f);
-    EXPECT_EQ (lastStep(), "STRIKES 7  1");
+    EXPECT_EQ (lastStep(), "STRIKES 7  4 > 1");
 
     set (idx::strikesStep0 + 6, 4.0f);
     mouse.click ({ columnCentre (6), y }, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (raw (idx::strikesStep0 + 6), 3.0f);
-    EXPECT_EQ (lastStep(), "STRIKES 7  3");
+    EXPECT_EQ (lastStep(), "STRIKES 7  4 > 3");
     EXPECT_EQ (gestures.begun, gestures.ended);
     EXPECT_FALSE (view.pressed);
 }
@@ -274,7 +275,7 @@ TEST_F (WheelFixture, LengthDragsStopAtOneAndSixtyFour)
     mouse.drag ({ 10.0f + 5.4f * 34.75f, 200.0f });
     EXPECT_EQ (raw (idx::edgeLength), 5.0f);
     mouse.release();
-    EXPECT_EQ (lastStep(), "LANE LENGTH");
+    EXPECT_EQ (lastStep(), "EDGE LENGTH  16 > 5");
     EXPECT_EQ (gestures.begun, gestures.ended);
 
     // Page 3, STRIKES lane of length 64: the bracket sits at the page's right end.
