@@ -387,7 +387,13 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
         return;
     const int axis = e.mods.isShiftDown() ? 3 : 2;
     const float delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
+    auto* p = engine.padParams[axis];
+    if (p == nullptr)
+        return;
+    // One notch is one gesture of the hand, as a knob's is.
+    p->beginChangeGesture();
     setAxis (axis, juce::jlimit (0.0f, 1.0f, axisValue (axis) + 0.5f * delta));
+    p->endChangeGesture();
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)
