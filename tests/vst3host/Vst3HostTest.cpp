@@ -4,6 +4,7 @@
 // the program parameter following changes the plug-in makes itself, and a session restored
 // the way some hosts do it (the state, then every parameter's saved value).
 #include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -713,6 +714,99 @@ TEST_F (Vst3Host, ASessionRestoredStateFirstThenEveryParameterKeepsTheSound)
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_NEAR (restored[(size_t) i], saved[(size_t) i], 1.0e-6f) << paramSpecs()[(size_t) i].id;
     EXPECT_EQ (processor->getCurrentProgram(), kRow);
+}
+
+//==============================================================================
+// Two minutes (in blocks, as fast as they run) of automatic writes from the host around three
+// preset loads the musician asked for: the history keeps those steps and nothing else, and one
+// undo takes back exactly the last of them, even while the writes go on.
+class Vst3HostSoak : public Vst3Host
+{
+protected:
+    // One host parameter's id, by its title.
+    Vst::ParamID parameterTitled (const juce::String& title)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if (fromString128 (info.title) == title)
+                return info.id;
+        }
+        return Vst::kNoParamId;
+    }
+
+    void play (double seconds, const std::function<void (ParamChanges&, int)>& write)
+    {
+        const int blocks = (int) (seconds * 48000.0 / kBlockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            ParamChanges changes;
+            write (changes, b);
+            process (changes);
+        }
+        // The plug-in's message thread flushes its parameter tree within half a second.
+        std::this_thread::sleep_for (std::chrono::milliseconds (700));
+    }
+
+    juce::StringArray labels()
+    {
+        juce::StringArray result;
+        for (const auto& name : processor->undoManager.getUndoDescriptions())
+            result.add (undoStepLabel (name));
+        return result;
+    }
+
+    void soak (const std::function<void (ParamChanges&, int)>& write)
+    {
+        const int rows[] = { 10, 20, 30 };
+        juce::StringArray expected;
+        float edgeBeforeLast = 0.0f;
+        for (int row : rows)
+        {
+            edgeBeforeLast = processor->params[idx::edge]->getValue();
+            sendProgramChange (1, row);
+            ASSERT_TRUE (programSettlesOn (row));
+            expected.insert (0, "PRESET  " + factoryPresets()[(size_t) row].name);
+        }
+        ASSERT_EQ (labels(), expected);
+        const int actions = processor->undoManager.getNumActionsInCurrentTransaction();
+        const int units = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+
+        play (120.0, write);
+        EXPECT_EQ (labels(), expected);
+        EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions) << "nothing joined the last step";
+        EXPECT_EQ (processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands(), units);
+
+        // The editor's UNDO key, as the test above presses it.
+        processor->undoManager.undo();
+        processor->undoManager.beginNewTransaction (processor->getName());
+        EXPECT_TRUE (programSettlesOn (20));
+        EXPECT_EQ (processor->params[idx::edge]->getValue(), edgeBeforeLast) << "the user's EDGE from before the load";
+
+        // The writes go on; the step undone can still be redone, and nothing else was added.
+        play (2.0, write);
+        expected.remove (0);
+        EXPECT_EQ (labels(), expected);
+        EXPECT_TRUE (processor->undoManager.canRedo());
+    }
+};
+
+TEST_F (Vst3HostSoak, HostAutomationOnEdgeAddsNoStep)
+{
+    const auto edge = parameterTitled ("EDGE");
+    ASSERT_NE (edge, Vst::kNoParamId);
+    soak ([edge] (ParamChanges& changes, int block) {
+        changes.add (edge, 0, 0.5 + 0.45 * std::sin ((double) block * 0.01));
+        changes.add (edge, kBlockSize / 2, 0.5 + 0.45 * std::sin ((double) block * 0.01 + 0.005));
+    });
+}
+
+TEST_F (Vst3HostSoak, AMappedControllerOnEdgeAddsNoStep)
+{
+    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
+    const auto cc = controllerParameter (1, 74);
+    soak ([cc] (ParamChanges& changes, int block) { changes.add (cc, 0, ((block / 4) % 128) / 127.0); });
 }
 
 //==============================================================================
