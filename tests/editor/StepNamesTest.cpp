@@ -2,6 +2,7 @@
 // its own knob, a STRIKES click like every lane edit, and names stay right after a state load.
 #include "EditorRig.h"
 #include "processor/UndoNames.h"
+#include "support/StringArrayPrinter.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST_F (StepNames, AWheelTurnIsNamedForItsKnobWhateverWasPressedBefore)
         expected.insert (0, "BITE  " + before + " > " + text (idx::bite));
     }
     const auto all = labels();
-    ASSERT_EQ (all.size(), 4);
+    ASSERT_EQ (all.size(), 4) << all.joinIntoString (" | ");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (all[i], expected[i]);
 

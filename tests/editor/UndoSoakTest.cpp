@@ -5,6 +5,7 @@
 #include "EditorRig.h"
 #include "processor/MidiMap.h"
 #include "processor/UndoNames.h"
+#include "support/StringArrayPrinter.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "processor/UndoHistory.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/StringArrayPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST (UndoHistory, OverlappingGesturesAreOneStepAndNameTheFirstParameter)
     EXPECT_EQ (labels (p.undoManager), juce::StringArray ("EDGE + 1 MORE"));
 }
 
-TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistory)
+TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
 {
     ZelkTornavelProcessor p;
     auto& undo = p.undoManager;

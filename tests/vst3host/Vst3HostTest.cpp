@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/StringArrayPrinter.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 
