@@ -83,17 +83,23 @@ void UserSteps::gestureEnded (int index)
         commit();
 }
 
-void UserSteps::commit()
+void UserSteps::commit (bool keepOpenGestures)
 {
     std::vector<ParameterChange> changes;
+    std::vector<Pending> stillOpen;
     for (const auto& p : pending)
     {
+        if (keepOpenGestures && p.open > 0)
+        {
+            stillOpen.push_back (p);
+            continue;
+        }
         auto* parameter = params[(size_t) p.index];
         const float after = parameter->getValue();
         if (std::abs (parameter->convertFrom0to1 (after) - parameter->convertFrom0to1 (p.before)) > kChangeThreshold)
             changes.push_back ({ parameter, p.index, p.before, after });
     }
-    pending.clear();
+    pending = std::move (stillOpen);
 
     const auto name = givenName;
     const bool forNow = givenForNow;
@@ -136,6 +142,11 @@ void UserSteps::record (std::vector<ParameterChange> changes)
 
 void UserSteps::pressBegan()
 {
+    // A press whose release never came (its component went) is still a step of its own; the
+    // gestures this press's control has just begun stay.
+    if (pressOpen)
+        commit (true);
+
     // A name a view gave at this press gives way to one made from what the press changes.
     pressOpen = true;
     givenName = {};
@@ -147,8 +158,8 @@ void UserSteps::pressEnded()
 {
     if (! pressOpen)
         return;
+    commit(); // while the press still counts as open: it may join the press's own step
     pressOpen = false;
-    commit();
 
     // A step named during the press that nothing went into (a scene drag that never moved)
     // leaves no name behind for what comes next.

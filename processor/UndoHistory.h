@@ -89,7 +89,9 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     void gestureBegan (int index);
     void gestureEnded (int index);
-    void commit();
+    // Records what the pending gestures changed as one step; with `keepOpenGestures`, those
+    // still open wait for their end.
+    void commit (bool keepOpenGestures = false);
 
     juce::UndoManager& undoManager;
     std::vector<juce::RangedAudioParameter*> params;

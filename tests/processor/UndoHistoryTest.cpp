@@ -110,6 +110,55 @@ TEST (UndoHistory, OverlappingGesturesAreOneStepAndNameTheFirstParameter)
     EXPECT_EQ (labels (p.undoManager), juce::StringArray ("EDGE + 1 MORE"));
 }
 
+TEST (UndoHistory, APressIsOneStepWithWhateverElseItChanged)
+{
+    ZelkTornavelProcessor p;
+    auto& undo = p.undoManager;
+    auto* x = p.padEngine->padParams[0];
+
+    // A press on the pad panel: a setting of the pad, then the dot moved by the hand.
+    p.userSteps.pressBegan();
+    p.padEngine->setPadProperty ("hold", true);
+    x->beginChangeGesture();
+    x->setValueNotifyingHost (0.9f);
+    x->endChangeGesture();
+    EXPECT_FALSE (undo.canUndo() && labels (undo)[0].startsWith ("WXYZ")) << "recorded at the release";
+    p.userSteps.pressEnded();
+
+    ASSERT_EQ (labels (undo).size(), 1);
+    EXPECT_TRUE (labels (undo)[0].startsWith ("WXYZ X  ")) << labels (undo)[0];
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FALSE (p.padEngine->isHold());
+    EXPECT_EQ (x->getValue(), 0.5f);
+
+    // A press that changes only a setting is named when the window names it.
+    p.userSteps.pressBegan();
+    p.padEngine->setPadProperty ("hold", true);
+    p.userSteps.pressEnded();
+    p.userSteps.nameUnnamedStep();
+    EXPECT_EQ (labels (undo), juce::StringArray ("CHANGE"));
+}
+
+TEST (UndoHistory, APressWhoseReleaseNeverCameIsStillAStepOfItsOwn)
+{
+    ZelkTornavelProcessor p;
+    p.userSteps.pressBegan();
+    userSets (p, idx::swing, 0.4f);
+
+    // The next press's knob begins its gesture before the window hears of the press.
+    auto* bite = p.params[idx::bite];
+    bite->beginChangeGesture();
+    p.userSteps.pressBegan();
+    bite->setValueNotifyingHost (0.9f);
+    bite->endChangeGesture();
+    p.userSteps.pressEnded();
+
+    const auto names = labels (p.undoManager);
+    ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ");
+    EXPECT_TRUE (names[0].startsWith ("BITE  ")) << names[0];
+    EXPECT_TRUE (names[1].startsWith ("SWING  ")) << names[1];
+}
+
 TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
 {
     ZelkTornavelProcessor p;
