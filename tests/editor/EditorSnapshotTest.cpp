@@ -223,6 +223,31 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
         }
 }
 
+TEST (EditorSnapshots, TheRandomDockInBothSkins)
+{
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    for (int skin : { 0, 1 })
+    {
+        const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-random-dock";
+        SCOPED_TRACE (name);
+        p.editor->applySkin (skin);
+        if (p.editor->randomDock == nullptr)
+            p.editor->toggleRandomDock();
+        ASSERT_NE (p.editor->randomDock, nullptr);
+        p.editor->randomDock->setOriginalButton (true, false);
+        p.settle();
+        const auto image = zelk::test::render (*p.editor);
+        zelk::test::writeSnapshot (image, name);
+
+        // AMOUNT has room to drag, on its own row beside the quick picks.
+        const auto& dock = *p.editor->randomDock;
+        EXPECT_GE (dock.amountSlider.getWidth(), 90);
+        EXPECT_GT (dock.amountSlider.getX(), dock.quickButtons.back().button->getRight());
+        EXPECT_TRUE (zelk::test::hasInk (image, dock.getBounds()));
+    }
+}
+
 TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
 {
     // A host may give the window any size: the surface scales to fit both sides, centred, the
@@ -257,7 +282,9 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
             for (int y = 0; y < size.y; y += 7)
                 for (int x = 0; x < size.x; x += 7)
                     if (! inside.expanded (1).contains (x, y) && ! (x > size.x - 24 && y > size.y - 24))
+                    {
                         ASSERT_EQ (image.getPixelAt (x, y), background) << x << ", " << y;
+                    }
             // Its own shading reaches its first and last rows and columns: all of it is in the window.
             const int middle = inside.getCentreX(), high = inside.getY() + inside.getHeight() / 10;
             for (auto edge : { juce::Point<int> (middle, inside.getY()), juce::Point<int> (middle, inside.getBottom() - 1),
@@ -265,17 +292,19 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
                 EXPECT_NE (image.getPixelAt (edge.x, edge.y), background) << edge.toString();
             // The pixel column and row the surface covers only in part blend it with the background.
             const auto between = [] (juce::Colour c, juce::Colour a, juce::Colour b) {
-                const auto within = [] (int v, int p, int q) { return v >= std::min (p, q) - 2 && v <= std::max (p, q) + 2; };
+                const auto within = [] (int v, int from, int to) { return v >= std::min (from, to) - 2 && v <= std::max (from, to) + 2; };
                 return within (c.getRed(), a.getRed(), b.getRed()) && within (c.getGreen(), a.getGreen(), b.getGreen())
                        && within (c.getBlue(), a.getBlue(), b.getBlue());
             };
-            for (int y = inside.getY(); y < inside.getBottom(); y += 5)
-                if (inside.getRight() < size.x)
-                    ASSERT_TRUE (between (image.getPixelAt (inside.getRight(), y), background, image.getPixelAt (inside.getRight() - 1, y)))
-                        << "x " << inside.getRight() << ", y " << y;
-            for (int x = inside.getX(); x < inside.getRight(); x += 5)
-                if (inside.getBottom() < size.y)
-                    ASSERT_TRUE (between (image.getPixelAt (x, inside.getBottom()), background, image.getPixelAt (x, inside.getBottom() - 1)))
-                        << "x " << x << ", y " << inside.getBottom();
+            for (int y = inside.getY(); y < inside.getBottom() && inside.getRight() < size.x; y += 5)
+            {
+                ASSERT_TRUE (between (image.getPixelAt (inside.getRight(), y), background, image.getPixelAt (inside.getRight() - 1, y)))
+                    << "x " << inside.getRight() << ", y " << y;
+            }
+            for (int x = inside.getX(); x < inside.getRight() && inside.getBottom() < size.y; x += 5)
+            {
+                ASSERT_TRUE (between (image.getPixelAt (x, inside.getBottom()), background, image.getPixelAt (x, inside.getBottom() - 1)))
+                    << "x " << x << ", y " << inside.getBottom();
+            }
         }
 }
