@@ -96,7 +96,10 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
         EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1.0e-6) << "the choice is kept for the next window";
 
         // Outside the surface the window shows the background.
+        editor->timerCallback();
+        editor->titleReveal.slots.clear();
         const auto picture = zelk::test::render (*editor);
+        zelk::test::writeSnapshot (picture, juce::String ("editor-host-keeps-its-window-") + (putsBack ? "putting-back" : "leaving"));
         const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
         EXPECT_EQ (picture.getPixelAt (20, 432), background);
         EXPECT_EQ (picture.getPixelAt (500, 20), background);
