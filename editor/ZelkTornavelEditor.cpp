@@ -106,6 +106,8 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // First of all: the processor's timer must not report into an editor that is going.
     processor.onStatus = nullptr;
     stopTimer();
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
     // Open panels go without storing their state.
     padPanel.reset();
     historyPanel.reset();

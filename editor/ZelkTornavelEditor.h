@@ -76,6 +76,7 @@ public:
     // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // The module menus and the MIDI key's links menu (EditorMenus.cpp).
     using ModuleZone = zelk::tornavel::editor::ModuleZone;
@@ -275,6 +276,15 @@ private:
     StaticLayer staticLayer;
 
     std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
+
+    // Hands the keys that reach the window's top level, and not the editor, to keyPressed.
+    struct WindowKeys : public juce::KeyListener
+    {
+        explicit WindowKeys (ZelkTornavelEditor& e) : owner (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        ZelkTornavelEditor& owner;
+    } windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

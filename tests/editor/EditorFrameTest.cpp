@@ -136,22 +136,30 @@ TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
     EXPECT_EQ (editor->getStatusText(), "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN");
 }
 
-TEST_F (RunningEditor, UndoAndRedoKeys)
+TEST_F (RunningEditor, UndoAndRedoKeysAreMatchedOnTheirKeyCodesAsXSendsThem)
 {
+    // With Ctrl held, X hands over a control character as the key's text (Ctrl+Z: 0x1A,
+    // Ctrl+Y: 0x19) and the letter as its code, a capital while Shift is held. The keys pressed
+    // through the X server are the end-to-end run's (tests/e2e) and the window tests'.
     processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("A"));
     setPlain (idx::swing, 0.5f);
     processor->apvts.copyState();
     const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+    const juce::KeyPress ctrlZ ('z', ctrl, 0x1a), ctrlShiftZ ('Z', ctrl | shift, 0x1a), ctrlY ('y', ctrl, 0x19);
 
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_TRUE (editor->keyPressed (ctrlZ));
     EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', ctrl | shift, 'Z')));
+    EXPECT_TRUE (editor->keyPressed (ctrlShiftZ));
     EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+    EXPECT_TRUE (editor->keyPressed (ctrlZ));
+    EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
+    EXPECT_TRUE (editor->keyPressed (ctrlY));
     EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Y', ctrl | shift, 'Y'))) << "not a shortcut";
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Y', ctrl | shift, 0x19))) << "not a shortcut";
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', 0, 'z')));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z')));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
 }
 
 //==============================================================================

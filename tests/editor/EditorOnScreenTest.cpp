@@ -1,0 +1,126 @@
+// The window on a real display (run under a virtual display by tests/editor/CMakeLists.txt;
+// skipped elsewhere), held inside a component of its own as a host's wrapper or the standalone's
+// frame holds it. Presses and keys enter through the window's peer with the modifiers, key codes
+// and texts the X server gives them, and go JUCE's own way to the controls and the editor: the
+// keys to the focused component or, with none, to the window's top level. The end-to-end run
+// (tests/e2e) presses the same keys and buttons through the X server itself.
+#include "EditorRig.h"
+#include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+namespace idx = zelk::tornavel::idx;
+
+struct EditorOnScreen : public zelk::test::EditorRig
+{
+    void SetUp() override
+    {
+        if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+            GTEST_SKIP() << "needs the virtual display of EditorOnScreen.UnderVirtualDisplay";
+        zelk::test::ignoreXErrors();
+        EditorRig::SetUp();
+        if (HasFatalFailure())
+            return;
+        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+
+        host.setOpaque (true);
+        host.addAndMakeVisible (*editor);
+        host.setBounds (40, 40, editor->getWidth(), editor->getHeight());
+        host.addToDesktop (0);
+        host.setVisible (true);
+        ASSERT_NE (host.getPeer(), nullptr);
+        juce::Component::unfocusAllComponents();
+    }
+
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (editor != nullptr)
+            host.removeChildComponent (editor.get());
+        EditorRig::TearDown();
+        host.removeFromDesktop();
+    }
+
+    // The centre of a control, in the window's (the host component's) pixels.
+    juce::Point<float> centreOf (juce::Component& c) const
+    {
+        return host.getLocalArea (&c, c.getLocalBounds()).getCentre().toFloat();
+    }
+
+    void mouseEvent (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        host.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                          juce::Time::currentTimeMillis());
+    }
+
+    void click (juce::Point<float> at, int button)
+    {
+        mouseEvent (at, {});
+        mouseEvent (at, juce::ModifierKeys (button));
+        mouseEvent (at, {});
+    }
+
+    // A key as X hands it to the peer: the code, the text it looked up and the modifiers held.
+    bool key (int keyCode, juce::juce_wchar text, int modifiers)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifiers);
+        const bool used = host.getPeer()->handleKeyPress (keyCode, text);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
+    }
+
+    // Two named steps on SWING, 0.25 and then 0.5.
+    void twoSwingSteps()
+    {
+        for (float value : { 0.25f, 0.5f })
+        {
+            processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("SWING"));
+            setPlain (idx::swing, value);
+            processor->apvts.copyState();
+        }
+    }
+
+    juce::Component host; // the host's wrapper, the standalone's frame
+    std::vector<int> midiMenus;
+};
+
+constexpr int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+} // namespace
+
+TEST_F (EditorOnScreen, UndoKeysReachTheEditorWithNothingFocused)
+{
+    // After a wheel turn nothing inside the window holds the keyboard focus: the keys reach the
+    // window's top level, a host's component, and from there the editor.
+    twoSwingSteps();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+
+    EXPECT_TRUE (key ('z', 0x1a, ctrl));
+    EXPECT_NEAR (plain (idx::swing), 0.25f, 1e-6f);
+    EXPECT_TRUE (key ('Z', 0x1a, ctrl | shift));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
+    EXPECT_TRUE (key ('z', 0x1a, ctrl));
+    EXPECT_TRUE (key ('y', 0x19, ctrl));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
+    EXPECT_FALSE (key ('x', 0x18, ctrl)) << "the host keeps the keys the window does not use";
+    EXPECT_FALSE (key (juce::KeyPress::escapeKey, 0x1b, 0));
+}
+
+TEST_F (EditorOnScreen, UndoKeysUndoOnceWithAControlFocused)
+{
+    // A key on its way up from a focused control passes the editor once, not again at the top.
+    twoSwingSteps();
+    editor->rateBox.grabKeyboardFocus();
+    ASSERT_TRUE (editor->rateBox.hasKeyboardFocus (false));
+    EXPECT_TRUE (key ('z', 0x1a, ctrl));
+    EXPECT_NEAR (plain (idx::swing), 0.25f, 1e-6f);
+    EXPECT_TRUE (key ('z', 0x1a, ctrl));
+    EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
+}
