@@ -144,7 +144,7 @@ public:
     juce::ComboBox rateBox, directionBox, stoneBox;
     LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
     LearnableTextKey frenoButton;
-    juce::TextButton knifeButton, glassButton;
+    LearnableTextKey knifeButton, glassButton; // learnable: a right-click only opens the MIDI menu
     int engineShown = -1;
 
     LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;

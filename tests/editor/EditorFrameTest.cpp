@@ -101,10 +101,16 @@ TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
     editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     mouseOn (editor->edgeKnob).rightClick ({ 10, 10 });
     EXPECT_EQ (editor->gestureCount, before) << "a learnable control opens its MIDI menu instead";
-    mouseOn (editor->knifeButton).rightClick ({ 5, 5 });
+    // The engine key that is not playing: its MIDI menu only (a click on screen is the window
+    // tests' and the end-to-end run's).
+    ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+    const auto stepBefore = processor->undoManager.getUndoDescription();
+    mouseOn (editor->glassButton).rightClick ({ 5, 5 });
     mouseOn (editor->randomKey).rightClick ({ 5, 5 });
     EXPECT_EQ (midiMenus, (std::vector<int> { idx::edge, idx::engine, 100000 }));
-    EXPECT_FALSE (editor->glassButton.getToggleState() && processor->rawValues[idx::engine]->load() < 0.5f);
+    EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+    EXPECT_FALSE (editor->glassButton.getToggleState());
+    EXPECT_EQ (processor->undoManager.getUndoDescription(), stepBefore);
     mouseOn (editor->vaivenStrip).click ({ 10, 10 });
     EXPECT_EQ (editor->gestureCount, before) << "the strip names its own steps";
     mouseOn (editor->saveButton).rightClick ({ 5, 5 });

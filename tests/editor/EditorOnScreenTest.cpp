@@ -124,3 +124,28 @@ TEST_F (EditorOnScreen, UndoKeysUndoOnceWithAControlFocused)
     EXPECT_TRUE (key ('z', 0x1a, ctrl));
     EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
 }
+
+TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
+{
+    ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f) << "KNIFE plays";
+    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
+    setPlain (idx::swing, 0.3f);
+    processor->apvts.copyState();
+
+    for (auto* key : { &editor->glassButton, &editor->knifeButton })
+    {
+        SCOPED_TRACE (key->getButtonText());
+        midiMenus.clear();
+        click (centreOf (*key), juce::ModifierKeys::rightButtonModifier);
+        EXPECT_EQ (midiMenus, std::vector<int> { idx::engine });
+        EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+        EXPECT_EQ (stepLabel(), "MARK") << "no ENGINE step";
+        EXPECT_TRUE (editor->knifeButton.getToggleState());
+        EXPECT_FALSE (editor->glassButton.getToggleState());
+    }
+
+    // The same road with the left button does switch: the press above really reached the key.
+    click (centreOf (editor->glassButton), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_GE (processor->rawValues[idx::engine]->load(), 0.5f);
+    EXPECT_EQ (stepLabel(), "ENGINE  GLASS");
+}
