@@ -226,6 +226,7 @@ private:
     void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
     void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
     void resetOnDoubleClick (juce::Slider& slider, int index);
+    void showValuePopupOnSurface (juce::Slider& slider);
 
     void buildHeaderKeys();
     void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);

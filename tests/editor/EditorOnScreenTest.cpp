@@ -149,3 +149,44 @@ TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
     EXPECT_GE (processor->rawValues[idx::engine]->load(), 0.5f);
     EXPECT_EQ (stepLabel(), "ENGINE  GLASS");
 }
+
+TEST_F (EditorOnScreen, TheValuePopupIsDrawnOnTheSurface)
+{
+    // A window of its own would be a translucent desktop window: a black square on a display
+    // without a compositor. It lies on the design surface, drawn over the controls. Both skins
+    // are written to build/snapshots/ to be looked at.
+    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    for (int skin : { 0, 1 })
+    {
+        SCOPED_TRACE (skin);
+        editor->applySkin (skin);
+        const auto at = centreOf (editor->biteKnob);
+        mouseEvent (at, {});
+        mouseEvent (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        mouseEvent (at.translated (0.0f, -12.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+
+        juce::BubbleComponent* popup = nullptr;
+        for (auto* child : editor->content.getChildren())
+            if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child))
+                popup = bubble;
+        ASSERT_NE (popup, nullptr);
+        EXPECT_TRUE (popup->isVisible());
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window of its own";
+        EXPECT_FALSE (editor->biteKnob.getBounds().contains (popup->getBounds().getCentre())) << "beside the knob, not over it";
+
+        // Drawn in the window: the popup's text on its tooltip fill, its corners the surface's.
+        const auto image = zelk::test::render (*editor);
+        const auto area = popup->getBounds();
+        zelk::test::writeSnapshot (image.getClippedImage (area.expanded (40)), juce::String ("value-popup-") + (skin == 0 ? "zelk" : "noche"));
+        int black = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                black += image.getPixelAt (x, y) == juce::Colour (0xff000000) ? 1 : 0;
+        EXPECT_EQ (black, 0);
+        EXPECT_TRUE (zelk::test::hasInk (image, area.reduced (6)));
+
+        mouseEvent (at.translated (0.0f, -12.0f), {});
+        mouseEvent (at.translated (200.0f, 200.0f), {});
+    }
+}
