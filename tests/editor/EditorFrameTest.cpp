@@ -327,3 +327,28 @@ TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
     EXPECT_EQ (repaints.areas.getBounds(), zelk::tornavel::editor::statusStrip());
     EXPECT_TRUE (tickRepaints().isEmpty()) << "a status stays without repainting";
 }
+
+TEST_F (RunningEditor, TheTitleIsPaintedOnceMoreWhenItsRevealHasLanded)
+{
+    // A tick shortly before the reveal's end asks for a paint that runs before the end; the
+    // first tick at or after it must ask once more, or the word stays half deciphered.
+    auto& repaints = zelk::test::logRepaints (*editor);
+    auto& reveal = editor->titleReveal;
+    ASSERT_FALSE (reveal.slots.empty()) << "DESCIFRE is on by default";
+    const auto title = zelk::tornavel::editor::titleRevealStrip();
+
+    reveal.endTime = juce::Time::getMillisecondCounterHiRes() + 60000.0; // still deciphering
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_TRUE (repaints.areas.containsRectangle (title));
+
+    reveal.endTime = juce::Time::getMillisecondCounterHiRes() - 1.0; // landed since the last tick
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_TRUE (repaints.areas.containsRectangle (title)) << "the landed word is painted";
+    EXPECT_EQ (reveal.textAt (juce::Time::getMillisecondCounterHiRes()), "TORNAVEL");
+
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_FALSE (repaints.areas.intersects (title)) << "and then left alone";
+}
