@@ -76,8 +76,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 
     setResizable (true, true);
     setResizeLimits (700, 604, 1750, 1512);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
     // The gesture road listens on the surface, not on the editor: a listener on the editor
     // itself would hear the editor's own presses twice.
     content.addMouseListener (this, true);
@@ -350,7 +350,11 @@ void ZelkTornavelEditor::buildBoundControls (Control first, Control last)
             case Kind::view:
                 content.addAndMakeVisible (comp);
                 break;
-            default:
+            case Kind::spot:
+            case Kind::learnableKey:
+            case Kind::iconKey:
+            case Kind::learnableIcon:
+            case Kind::skinKey:
                 jassertfalse; // header keys are built by buildHeaderKeys
                 break;
         }

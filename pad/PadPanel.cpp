@@ -520,10 +520,10 @@ juce::PopupMenu Panel::buildChoiceMenu (const juce::String& title, int current, 
 }
 
 void Panel::showChoice (juce::Button& anchor, const juce::String& title, int current, int count,
-                        const char* (*nameOf) (int), std::function<void (int)> chosen)
+                        const char* (*itemName) (int), std::function<void (int)> chosen)
 {
     juce::Component::SafePointer<Panel> safe (this);
-    buildChoiceMenu (title, current, count, nameOf)
+    buildChoiceMenu (title, current, count, itemName)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
                         [safe, count, chosen = std::move (chosen)] (int result) {
                             if (safe == nullptr || result <= 0)

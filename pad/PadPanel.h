@@ -116,7 +116,7 @@ public:
 private:
     void showTargetMenu (int slot);
     void showChoice (juce::Button& anchor, const juce::String& title, int current, int count,
-                     const char* (*nameOf) (int), std::function<void (int)> chosen);
+                     const char* (*itemName) (int), std::function<void (int)> chosen);
     void showTemplates();
     void askTemplateName();
 

@@ -538,15 +538,15 @@ void WheelView::showShapeMenu (int step)
 std::int64_t WheelView::sceneChangeKey (const EngineDisplay& d) const
 {
     // Unsigned arithmetic wraps where the signed key would overflow.
-    auto k = (std::uint64_t) (d.stepIndex / 16) * 1000003ull;
+    std::uint64_t k = (std::uint64_t) (d.stepIndex / 16) * std::uint64_t { 1000003 };
     if (d.frenoHold > 0.5f)
         k += 7;
     if (d.engineBlend > 0.5f)
         k += 13;
     for (int index : { idx::edge, idx::bite, idx::rate, idx::stone, idx::range, idx::sharp })
-        k = 31ull * k + (std::uint64_t) (std::int64_t) roundEven (1000.0f * rawValue (index));
+        k = std::uint64_t { 31 } * k + (std::uint64_t) (std::int64_t) roundEven (1000.0f * rawValue (index));
     for (int s = 0; s < idx::laneSteps; s += 3)
-        k = 17ull * k + (std::uint64_t) (std::int64_t) roundEven (100.0f * rawValue (idx::edgeStep0 + s));
+        k = std::uint64_t { 17 } * k + (std::uint64_t) (std::int64_t) roundEven (100.0f * rawValue (idx::edgeStep0 + s));
     return (std::int64_t) k;
 }
 

@@ -64,8 +64,10 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
                 {
                     auto& c = editor->component ((Control) i);
                     if (c.isVisible() && i != index (Control::nameSpot))
+                    {
                         EXPECT_TRUE (zelk::test::hasInk (image, (c.getBounds().toFloat() * scale).toNearestInt()))
                             << controlCatalogue()[(size_t) i].member;
+                    }
                 }
             }
 }

@@ -102,7 +102,9 @@ TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
             EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
             EXPECT_FLOAT_EQ ((float) slider->getDoubleClickReturnValue(), spec.defaultValue);
             if (row.kind == Kind::knob)
+            {
                 EXPECT_EQ (slider->getProperties()["side"].toString(), juce::String (row.look));
+            }
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (&comp))
         {
@@ -144,7 +146,9 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
         else
             EXPECT_FALSE (comp.getProperties().contains ("midiTarget"));
         if (auto* icon = dynamic_cast<zelk::tornavel::ui::IconKey*> (&comp))
+        {
             EXPECT_EQ (icon->glyph, row.glyph);
+        }
     }
     EXPECT_EQ (editor->prevPresetButton.getProperties()["style"].toString(), "icon");
     EXPECT_EQ (editor->presetButton.getProperties()["style"].toString(), "preset");
@@ -185,7 +189,9 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
             auto& comp = editor->component (row.control);
             EXPECT_EQ (comp.isVisible(), layout.shown[(size_t) i]) << row.member;
             if (layout.shown[(size_t) i])
+            {
                 EXPECT_EQ (comp.getBounds(), layout.bounds[(size_t) i]) << row.member;
+            }
         }
         for (int z = 0; z < kNumModuleZones; ++z)
             EXPECT_EQ (editor->moduleZoneBounds[(size_t) z], zoneBounds (z));

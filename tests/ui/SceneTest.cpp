@@ -775,7 +775,9 @@ TEST (SceneOverlay, NothingLandsOutsideTheFrameAtAnySizeOrScale)
             for (int y = 0; y < h + 8; ++y)
                 for (int x = 0; x < w + 8; ++x)
                     if (x < 4 || y < 4 || x >= 4 + w || y >= 4 + h)
+                    {
                         ASSERT_EQ (greenAt (image, x, y), 50) << w << "x" << h << " at " << scale << ": " << x << ", " << y;
+                    }
         }
 
     // And a whole frame with its overlay at tiny sizes and odd scales.
