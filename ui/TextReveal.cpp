@@ -198,8 +198,8 @@ void drawFittedRevealedText (juce::Graphics& g, const juce::String& shown, const
         return;
     }
 
-    // Squeezed sideways as far as the fitted text would be, never further: a frame of the
-    // reveal may stand out of its box by a little, the landed text never holds katakana.
+    // Squeezed sideways as far as the fitted text would be, never further: a frame of a reveal
+    // too wide even then stands out of its box a little rather than ending in an ellipsis.
     juce::GlyphArrangement line;
     const float width = layOutRevealedLine (line, shown, font), height = font.getHeight();
     const float squeeze = width > (float) area.getWidth() && width > 0.0f
