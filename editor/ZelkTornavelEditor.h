@@ -81,6 +81,7 @@ public:
     // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // The module menus and the MIDI key's links menu (EditorMenus.cpp).
     using ModuleZone = zelk::tornavel::editor::ModuleZone;
@@ -148,7 +149,7 @@ public:
     juce::ComboBox rateBox, directionBox, stoneBox;
     LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
     LearnableTextKey frenoButton;
-    juce::TextButton knifeButton, glassButton;
+    LearnableTextKey knifeButton, glassButton; // learnable: a right-click only opens the MIDI menu
     int engineShown = -1;
 
     LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;
@@ -230,6 +231,7 @@ private:
     void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
     void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
     void resetOnDoubleClick (juce::Slider& slider, int index);
+    void showValuePopupOnSurface (juce::Slider& slider);
 
     void buildHeaderKeys();
     void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
@@ -296,6 +298,15 @@ private:
     StaticLayer staticLayer;
 
     std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
+
+    // Hands the keys that reach the window's top level, and not the editor, to keyPressed.
+    struct WindowKeys : public juce::KeyListener
+    {
+        explicit WindowKeys (ZelkTornavelEditor& e) : owner (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        ZelkTornavelEditor& owner;
+    } windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

@@ -224,3 +224,65 @@ TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
     }
 #endif
 }
+
+// A user turns a knob with the wheel in the embedded window and takes it back with Ctrl+Z, then
+// forward with Ctrl+Shift+Z and Ctrl+Y: the wheel and the keys go through the X server (xdotool),
+// to the plug-in's window under the pointer, run by the host's own loop.
+TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    TestHost host;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+    clap_id edge = CLAP_INVALID_ID;
+    for (const auto& info : p.parameterInfos())
+        if (std::strcmp (info.name, "EDGE") == 0)
+            edge = info.id;
+    ASSERT_NE (edge, CLAP_INVALID_ID);
+
+    ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+    ASSERT_TRUE (p.gui->show (p.plugin));
+    host.pumpFor (p.plugin, 500);
+
+    // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
+    // knob's centre is its place on the design surface, (146, 370) and 46 wide.
+    auto xdotool = [&host, &p] (const char* arguments) {
+        const auto command = std::string ("xdotool ") + arguments;
+        EXPECT_EQ (std::system (command.c_str()), 0) << command;
+        host.pumpFor (p.plugin, 400);
+    };
+    const double before = p.value (edge);
+    xdotool ("mousemove --sync 169 393");
+    xdotool ("click 4");
+    const double turned = p.value (edge);
+    ASSERT_NE (turned, before) << "the wheel turned EDGE";
+
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (p.value (edge), before);
+    xdotool ("key ctrl+shift+z");
+    EXPECT_EQ (p.value (edge), turned);
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (p.value (edge), before);
+    xdotool ("key ctrl+y");
+    EXPECT_EQ (p.value (edge), turned);
+
+    EXPECT_TRUE (p.gui->hide (p.plugin));
+    p.gui->destroy (p.plugin);
+    host.pumpFor (p.plugin, 50);
+    for (const auto& v : host.violations())
+        ADD_FAILURE() << "thread rule broken: " << v;
+#endif
+}

@@ -308,3 +308,41 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
             }
         }
 }
+
+TEST (EditorPainting, TheLastRowAndColumnAreTheBackgroundAtEverySize)
+{
+    // Where the scaled surface ends inside a pixel (864 x 0.7 = 604.8 rows in a 605 row window),
+    // that pixel is the surface's edge over the window's background, never the cached layer's
+    // unpainted memory.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = *p.editor;
+    for (int skin : { 0, 1 })
+        for (float scale : { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f, 0.93f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
+            editor.applySkin (skin);
+            if (scale == 0.93f)
+                editor.setSize (931, 805); // a host's own size: the surface ends inside row 804
+            else
+                editor.setScale (scale);
+            p.settle();
+            const auto image = zelk::test::render (editor);
+            const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
+            // The surface's gradient ends in the background darkened by 0.25: an edge pixel lies
+            // between that and the background, channel by channel.
+            const auto edge = background.darker (0.25f);
+            auto between = [&] (juce::Colour c) {
+                auto within = [] (int v, int a, int b) { return v >= std::min (a, b) - 2 && v <= std::max (a, b) + 2; };
+                return within (c.getRed(), background.getRed(), edge.getRed()) && within (c.getGreen(), background.getGreen(), edge.getGreen())
+                       && within (c.getBlue(), background.getBlue(), edge.getBlue());
+            };
+            const int lastRow = image.getHeight() - 1, lastColumn = image.getWidth() - 1;
+            int strays = 0;
+            for (int x = 0; x < image.getWidth() - 30; ++x) // left of the resize corner
+                strays += between (image.getPixelAt (x, lastRow)) ? 0 : 1;
+            for (int y = image.getHeight() - 120; y < image.getHeight() - 30; ++y)
+                strays += between (image.getPixelAt (lastColumn, y)) ? 0 : 1;
+            EXPECT_LE (strays, 4) << "a speck of dust may lie on the edge; a row of them is memory";
+        }
+}

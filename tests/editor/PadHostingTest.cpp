@@ -180,13 +180,20 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     runPendingMessages();
     EXPECT_EQ (editor->padPanel, nullptr);
 
-    // A close that arrives after the window has gone does nothing.
+    // A close that arrives after the window has gone does nothing, not even to the window the
+    // host opens next (which may well stand where the old one stood).
     clickPadKey();
     close = editor->padPanel->onClose;
     close();
     editor.reset();
+    editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    clickPadKey();
+    ASSERT_NE (editor->padPanel, nullptr);
     runPendingMessages();
-    EXPECT_NE (processor->padEngine, nullptr) << "the pad engine outlives the window";
+    EXPECT_NE (editor->padPanel, nullptr) << "the old window's close left the new window's pad open";
+    EXPECT_TRUE (editor->padKey.getToggleState());
+    EXPECT_EQ (&editor->padPanel->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
 }
 
 TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)

@@ -352,21 +352,53 @@ TEST (RandomDock, WithoutAmount)
     EXPECT_EQ (fixture.dock.getState(), "60|STEPS|0");
 }
 
-TEST (RandomDock, Snapshots)
+TEST (RandomDock, SnapshotsShowTheTickedChipsAndTheKeysWhereTheyAre)
 {
+    // Both skins, written to build/snapshots/ to be looked at.
     for (int skin : { 0, 1 })
     {
+        SCOPED_TRACE (skin);
         zelk::test::SkinScope scope (skin);
         zelk::tornavel::LookAndFeel look;
         look.installAsDefault();
         const juce::String skinName = skin == 0 ? "zelk" : "noche";
-        Dock fixture (600, 176, { "WHEEL", "STEPS", "LFO" });
+
+        // A chip's look at a point left of its word: the ticked ones share a lit fill, the
+        // others the bare well.
+        auto chipLook = [] (const juce::Image& image, const RandomDock& dock, int chip) {
+            const auto bounds = dock.chipButtons[(size_t) chip]->getBounds();
+            return image.getPixelAt (bounds.getX() + 4, bounds.getCentreY());
+        };
+        auto lookOfTicks = [&] (const juce::Image& image, const RandomDock& dock, const juce::StringArray& ticked) {
+            int firstUnticked = 0;
+            while (ticked.contains (kSections[firstUnticked]))
+                ++firstUnticked;
+            const auto lit = chipLook (image, dock, kSections.indexOf (ticked[0])), bare = chipLook (image, dock, firstUnticked);
+            EXPECT_NE (lit, bare);
+            for (int i = 0; i < 11; ++i)
+                EXPECT_EQ (chipLook (image, dock, i), ticked.contains (kSections[i]) ? lit : bare) << kSections[i];
+        };
+
+        const juce::StringArray ticked { "WHEEL", "STEPS", "LFO" };
+        Dock fixture (600, 176, ticked);
         fixture.dock.setOriginalButton (true, true);
-        zelk::test::snapshot (fixture.dock, "random_dock_" + skinName);
+        const auto image = zelk::test::render (fixture.dock);
+        zelk::test::writeSnapshot (image, "random_dock_" + skinName);
+        lookOfTicks (image, fixture.dock, ticked);
+        EXPECT_TRUE (fixture.dock.originalButton.isVisible());
+        EXPECT_TRUE (zelk::test::hasInk (image, fixture.dock.originalButton.getBounds().reduced (6)));
+        const auto slider = fixture.dock.amountSlider.getBounds();
+        EXPECT_TRUE (zelk::test::hasInk (image, { slider.getRight() + 8, slider.getY(), 90, slider.getHeight() })) << "the amount";
+        EXPECT_TRUE (zelk::test::hasInk (image, fixture.dock.bottomLineBounds())) << "the hint";
 
         Dock reset (600, 176, { "MIXER" }, false);
         reset.dock.resultText = "RESET  |  MIXER  |  UNDO TAKES IT BACK";
-        zelk::test::snapshot (reset.dock, "reset_panel_" + skinName);
+        const auto resetImage = zelk::test::render (reset.dock);
+        zelk::test::writeSnapshot (resetImage, "reset_panel_" + skinName);
+        lookOfTicks (resetImage, reset.dock, { "MIXER" });
+        EXPECT_FALSE (reset.dock.amountSlider.isVisible());
+        EXPECT_FALSE (zelk::test::hasInk (resetImage, { slider.getRight() + 8, slider.getY(), 90, slider.getHeight() })) << "no amount";
+        EXPECT_TRUE (zelk::test::hasInk (resetImage, reset.dock.bottomLineBounds())) << "the result";
     }
 }
 } // namespace
