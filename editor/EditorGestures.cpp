@@ -105,8 +105,9 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
         return false; // the host keeps its own Escape
     }
 
-    const auto letter = juce::CharacterFunctions::toUpperCase (key.getTextCharacter() != 0 ? key.getTextCharacter()
-                                                                                           : (juce::juce_wchar) key.getKeyCode());
+    // The key code, not the text: with Ctrl held X hands over a control character as the text
+    // (Ctrl+Z gives 0x1A), and the code is the letter itself, in capitals while Shift is held.
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
     const bool ctrl = modifierBits == juce::ModifierKeys::ctrlModifier || modifierBits == juce::ModifierKeys::commandModifier;
     const bool ctrlShift = modifierBits == (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier)
                            || modifierBits == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
@@ -121,4 +122,31 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+//==============================================================================
+bool ZelkTornavelEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key on its way up from a control of the window has passed the editor already.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == &owner || owner.isParentOf (focused))
+        return false;
+    return owner.keyPressed (key);
+}
+
+void ZelkTornavelEditor::parentHierarchyChanged()
+{
+    // A host's wrapper or the standalone's frame gets the window's keys while nothing inside
+    // the editor holds the keyboard focus (after a wheel turn, before any click): they are
+    // offered to the editor from there.
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        top = nullptr;
+    if (top == keyWindow.getComponent())
+        return;
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+    keyWindow = top;
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener (&windowKeys);
 }

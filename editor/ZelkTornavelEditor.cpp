@@ -101,6 +101,8 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // First of all: the processor's timer must not report into an editor that is going.
     processor.onStatus = nullptr;
     stopTimer();
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
     // Open panels go without storing their state.
     padPanel.reset();
     historyPanel.reset();
@@ -374,12 +376,20 @@ void ZelkTornavelEditor::resetOnDoubleClick (juce::Slider& slider, int index)
     slider.setDoubleClickReturnValue (true, specAt (index).defaultValue, juce::ModifierKeys::altModifier);
 }
 
+void ZelkTornavelEditor::showValuePopupOnSurface (juce::Slider& slider)
+{
+    // The value pops up while dragging and on hover. A window of its own would be drawn
+    // translucent over the desktop, a black square on a display without a compositor: it is
+    // drawn on the design surface instead, over every control, and scales with the window.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
+}
+
 void ZelkTornavelEditor::bindSlider (juce::Slider& slider, int index, const juce::String& caption,
                                      const juce::String& tooltip, const juce::String& side)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("side", side);
     slider.getProperties().set ("midiTarget", index);
@@ -398,7 +408,7 @@ void ZelkTornavelEditor::bindFader (juce::Slider& slider, int index, const juce:
     const auto& spec = zelk::tornavel::paramSpecs()[(size_t) index]; // only COARSE and FINE
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", index);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, spec.id, slider));
@@ -533,20 +543,9 @@ void ZelkTornavelEditor::paint (juce::Graphics& g)
     g.fillRectList (uncovered);
 }
 
-juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
-{
-    // The whole pixels inside the scaled surface.
-    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
-    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
-                                                     (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
-        .getIntersection (getLocalBounds());
-}
-
 void ZelkTornavelEditor::resized()
 {
-    const float scale = (float) getWidth() / (float) kDesignWidth;
-    content.setBounds (0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform (juce::AffineTransform::scale (scale, scale));
+    fitSurfaceToWindow();
 }
 
 void ZelkTornavelEditor::showStatus (const juce::String& text)

@@ -49,6 +49,11 @@ public:
     void resized() override;
     // The window pixels the scaled design surface covers whole (it paints them all).
     juce::Rectangle<int> surfaceCover() const;
+    // The scale the design surface is shown at: it fits the window on both axes, centred.
+    float surfaceScale() const;
+    // True while the host keeps its window at the size it had when the view menu asked for
+    // another: the chosen size shows centred inside it.
+    bool hostKeepsItsWindow() const { return hostKeepsWindow; }
     void timerCallback() override;
 
     void showStatus (const juce::String& text);
@@ -76,6 +81,7 @@ public:
     // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // The module menus and the MIDI key's links menu (EditorMenus.cpp).
     using ModuleZone = zelk::tornavel::editor::ModuleZone;
@@ -143,7 +149,7 @@ public:
     juce::ComboBox rateBox, directionBox, stoneBox;
     LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
     LearnableTextKey frenoButton;
-    juce::TextButton knifeButton, glassButton;
+    LearnableTextKey knifeButton, glassButton; // learnable: a right-click only opens the MIDI menu
     int engineShown = -1;
 
     LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;
@@ -224,6 +230,7 @@ private:
     void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
     void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
     void resetOnDoubleClick (juce::Slider& slider, int index);
+    void showValuePopupOnSurface (juce::Slider& slider);
 
     void buildHeaderKeys();
     void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
@@ -247,6 +254,22 @@ private:
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
 
+    // The window's size (WindowSize.cpp).
+    void fitSurfaceToWindow();
+    void askHostForSize (float scale, juce::Rectangle<int> size);
+    void takeHostFrame();
+    // The size the view menu last asked for, while the host's answer may still come.
+    struct SizeRequest
+    {
+        float scale = 1.0f;
+        juce::Rectangle<int> asked, before;
+        juce::uint32 since = 0;
+        bool open = false;
+        bool answerShown = false; // the status line told that the host keeps its window
+    };
+    SizeRequest sizeRequest;
+    bool hostKeepsWindow = false;
+
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;
     void showComboText (juce::ComboBox& box, const juce::String& text);
@@ -269,6 +292,15 @@ private:
     StaticLayer staticLayer;
 
     std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
+
+    // Hands the keys that reach the window's top level, and not the editor, to keyPressed.
+    struct WindowKeys : public juce::KeyListener
+    {
+        explicit WindowKeys (ZelkTornavelEditor& e) : owner (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        ZelkTornavelEditor& owner;
+    } windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

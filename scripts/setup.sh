@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps xdotool
+    xvfb xauth x11-apps xdotool imagemagick
     jackd2
     python3-fonttools fonts-mplus
 )

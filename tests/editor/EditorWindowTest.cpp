@@ -164,6 +164,16 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
     EXPECT_EQ (editor->edgeKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
+TEST_F (OpenEditor, TheLfoKeysTipsNameVaivenWithItsAccent)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (editor->lfoButtons[(size_t) k].getTooltip(),
+                   juce::String (juce::CharPointer_UTF8 ("LFO ")) + juce::String (k + 1)
+                       + juce::String (juce::CharPointer_UTF8 (": on / off (OFF keeps every setting). It moves its TARGET up and down, "
+                                                               "locked to the song, on top of the knob (and of VAIV\xc3\x89N): the "
+                                                               "knob's lit ring shows where it is")));
+}
+
 TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
 {
     for (bool pad : { false, true, false })

@@ -351,17 +351,21 @@ TEST_F (WheelFixture, StepFlashAndSceneKeyFollowTheDisplay)
     view.tick (d);
     EXPECT_NE (view.sceneKey, key);
 
-    // Skipped steps and FRENO do not flash.
+    // Skipped steps and FRENO do not flash: with no strike sounding it stays dark.
     view.flash = 0.0f;
     d.stepIndex = 6;
     d.stepSkipped = 1;
     view.tick (d);
-    EXPECT_LT (view.flash, 1.0f);
+    EXPECT_EQ (view.flash, 0.0f);
     d.stepIndex = 7;
     d.stepSkipped = 0;
     d.frenoHold = 1.0f;
     view.tick (d);
-    EXPECT_LT (view.flash, 1.0f);
+    EXPECT_EQ (view.flash, 0.0f);
+    // A strike that sounds lights it to its own level, new step or not.
+    d.strikeFlash = 0.4f;
+    view.tick (d);
+    EXPECT_FLOAT_EQ (view.flash, 0.4f);
 }
 
 TEST (WheelHints, SpeakOfStepsInKnifeAndOfShardsInGlass)

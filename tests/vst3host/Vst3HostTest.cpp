@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -968,4 +969,99 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
     EXPECT_GT (blocks.load(), 20);
     EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
 }
+
+// A host that sizes its window freely, off the editor's ratio (Ardour does): the editor shows
+// all of its surface, scaled to fit, centred on its background, at every size it is given.
+TEST_F (Vst3Host, EditorShowsItsWholeSurfaceInWindowsOfAnyShape)
+{
+    zelk::test::HostWindow hostWindow (1600, 1300);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+
+    HostFrame frame;
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    frame.pumpFor (100);
+
+    const ViewRect sizes[] = { { 0, 0, 1500, 966 }, { 0, 0, 1000, 1200 }, { 0, 0, 640, 480 } };
+    for (auto size : sizes)
+    {
+        SCOPED_TRACE (std::to_string (size.getWidth()) + " x " + std::to_string (size.getHeight()));
+        EXPECT_EQ (view->onSize (&size), kResultTrue);
+        frame.pumpFor (400);
+        ViewRect shown {};
+        ASSERT_EQ (view->getSize (&shown), kResultTrue);
+        EXPECT_EQ (shown.getWidth(), size.getWidth());
+        EXPECT_EQ (shown.getHeight(), size.getHeight());
+
+        const auto picture = hostWindow.grab (hostWindow.pluginWindow());
+        ASSERT_EQ (picture.width, size.getWidth());
+        ASSERT_EQ (picture.height, size.getHeight());
+        EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
+    }
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
+    view->release();
+    frame.pumpFor (10);
+}
+
+// A user turns a knob with the wheel in the embedded window and takes it back with Ctrl+Z, then
+// forward with Ctrl+Shift+Z and Ctrl+Y: the wheel and the keys go through the X server (xdotool),
+// to the plug-in's window under the pointer, run by the host's own loop.
+TEST_F (Vst3Host, EditorTakesTheUndoKeysFromTheXServer)
+{
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    Vst::ParamID edge = Vst::kNoParamId;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        if (fromString128 (info.title) == "EDGE")
+            edge = info.id;
+    }
+    ASSERT_NE (edge, Vst::kNoParamId);
+
+    HostFrame frame;
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    frame.pumpFor (500);
+
+    // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
+    // knob's centre is its place on the design surface, (146, 370) and 46 wide.
+    auto xdotool = [&frame] (const char* arguments) {
+        const auto command = std::string ("xdotool ") + arguments;
+        EXPECT_EQ (std::system (command.c_str()), 0) << command;
+        frame.pumpFor (400);
+    };
+    const double before = controller->getParamNormalized (edge);
+    xdotool ("mousemove --sync 169 393");
+    xdotool ("click 4");
+    const double turned = controller->getParamNormalized (edge);
+    EXPECT_NE (turned, before) << "the wheel turned EDGE";
+
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), before);
+    xdotool ("key ctrl+shift+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), turned);
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), before);
+    xdotool ("key ctrl+y");
+    EXPECT_EQ (controller->getParamNormalized (edge), turned);
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
+    view->release();
+    frame.pumpFor (10);
+}
+
 #endif
