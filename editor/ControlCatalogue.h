@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParamTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -94,9 +96,9 @@ inline const ControlRow& rowOf (Control c) { return controlCatalogue()[(size_t) 
 // Text of a row field, decoded from UTF-8.
 inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
-// Parameters 308 to 318 (VAIVEN, TEMPO and the VAIVEN pad) are moved by the morph itself, so
-// their controls carry no "heard" mark and get no entry in the bound-control records.
-constexpr bool marksHeard (int parameter) { return parameter < 308 || parameter > 318; }
+// VAIVEN's own parameters, TEMPO and the VAIVEN pad (VAIVEN on to PAD Y) are moved by the morph
+// itself, so their controls carry no "heard" mark and get no entry in the bound-control records.
+constexpr bool marksHeard (int parameter) { return parameter < idx::vaivenOn || parameter > idx::vaivenPadY; }
 
 // Whether the audio counts as running: a block ran at most 399 ms before `now`. A stamp newer
 // than `now` (a block landed between the two reads) counts as age 0, never as a wrapped age.

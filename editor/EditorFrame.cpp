@@ -14,7 +14,8 @@ namespace
 using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
-constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
+constexpr int kModuleOnParameters[8] = { idx::followOn, idx::fineOn,   idx::voiceOn,  idx::pedalOn,
+                                         idx::sparksOn, idx::strikeOn, idx::vaivenOn, idx::freno };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
 
@@ -110,7 +111,7 @@ void ZelkTornavelEditor::timerCallback()
     vaivenStrip.tick();
 
     // 10. VAIVEN PAD mode moved the VAIVEN controls.
-    if ((raw (idx::vaivenFirst + 8) > 0.5f) != layoutPadMode)
+    if ((raw (idx::vaivenPad) > 0.5f) != layoutPadMode)
     {
         layoutEditor();
         clippedRepaint (moduleZoneBounds[vaivenZone]);
@@ -185,7 +186,7 @@ void ZelkTornavelEditor::timerCallback()
         {
             const int h = juce::roundToInt (heard (i)), r = juce::roundToInt (raw (i));
             const bool differs = running && h != r;
-            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, i)];
+            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, i)];
             const auto& choices = i == idx::stone && glass ? glassStoneChoices : spec.choices;
             const int k = running ? h : r;
             const auto& text = k >= 0 && k < choices.size() ? choices.getReference (k) : noChoice;
@@ -208,7 +209,8 @@ void ZelkTornavelEditor::timerCallback()
         std::array<juce::uint8, 8> lit {};
         for (int m = 0; m < 8; ++m)
             lit[(size_t) m] = raw (kModuleOnParameters[m]) > 0.5f ? 1 : 0;
-        const bool anyLfo = raw (320) > 0.5f || raw (325) > 0.5f || raw (330) > 0.5f;
+        const bool anyLfo = raw (idx::lfo (0, idx::lfoOn)) > 0.5f || raw (idx::lfo (1, idx::lfoOn)) > 0.5f
+                            || raw (idx::lfo (2, idx::lfoOn)) > 0.5f;
         if (lit != litModules || anyLfo != lfoLit)
         {
             litModules = lit;
@@ -261,17 +263,17 @@ juce::String ZelkTornavelEditor::chooseHint() const
             return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
     }
     static const char* const moduleNames[] = { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE" };
-    static const int moduleOn[] = { 270, 274, 279, 283, 288, 292 };
+    static const int moduleOn[] = { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn };
     for (int n = 0; n < 3; ++n)
     {
-        if (raw (idx::lfoFirst + 5 * n) < 0.5f)
+        if (raw (idx::lfo (n, idx::lfoOn)) < 0.5f)
             continue;
-        const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfoFirst + 5 * n + 3)));
+        const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfo (n, idx::lfoTarget))));
         const auto module = zelk::tornavel::moduleNameOf (target);
         for (int m = 0; m < 6; ++m)
             if (module == moduleNames[m] && raw (moduleOn[m]) < 0.5f)
                 return "LFO " + juce::String (n + 1) + " MOVES "
-                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, target)].name + "  |  " + module
+                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, target)].name + "  |  " + module
                        + " IS OFF, SO NOTHING IS HEARD";
     }
     return {};

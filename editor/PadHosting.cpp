@@ -14,7 +14,7 @@
 namespace
 {
 // The pad parameters "padX", "padY", "padZ", "padW" follow the panel's axes 0 to 3.
-constexpr int kFirstPadParameter = 336;
+constexpr int kFirstPadParameter = zelk::tornavel::idx::padX;
 } // namespace
 
 void ZelkTornavelEditor::toggleZelkPad()

@@ -23,6 +23,9 @@ enum class MidiAction : int
 constexpr int firstMidiAction = 100000;
 constexpr int kNumMidiActions = 5;
 
+// The link target of an action.
+constexpr int midiActionTarget (MidiAction action) { return firstMidiAction + (int) action; }
+
 // MIDI learn links: one per (channel, controller) pair, 16 x 128 slots holding target + 1
 // (0 = free), shared by every instance of the user through "MIDI Map.xml".
 //

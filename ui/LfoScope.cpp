@@ -7,12 +7,6 @@
 
 namespace zelk::tornavel::ui
 {
-namespace
-{
-constexpr int kFirstLfoOn = 320; // LFO k + 1's on switch is 320 + 5 k
-constexpr int kLfoStride = 5;
-} // namespace
-
 LfoScope::LfoScope (ZelkTornavelProcessor& p, int index)
     : processor (p), lfoIndex (juce::jlimit (0, 2, index))
 {
@@ -31,7 +25,7 @@ void LfoScope::push (float value)
 
 bool LfoScope::isLfoOn() const
 {
-    const auto* raw = processor.rawValues[kFirstLfoOn + kLfoStride * lfoIndex];
+    const auto* raw = processor.rawValues[idx::lfo (lfoIndex, idx::lfoOn)];
     return raw != nullptr && raw->load() > 0.5f;
 }
 

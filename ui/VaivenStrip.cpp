@@ -14,8 +14,8 @@ namespace zelk::tornavel::ui
 namespace
 {
 // The VAIVEN parameters the strip reads and moves.
-constexpr int kOn = 308, kFerry = 309, kRoute = 310, kTideOn = 311, kTideShape = 313, kPad = 316, kPadX = 317,
-              kPadY = 318;
+constexpr int kOn = idx::vaivenOn, kFerry = idx::ferry, kRoute = idx::route, kTideOn = idx::tideOn,
+              kTideShape = idx::tideShape, kPad = idx::vaivenPad, kPadX = idx::vaivenPadX, kPadY = idx::vaivenPadY;
 
 // Measures in design units.
 constexpr float kBoxHeight = 30.0f, kBoxInset = 2.0f;
