@@ -86,7 +86,7 @@ void ZelkTornavelEditor::timerCallback()
         randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
 
     // 5. A MIDI RANDOM always rolls, opening the dock first when needed.
-    if (std::exchange (processor.randomRequested, false))
+    if (processor.takeRandomRequest())
     {
         if (randomDock == nullptr)
             toggleRandomDock();

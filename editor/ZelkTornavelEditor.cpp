@@ -1,7 +1,6 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
-#include "editor/VaivenKeep.h"
 #include "processor/UndoNames.h"
 #include "ui/MidiLearnMenus.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -462,14 +461,7 @@ void ZelkTornavelEditor::applyEngineHelp()
 
 void ZelkTornavelEditor::pickEngine (int mode)
 {
-    if (mode != truncatedRaw (processor, idx::engine))
-    {
-        processor.userSteps.beginStep (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
-        auto* param = processor.params[idx::engine];
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
-        param->endChangeGesture();
-    }
+    processor.pickEngine (mode);
     applyEngineHelp();
 }
 
@@ -488,45 +480,11 @@ juce::String ZelkTornavelEditor::wheelReadout() const
 
 void ZelkTornavelEditor::keepVaivenBlend()
 {
-    if (processor.rawValues[idx::vaivenFirst]->load() < 0.5f)
+    if (! processor.keepVaivenBlend())
     {
         showStatus (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));
         return;
     }
-
-    constexpr int n = ZelkTornavelProcessor::kNumParams;
-    std::vector<float> knobs ((size_t) n), out ((size_t) n);
-    std::array<std::vector<float>, 8> shoreLanes;
-    KeepBlendInput in;
-    for (int j = 0; j < n; ++j)
-        knobs[(size_t) j] = processor.params[j]->getValue();
-    for (int k = 1; k < 8; ++k)
-    {
-        if (! processor.shores[(size_t) k].has_value())
-            continue;
-        auto& lane = shoreLanes[(size_t) k];
-        lane.resize ((size_t) n);
-        for (int j = 0; j < n; ++j)
-            lane[(size_t) j] = processor.params[j]->convertTo0to1 (processor.shores[(size_t) k]->values[(size_t) j]);
-        in.shores[(size_t) k] = lane.data();
-    }
-    in.knobs = knobs.data();
-    in.morphKinds = &processor.morphKinds;
-    in.numParams = n;
-    in.padMode = processor.rawValues[idx::vaivenFirst + 8]->load() >= 0.5f; // VAIVEN PAD
-    in.routeChoice = (int) processor.rawValues[idx::vaivenFirst + 2]->load(); // ROUTE
-    in.ferry = processor.shownFerry.load (std::memory_order_relaxed);
-    in.puckX = processor.shownPuck[0].load (std::memory_order_relaxed);
-    in.puckY = processor.shownPuck[1].load (std::memory_order_relaxed);
-    blendKeptValues (in, out.data());
-
-    for (int j = 0; j < n; ++j)
-        out[(size_t) j] = processor.params[j]->convertFrom0to1 (out[(size_t) j]);
-    processor.applyValues (out.data(), zelk::tornavel::stampUndoName (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  KEEP"))));
-
-    processor.hasRollSnapshot = false;
-    processor.showingOriginal = false;
-    processor.rollMemory.reset();
     showStatus (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)")));
 }
 

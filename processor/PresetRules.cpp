@@ -8,6 +8,7 @@
 #include "processor/UndoNames.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace zelk::tornavel;
 
@@ -155,6 +156,23 @@ void ZelkTornavelProcessor::toggleFreno()
     param->setValueNotifyingHost (turnOn ? 1.0f : 0.0f);
     param->endChangeGesture();
     userSteps.record ({ { param, idx::freno, before, param->getValue() } });
+}
+
+void ZelkTornavelProcessor::pickEngine (int engine)
+{
+    if (engine == (int) rawValues[idx::engine]->load())
+        return;
+    // The user's own edit, made by a key: the step is recorded like any gesture of the window.
+    userSteps.beginStep (stampUndoName (juce::String ("ENGINE  ") + (engine == 0 ? "KNIFE" : "GLASS")));
+    auto* param = params[idx::engine];
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (param->convertTo0to1 ((float) engine));
+    param->endChangeGesture();
+}
+
+bool ZelkTornavelProcessor::takeRandomRequest()
+{
+    return std::exchange (randomRequested, false);
 }
 
 void ZelkTornavelProcessor::addHeldStep (const Held& before)

@@ -108,6 +108,9 @@ public:
     // that differ by more than 1e-6; the tree is flushed at once so they land in that step.
     void applyValues (const float* values, const juce::String& stampedStepName);
     void toggleFreno();
+    // The KNIFE (0) and GLASS (1) keys: switches the engine as the user's step "ENGINE  KNIFE" or
+    // "ENGINE  GLASS"; nothing when that engine already plays.
+    void pickEngine (int engine);
     // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
@@ -157,6 +160,10 @@ public:
     juce::StringArray applyReset (const juce::StringArray& tickedNames);
     // Ends the RANDOM series: no ORIGINAL until the next roll (loads, VAIVEN KEEP).
     void endRollSeries();
+    // VAIVEN KEEP: the blend that is heard (where the ferry or the puck is) becomes the knobs, as
+    // one "VAIVÉN  KEEP" step, and the RANDOM series ends. False, changing nothing, while VAIVEN
+    // is off.
+    bool keepVaivenBlend();
 
     // The 336 current plain values, as the parameters hold them.
     void currentValues (float* values) const;
@@ -257,6 +264,8 @@ public:
     zelk::tornavel::UserSteps userSteps { undoManager };
 
     bool randomRequested = false; // message thread only
+    // Whether a MIDI RANDOM waits for the open window to roll it; taking it clears it.
+    bool takeRandomRequest();
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.
