@@ -7,6 +7,7 @@
 #include "ui/Skins.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace
@@ -18,18 +19,6 @@ constexpr int kModuleOnParameters[8] = { idx::followOn, idx::fineOn,   idx::voic
                                          idx::sparksOn, idx::strikeOn, idx::vaivenOn, idx::freno };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
-
-// Property names, made once: a juce::Identifier made from text looks its name up in a pool.
-const juce::Identifier& heardProperty()
-{
-    static const juce::Identifier id ("heard");
-    return id;
-}
-const juce::Identifier& shownProperty()
-{
-    static const juce::Identifier id ("shown");
-    return id;
-}
 } // namespace
 
 void ZelkTornavelEditor::timerCallback()
@@ -64,14 +53,13 @@ void ZelkTornavelEditor::timerCallback()
         const auto& sequence = processor.sequenceName;
         const bool due = soundButton.getToggleState() != sound.isNotEmpty()
                          || sequenceButton.getToggleState() != sequence.isNotEmpty()
-                         || soundButton.getProperties()[shownProperty()].toString() != sound
-                         || sequenceButton.getProperties()[shownProperty()].toString() != sequence;
+                         || shownSoundName != sound || shownSequenceName != sequence;
         if (due)
         {
             soundButton.setToggleState (sound.isNotEmpty(), juce::dontSendNotification);
             sequenceButton.setToggleState (sequence.isNotEmpty(), juce::dontSendNotification);
-            soundButton.getProperties().set (shownProperty(), sound);
-            sequenceButton.getProperties().set (shownProperty(), sequence);
+            shownSoundName = sound;
+            shownSequenceName = sequence;
             juce::String tip = "PRESET  " + processor.presetName;
             if (sound.isNotEmpty())
                 tip << "  + SOUND " << sound;
@@ -145,22 +133,19 @@ void ZelkTornavelEditor::timerCallback()
         for (auto [slider, i] : boundSliders)
         {
             auto* param = processor.params[i];
-            juce::var mark;
+            std::optional<double> mark;
             if (running)
             {
                 const double v = param->convertTo0to1 (heard (i));
                 if (std::abs (v - (double) param->getValue()) > 0.004)
                     mark = v;
             }
-            const auto& old = slider->getProperties()[heardProperty()];
-            const bool changed = old.isVoid() != mark.isVoid()
-                                 || (! mark.isVoid() && std::abs ((double) old - (double) mark) > kSliderMarkMoves);
+            auto& old = slider->look.heardPosition;
+            const bool changed = old.has_value() != mark.has_value()
+                                 || (mark.has_value() && std::abs (*old - *mark) > kSliderMarkMoves);
             if (changed)
             {
-                if (mark.isVoid())
-                    slider->getProperties().remove (heardProperty());
-                else
-                    slider->getProperties().set (heardProperty(), mark);
+                old = mark;
                 slider->repaint();
             }
         }
@@ -169,12 +154,10 @@ void ZelkTornavelEditor::timerCallback()
         {
             const bool heardOn = heard (i) >= 0.5f;
             const bool present = running && heardOn != (raw (i) >= 0.5f);
-            if (present != button->getProperties().contains (heardProperty()))
+            auto& mark = button->look.heardOn;
+            if (present != mark.has_value())
             {
-                if (present)
-                    button->getProperties().set (heardProperty(), heardOn);
-                else
-                    button->getProperties().remove (heardProperty());
+                mark = present ? std::optional<bool> (heardOn) : std::nullopt;
                 button->repaint();
             }
         }
@@ -191,9 +174,9 @@ void ZelkTornavelEditor::timerCallback()
             const int k = running ? h : r;
             const auto& text = k >= 0 && k < choices.size() ? choices.getReference (k) : noChoice;
             // The heard choice is shown without selecting it, so the user can still pick it.
-            if ((bool) box->getProperties()[heardProperty()] != differs || box->getText() != text)
+            if (box->look.heardChoiceDiffers != differs || box->getText() != text)
             {
-                box->getProperties().set (heardProperty(), differs);
+                box->look.heardChoiceDiffers = differs;
                 showComboText (*box, text);
                 box->repaint();
             }
@@ -202,7 +185,7 @@ void ZelkTornavelEditor::timerCallback()
 
     // 14. The LFO scopes.
     for (int k = 0; k < 3; ++k)
-        lfoScopes[(size_t) k]->push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
+        lfoScope (k).push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
 
     // 15. A module switched on or off lights or dims its panel.
     {

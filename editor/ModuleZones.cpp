@@ -1,6 +1,7 @@
 #include "editor/ModuleZones.h"
 
 #include "processor/ParamTable.h"
+#include "ui/ControlLook.h"
 
 #include <algorithm>
 
@@ -42,8 +43,8 @@ std::vector<ModuleZone> makeModuleZones (const std::array<juce::Rectangle<int>, 
 
 int midiTargetOf (const juce::Component& c)
 {
-    if (c.getProperties().contains ("midiTarget"))
-        return (int) c.getProperties()["midiTarget"];
+    if (const auto* look = ui::lookOf (c); look != nullptr && look->midiTarget >= 0)
+        return look->midiTarget;
     for (auto* child : c.getChildren())
         if (const int found = midiTargetOf (*child); found >= 0)
             return found;
