@@ -220,9 +220,12 @@ public:
             jack_client_close (client);
     }
 
+    // True once the server's graph carries the link: a period played before then would not
+    // reach `to`. (What a client reads of the graph follows a new link a period or so later.)
     bool connect (const juce::String& from, const juce::String& to)
     {
-        return jack_connect (client, from.toRawUTF8(), to.toRawUTF8()) == 0;
+        return jack_connect (client, from.toRawUTF8(), to.toRawUTF8()) == 0
+               && runMessagesUntil ([&] { return connected (from, to); });
     }
 
     bool connected (const juce::String& port, const juce::String& to) const
@@ -367,7 +370,9 @@ TEST_F (StandaloneOnJack, PickingJackConnectsThePortsAndTheSoundGoesThroughThePr
                                                         { "out_1", "system:playback_1" }, { "out_2", "system:playback_2" } };
     for (const auto& [port, system] : links)
     {
-        EXPECT_TRUE (probe.connected (kProgramClient + ":" + port, system)) << port << " to " << system;
+        const auto from = kProgramClient + ":" + port;
+        const juce::String to (system);
+        EXPECT_TRUE (runMessagesUntil ([&] { return probe.connected (from, to); })) << from << " to " << to;
     }
 
     // The processor plays at the server's rate and block size, block after block.
@@ -402,6 +407,6 @@ TEST_F (StandaloneOnJack, TheChoiceIsKeptAndTheNextStartPlaysOnJack)
     auto next = makeHolder (settings);
     EXPECT_EQ (next->deviceManager.getCurrentAudioDeviceType(), "JACK");
     ASSERT_NE (next->deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (probe.connected (kProgramClient + ":out_1", "system:playback_1"));
+    EXPECT_TRUE (runMessagesUntil ([&] { return probe.connected (kProgramClient + ":out_1", "system:playback_1"); }));
     EXPECT_TRUE (blocksKeepComing (processorOf (*next)));
 }
