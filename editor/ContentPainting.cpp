@@ -106,6 +106,9 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
         staticLayer.image = juce::Image (juce::Image::RGB, w, h, false);
         juce::Graphics layer (staticLayer.image);
+        // The surface's last pixel column and row are only partly its own at most scales: the
+        // rest of them is the window's background, as the window around the surface shows it.
+        layer.fillAll (zelk::tornavel::currentPalette()[Palette::background]);
         layer.addTransform (juce::AffineTransform::scale (pixelScale));
         paintStaticLayer (layer, litMask);
         staticLayer.skin = zelk::tornavel::currentSkin;

@@ -298,7 +298,7 @@ void ZelkTornavelEditor::applySkin (int skin)
 void ZelkTornavelEditor::setScale (float scale)
 {
     const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
-    setBounds (getX(), getY(), (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s));
+    askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) s);

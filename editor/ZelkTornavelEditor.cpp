@@ -540,20 +540,9 @@ void ZelkTornavelEditor::paint (juce::Graphics& g)
     g.fillRectList (uncovered);
 }
 
-juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
-{
-    // The whole pixels inside the scaled surface.
-    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
-    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
-                                                     (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
-        .getIntersection (getLocalBounds());
-}
-
 void ZelkTornavelEditor::resized()
 {
-    const float scale = (float) getWidth() / (float) kDesignWidth;
-    content.setBounds (0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform (juce::AffineTransform::scale (scale, scale));
+    fitSurfaceToWindow();
 }
 
 void ZelkTornavelEditor::showStatus (const juce::String& text)

@@ -50,6 +50,11 @@ public:
     void resized() override;
     // The window pixels the scaled design surface covers whole (it paints them all).
     juce::Rectangle<int> surfaceCover() const;
+    // The scale the design surface is shown at: it fits the window on both axes, centred.
+    float surfaceScale() const;
+    // True while the host keeps its window at the size it had when the view menu asked for
+    // another: the chosen size shows centred inside it.
+    bool hostKeepsItsWindow() const { return hostKeepsWindow; }
     void timerCallback() override;
 
     void showStatus (const juce::String& text);
@@ -252,6 +257,22 @@ private:
     void resetFromPanel (const juce::StringArray& names);
     // Each parameter's child of the parameter tree, found once.
     std::vector<juce::ValueTree> parameterTrees;
+
+    // The window's size (WindowSize.cpp).
+    void fitSurfaceToWindow();
+    void askHostForSize (float scale, juce::Rectangle<int> size);
+    void takeHostFrame();
+    // The size the view menu last asked for, while the host's answer may still come.
+    struct SizeRequest
+    {
+        float scale = 1.0f;
+        juce::Rectangle<int> asked, before;
+        juce::uint32 since = 0;
+        bool open = false;
+        bool answerShown = false; // the status line told that the host keeps its window
+    };
+    SizeRequest sizeRequest;
+    bool hostKeepsWindow = false;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;

@@ -121,6 +121,9 @@ Panel::Panel (Engine& e, Style s, MidiLearnFunction learn, StatusFunction status
 Panel::~Panel()
 {
     stopTimer();
+    // Closed while a hand holds the pad (Escape, a MIDI RANDOM opening the dock, a skin change,
+    // the host closing the window): no release will ever reach this panel, so let go here.
+    letGo();
 }
 
 //==============================================================================
@@ -371,14 +374,20 @@ void Panel::mouseDrag (const juce::MouseEvent& e)
 void Panel::mouseUp (const juce::MouseEvent&)
 {
     dragAxis = -1;
+    if (letGo())
+        repaint();
+}
+
+bool Panel::letGo()
+{
     if (! engine.handTouch)
-        return;
+        return false;
     engine.handOnPad (false);
     for (auto* p : engine.padParams)
         if (p != nullptr)
             p->endChangeGesture();
     engine.endTouch();
-    repaint();
+    return true;
 }
 
 void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

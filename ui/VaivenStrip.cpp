@@ -302,31 +302,17 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::
     menu.addItem (1, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
 
     // The factory list, a submenu per category; the GLASS categories gather in their own.
-    juce::PopupMenu factory, glass, category;
-    juce::String categoryName;
-    bool categoryOpen = false;
-    auto closeCategory = [&] {
-        if (! categoryOpen)
-            return;
-        const bool isGlass = categoryName.startsWith ("GLASS");
-        const auto name = isGlass ? categoryName.fromFirstOccurrenceOf ("GLASS ", false, false) : categoryName;
-        const auto title = name == "INIT" ? name : name + "S";
-        (isGlass ? glass : factory).addSubMenu (title, category);
-        category = {};
-    };
+    juce::PopupMenu factory, glass;
     const auto& rows = factoryPresets();
-    for (int r = 0; r < (int) rows.size(); ++r)
+    for (const auto& category : factoryCategories())
     {
-        const auto& row = rows[(size_t) r];
-        if (! categoryOpen || row.category != categoryName)
-        {
-            closeCategory();
-            categoryName = row.category;
-            categoryOpen = true;
-        }
-        category.addItem (100 + r, row.name);
+        juce::PopupMenu items;
+        for (int r : category.rows)
+            items.addItem (100 + r, rows[(size_t) r].name);
+        const bool isGlass = category.name.startsWith ("GLASS");
+        const auto name = isGlass ? category.name.fromFirstOccurrenceOf ("GLASS ", false, false) : category.name;
+        (isGlass ? glass : factory).addSubMenu (name == "INIT" ? name : name + "S", items);
     }
-    closeCategory();
     factory.addSubMenu ("GLASS  (QUILMERA'S)", glass);
     menu.addSubMenu ("A FACTORY PRESET", factory);
 

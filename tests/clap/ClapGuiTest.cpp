@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #if ZELK_HAVE_X11
@@ -169,6 +170,55 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
         audioThread.join();
         EXPECT_GT (blocks.load(), 20);
         p.deactivate();
+        for (const auto& v : host.violations())
+            ADD_FAILURE() << "thread rule broken: " << v;
+    }
+#endif
+}
+
+// A host that sizes its window freely, off the editor's ratio: the editor shows all of its
+// surface, scaled to fit, centred on its background, at every size it is given.
+TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    zelk::test::HostWindow hostWindow (1600, 1300);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    {
+        TestHost host;
+        Plugin p (host);
+        ASSERT_TRUE (p.valid());
+        ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = hostWindow.window;
+        ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+        ASSERT_TRUE (p.gui->show (p.plugin));
+        host.pumpFor (p.plugin, 100);
+
+        const uint32_t sizes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (std::to_string (size[0]) + " x " + std::to_string (size[1]));
+            ASSERT_TRUE (p.gui->set_size (p.plugin, size[0], size[1]));
+            host.pumpFor (p.plugin, 400);
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
+            EXPECT_EQ (width, size[0]);
+            EXPECT_EQ (height, size[1]);
+
+            const auto picture = hostWindow.grab (hostWindow.pluginWindow());
+            ASSERT_EQ ((uint32_t) picture.width, size[0]);
+            ASSERT_EQ ((uint32_t) picture.height, size[1]);
+            EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
+        }
+
+        EXPECT_TRUE (p.gui->hide (p.plugin));
+        p.gui->destroy (p.plugin);
+        host.pumpFor (p.plugin, 50);
         for (const auto& v : host.violations())
             ADD_FAILURE() << "thread rule broken: " << v;
     }

@@ -179,7 +179,8 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
-    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (1.3f, 1.3f));
+    // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
+    EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
 }
 
 TEST (HeardAge, ABlockCountsFor399Ms)

@@ -351,6 +351,43 @@ TEST (VaivenStripMenu, FactoryPresetsByCategory)
     EXPECT_EQ (top.joinIntoString ("/"), "SHORE B/THE KNOBS NOW  (INIT)/A FACTORY PRESET/-/EMPTY");
 }
 
+TEST (VaivenStripMenu, EveryCategoryIsOneSubmenuHoldingAllItsRows)
+{
+    // Rows 1 to 4 open HYPNO, ZAP, DRIFT and SLOW ahead of their other rows: each category is
+    // still one submenu, its rows gathered in row order, each under its own row number.
+    Strip fixture;
+    const auto& rows = zelk::tornavel::factoryPresets();
+    juce::StringArray expectedTitles, shownTitles;
+    std::vector<std::vector<int>> expectedIds, shownIds;
+    juce::StringArray seen;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const auto& category = rows[r].category;
+        if (seen.contains (category))
+            continue;
+        seen.add (category);
+        const auto name = rows[r].isGlass() ? category.fromFirstOccurrenceOf ("GLASS ", false, false) : category;
+        expectedTitles.add ((rows[r].isGlass() ? "GLASS/" : "") + (name == "INIT" ? name : name + "S"));
+        expectedIds.emplace_back();
+        for (size_t k = r; k < rows.size(); ++k)
+            if (rows[k].category == category)
+                expectedIds.back().push_back (100 + (int) k);
+    }
+
+    const auto menu = fixture.strip.buildShoreMenu (1, {});
+    for (const auto& item : zelk::test::menuItems (menu))
+    {
+        if (! item.hasSubMenu || item.depth < 1 || item.text.startsWith ("GLASS  ("))
+            continue;
+        shownTitles.add ((item.depth == 2 ? "GLASS/" : "") + item.text);
+        shownIds.emplace_back();
+        for (const auto& row : zelk::test::menuItems (*item.subMenu))
+            shownIds.back().push_back (row.id);
+    }
+    EXPECT_EQ (shownTitles.joinIntoString (" | "), expectedTitles.joinIntoString (" | "));
+    EXPECT_EQ (shownIds, expectedIds);
+}
+
 TEST (VaivenStripMenu, UserPresetsAreSortedByName)
 {
     const auto folder = zelk::tornavel::presetsFolder();

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -871,5 +872,43 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
     audio.join();
     EXPECT_GT (blocks.load(), 20);
     EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
+}
+
+// A host that sizes its window freely, off the editor's ratio (Ardour does): the editor shows
+// all of its surface, scaled to fit, centred on its background, at every size it is given.
+TEST_F (Vst3Host, EditorShowsItsWholeSurfaceInWindowsOfAnyShape)
+{
+    zelk::test::HostWindow hostWindow (1600, 1300);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+
+    HostFrame frame;
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    frame.pumpFor (100);
+
+    const ViewRect sizes[] = { { 0, 0, 1500, 966 }, { 0, 0, 1000, 1200 }, { 0, 0, 640, 480 } };
+    for (auto size : sizes)
+    {
+        SCOPED_TRACE (std::to_string (size.getWidth()) + " x " + std::to_string (size.getHeight()));
+        EXPECT_EQ (view->onSize (&size), kResultTrue);
+        frame.pumpFor (400);
+        ViewRect shown {};
+        ASSERT_EQ (view->getSize (&shown), kResultTrue);
+        EXPECT_EQ (shown.getWidth(), size.getWidth());
+        EXPECT_EQ (shown.getHeight(), size.getHeight());
+
+        const auto picture = hostWindow.grab (hostWindow.pluginWindow());
+        ASSERT_EQ (picture.width, size.getWidth());
+        ASSERT_EQ (picture.height, size.getHeight());
+        EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
+    }
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
+    view->release();
+    frame.pumpFor (10);
 }
 #endif
