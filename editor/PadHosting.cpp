@@ -35,7 +35,7 @@ void ZelkTornavelEditor::toggleZelkPad()
     auto learn = [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
         for (auto& axis : axes)
             axis += kFirstPadParameter;
-        zelk::tornavel::ui::showMidiMenuFor (processor, std::move (axes), std::move (title), anchor,
+        zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, std::move (axes), std::move (title), anchor,
                                              [this] (const juce::String& text) { statusCallback (text); });
     };
     padPanel = std::make_unique<zelk::pad::Panel> (*processor.padEngine, padStyleForCurrentSkin(), std::move (learn), statusCallback);

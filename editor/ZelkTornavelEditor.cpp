@@ -23,13 +23,14 @@ int truncatedRaw (const ZelkTornavelProcessor& p, int index) { return (int) p.ra
 //==============================================================================
 ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      services (p)
 {
     registerControls();
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
     openMidiMenu = [this] (int target, juce::Component* anchor) {
-        zelk::tornavel::ui::showMidiMenu (processor, target, anchor, statusCallback);
+        zelk::tornavel::ui::showMidiMenu (*processor.midiMap, target, anchor, statusCallback);
     };
 
     // The window's look and feel draws every menu, alert and tooltip it opens too.

@@ -150,6 +150,8 @@ public:
     //==============================================================================
     // Members in the order of construction.
     ZelkTornavelProcessor& processor;
+    // The processor's services as the hosted views see them.
+    zelk::tornavel::ViewServices& services;
     zelk::tornavel::LookAndFeel lookAndFeel;
     Content content { *this };
 
@@ -166,9 +168,9 @@ public:
 #undef ZELK_VIEW
 
     // The views the window hosts; their catalogue rows give them their places.
-    zelk::tornavel::ui::WheelView wheel { processor };
-    zelk::tornavel::ui::VaivenStrip vaivenStrip { processor };
-    zelk::tornavel::ui::LfoScope lfoScope1 { processor, 0 }, lfoScope2 { processor, 1 }, lfoScope3 { processor, 2 };
+    zelk::tornavel::ui::WheelView wheel { services };
+    zelk::tornavel::ui::VaivenStrip vaivenStrip { services };
+    zelk::tornavel::ui::LfoScope lfoScope1 { services, 0 }, lfoScope2 { services, 1 }, lfoScope3 { services, 2 };
     // LFO k's scope (k = 0..2).
     zelk::tornavel::ui::LfoScope& lfoScope (int k);
 

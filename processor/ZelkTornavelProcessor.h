@@ -7,6 +7,8 @@
 #include "processor/MidiMap.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoHistory.h"
+#include "processor/UserFiles.h"
+#include "processor/ViewServices.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +21,8 @@
 // The audio thread runs only processBlock; everything else runs on the message thread unless
 // a comment says otherwise.
 class ZelkTornavelProcessor : public juce::AudioProcessor,
-                              public juce::Timer
+                              public juce::Timer,
+                              public zelk::tornavel::ViewServices
 {
 public:
     static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
@@ -40,14 +43,9 @@ public:
         bool operator!= (const Held& other) const { return ! operator== (other); }
     };
 
-    // A stored VAIVEN snapshot: a name and a value set.
-    struct Shore
-    {
-        juce::String name;
-        std::array<float, kNumParams> values {};
-    };
-
-    using ShoreArray = std::array<std::optional<Shore>, 8>;
+    // A stored VAIVEN snapshot, and the eight of them (ViewServices.h).
+    using Shore = zelk::tornavel::Shore;
+    using ShoreArray = zelk::tornavel::ShoreArray;
 
     // Shore values as plain lanes for the audio thread: eight lanes of laneSize normalised
     // values, the flags of the lanes that hold a shore, and a version count.
@@ -107,7 +105,7 @@ public:
     // Opens a step under an already stamped name and writes, with host gestures, the values
     // that differ by more than 1e-6; the tree is flushed at once so they land in that step.
     void applyValues (const float* values, const juce::String& stampedStepName);
-    void toggleFreno();
+    void toggleFreno() override;
     // The KNIFE (0) and GLASS (1) keys: switches the engine as the user's step "ENGINE  KNIFE" or
     // "ENGINE  GLASS"; nothing when that engine already plays.
     void pickEngine (int engine);
@@ -115,7 +113,7 @@ public:
     void addHeldStep (const Held& before);
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
-    void changeShores (const ShoreArray& newShores, const juce::String& stepName);
+    void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
     // Stores and publishes the shores outside the undo history; values that are not numbers
     // take their default and every value is held within its range.
     void setShores (const ShoreArray& newShores);
@@ -311,7 +309,19 @@ public:
     // Applies a state load that waits for the message thread now. Every message-thread
     // operation that reads or changes the identity, the shores or the roll memory calls it
     // first, so a user's action never lands under an older host load.
-    void settleHostStateLoad();
+    void settleHostStateLoad() override;
+
+    // The services the hosted views use (ViewServices.cpp).
+    juce::RangedAudioParameter& parameter (int index) const override;
+    float rawValue (int index) const override;
+    float heardValue (int index) const override;
+    juce::uint32 lastBlockStamp() const override;
+    void beginUserStep (const juce::String& stampedName, bool forNow) override;
+    zelk::tornavel::MidiMap& midiLinks() const override;
+    juce::String currentPresetName() const override;
+    const ShoreArray& storedShores() const override;
+    float heardFerry() const override;
+    float heardPuck (int axis) const override;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -377,9 +387,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)
 };
-
-namespace zelk::tornavel
-{
-// The user presets folder: Music / "Ombrix" / "ZELK TORNAVEL" / "Presets". Creates nothing.
-juce::File presetsFolder();
-} // namespace zelk::tornavel

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "processor/ViewServices.h"
 
-class ZelkTornavelProcessor;
+#include <juce_graphics/juce_graphics.h>
 
 // What the wheel view's own files share (its geometry, painting, lane layer and editing):
 // the page and column constants of the lanes, their small lettering and whether the heard
@@ -18,5 +18,5 @@ constexpr float kLeft = 10.0f; // lanes and tabs start here
 juce::Font smallFont();
 
 // True while the audio has published heard values within the last 400 ms.
-bool heardIsCurrent (const ZelkTornavelProcessor& p);
+bool heardIsCurrent (const ViewServices& services);
 } // namespace zelk::tornavel::ui::wheelLanes
