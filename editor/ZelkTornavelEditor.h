@@ -79,12 +79,24 @@ public:
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
 
-    // The RANDOM dock, the RESET panel and the HISTORY panel: each key opens or closes its own.
-    void toggleRandomDock();
-    void toggleResetPanel();
-    void toggleHistory();
-    // The pad key: opens the pad panel (closing the RANDOM dock and the RESET panel) or closes it.
-    void toggleZelkPad();
+    // The panels the window opens over its surface, in the order Escape closes them. The RANDOM
+    // dock, the RESET panel and the pad panel share the lower half: one of them at a time.
+    enum class PanelKind
+    {
+        randomDock,
+        resetPanel,
+        padPanel,
+        history
+    };
+    // Opens the panel (closing those that share its place) or closes it; its key shows which.
+    void togglePanel (PanelKind kind);
+    // The panel while it is open, else null.
+    juce::Component* openPanel (PanelKind kind) const;
+    // Each key opens or closes its own panel.
+    void toggleRandomDock() { togglePanel (PanelKind::randomDock); }
+    void toggleResetPanel() { togglePanel (PanelKind::resetPanel); }
+    void toggleHistory() { togglePanel (PanelKind::history); }
+    void toggleZelkPad() { togglePanel (PanelKind::padPanel); }
 
     // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
     juce::PopupMenu buildViewMenu() const;
@@ -254,9 +266,19 @@ private:
     bool closeFirstOpenPanel();
     // The module menu of the zone under a right-click on the bare surface; false outside every zone.
     bool openModuleMenuAt (juce::Point<float> position);
-    void closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)());
+    // What differs between the panels (EditorPanels.cpp, PadHosting.cpp): the key that shows
+    // one open, how one is made (into its member), what its closing keeps, and where it sits.
+    juce::Button& panelKey (PanelKind kind);
+    void makePanel (PanelKind kind);
+    void makeRandomDock();
+    void makeResetPanel();
+    void makeHistoryPanel();
+    void makePadPanel();
+    void dropPanel (PanelKind kind);
+    static juce::Rectangle<int> panelBounds (PanelKind kind, const juce::Component& panel);
+    // Closes the panel after the current event: the request comes from inside it.
+    void closePanelLater (PanelKind kind);
     void placeOpenPanels();
-    void placePadPanel();
     void rollFromDock (const juce::StringArray& names, float amount);
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);

@@ -19,6 +19,8 @@ namespace idx = zelk::tornavel::idx;
 struct EditorWithPanels : public zelk::test::EditorRig
 {
 };
+
+using zelk::test::runPendingMessages;
 } // namespace
 
 TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
@@ -112,6 +114,44 @@ TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->historyPanel, nullptr);
     EXPECT_FALSE (editor->keyPressed (escape));
+}
+
+TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoopTurnLater)
+{
+    using Kind = ZelkTornavelEditor::PanelKind;
+    struct Case
+    {
+        Kind kind;
+        juce::Button& key;
+        juce::Rectangle<int> bounds;
+        std::function<std::function<void()>()> ownClose;
+    };
+    const Case cases[] = {
+        { Kind::randomDock, editor->randomKey, { 24, 664, 600, 176 }, [this] { return editor->randomDock->onClose; } },
+        { Kind::resetPanel, editor->resetKey, { 24, 664, 600, 176 }, [this] { return editor->resetPanel->onClose; } },
+        { Kind::padPanel, editor->padKey, { 150, 540, 700, 300 }, [this] { return editor->padPanel->onClose; } },
+        { Kind::history, editor->historyKey, { 656, 64, 320, 400 }, [this] { return editor->historyPanel->onClose; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        c.key.triggerClick();
+        runPendingMessages();
+        ASSERT_NE (editor->openPanel (c.kind), nullptr);
+        EXPECT_TRUE (c.key.getToggleState());
+        EXPECT_TRUE (editor->openPanel (c.kind)->isVisible());
+        EXPECT_EQ (editor->openPanel (c.kind)->getBounds(), c.bounds);
+
+        // Asked from inside (its CLOSE or Escape), the panel is not taken down under its own handler.
+        const auto close = c.ownClose();
+        ASSERT_TRUE (close != nullptr);
+        close();
+        close();
+        EXPECT_NE (editor->openPanel (c.kind), nullptr);
+        runPendingMessages();
+        EXPECT_EQ (editor->openPanel (c.kind), nullptr);
+        EXPECT_FALSE (c.key.getToggleState());
+    }
 }
 
 TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
