@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The standalone program itself on JACK: with JACK chosen in its settings file (as PORTS, or the
 # Options button's settings, leave it), it joins the running server at start as "ZELK TORNAVEL"
-# and connects its two inputs and two outputs to the system's ports.
+# and connects its two inputs and two outputs to the system's ports; its MIDI input is there as
+# "ZELK TORNAVEL MIDI:midi_in", and a JACK sequencer plays into it.
 # The test runs a server of its own (jackd, dummy driver, a name no other server has) and stops
-# it and the program by their process ids. Skipped (77) where jackd, jack_lsp or xvfb-run is
-# missing or no server can start.
+# it, the sequencer and the program by their process ids. Skipped (77) where one of JACK's tools
+# or xvfb-run is missing or no server can start.
 # usage: standalone_jack.sh <standalone program>
 set -uo pipefail
 app="$1"
 
-for tool in jackd jack_lsp xvfb-run; do
+for tool in jackd jack_lsp jack_connect jack_midiseq xvfb-run; do
     if ! command -v "$tool" > /dev/null; then
         echo "SKIPPED: $tool is not installed"
         exit 77
@@ -23,6 +24,7 @@ fi
 home="$(mktemp -d)"
 app_pid=""
 server_pid=""
+sequencer_pid=""
 stop() {
     local pid="$1"
     [ -n "$pid" ] || return 0
@@ -35,6 +37,7 @@ stop() {
     wait "$pid" 2> /dev/null
 }
 cleanup() {
+    stop "$sequencer_pid"
     stop "$app_pid"
     stop "$server_pid"
     rm -rf "$home"
@@ -117,4 +120,23 @@ ports="$(jack_lsp "ZELK TORNAVEL:" 2> /dev/null | tr '\n' ' ')"
 [ "$ports" = "ZELK TORNAVEL:in_1 ZELK TORNAVEL:in_2 ZELK TORNAVEL:out_1 ZELK TORNAVEL:out_2 " ] \
     || fail "the program's ports are $ports"
 
-echo "PASSED: the program joined the JACK server with its inputs and outputs connected to the system's"
+# Its MIDI input, a port of a client of its own (JUCE's client carries audio only).
+midi_in="ZELK TORNAVEL MIDI:midi_in"
+midi_ports() { jack_lsp "ZELK TORNAVEL MIDI:" 2> /dev/null | tr '\n' ' '; }
+midi_port_open() { [ "$(midi_ports)" = "$midi_in " ]; }
+wait_for 30 midi_port_open || fail "the program's MIDI ports are $(midi_ports)"
+jack_lsp -t "$midi_in" 2> /dev/null | grep -q "midi" || fail "$midi_in is not a MIDI port"
+
+# A JACK sequencer plays a note every quarter second into it; the program plays on.
+jack_midiseq zelk-sequencer 12000 0 60 6000 > "$home/sequencer.log" 2>&1 &
+sequencer_pid=$!
+plays_into_program() {
+    jack_connect zelk-sequencer:out "$midi_in" > /dev/null 2>&1
+    connected "$midi_in" zelk-sequencer:out
+}
+wait_for 30 plays_into_program || fail "the sequencer could not be connected to $midi_in"
+sleep 2
+kill -0 "$app_pid" 2> /dev/null || fail "the program quit while MIDI came in"
+connected "$midi_in" zelk-sequencer:out || fail "the program dropped its MIDI input"
+
+echo "PASSED: the program joined the JACK server with its inputs and outputs connected to the system's and its MIDI input open"
