@@ -104,7 +104,7 @@ public:
     float lastAxis[4] {};
     bool touching = false;
     bool handTouch = false;
-    bool quietWrite = false;
+    std::atomic<bool> quietWrite { false }; // read by the listener, on any thread
     std::atomic<bool> resyncPending { false };
     Point touchStart;
     std::vector<TouchedTarget> touched;
