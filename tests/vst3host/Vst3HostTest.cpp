@@ -329,6 +329,26 @@ protected:
         factory = getFactory();
         ASSERT_NE (factory, nullptr);
 
+        ASSERT_NO_FATAL_FAILURE (openInstance());
+    }
+
+    void TearDown() override
+    {
+        closeInstance();
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+        {
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+            dlclose (module);
+        }
+        midiMapFile().deleteFile();
+    }
+
+    // An instance as hosts make one: component and controller, joined, set up and processing.
+    void openInstance()
+    {
         for (int32 i = 0; i < factory->countClasses(); ++i)
         {
             PClassInfo info {};
@@ -367,7 +387,8 @@ protected:
         ASSERT_NE (processor, nullptr) << "the plug-in's processor could not be reached";
     }
 
-    void TearDown() override
+    // Taken apart as hosts do it, on the test's thread, at once.
+    void closeInstance()
     {
         if (audioProcessor != nullptr)
         {
@@ -393,15 +414,11 @@ protected:
             component->terminate();
             component->release();
         }
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
-        midiMapFile().deleteFile();
+        audioProcessor = nullptr;
+        componentPoint = controllerPoint = nullptr;
+        controller = nullptr;
+        component = nullptr;
+        processor = nullptr;
     }
 
     static juce::File midiMapFile() { return MidiMap ({}, "ZELK TORNAVEL").file(); }
