@@ -58,6 +58,8 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
                                                      presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"),
                                                      true,
                                                      "pad");
+    padEngine->restoreLock = &workLock;
+    padEngine->settleRestore = [this] { settleHostStateLoad(); };
 
     std::vector<juce::RangedAudioParameter*> mapParams (params, params + kNumParams);
     for (auto* axis : padEngine->padParams)
