@@ -1139,3 +1139,118 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
     EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
 }
 #endif
+
+#if ZELK_HAVE_X11
+// A validator's parameter fuzz, as a host thread runs it while audio plays, with the window
+// open and without: five random values on every automatable parameter, the program parameter
+// included, each read back and turned into text and back. Without the window the host's own
+// thread restores its session meanwhile, while the plug-in's message thread runs the pad's
+// timer. Then the host deletes the instance at once, while whatever the fuzz asked for may
+// still wait on the plug-in's message thread.
+TEST_F (Vst3Host, EditorOpenOrNotWhileAHostThreadFuzzesEveryParameterThenTheInstanceGoes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 2; // the sanitizers' pace: once with the window, once without
+#else
+    constexpr int kRounds = 8;
+#endif
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        if (component == nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE (openInstance());
+        }
+
+        std::vector<Vst::ParamID> ids;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kCanAutomate) != 0 && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+                ids.push_back (info.id);
+        }
+        ASSERT_EQ ((int) ids.size(), kNumHostParams + 1) << "ours and the program";
+
+        // Every other round the window is open: the host's loop is then the plug-in's.
+        const bool windowOpen = round % 2 == 0;
+        HostFrame frame;
+        IPlugView* view = nullptr;
+        if (windowOpen)
+        {
+            view = controller->createView (Vst::ViewType::kEditor);
+            ASSERT_NE (view, nullptr);
+            view->setFrame (&frame);
+            ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+            frame.pumpFor (30);
+        }
+
+        MemoryStream session;
+        ASSERT_EQ (component->getState (&session), kResultOk);
+
+        std::atomic<bool> playing { true };
+        std::thread audio ([&] {
+            std::mt19937 random ((std::uint32_t) round);
+            std::uniform_real_distribution<double> unit (0.0, 1.0);
+            while (playing)
+            {
+                ParamChanges changes;
+                for (int k = 0; k < 8; ++k)
+                    changes.add (ids[(size_t) random() % ids.size()], (int32) (random() % kBlockSize), unit (random));
+                process (changes);
+                std::this_thread::yield();
+            }
+        });
+
+        std::atomic<bool> fuzzed { false };
+        std::thread fuzz ([&] {
+            std::mt19937 random ((std::uint32_t) (100 + round));
+            std::uniform_real_distribution<double> unit (0.0, 1.0);
+            for (auto id : ids)
+                for (int i = 0; i < 5; ++i)
+                {
+                    const double value = unit (random);
+                    controller->setParamNormalized (id, value);
+                    Vst::String128 text {};
+                    controller->getParamStringByValue (id, controller->getParamNormalized (id), text);
+                    controller->getParamStringByValue (id, value, text);
+                    Vst::ParamValue back = 0.0;
+                    controller->getParamValueByString (id, text, back);
+                }
+            fuzzed = true;
+        });
+        while (! fuzzed)
+        {
+            if (windowOpen)
+            {
+                frame.pumpFor (5);
+            }
+            else
+            {
+                session.seek (0, IBStream::kIBSeekSet, nullptr);
+                EXPECT_EQ (component->setState (&session), kResultOk);
+            }
+        }
+        fuzz.join();
+        playing = false;
+        audio.join();
+
+        if (view != nullptr)
+        {
+            EXPECT_EQ (view->removed(), kResultOk);
+            view->setFrame (nullptr);
+            view->release();
+        }
+
+        // The values a host still held reach the controller on its own thread just before it
+        // deletes the instance: the program among them.
+        controller->setParamNormalized (ids.back(), (round % 7 + 1) / 8.0);
+        closeInstance();
+    }
+}
+#endif
+
