@@ -112,6 +112,23 @@ void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValu
         }
     }
 }
+
+// Calls use (child, parameter, its current plain value) for every "PARAM" child of a loaded or
+// saved tree whose id names one of the parameter tree's parameters.
+template <typename Use>
+void forEachParameterChild (juce::AudioProcessorValueTreeState& apvts, const juce::ValueTree& tree, Use&& use)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        auto* parameter = apvts.getParameter (id);
+        const auto* raw = apvts.getRawParameterValue (id);
+        if (parameter != nullptr && raw != nullptr)
+            use (child, *parameter, raw->load());
+    }
+}
 } // namespace
 
 ZelkTornavelProcessor::Held ZelkTornavelProcessor::heldForSaving()
@@ -307,44 +324,26 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
 // already on is still written, or the host would read 0.54 back.
 void ZelkTornavelProcessor::setParametersFrom (const juce::ValueTree& tree)
 {
-    for (const auto& child : tree)
-    {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        auto* parameter = apvts.getParameter (id);
-        const auto* raw = apvts.getRawParameterValue (id);
-        if (parameter == nullptr || raw == nullptr)
-            continue;
-
+    forEachParameterChild (apvts, tree, [] (const juce::ValueTree& child, juce::RangedAudioParameter& parameter, float now) {
         const float value = child.getProperty ("value");
-        const float normalised = parameter->convertTo0to1 (value);
-        if (raw->load() != value || std::abs (parameter->getValue() - normalised) > 1.0e-5f)
-            parameter->setValueNotifyingHost (normalised);
-    }
+        const float normalised = parameter.convertTo0to1 (value);
+        if (now != value || std::abs (parameter.getValue() - normalised) > 1.0e-5f)
+            parameter.setValueNotifyingHost (normalised);
+    });
 }
 
 void ZelkTornavelProcessor::writeCurrentValuesInto (juce::ValueTree& tree)
 {
     std::vector<bool> present ((size_t) getParameters().size(), false);
-    for (auto child : tree)
-    {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        auto* parameter = apvts.getParameter (id);
-        const auto* raw = apvts.getRawParameterValue (id);
-        if (parameter == nullptr || raw == nullptr)
-            continue;
-        if (juce::isPositiveAndBelow (parameter->getParameterIndex(), (int) present.size()))
-            present[(size_t) parameter->getParameterIndex()] = true;
+    forEachParameterChild (apvts, tree, [&present] (juce::ValueTree child, juce::RangedAudioParameter& parameter, float now) {
+        if (juce::isPositiveAndBelow (parameter.getParameterIndex(), (int) present.size()))
+            present[(size_t) parameter.getParameterIndex()] = true;
 
         // As the parameter tree writes its values: only where they differ, so a value that
         // came in as text stays that text.
-        const float now = raw->load();
         if ((float) child.getProperty ("value") != now)
             child.setProperty ("value", now, nullptr);
-    }
+    });
 
     for (auto* p : getParameters())
     {
