@@ -1342,9 +1342,8 @@ TEST_F (Vst3Host, EditorOpenOrNotWhileAHostThreadFuzzesEveryParameterThenTheInst
 #else
     constexpr int kRounds = 8;
 #endif
+    // Without an X display only the rounds without the window run.
     zelk::test::HostWindow hostWindow (1200, 1000);
-    if (! hostWindow.isOpen())
-        GTEST_SKIP() << "no X display";
 
     for (int round = 0; round < kRounds; ++round)
     {
@@ -1365,7 +1364,7 @@ TEST_F (Vst3Host, EditorOpenOrNotWhileAHostThreadFuzzesEveryParameterThenTheInst
         ASSERT_EQ ((int) ids.size(), kNumHostParams + 1) << "ours and the program";
 
         // Every other round the window is open: the host's loop is then the plug-in's.
-        const bool windowOpen = round % 2 == 0;
+        const bool windowOpen = hostWindow.isOpen() && round % 2 == 0;
         HostFrame frame;
         IPlugView* view = nullptr;
         if (windowOpen)
