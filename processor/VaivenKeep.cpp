@@ -77,7 +77,7 @@ void blendKeptValues (const KeepBlendInput& in, float* out)
 bool ZelkTornavelProcessor::keepVaivenBlend()
 {
     using namespace zelk::tornavel;
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     if (! isOn (rawValues[idx::vaivenOn]->load()))
         return false;
 
