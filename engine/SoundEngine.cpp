@@ -552,7 +552,11 @@ void SoundEngine::voicePass (Signals& signals, const float* values, int offset, 
     for (int i = 0; i < n; ++i)
     {
         const int j = offset + i;
-        clockStage (j, values);
+        if (j > signals.clockSteadyUntil)
+        {
+            clockStage (j, values);
+            signals.clockSteadyUntil = state.sequencer.steadyUntil (j, state.block.samples - 1, values);
+        }
         strikeClockStage (values);
 
         SampleFrame frame;

@@ -168,6 +168,8 @@ private:
         float wet[kSubBlock][2];    // the processed signal
         float chop[kSubBlock];      // STRIKE gate of each sample
 
+        int clockSteadyUntil = -1;  // the step clock changes nothing through this sample
+
         float inputPeak = 0.0f;
         float processedPeak = 0.0f;
         float sparksPeak = 0.0f;
