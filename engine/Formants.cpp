@@ -100,5 +100,14 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
         bands.gain[i] = gain[i];
         bands.h[i] = svfDenominator (bands.g[i], bands.k[i]);
     }
+
+    const auto lanes = [] (const float (&perBand)[kNumFormants], Float4 (&laned)[2]) {
+        laned[0] = makeFloat4 (perBand[0], perBand[0], perBand[1], perBand[1]);
+        laned[1] = makeFloat4 (perBand[2], perBand[2], 0.0f, 0.0f);
+    };
+    lanes (bands.g, bands.laneG);
+    lanes (bands.k, bands.laneK);
+    lanes (bands.h, bands.laneH);
+    lanes (bands.gain, bands.laneGain);
 }
 } // namespace zelk::tornavel

@@ -3,8 +3,11 @@
 #include "engine/FilterStage.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace zelk::tornavel
 {
@@ -38,6 +41,10 @@ struct FormantBands
                                        std::numeric_limits<float>::quiet_NaN(),
                                        std::numeric_limits<float>::quiet_NaN() };
     float piOverRateInput = 0.0f;
+
+    // The same in the lanes of VoiceMemories' formant memories: band 1 twice, band 2 twice;
+    // band 3 twice and two lanes of 0.
+    Float4 laneG[2] {}, laneK[2] {}, laneH[2] {}, laneGain[2] {};
 };
 
 // What the filters need to know about the sample rate, worked out once per sub-block.
@@ -56,16 +63,30 @@ inline void glideTowards (float& now, float target, float coefficient) noexcept
     now += (target - now) * coefficient;
 }
 
-// One smoothing step of a voice's three formant bands (pitch, level, sharpness).
-template <typename VoiceTargets>
-inline void glideFormants (VoiceTargets& now, const VoiceTargets& target, float coefficient) noexcept
+// One smoothing step of a whole voice (KnifeVoice, GlassVoice: plain floats, cutoff and
+// resonance first): those two with `glide`, every other field with `shape`, four fields at a
+// time. True when any field moved.
+template <typename Voice>
+inline bool glideVoice (Voice& now, const Voice& target, float glide, float shape) noexcept
 {
-    for (int i = 0; i < kNumFormants; ++i)
+    static_assert (sizeof (Voice) % sizeof (float) == 0 && std::is_trivially_copyable_v<Voice>);
+    constexpr std::size_t fields = sizeof (Voice) / sizeof (float);
+    constexpr std::size_t padded = (fields + 3) / 4 * 4;
+    float n[padded] {}, t[padded] {};
+    std::memcpy (n, &now, sizeof (Voice));
+    std::memcpy (t, &target, sizeof (Voice));
+
+    Mask4 moved {};
+    for (std::size_t i = 0; i < padded; i += 4)
     {
-        glideTowards (now.formantPitch[i], target.formantPitch[i], coefficient);
-        glideTowards (now.formantGain[i], target.formantGain[i], coefficient);
-        glideTowards (now.formantQ[i], target.formantQ[i], coefficient);
+        const Float4 coefficient = i == 0 ? makeFloat4 (glide, glide, shape, shape) : splat4 (shape);
+        const Float4 before = load4 (n + i);
+        const Float4 after = before + (load4 (t + i) - before) * coefficient;
+        moved = moved | bitsDiffer4 (before, after);
+        store4 (n + i, after);
     }
+    std::memcpy (&now, n, sizeof (Voice));
+    return anyLane (moved);
 }
 
 // g = tan (pi f / rate) of a voice's cutoff, taken again only when the cutoff (with its push)
@@ -88,21 +109,34 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
                          float pitchPush, const RateInfo& rate) noexcept;
 
-// Sum over the bands of band output x level x k: the vowel laid on top of the filter.
-inline float formantTick (float (&memories)[kNumFormants][2], const FormantBands& b, float x) noexcept
+// The three bands on both channels' input (x: left, right, left, right) in the lanes of
+// VoiceMemories: returns, in lanes 0 and 1, the sum over the bands of band output x level x k
+// per channel, the vowel laid on top of the filter. The memories of the channels a call does
+// not run stand still.
+template <VoiceLanes Lanes>
+inline Float4 formantTicks (VoiceMemories& m, const FormantBands& b, Float4 x) noexcept
 {
-    float sum = 0.0f;
-    for (int i = 0; i < kNumFormants; ++i)
+    Float4 terms[2];
+    for (int half = 0; half < 2; ++half)
     {
-        const auto out = svfTick (memories[i][0], memories[i][1], b.g[i], b.k[i], b.h[i], x);
-        sum += out.band * b.gain[i] * b.k[i];
+        const Float4 p = m.formantP[half], q = m.formantQ[half];
+        const Float4 band = ((x - q) * b.laneG[half] + p) * b.laneH[half];
+        const Float4 low = b.laneG[half] * band + q;
+        m.formantP[half] = keepLanes<Lanes> (band + band - p, p);
+        m.formantQ[half] = keepLanes<Lanes> (low + low - q, q);
+        terms[half] = band * b.laneGain[half] * b.laneK[half];
     }
-    return sum;
+    // Band by band, as a running sum from 0 would add them.
+    return ((splat4 (0.0f) + terms[0]) + highHalves (terms[0], terms[0])) + terms[1];
 }
 
-inline void clearFormants (float (&memories)[kNumFormants][2]) noexcept
+template <VoiceLanes Lanes>
+inline void clearFormants (VoiceMemories& m) noexcept
 {
-    for (auto& band : memories)
-        band[0] = band[1] = 0.0f;
+    for (int half = 0; half < 2; ++half)
+    {
+        m.formantP[half] = keepLanes<Lanes> (splat4 (0.0f), m.formantP[half]);
+        m.formantQ[half] = keepLanes<Lanes> (splat4 (0.0f), m.formantQ[half]);
+    }
 }
 } // namespace zelk::tornavel

@@ -47,17 +47,7 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const GlassVoice before = now;
-    const float glideCoefficient = settings.glideCoefficient;
-    const float shapeCoefficient = settings.shapeCoefficient;
-
-    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
-    glideTowards (now.resonance, target.resonance, glideCoefficient);
-    glideTowards (now.lowMix, target.lowMix, shapeCoefficient);
-    glideTowards (now.bandMix, target.bandMix, shapeCoefficient);
-    glideTowards (now.highMix, target.highMix, shapeCoefficient);
-    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
-    glideFormants (now, target, shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideCoefficient, settings.shapeCoefficient);
 
     const auto& rate = settings.rate;
     updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, rate);
@@ -98,7 +88,21 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
     if (c.formantOn)
         updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
 
-    c.atRest = sameVoice (before, now);
+    // The kernel's lanes: 12 dB runs its one stage with stage 2's damping and band gain.
+    const bool oneStage = c.stages == 1;
+    const float firstK = oneStage ? c.k2 : c.k1;
+    const float firstH = oneStage ? c.h2 : c.h1;
+    const float firstBandGain = oneStage ? c.bandGain2 : c.bandGain1;
+    c.laneG = splat4 (c.g);
+    c.laneK = makeFloat4 (firstK, firstK, c.k2, c.k2);
+    c.laneH = makeFloat4 (firstH, firstH, c.h2, c.h2);
+    c.laneBandGain = makeFloat4 (firstBandGain, firstBandGain, c.bandGain2, c.bandGain2);
+    c.laneHighMix = splat4 (c.highMix);
+    c.laneLowMix = splat4 (c.lowMix);
+    c.laneLimit = splat4 (c.stateLimit);
+    c.laneLimitInverse = splat4 (1.0f / c.stateLimit);
+
+    c.atRest = ! moved;
     if (c.atRest)
     {
         c.restNow = now;

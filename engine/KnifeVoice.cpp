@@ -55,16 +55,7 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
         && sameVoice (target, c.restTarget) && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const KnifeVoice before = now;
-    const float glideCoefficient = settings.glideCoefficient;
-    const float shapeCoefficient = settings.shapeCoefficient;
-
-    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
-    glideTowards (now.resonance, target.resonance, glideCoefficient);
-    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
-    for (int i = 0; i < kNumKnifeShapes; ++i)
-        glideTowards (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
-    glideFormants (now, target, shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideCoefficient, settings.shapeCoefficient);
 
     const auto& rate = settings.rate;
     updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
@@ -113,9 +104,25 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (c.formantOn)
         updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
 
+    // The kernel's lanes: stage 1 of both channels, then HARD's stage 2 or the whistle.
+    const bool hard = c.stages == 2;
+    const float secondK = hard ? c.k : c.whistleK;
+    const float secondH = hard ? c.h : c.whistleH;
+    const float secondLimit = hard ? kKnifeMemoryLimit : kWhistleMemoryLimit;
+    c.laneG = splat4 (c.g);
+    c.laneK = makeFloat4 (c.k, c.k, secondK, secondK);
+    c.laneH = makeFloat4 (c.h, c.h, secondH, secondH);
+    c.laneHighMix = splat4 (c.highMix);
+    c.laneLowMix = splat4 (c.lowMix);
+    c.laneBandMix = splat4 (c.bandMix);
+    c.laneWhistleLevel = splat4 (c.whistleLevel);
+    c.laneFormantScale = splat4 (c.formantWeight * c.formantScale);
+    c.laneLimit = makeFloat4 (kKnifeMemoryLimit, kKnifeMemoryLimit, secondLimit, secondLimit);
+    c.laneLimitInverse = makeFloat4 (1.0f / kKnifeMemoryLimit, 1.0f / kKnifeMemoryLimit, 1.0f / secondLimit, 1.0f / secondLimit);
+
     // The glide no longer moves the voice (float smoothing comes to rest within an ulp or so
     // of its target): the next samples may reuse all of this.
-    c.atRest = sameVoice (before, now);
+    c.atRest = ! moved;
     if (c.atRest)
     {
         c.restNow = now;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace zelk::tornavel
 {
@@ -242,10 +243,10 @@ void SoundEngine::strikeClockStage (const float* values) noexcept
 }
 
 // KNIFE and GLASS cross over in about 6 ms when ENGINE changes.
-void SoundEngine::glideEngineBlend (const float* values) noexcept
+void SoundEngine::glideEngineBlend (const float*) noexcept
 {
     auto& s = state;
-    const float target = glassTargetOf (values);
+    const float target = s.block.glassChosen ? 1.0f : 0.0f;
     s.engineBlend += (target - s.engineBlend) * s.block.smoothing.blend;
     if (std::abs (target - s.engineBlend) < kBlendSnap)
         s.engineBlend = target;
@@ -356,6 +357,14 @@ void SoundEngine::setVoiceTargets (const float* values, int voice, const std::in
     // The FINE STONE voice plays FINE OFFSET octaves away from voice 1.
     const float offset = voice == 1 ? values[idx::fineOffset] : 0.0f;
     stepTargets (values, positions, offset, s.sequencer.jitterOctaves(), s.knifeTarget[voice], s.glassTarget[voice]);
+    voiceTargetsMoved (voice);
+}
+
+void SoundEngine::voiceTargetsMoved (int voice) noexcept
+{
+    auto& s = state;
+    s.knifeSteady[voice] = s.glassSteady[voice] = false;
+    s.knifeOnTargets[voice] = s.glassOnTargets[voice] = false;
 }
 
 void SoundEngine::snapVoices() noexcept
@@ -364,15 +373,16 @@ void SoundEngine::snapVoices() noexcept
     {
         state.knifeNow[voice] = state.knifeTarget[voice];
         state.glassNow[voice] = state.glassTarget[voice];
+        voiceTargetsMoved (voice);
     }
 }
 
 void SoundEngine::clearVoiceMemories() noexcept
 {
-    for (auto& memory : state.knifeStates)
-        memory = FilterState {};
-    for (auto& memory : state.glassStates)
-        memory = FilterState {};
+    for (auto& memory : state.knifeMemories)
+        memory = VoiceMemories {};
+    for (auto& memory : state.glassMemories)
+        memory = VoiceMemories {};
     state.knifeSilent = state.glassSilent = true;
 }
 
@@ -385,17 +395,19 @@ bool filterStateFinite (const FilterState& m) noexcept
 }
 } // namespace
 
-// Each of the eight filter instances is cleared on its own when it went non-finite.
+// Each of the eight filter instances (a voice on a channel) is cleared on its own when it went
+// non-finite.
 bool SoundEngine::recoverVoiceMemories() noexcept
 {
     bool allFinite = true;
-    for (auto* bank : { state.knifeStates, state.glassStates })
-        for (int i = 0; i < 4; ++i)
-            if (! filterStateFinite (bank[i]))
-            {
-                bank[i] = FilterState {};
-                allFinite = false;
-            }
+    for (auto* bank : { state.knifeMemories, state.glassMemories })
+        for (int voice = 0; voice < 2; ++voice)
+            for (int channel = 0; channel < 2; ++channel)
+                if (! filterStateFinite (bank[voice].instance (channel)))
+                {
+                    bank[voice].setInstance (channel, FilterState {});
+                    allFinite = false;
+                }
     return allFinite;
 }
 
@@ -414,7 +426,8 @@ void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 }
 
 // KNIFE while it sounds at all, GLASS likewise; a path at rest stands on its targets, so it
-// comes back from where the steps are.
+// comes back from where the steps are. A voice whose coefficients came to rest keeps them while
+// the pushes stand (see knifeSteady).
 void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
@@ -427,8 +440,14 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
         const float push = kKnifeFollowOctaves * frame.followPush + s.kickOctaves;
         for (int v = 0; v < voices; ++v)
         {
-            const float hz = smoothKnifeVoice (s.knifeNow[v], s.knifeTarget[v], b.knife, push, s.kickResonance,
-                                               s.knifeCoefficients[v]);
+            auto& c = s.knifeCoefficients[v];
+            float hz = c.cutoffHz;
+            if (! (s.knifeSteady[v] && push == c.restCutoffPush && s.kickResonance == c.restResonancePush))
+            {
+                hz = smoothKnifeVoice (s.knifeNow[v], s.knifeTarget[v], b.knife, push, s.kickResonance, c);
+                s.knifeSteady[v] = c.atRest;
+                s.knifeOnTargets[v] = false;
+            }
             if (v == 0)
                 frame.knifeCutoffHz = hz;
         }
@@ -436,7 +455,12 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
     else
     {
         for (int v = 0; v < voices; ++v)
-            s.knifeNow[v] = s.knifeTarget[v];
+            if (! s.knifeOnTargets[v])
+            {
+                s.knifeNow[v] = s.knifeTarget[v];
+                s.knifeOnTargets[v] = true;
+                s.knifeSteady[v] = false;
+            }
     }
 
     frame.glassCutoffHz = 0.0f;
@@ -445,7 +469,14 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
         const float push = kGlassFollowOctaves * frame.followPush + kGlassKickOctaves * b.strike.kick * frame.kickEnvelope;
         for (int v = 0; v < voices; ++v)
         {
-            const float hz = smoothGlassVoice (s.glassNow[v], s.glassTarget[v], b.glass, push, s.glassCoefficients[v]);
+            auto& c = s.glassCoefficients[v];
+            float hz = c.cutoffHz;
+            if (! (s.glassSteady[v] && push == c.restCutoffPush))
+            {
+                hz = smoothGlassVoice (s.glassNow[v], s.glassTarget[v], b.glass, push, c);
+                s.glassSteady[v] = c.atRest;
+                s.glassOnTargets[v] = false;
+            }
             if (v == 0)
                 frame.glassCutoffHz = hz;
         }
@@ -453,7 +484,12 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
     else
     {
         for (int v = 0; v < voices; ++v)
-            s.glassNow[v] = s.glassTarget[v];
+            if (! s.glassOnTargets[v])
+            {
+                s.glassNow[v] = s.glassTarget[v];
+                s.glassOnTargets[v] = true;
+                s.glassSteady[v] = false;
+            }
     }
 }
 
@@ -466,25 +502,49 @@ void SoundEngine::sparksBand (SampleFrame& frame) noexcept
     b.sparksBandFilter = butterworthAt (sparksBandHz (cutoff, b.rate), b.rate.sampleRate);
 }
 
-// SPIN heats the high band, for each character that sounds.
+// SPIN heats the high band, for each character that sounds: both characters' curves on both
+// channels in one vector step.
 void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
 {
     const auto& s = state;
     const auto& sparks = s.block.sparks;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        frame.knifeIn[ch] = high[ch];
-        frame.glassIn[ch] = high[ch];
-    }
+    const Float4 both = makeFloat4 (high[0], high[1], high[0], high[1]);
+    frame.knifeIn = both;
+    frame.glassIn = both;
     if (sparks.spin > 0.0f)
-        for (int ch = 0; ch < s.block.channels; ++ch)
-        {
-            if (s.engineBlend < 1.0f)
-                frame.knifeIn[ch] = spinKnife (sparks, high[ch]);
-            if (s.engineBlend > 0.0f)
-                frame.glassIn[ch] = spinGlass (sparks, high[ch]);
-        }
+    {
+        const Float4 heated = fastTanh4 (makeFloat4 (sparks.knifeDrive, sparks.knifeDrive, sparks.glassHeat, sparks.glassHeat) * both
+                                         + makeFloat4 (sparks.knifeBias, sparks.knifeBias, -0.0f, -0.0f)); // x + -0 is x
+        if (s.engineBlend < 1.0f)
+            frame.knifeIn = lowHalfTwice ((heated - splat4 (sparks.knifeBiasTanh)) * splat4 (sparks.knifeNorm));
+        if (s.engineBlend > 0.0f)
+            frame.glassIn = lowHalfTwice (highHalves (heated, heated) * splat4 (sparks.glassNorm));
+    }
 }
+
+namespace
+{
+// A voice's kernel on the channels `lanes` names.
+template <typename Kernel>
+Float4 onLanes (VoiceLanes lanes, Kernel kernel) noexcept
+{
+    if (lanes == VoiceLanes::both)
+        return kernel (std::integral_constant<VoiceLanes, VoiceLanes::both> {});
+    if (lanes == VoiceLanes::left)
+        return kernel (std::integral_constant<VoiceLanes, VoiceLanes::left> {});
+    return kernel (std::integral_constant<VoiceLanes, VoiceLanes::right> {});
+}
+
+Float4 knifeVoiceTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x, VoiceLanes lanes) noexcept
+{
+    return onLanes (lanes, [&] (auto which) { return knifeTick<decltype (which)::value> (m, c, x); });
+}
+
+Float4 glassVoiceTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x, VoiceLanes lanes) noexcept
+{
+    return onLanes (lanes, [&] (auto which) { return glassTick<decltype (which)::value> (m, c, x); });
+}
+} // namespace
 
 void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 {
@@ -495,30 +555,20 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 
     float knife[2] {};
     if (blend < 1.0f)
-        runFineStone (b.fine, s.knifeStates, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
-                      channels, [] (FilterState* const* m, const KnifeCoefficients& c, const float* x, float* y, int count) {
-                          if (count == 2)
-                              knifeFilterTicks<2> (m, c, x, y);
-                          else
-                              knifeFilterTicks<1> (m, c, x, y);
-                      });
+        runFineStone (b.fine, s.knifeMemories, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
+                      channels, knifeVoiceTick);
     else if (! s.knifeSilent)
-        for (auto& memory : s.knifeStates)
-            memory = FilterState {};
+        for (auto& memory : s.knifeMemories)
+            memory = VoiceMemories {};
     s.knifeSilent = blend >= 1.0f;
 
     float glass[2] {};
     if (blend > 0.0f)
-        runFineStone (b.fine, s.glassStates, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
-                      channels, [] (FilterState* const* m, const GlassCoefficients& c, const float* x, float* y, int count) {
-                          if (count == 2)
-                              glassFilterTicks<2> (m, c, x, y);
-                          else
-                              glassFilterTicks<1> (m, c, x, y);
-                      });
+        runFineStone (b.fine, s.glassMemories, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
+                      channels, glassVoiceTick);
     else if (! s.glassSilent)
-        for (auto& memory : s.glassStates)
-            memory = FilterState {};
+        for (auto& memory : s.glassMemories)
+            memory = VoiceMemories {};
     s.glassSilent = blend <= 0.0f;
 
     for (int ch = 0; ch < channels; ++ch)

@@ -109,10 +109,10 @@ private:
     {
         double sampleRate = 48000.0;
 
-        // KNIFE and GLASS voices. Memories: voice 1 left, voice 1 right, voice 2 left, voice 2
-        // right. Voice 2 is the FINE STONE voice.
-        FilterState knifeStates[4];
-        FilterState glassStates[4];
+        // KNIFE and GLASS voices. Memories of voice 1 and of voice 2, each on both channels.
+        // Voice 2 is the FINE STONE voice.
+        VoiceMemories knifeMemories[2];
+        VoiceMemories glassMemories[2];
         KnifeVoice knifeNow[2];     // smoothed
         KnifeVoice knifeTarget[2];  // of the current step
         GlassVoice glassNow[2];
@@ -124,6 +124,14 @@ private:
 
         bool knifeSilent = true;    // the KNIFE memories are all 0 (cleared, and not run since)
         bool glassSilent = true;    // likewise GLASS
+
+        // A voice whose last smoothing came to rest while nothing but the pushes can have
+        // moved since (its targets, settings and smoothed values stand): its coefficients stand
+        // while the pushes do. Cleared wherever the targets, settings or smoothed values change.
+        bool knifeSteady[2] {}, glassSteady[2] {};
+        // The smoothed values of a path at rest stand on their targets (set when they were
+        // copied there, cleared when the targets or the values move).
+        bool knifeOnTargets[2] {}, glassOnTargets[2] {};
 
         float engineBlend = 0.0f;   // 0 = KNIFE only, 1 = GLASS only
         bool snapPending = true;    // the next render jumps every smoothed value to its target
@@ -182,8 +190,8 @@ private:
         float input[2] {};          // as read
         float followPush = 0.0f;    // FOLLOW push, scaled per character by the voices
         float kickEnvelope = 0.0f;  // STRIKE kick envelope
-        float knifeIn[2] {};        // high band after the KNIFE SPIN drive
-        float glassIn[2] {};        // high band after the GLASS heat
+        Float4 knifeIn {};          // high band after the KNIFE SPIN drive: left, right, left, right
+        Float4 glassIn {};          // high band after the GLASS heat, likewise
         float wet[2] {};            // the processed signal
         float knifeCutoffHz = 0.0f; // voice 1 cutoffs of this sample (0 when the path rests)
         float glassCutoffHz = 0.0f;
@@ -208,6 +216,7 @@ private:
     void followStage (SampleFrame& frame, const float* values) noexcept;         // FOLLOW envelope and its cutoff push
     void strikeStage (SampleFrame& frame, const float* values) noexcept;         // STRIKE gate and kick
     void voiceCoefficients (SampleFrame& frame, const float* values) noexcept;   // smoothed KNIFE and GLASS coefficients of both voices
+    void voiceTargetsMoved (int voice) noexcept;                                 // a voice's targets were written
     void sparksBand (SampleFrame& frame) noexcept;                               // SPARKS band frequency, first sample of a sub-block
     void spinStage (SampleFrame& frame, const float (&high)[2]) noexcept;        // SPIN drive of the high band
     void filterPaths (SampleFrame& frame, const float* values) noexcept;         // KNIFE and GLASS paths through FINE STONE, blended

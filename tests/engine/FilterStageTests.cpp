@@ -100,21 +100,38 @@ TEST (FilterStage, StereoKernelsMatchOneChannelAtATime)
             GlassCoefficients gc;
             smoothGlassVoice (glass, glass, makeGlassSettings (rate, (float) stone, 1, 1), 0.0f, gc);
 
-            FilterState one[2], both[2], glassOne[2], glassBoth[2];
-            FilterState* const pair[2] = { &both[0], &both[1] };
-            FilterState* const glassPair[2] = { &glassBoth[0], &glassBoth[1] };
+            FilterState one[2], glassOne[2];
+            VoiceMemories both, glassBoth;
             for (int n = 0; n < 2400; ++n)
             {
                 const float x[2] = { noise (random), noise (random) };
-                float y[2], gy[2];
-                knifeFilterTicks<2> (pair, kc, x, y);
-                glassFilterTicks<2> (glassPair, gc, x, gy);
+                const Float4 lanes = makeFloat4 (x[0], x[1], x[0], x[1]);
+                const Float4 y = knifeTick<VoiceLanes::both> (both, kc, lanes);
+                const Float4 gy = glassTick<VoiceLanes::both> (glassBoth, gc, lanes);
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     ASSERT_EQ (y[ch], knifeFilterTick (one[ch], kc, x[ch])) << stone << " " << shape;
                     ASSERT_EQ (gy[ch], glassFilterTick (glassOne[ch], gc, x[ch])) << stone << " " << shape;
                 }
             }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto knifeMemory = both.instance (ch), glassMemory = glassBoth.instance (ch);
+                EXPECT_EQ (std::memcmp (&knifeMemory, &one[ch], sizeof (FilterState)), 0);
+                EXPECT_EQ (std::memcmp (&glassMemory, &glassOne[ch], sizeof (FilterState)), 0);
+            }
+
+            // A call on one channel leaves the other one's memories where they stand.
+            const Float4 ones = splat4 (1.0f);
+            const auto leftBefore = both.instance (0), rightBefore = both.instance (1);
+            knifeTick<VoiceLanes::right> (both, kc, ones);
+            const auto leftAfter = both.instance (0), rightMoved = both.instance (1);
+            EXPECT_EQ (std::memcmp (&leftAfter, &leftBefore, sizeof (FilterState)), 0);
+            EXPECT_NE (std::memcmp (&rightMoved, &rightBefore, sizeof (FilterState)), 0);
+            knifeTick<VoiceLanes::left> (both, kc, ones);
+            const auto leftMoved = both.instance (0), rightAfter = both.instance (1);
+            EXPECT_NE (std::memcmp (&leftMoved, &leftAfter, sizeof (FilterState)), 0);
+            EXPECT_EQ (std::memcmp (&rightAfter, &rightMoved, sizeof (FilterState)), 0) << stone << " " << shape;
         }
 }
 
