@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -152,14 +153,37 @@ inline void store4 (float* to, Float4 v) noexcept
     std::memcpy (to, &v, sizeof (v));
 }
 
-// std::max (x, lo) and std::min (x, hi) lane by lane, with their handling of a NaN (it stays).
+// std::max (x, lo) and std::min (x, hi) lane by lane, with their handling of a NaN (it stays):
+// (x < lo ? lo : x) and (hi < x ? hi : x), which the processor's max and min give with the
+// bound first.
 inline Float4 atLeast4 (Float4 x, Float4 lo) noexcept
 {
+   #if defined(__SSE__)
+    return __builtin_ia32_maxps (lo, x);
+   #else
     return select4 (less4 (x, lo), lo, x);
+   #endif
 }
 
 inline Float4 atMost4 (Float4 x, Float4 hi) noexcept
 {
+   #if defined(__SSE__)
+    return __builtin_ia32_minps (hi, x);
+   #else
     return select4 (less4 (hi, x), hi, x);
+   #endif
+}
+
+// |x| lane by lane (the sign bit cleared, as std::abs does).
+inline Float4 abs4 (Float4 x) noexcept
+{
+   #if defined(__GNUC__)
+    return (Float4) ((Mask4) x & 0x7fffffff);
+   #else
+    Float4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = std::fabs (x.v[i]);
+    return r;
+   #endif
 }
 } // namespace zelk::tornavel

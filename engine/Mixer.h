@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -120,9 +122,41 @@ struct MixerOutput
     float processedPeak; // the processed signal before the mix, for the meter
 };
 
+// log2 of a positive float: the exponent plus a series in t = (m - 1) / (m + 1) for the
+// mantissa m taken into [sqrt 0.5, sqrt 2), within a few units in the last place.
+inline float log2Approx (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    float exponent = (float) ((bits >> 23) - 127);
+    bits = (bits & 0x007fffff) | 0x3f800000;
+    float m;
+    std::memcpy (&m, &bits, sizeof m);
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        exponent += 1.0f;
+    }
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 2.88539008f + t2 * (0.961796694f + t2 * (0.577078016f + t2 * (0.412198583f + t2 * 0.320598898f)));
+    return exponent + t * series;
+}
+
+// 2^y for y in [-1, 1]: the Taylor series of e^(y ln 2) to the ninth power, within a few units
+// in the last place.
+inline float exp2Near (float y) noexcept
+{
+    float p = 1.01780860e-07f;
+    for (float term : { 1.32154868e-06f, 1.52527338e-05f, 1.54035304e-04f, 1.33335581e-03f, 9.61812911e-03f,
+                        5.55041087e-02f, 2.40226507e-01f, 6.93147181e-01f })
+        p = term + y * p;
+    return 1.0f + y * p;
+}
+
 // PRESS's detectors on the processed `w` of one sample, and the gain they ask for: fast
-// against slow level, never more than 6 dB either way. They depend on nothing else of the
-// mixer, so a run of samples may be detected ahead of the rest.
+// against slow level to the power 0.8 x PRESS, never more than 6 dB either way. They depend on
+// nothing else of the mixer, so a run of samples may be detected ahead of the rest.
 template <int Channels>
 inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
 {
@@ -133,29 +167,60 @@ inline float pressTargetTick (MixerState& st, const MixerSettings& s, const floa
     float target = 1.0f;
     if (s.press > 0.0f && st.pressSlow > 0.0001f)
     {
-        target = std::exp2 (s.pressExponent * std::log2 ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f)));
+        // The power within the 6 dB it may reach, so the exponent stays within +-1.
+        float exponent = s.pressExponent * log2Approx ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f));
+        exponent = exponent < -1.0f ? -1.0f : (exponent > 1.0f ? 1.0f : exponent);
+        target = exp2Near (exponent);
         target = target < 0.5f ? 0.5f : (target > 2.0f ? 2.0f : target);
     }
     return target;
 }
 
-// The rest of the mixer after SPARKS and CRUSH: processed `w` and the KEEP `low` band per
-// channel, `dry` the input as read, chop the STRIKE gate, pressTarget from pressTargetTick for
-// the same sample, on 1 or 2 channels.
+// The mixer's memories that run per channel, in lanes (left, right, two lanes unused), for a
+// run of samples: taken from a MixerState and put back into it.
+struct MixerChannelLanes
+{
+    Float4 dcIn, dcOut, lowCutP, lowCutQ, highCutP, highCutQ;
+
+    explicit MixerChannelLanes (const MixerState& st) noexcept
+        : dcIn (makeFloat4 (st.dcIn[0], st.dcIn[1], 0.0f, 0.0f)),
+          dcOut (makeFloat4 (st.dcOut[0], st.dcOut[1], 0.0f, 0.0f)),
+          lowCutP (makeFloat4 (st.lowCutState[0][0], st.lowCutState[1][0], 0.0f, 0.0f)),
+          lowCutQ (makeFloat4 (st.lowCutState[0][1], st.lowCutState[1][1], 0.0f, 0.0f)),
+          highCutP (makeFloat4 (st.highCutState[0][0], st.highCutState[1][0], 0.0f, 0.0f)),
+          highCutQ (makeFloat4 (st.highCutState[0][1], st.highCutState[1][1], 0.0f, 0.0f))
+    {
+    }
+
+    // Back into the memories of the first `channels` channels.
+    void store (MixerState& st, int channels) const noexcept
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            st.dcIn[ch] = dcIn[ch];
+            st.dcOut[ch] = dcOut[ch];
+            st.lowCutState[ch][0] = lowCutP[ch];
+            st.lowCutState[ch][1] = lowCutQ[ch];
+            st.highCutState[ch][0] = highCutP[ch];
+            st.highCutState[ch][1] = highCutQ[ch];
+        }
+    }
+};
+
+// The rest of the mixer after SPARKS and CRUSH, both channels in lanes: processed `w` and the
+// KEEP `low` band, `dry` the input as read (left, right in lanes 0 and 1; a mono buffer uses
+// lane 0), chop the STRIKE gate, pressTarget from pressTargetTick for the same sample.
 template <int Channels>
-inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
-                              const float* dry, float chop, float pressTarget) noexcept
+inline MixerOutput mixerTick (MixerState& st, MixerChannelLanes& lanes, const MixerSettings& s, Float4 w, Float4 low,
+                              Float4 dry, float chop, float pressTarget) noexcept
 {
     static_assert (Channels == 1 || Channels == 2);
-    constexpr int channels = Channels;
     constexpr int last = Channels - 1;
 
     st.pressGain += (pressTarget - st.pressGain) * s.pressGain;
 
     // The low band comes back, unpressed.
-    float v[2] = { 0.0f, 0.0f };
-    for (int ch = 0; ch < channels; ++ch)
-        v[ch] = w[ch] * st.pressGain + low[ch];
+    Float4 v = w * splat4 (st.pressGain) + low;
 
     // MATCH: back to the input's loudness, at most 6 dB up.
     const float wetPower = (v[0] * v[0] + v[last] * v[last]) * 0.5f;
@@ -168,22 +233,20 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     }
     st.matchGain += (matchTarget - st.matchGain) * s.matchGain;
 
-    const float gain = st.matchGain * chop;
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float u = v[ch] * gain;
-        st.dcOut[ch] = st.dcOut[ch] * 0.9995f + (u - st.dcIn[ch]);
-        st.dcIn[ch] = u;
-        const float cut = butterworthTick (st.lowCutState[ch][0], st.lowCutState[ch][1], s.lowCut, st.dcOut[ch]).high;
-        v[ch] = butterworthTick (st.highCutState[ch][0], st.highCutState[ch][1], s.highCut, cut).low;
-    }
+    // DC blocker, LOW CUT, HIGH CUT.
+    const Float4 u = v * splat4 (st.matchGain * chop);
+    lanes.dcOut = lanes.dcOut * splat4 (0.9995f) + (u - lanes.dcIn);
+    lanes.dcIn = u;
+    const Float4 damping = splat4 (kButterworthDamping);
+    const Float4 cut = svfTick4 (lanes.lowCutP, lanes.lowCutQ, splat4 (s.lowCut.g), damping, splat4 (s.lowCut.h), lanes.dcOut).high;
+    v = svfTick4 (lanes.highCutP, lanes.highCutQ, splat4 (s.highCut.g), damping, splat4 (s.highCut.h), cut).low;
 
     if constexpr (Channels == 2)
     {
-        const float mid = (v[0] + v[1]) * 0.5f;
-        const float side = (v[0] - v[1]) * 0.5f * s.width;
-        v[0] = mid + side;
-        v[1] = mid - side;
+        // WIDTH: mid and side. The side of the right channel is that of the left one negated,
+        // exactly, so each lane takes mid plus its own side.
+        const Float4 swapped = makeFloat4 (v[1], v[0], v[3], v[2]);
+        v = (v + swapped) * splat4 (0.5f) + (v - swapped) * splat4 (0.5f) * splat4 (s.width);
     }
 
     MixerOutput result;
@@ -192,25 +255,32 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     st.wetGain += (s.wetTarget - st.wetGain) * s.mixGains;
     st.dryGain += (s.dryTarget - st.dryGain) * s.mixGains;
 
-    for (int ch = 0; ch < channels; ++ch)
+    const Float4 out = (splat4 (st.wetGain) * v + splat4 (st.dryGain) * dry) * splat4 (s.outGain);
+    for (int ch = 0; ch < Channels; ++ch)
     {
-        float out = (st.wetGain * v[ch] + st.dryGain * dry[ch]) * s.outGain;
         // Soft limit: above 1 the excess bends into a tanh, so nothing leaves beyond 2.
-        const float magnitude = std::abs (out);
+        float sample = out[ch];
+        const float magnitude = std::abs (sample);
         if (magnitude > 1.0f)
-            out = std::copysign (1.0f + std::tanh (magnitude - 1.0f), out);
-        result.out[ch] = out;
+            sample = std::copysign (1.0f + std::tanh (magnitude - 1.0f), sample);
+        result.out[ch] = sample;
     }
     result.out[1] = result.out[last];
     return result;
 }
 
-// One whole sample of the mixer, PRESS detectors included.
+// One whole sample of the mixer, PRESS detectors included, on `channels` (1 or 2) channels.
 inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
                               const float* dry, float chop, int channels) noexcept
 {
-    if (channels == 2)
-        return mixerTick<2> (st, s, w, low, dry, chop, pressTargetTick<2> (st, s, w));
-    return mixerTick<1> (st, s, w, low, dry, chop, pressTargetTick<1> (st, s, w));
+    MixerChannelLanes lanes (st);
+    const int last = channels - 1;
+    const Float4 wet = makeFloat4 (w[0], w[last], 0.0f, 0.0f);
+    const Float4 lowBand = makeFloat4 (low[0], low[last], 0.0f, 0.0f);
+    const Float4 input = makeFloat4 (dry[0], dry[last], 0.0f, 0.0f);
+    const auto out = channels == 2 ? mixerTick<2> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<2> (st, s, w))
+                                   : mixerTick<1> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<1> (st, s, w));
+    lanes.store (st, channels);
+    return out;
 }
 } // namespace zelk::tornavel

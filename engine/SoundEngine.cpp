@@ -637,17 +637,19 @@ void SoundEngine::outputPass (Signals& signals, float* const* channels, int offs
         outputPassOn<1> (signals, channels, offset, n);
 }
 
-// The state lives in locals for the pass, where nothing the output writes can alias it.
+// The state lives in locals for the pass, where nothing the output writes can alias it; what
+// runs per channel runs in the lanes of one vector.
 template <int Channels>
 void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int offset, int n) noexcept
 {
+    constexpr int last = Channels - 1;
     auto& s = state;
     const auto sparks = s.block.sparks;
     const auto band = s.block.sparksBandFilter;
     const auto settings = s.block.mixer;
     auto mixer = s.mixer;
-    float sparksMemories[2][6];
-    std::copy (&s.sparksFilter[0][0], &s.sparksFilter[0][0] + 12, &sparksMemories[0][0]);
+    MixerChannelLanes mixerLanes (mixer);
+    SparksLanes sparksLanes (s.sparksFilter);
     float crushHeld[2] { s.crushHeld[0], s.crushHeld[1] };
     float crushCounter = s.crushCounter;
 
@@ -659,12 +661,14 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
         float* wet = signals.wet[i];
 
         if (sparks.amount > 0.0f)
+        {
+            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, makeFloat4 (wet[0], wet[last], 0.0f, 0.0f));
             for (int ch = 0; ch < Channels; ++ch)
             {
-                const float harmonics = sparksTick (sparksMemories[ch], band, sparks.amount, wet[ch]);
-                wet[ch] += harmonics;
-                signals.sparksPeak = std::max (signals.sparksPeak, std::abs (harmonics));
+                wet[ch] += harmonics[ch];
+                signals.sparksPeak = std::max (signals.sparksPeak, std::abs (harmonics[ch]));
             }
+        }
 
         if (sparks.crush > 0.0f)
         {
@@ -683,15 +687,20 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
     for (int i = 0; i < n; ++i)
     {
         trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
-        const auto out = mixerTick<Channels> (mixer, settings, signals.wet[i], signals.low[i], signals.input[i],
-                                              signals.chop[i], pressTargets[i]);
+        const float* wet = signals.wet[i];
+        const float* low = signals.low[i];
+        const float* dry = signals.input[i];
+        const auto out = mixerTick<Channels> (mixer, mixerLanes, settings, makeFloat4 (wet[0], wet[last], 0.0f, 0.0f),
+                                              makeFloat4 (low[0], low[last], 0.0f, 0.0f),
+                                              makeFloat4 (dry[0], dry[last], 0.0f, 0.0f), signals.chop[i], pressTargets[i]);
         signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
         for (int ch = 0; ch < Channels; ++ch)
             channels[ch][offset + i] = out.out[ch];
     }
 
+    mixerLanes.store (mixer, Channels);
     s.mixer = mixer;
-    std::copy (&sparksMemories[0][0], &sparksMemories[0][0] + 12, &s.sparksFilter[0][0]);
+    sparksLanes.store (s.sparksFilter, Channels);
     s.crushHeld[0] = crushHeld[0];
     s.crushHeld[1] = crushHeld[1];
     s.crushCounter = crushCounter;

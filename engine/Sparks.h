@@ -3,7 +3,9 @@
 #include "engine/FilterStage.h"
 #include "engine/Formants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zelk::tornavel
 {
@@ -42,15 +44,57 @@ inline float spinGlass (const SparksSettings& s, float x) noexcept
 // min (ceiling, 12 kHz) (the ceiling wins at low sample rates, keeping it below Nyquist).
 float sparksBandHz (float cutoffHz, const RateInfo& rate) noexcept;
 
-// One channel of the exciter on w, with Butterworth stages at the band: returns the
-// harmonics to add (already scaled by 1.6 x amount).
+// The exciter's memories of both channels in lanes (left, right, two lanes unused): its three
+// stages' p and q, for a run of samples.
+struct SparksLanes
+{
+    Float4 p[3] {}, q[3] {};
+
+    SparksLanes() = default;
+
+    explicit SparksLanes (const float (&memories)[2][6]) noexcept
+    {
+        for (int stage = 0; stage < 3; ++stage)
+        {
+            p[stage] = makeFloat4 (memories[0][2 * stage], memories[1][2 * stage], 0.0f, 0.0f);
+            q[stage] = makeFloat4 (memories[0][2 * stage + 1], memories[1][2 * stage + 1], 0.0f, 0.0f);
+        }
+    }
+
+    // Back into the memories of the first `channels` channels.
+    void store (float (&memories)[2][6], int channels) const noexcept
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            for (int stage = 0; stage < 3; ++stage)
+            {
+                memories[ch][2 * stage] = p[stage][ch];
+                memories[ch][2 * stage + 1] = q[stage][ch];
+            }
+    }
+};
+
+// The exciter on w (left and right in lanes 0 and 1), with Butterworth stages at the band:
+// returns the harmonics to add (already scaled by 1.6 x amount).
+inline Float4 sparksTicks (SparksLanes& m, const ButterworthCoefficients& band, float amount, Float4 w) noexcept
+{
+    const Float4 g = splat4 (band.g), k = splat4 (kButterworthDamping), h = splat4 (band.h);
+    const Float4 first = svfTick4 (m.p[0], m.q[0], g, k, h, w).high;
+    const Float4 high = svfTick4 (m.p[1], m.q[1], g, k, h, first).high;
+    const Float4 harmonics = fastTanh4 (splat4 (3.0f) * high) * splat4 (0.6f) + abs4 (high) * splat4 (0.8f); // odd and even
+    const Float4 lifted = svfTick4 (m.p[2], m.q[2], g, k, h, harmonics).high;
+    return lifted * splat4 (1.6f) * splat4 (amount);
+}
+
+// The same on one channel's memories.
 inline float sparksTick (float (&memories)[6], const ButterworthCoefficients& band, float amount, float w) noexcept
 {
-    const auto first = butterworthTick (memories[0], memories[1], band, w);
-    const float h = butterworthTick (memories[2], memories[3], band, first.high).high;
-    const float e = fastTanh (3.0f * h) * 0.6f + std::abs (h) * 0.8f; // odd and even harmonics
-    const float lifted = butterworthTick (memories[4], memories[5], band, e).high;
-    return lifted * 1.6f * amount;
+    float both[2][6] {};
+    std::copy (std::begin (memories), std::end (memories), both[0]);
+    SparksLanes lanes (both);
+    const float harmonics = sparksTicks (lanes, band, amount, splat4 (w))[0];
+    lanes.store (both, 1);
+    std::copy (std::begin (both[0]), std::end (both[0]), memories);
+    return harmonics;
 }
 
 // CRUSH's clock, once per sample before the channels: true when this sample is taken.
