@@ -154,8 +154,7 @@ struct VoiceMemories
 {
     // Lanes: stage 1 left, stage 1 right, stage 2 left, stage 2 right.
     Float4 mainP {}, mainQ {};
-    // Lanes: band 1 left, band 1 right, band 2 left, band 2 right; then band 3 left, band 3
-    // right and two lanes that stay 0.
+    // Per channel (left, right), lanes: band 1, band 2, band 3, and one that stays 0.
     Float4 formantP[2] {}, formantQ[2] {};
 
     FilterState instance (int channel) const noexcept
@@ -167,8 +166,8 @@ struct VoiceMemories
         s.stage2[1] = mainQ[2 + channel];
         for (int band = 0; band < 3; ++band)
         {
-            s.formant[band][0] = formantP[band / 2][2 * (band % 2) + channel];
-            s.formant[band][1] = formantQ[band / 2][2 * (band % 2) + channel];
+            s.formant[band][0] = formantP[channel][band];
+            s.formant[band][1] = formantQ[channel][band];
         }
         return s;
     }
@@ -181,8 +180,8 @@ struct VoiceMemories
         mainQ[2 + channel] = s.stage2[1];
         for (int band = 0; band < 3; ++band)
         {
-            formantP[band / 2][2 * (band % 2) + channel] = s.formant[band][0];
-            formantQ[band / 2][2 * (band % 2) + channel] = s.formant[band][1];
+            formantP[channel][band] = s.formant[band][0];
+            formantQ[channel][band] = s.formant[band][1];
         }
     }
 };

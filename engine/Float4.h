@@ -58,6 +58,17 @@ inline Float4 highHalves (Float4 a, Float4 b) noexcept
     return __builtin_shuffle (a, b, Mask4 { 2, 3, 6, 7 });
 }
 
+// a0 b0 a1 b1, and a2 b2 a3 b3.
+inline Float4 interleaveLow4 (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask4 { 0, 4, 1, 5 });
+}
+
+inline Float4 interleaveHigh4 (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask4 { 2, 6, 3, 7 });
+}
+
 // Lanes 0 and 1 of a in lanes 0 and 1 and again in lanes 2 and 3.
 inline Float4 lowHalfTwice (Float4 a) noexcept
 {
@@ -132,6 +143,16 @@ inline Float4 highHalves (Float4 a, Float4 b) noexcept
 inline Float4 lowHalfTwice (Float4 a) noexcept
 {
     return makeFloat4 (a.v[0], a.v[1], a.v[0], a.v[1]);
+}
+
+inline Float4 interleaveLow4 (Float4 a, Float4 b) noexcept
+{
+    return makeFloat4 (a.v[0], b.v[0], a.v[1], b.v[1]);
+}
+
+inline Float4 interleaveHigh4 (Float4 a, Float4 b) noexcept
+{
+    return makeFloat4 (a.v[2], b.v[2], a.v[3], b.v[3]);
 }
 #endif
 

@@ -96,18 +96,14 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
             const float hz = clampFrequency (std::exp2 (input), 40.0f, rate.ceilingHz);
             bands.g[i] = std::tan (hz * rate.piOverRate);
         }
-        bands.k[i] = 1.0f / (q[i] > 0.5f ? q[i] : 0.5f);
-        bands.gain[i] = gain[i];
-        bands.h[i] = svfDenominator (bands.g[i], bands.k[i]);
     }
 
-    const auto lanes = [] (const float (&perBand)[kNumFormants], Float4 (&laned)[2]) {
-        laned[0] = makeFloat4 (perBand[0], perBand[0], perBand[1], perBand[1]);
-        laned[1] = makeFloat4 (perBand[2], perBand[2], 0.0f, 0.0f);
-    };
-    lanes (bands.g, bands.laneG);
-    lanes (bands.k, bands.laneK);
-    lanes (bands.h, bands.laneH);
-    lanes (bands.gain, bands.laneGain);
+    // k = 1 / max (Q, 0.5) (a Q that is not a number counts as 0.5), levels copied, the
+    // denominators: the three bands in one step.
+    const Float4 sharpness = makeFloat4 (q[0], q[1], q[2], 1.0f);
+    const Float4 half = splat4 (0.5f);
+    bands.k = splat4 (1.0f) / select4 (less4 (half, sharpness), sharpness, half);
+    bands.gain = makeFloat4 (gain[0], gain[1], gain[2], 0.0f);
+    bands.h = splat4 (1.0f) / (splat4 (1.0f) + bands.g * (bands.g + bands.k));
 }
 } // namespace zelk::tornavel

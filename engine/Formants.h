@@ -2,6 +2,7 @@
 
 #include "engine/FilterStage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,23 +29,20 @@ struct VowelFormants
 // row: 0..4 for A..U; kind: VOICE KIND (0 HUMAN, 1 METAL, 2 ALIEN, 3 GIANT), both clamped.
 VowelFormants vowelFormants (int32_t row, int32_t kind) noexcept;
 
-// Per-sample coefficients of the three bands, and the inputs they were last worked out from:
-// the tan of a band is taken again only when its pitch (with the push) has moved.
+// Per-sample coefficients of the three bands, one band a lane (the fourth lane stays 0), and
+// the inputs they were last worked out from: the tan of a band is taken again only when its
+// pitch (with the push) has moved.
 struct FormantBands
 {
-    float g[kNumFormants] = {};
-    float k[kNumFormants] = { 1.0f, 1.0f, 1.0f };
-    float gain[kNumFormants] = {};
-    float h[kNumFormants] = { 1.0f, 1.0f, 1.0f };
+    Float4 g {};
+    Float4 k = makeFloat4 (1.0f, 1.0f, 1.0f, 0.0f);
+    Float4 gain {};
+    Float4 h = makeFloat4 (1.0f, 1.0f, 1.0f, 0.0f);
 
     float pitchInput[kNumFormants] = { std::numeric_limits<float>::quiet_NaN(),
                                        std::numeric_limits<float>::quiet_NaN(),
                                        std::numeric_limits<float>::quiet_NaN() };
     float piOverRateInput = 0.0f;
-
-    // The same in the lanes of VoiceMemories' formant memories: band 1 twice, band 2 twice;
-    // band 3 twice and two lanes of 0.
-    Float4 laneG[2] {}, laneK[2] {}, laneH[2] {}, laneGain[2] {};
 };
 
 // What the filters need to know about the sample rate, worked out once per sub-block.
@@ -71,21 +69,29 @@ inline bool glideVoice (Voice& now, const Voice& target, float glide, float shap
 {
     static_assert (sizeof (Voice) % sizeof (float) == 0 && std::is_trivially_copyable_v<Voice>);
     constexpr std::size_t fields = sizeof (Voice) / sizeof (float);
-    constexpr std::size_t padded = (fields + 3) / 4 * 4;
-    float n[padded] {}, t[padded] {};
-    std::memcpy (n, &now, sizeof (Voice));
-    std::memcpy (t, &target, sizeof (Voice));
-
+    constexpr std::size_t steps = fields / 4;           // whole steps of four fields
+    constexpr std::size_t rest = fields - 4 * steps;    // fields in the last, short step
+    static_assert (steps >= 1);
+    auto* nowBytes = reinterpret_cast<unsigned char*> (&now);
+    const auto* targetBytes = reinterpret_cast<const unsigned char*> (&target);
     Mask4 moved {};
-    for (std::size_t i = 0; i < padded; i += 4)
-    {
-        const Float4 coefficient = i == 0 ? makeFloat4 (glide, glide, shape, shape) : splat4 (shape);
-        const Float4 before = load4 (n + i);
-        const Float4 after = before + (load4 (t + i) - before) * coefficient;
+
+    const auto step = [&] (std::size_t first, auto bytes, Float4 coefficient) {
+        // A short step's other lanes stay 0 and never move.
+        Float4 before {}, aim {};
+        std::memcpy (&before, nowBytes + first * sizeof (float), decltype (bytes)::value);
+        std::memcpy (&aim, targetBytes + first * sizeof (float), decltype (bytes)::value);
+        const Float4 after = before + (aim - before) * coefficient;
         moved = moved | bitsDiffer4 (before, after);
-        store4 (n + i, after);
-    }
-    std::memcpy (&now, n, sizeof (Voice));
+        std::memcpy (nowBytes + first * sizeof (float), &after, decltype (bytes)::value);
+    };
+
+    using Whole = std::integral_constant<std::size_t, sizeof (Float4)>;
+    step (0, Whole {}, makeFloat4 (glide, glide, shape, shape));
+    for (std::size_t i = 1; i < steps; ++i)
+        step (4 * i, Whole {}, splat4 (shape));
+    if constexpr (rest > 0)
+        step (4 * steps, std::integral_constant<std::size_t, rest * sizeof (float)> {}, splat4 (shape));
     return anyLane (moved);
 }
 
@@ -109,34 +115,40 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
                          float pitchPush, const RateInfo& rate) noexcept;
 
-// The three bands on both channels' input (x: left, right, left, right) in the lanes of
-// VoiceMemories: returns, in lanes 0 and 1, the sum over the bands of band output x level x k
-// per channel, the vowel laid on top of the filter. The memories of the channels a call does
-// not run stand still.
+// The three bands of the channels a call runs on their input (x: left, right, left, right):
+// returns, in lanes 0 and 1, the sum over the bands of band output x level x k per channel, the
+// vowel laid on top of the filter. The other channel's memories stand still.
 template <VoiceLanes Lanes>
 inline Float4 formantTicks (VoiceMemories& m, const FormantBands& b, Float4 x) noexcept
 {
-    Float4 terms[2];
-    for (int half = 0; half < 2; ++half)
+    Float4 terms[2] {};
+    for (int ch = 0; ch < 2; ++ch)
     {
-        const Float4 p = m.formantP[half], q = m.formantQ[half];
-        const Float4 band = ((x - q) * b.laneG[half] + p) * b.laneH[half];
-        const Float4 low = b.laneG[half] * band + q;
-        m.formantP[half] = keepLanes<Lanes> (band + band - p, p);
-        m.formantQ[half] = keepLanes<Lanes> (low + low - q, q);
-        terms[half] = band * b.laneGain[half] * b.laneK[half];
+        if ((Lanes == VoiceLanes::left && ch == 1) || (Lanes == VoiceLanes::right && ch == 0))
+            continue;
+        const Float4 input = splat4 (x[ch]);
+        const Float4 p = m.formantP[ch], q = m.formantQ[ch];
+        const Float4 band = ((input - q) * b.g + p) * b.h;
+        const Float4 low = b.g * band + q;
+        m.formantP[ch] = band + band - p;
+        m.formantQ[ch] = low + low - q;
+        terms[ch] = band * b.gain * b.k;
     }
-    // Band by band, as a running sum from 0 would add them.
-    return ((splat4 (0.0f) + terms[0]) + highHalves (terms[0], terms[0])) + terms[1];
+    // Band by band, as a running sum from 0 would add them: lanes 0 and 1 hold band 1 of each
+    // channel, then band 2, then band 3.
+    const Float4 first = interleaveLow4 (terms[0], terms[1]);
+    const Float4 third = interleaveHigh4 (terms[0], terms[1]);
+    return ((splat4 (0.0f) + first) + highHalves (first, first)) + third;
 }
 
 template <VoiceLanes Lanes>
 inline void clearFormants (VoiceMemories& m) noexcept
 {
-    for (int half = 0; half < 2; ++half)
+    for (int ch = 0; ch < 2; ++ch)
     {
-        m.formantP[half] = keepLanes<Lanes> (splat4 (0.0f), m.formantP[half]);
-        m.formantQ[half] = keepLanes<Lanes> (splat4 (0.0f), m.formantQ[half]);
+        if ((Lanes == VoiceLanes::left && ch == 1) || (Lanes == VoiceLanes::right && ch == 0))
+            continue;
+        m.formantP[ch] = m.formantQ[ch] = splat4 (0.0f);
     }
 }
 } // namespace zelk::tornavel

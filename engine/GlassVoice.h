@@ -109,15 +109,17 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
         const Float4 band = ((x - q) * c.laneG + p) * c.laneH;
         const Float4 low = c.laneG * band + q;
         const Float4 high = x - c.laneK * band - low;
-        Float4 newP = band + band - p;
-        Float4 newQ = low + low - q;
+        const Float4 newP = band + band - p;
+        const Float4 newQ = low + low - q;
         y = high * c.laneHighMix + low * c.laneLowMix + band * c.laneBandGain;
 
         if (c.stages == 1)
         {
+            // 12 dB: only stage 1 runs, and its four memories take one limit step; stage 2 is 0.
             const Float4 zero = splat4 (0.0f);
-            newP = lowHalves (newP, zero);
-            newQ = lowHalves (newQ, zero);
+            const Float4 limited = softLimit4 (lowHalves (newP, newQ), c.laneLimit, c.laneLimitInverse);
+            m.mainP = keepLanes<Lanes> (lowHalves (limited, zero), p);
+            m.mainQ = keepLanes<Lanes> (highHalves (limited, zero), q);
         }
         else
         {
@@ -129,16 +131,16 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
             const Float4 band2 = ((y1 - q) * c.laneG + p) * c.laneH;
             const Float4 low2 = c.laneG * band2 + q;
             const Float4 high2 = y1 - c.laneK * band2 - low2;
-            newP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
-            newQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
+            const Float4 bothP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
+            const Float4 bothQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
             const Float4 y2 = high2 * c.laneHighMix + low2 * c.laneLowMix + band2 * c.laneBandGain;
             y = highHalves (y2, y2);
             if (c.scream)
                 y = y * splat4 (0.6f);
-        }
 
-        m.mainP = keepLanes<Lanes> (softLimit4 (newP, c.laneLimit, c.laneLimitInverse), p);
-        m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, c.laneLimit, c.laneLimitInverse), q);
+            m.mainP = keepLanes<Lanes> (softLimit4 (bothP, c.laneLimit, c.laneLimitInverse), p);
+            m.mainQ = keepLanes<Lanes> (softLimit4 (bothQ, c.laneLimit, c.laneLimitInverse), q);
+        }
     }
 
     if (c.formantOn)

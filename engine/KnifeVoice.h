@@ -141,13 +141,18 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
     }
     else
     {
+        // SOFT: only stage 1 runs, and its four memories take one limit step; stage 2 is 0.
         const Float4 zero = splat4 (0.0f);
-        newP = lowHalves (newP, zero);
-        newQ = lowHalves (newQ, zero);
+        const Float4 limited = softLimit4 (lowHalves (newP, newQ), splat4 (kKnifeMemoryLimit), splat4 (1.0f / kKnifeMemoryLimit));
+        m.mainP = keepLanes<Lanes> (lowHalves (limited, zero), p);
+        m.mainQ = keepLanes<Lanes> (highHalves (limited, zero), q);
     }
 
-    m.mainP = keepLanes<Lanes> (softLimit4 (newP, c.laneLimit, c.laneLimitInverse), p);
-    m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, c.laneLimit, c.laneLimitInverse), q);
+    if (c.stages == 2 || c.whistle)
+    {
+        m.mainP = keepLanes<Lanes> (softLimit4 (newP, c.laneLimit, c.laneLimitInverse), p);
+        m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, c.laneLimit, c.laneLimitInverse), q);
+    }
 
     if (c.formantOn)
         y = y + c.laneFormantScale * formantTicks<Lanes> (m, c.formants, x);
