@@ -83,7 +83,7 @@ inline SvfOutputs4 svfTick4 (Float4& p, Float4& q, Float4 g, Float4 k, Float4 h,
 
 // tanhWithinReach in four lanes: the same fit in the same steps, so each lane is the scalar
 // result bit for bit.
-inline Float4 tanhWithinReach4 (Float4 c) noexcept
+ZELK_ALWAYS_INLINE Float4 tanhWithinReach4 (Float4 c) noexcept
 {
     const Float4 c2 = c * c;
     const Float4 c4 = c2 * c2;
@@ -99,7 +99,7 @@ inline Float4 tanhWithinReach4 (Float4 c) noexcept
     return p / q;
 }
 
-inline Float4 fastTanh4 (Float4 x) noexcept
+ZELK_ALWAYS_INLINE Float4 fastTanh4 (Float4 x) noexcept
 {
     return tanhWithinReach4 (atMost4 (atLeast4 (x, splat4 (-kTanhReach)), splat4 (kTanhReach)));
 }
@@ -111,7 +111,7 @@ inline float softLimit (float m, float limit, float inverseLimit) noexcept
     return limit * fastTanh (m * inverseLimit);
 }
 
-inline Float4 softLimit4 (Float4 m, Float4 limit, Float4 inverseLimit) noexcept
+ZELK_ALWAYS_INLINE Float4 softLimit4 (Float4 m, Float4 limit, Float4 inverseLimit) noexcept
 {
     return limit * fastTanh4 (m * inverseLimit);
 }

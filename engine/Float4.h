@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+// The per-sample kernels are small and run tens of thousands of times a second: inlined
+// always, whatever the compiler's size budget says.
+#if defined(__GNUC__)
+    #define ZELK_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+    #define ZELK_ALWAYS_INLINE inline
+#endif
+
 namespace zelk::tornavel
 {
 // Four floats that go through the same arithmetic together: four filter stages with shared
@@ -159,6 +167,14 @@ inline Float4 interleaveHigh4 (Float4 a, Float4 b) noexcept
 inline Float4 splat4 (float v) noexcept
 {
     return makeFloat4 (v, v, v, v);
+}
+
+// Two consecutive floats (a left and a right sample) into lanes 0 and 1; lanes 2 and 3 are 0.
+inline Float4 loadPair (const float* from) noexcept
+{
+    Float4 v {};
+    std::memcpy (&v, from, 2 * sizeof (float));
+    return v;
 }
 
 // Four consecutive floats from memory, in any alignment, and back.

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace zelk::tornavel
 {
+static_assert (SoundEngine::kValues == kNumTableParams);
+
 namespace
 {
 constexpr double kFallbackSampleRate = 48000.0;
@@ -109,6 +112,8 @@ void SoundEngine::render (const float* values, juce::AudioBuffer<float>& block, 
     if (state.snapPending)
         snapToTargets (values);
     prepareSmoothing (values);
+    state.prepared.sampleRate = state.sampleRate;
+    std::copy (values, values + kValues, state.prepared.values);
 
     const int channels = state.block.channels;
     float* data[2] {};
@@ -188,6 +193,11 @@ void SoundEngine::prepareSmoothing (const float* values) noexcept
 
     // Glides last a share of the step: its duration x GLIDE^1.5.
     const double stepSeconds = 60.0 * state.sequencer.stepLengthBeats() / state.block.bpm;
+    if (stepSeconds == state.prepared.stepSeconds && ! preparedFromOther (values, idx::glide, idx::glide)
+        && ! preparedFromOther (values, idx::sharp, idx::stone))
+        return;
+    state.prepared.stepSeconds = stepSeconds;
+
     const double glide = stepSeconds * std::pow (std::clamp (static_cast<double> (values[idx::glide]), 0.0, 1.0), 1.5);
 
     a.cutoff = smoothingCoefficient (rate, std::max (glide, kCutoffGlideFloor));
@@ -337,18 +347,35 @@ void SoundEngine::publishDisplay (const float* values) noexcept
 //==============================================================================
 // Voice and module stages.
 
-// The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block.
+// True when any of the values first..last, or the rate, differs from what the sub-block's
+// constants were last worked out from (bit for bit: the constants are plain functions of them).
+bool SoundEngine::preparedFromOther (const float* values, int first, int last) const noexcept
+{
+    const auto& kept = state.prepared;
+    return kept.sampleRate != state.sampleRate
+           || std::memcmp (values + first, kept.values + first, sizeof (float) * (size_t) (last - first + 1)) != 0;
+}
+
+// The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block, each
+// worked out again only when what it depends on moved.
 void SoundEngine::prepareModules (const float* values) noexcept
 {
     auto& b = state.block;
     const double rate = state.sampleRate;
-    b.rate = makeRateInfo (rate);
-    b.fine = makeFineStoneRouting (values);
-    b.follow = makeFollowSettings (values, rate);
-    b.strike = makeStrikeSettings (values, rate);
-    b.sparks = makeSparksSettings (values);
-    b.glassChosen = glassTargetOf (values) == 1.0f;
-    b.mixer = makeMixerSettings (values, b.rate);
+    if (state.prepared.sampleRate != rate)
+        b.rate = makeRateInfo (rate);
+    if (preparedFromOther (values, idx::fineOn, idx::fineSpread) || preparedFromOther (values, idx::coarse, idx::fine))
+        b.fine = makeFineStoneRouting (values);
+    if (preparedFromOther (values, idx::followOn, idx::followRelease))
+        b.follow = makeFollowSettings (values, rate);
+    if (preparedFromOther (values, idx::strikeOn, idx::strikeShape))
+        b.strike = makeStrikeSettings (values, rate);
+    if (preparedFromOther (values, idx::sparksOn, idx::crush))
+        b.sparks = makeSparksSettings (values);
+    if (preparedFromOther (values, idx::engine, idx::engine))
+        b.glassChosen = glassTargetOf (values) == 1.0f;
+    if (preparedFromOther (values, idx::mixerFirst, idx::mixerLast))
+        b.mixer = makeMixerSettings (values, b.rate);
 }
 
 void SoundEngine::setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept
@@ -637,12 +664,24 @@ void SoundEngine::outputPass (Signals& signals, float* const* channels, int offs
         outputPassOn<1> (signals, channels, offset, n);
 }
 
+namespace
+{
+// A sample of both channels in lanes 0 and 1 (a mono buffer's one channel in both).
+template <int Channels>
+Float4 pairOf (const float* sides) noexcept
+{
+    if constexpr (Channels == 2)
+        return loadPair (sides);
+    else
+        return makeFloat4 (sides[0], sides[0], 0.0f, 0.0f);
+}
+} // namespace
+
 // The state lives in locals for the pass, where nothing the output writes can alias it; what
 // runs per channel runs in the lanes of one vector.
 template <int Channels>
 void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int offset, int n) noexcept
 {
-    constexpr int last = Channels - 1;
     auto& s = state;
     const auto sparks = s.block.sparks;
     const auto band = s.block.sparksBandFilter;
@@ -662,7 +701,7 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
 
         if (sparks.amount > 0.0f)
         {
-            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, makeFloat4 (wet[0], wet[last], 0.0f, 0.0f));
+            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, pairOf<Channels> (wet));
             for (int ch = 0; ch < Channels; ++ch)
             {
                 wet[ch] += harmonics[ch];
@@ -690,9 +729,8 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
         const float* wet = signals.wet[i];
         const float* low = signals.low[i];
         const float* dry = signals.input[i];
-        const auto out = mixerTick<Channels> (mixer, mixerLanes, settings, makeFloat4 (wet[0], wet[last], 0.0f, 0.0f),
-                                              makeFloat4 (low[0], low[last], 0.0f, 0.0f),
-                                              makeFloat4 (dry[0], dry[last], 0.0f, 0.0f), signals.chop[i], pressTargets[i]);
+        const auto out = mixerTick<Channels> (mixer, mixerLanes, settings, pairOf<Channels> (wet), pairOf<Channels> (low),
+                                              pairOf<Channels> (dry), signals.chop[i], pressTargets[i]);
         signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
         for (int ch = 0; ch < Channels; ++ch)
             channels[ch][offset + i] = out.out[ch];

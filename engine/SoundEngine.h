@@ -39,6 +39,7 @@ class SoundEngine
 {
 public:
     static constexpr int kSubBlock = 64;
+    static constexpr int kValues = 336; // the parameter values every render reads
 
     SoundEngine() = default;
     SoundEngine (const SoundEngine& other) noexcept : state (other.state) {}
@@ -159,6 +160,15 @@ private:
         float meters[4] {};         // decaying peaks: input, processed, sparks, crushed
 
         SubBlock block;             // prepared at the start of every render
+
+        // What the sub-block's constants were last worked out from: a stage's constants are
+        // worked out again only when its values, the rate or the step's length moved.
+        struct Prepared
+        {
+            double sampleRate = 0.0; // 0: nothing prepared yet
+            double stepSeconds = 0.0;
+            float values[kValues] {};
+        } prepared;
     };
 
     static_assert (std::is_trivially_copyable_v<State>, "engine B is cloned from engine A byte for byte");
@@ -204,6 +214,7 @@ private:
 
     // Voice and module stages.
     void prepareModules (const float* values) noexcept;                          // FOLLOW, STRIKE, SPARKS and mixer constants of the sub-block
+    bool preparedFromOther (const float* values, int first, int last) const noexcept; // those values or the rate moved since
     void setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept; // targets of one voice from the lanes' steps
     void snapVoices() noexcept;                                                  // smoothed voice values jump to their targets
     void clearVoiceMemories() noexcept;                                          // every KNIFE and GLASS filter memory to 0
