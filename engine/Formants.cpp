@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -100,10 +101,12 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
 
     // k = 1 / max (Q, 0.5) (a Q that is not a number counts as 0.5), levels copied, the
     // denominators: the three bands in one step.
-    const Float4 sharpness = makeFloat4 (q[0], q[1], q[2], 1.0f);
+    Float4 sharpness = splat4 (1.0f), levels {};
+    std::memcpy (&sharpness, q, sizeof (q));
+    std::memcpy (&levels, gain, sizeof (gain));
     const Float4 half = splat4 (0.5f);
     bands.k = splat4 (1.0f) / select4 (less4 (half, sharpness), sharpness, half);
-    bands.gain = makeFloat4 (gain[0], gain[1], gain[2], 0.0f);
+    bands.gain = levels;
     bands.h = splat4 (1.0f) / (splat4 (1.0f) + bands.g * (bands.g + bands.k));
 }
 } // namespace zelk::tornavel

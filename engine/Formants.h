@@ -61,11 +61,24 @@ inline void glideTowards (float& now, float target, float coefficient) noexcept
     now += (target - now) * coefficient;
 }
 
+// The smoothing coefficients of a voice's fields four at a time: the first four fields
+// (cutoff and resonance with the glide coefficient, then two with the shape one) and every
+// later four (the shape coefficient).
+struct GlideLanes
+{
+    Float4 first = splat4 (1.0f);
+    Float4 rest = splat4 (1.0f);
+};
+
+inline GlideLanes makeGlideLanes (float glide, float shape) noexcept
+{
+    return { makeFloat4 (glide, glide, shape, shape), splat4 (shape) };
+}
+
 // One smoothing step of a whole voice (KnifeVoice, GlassVoice: plain floats, cutoff and
-// resonance first): those two with `glide`, every other field with `shape`, four fields at a
-// time. True when any field moved.
+// resonance first), four fields at a time. True when any field moved.
 template <typename Voice>
-inline bool glideVoice (Voice& now, const Voice& target, float glide, float shape) noexcept
+inline bool glideVoice (Voice& now, const Voice& target, const GlideLanes& coefficients) noexcept
 {
     static_assert (sizeof (Voice) % sizeof (float) == 0 && std::is_trivially_copyable_v<Voice>);
     constexpr std::size_t fields = sizeof (Voice) / sizeof (float);
@@ -87,11 +100,11 @@ inline bool glideVoice (Voice& now, const Voice& target, float glide, float shap
     };
 
     using Whole = std::integral_constant<std::size_t, sizeof (Float4)>;
-    step (0, Whole {}, makeFloat4 (glide, glide, shape, shape));
+    step (0, Whole {}, coefficients.first);
     for (std::size_t i = 1; i < steps; ++i)
-        step (4 * i, Whole {}, splat4 (shape));
+        step (4 * i, Whole {}, coefficients.rest);
     if constexpr (rest > 0)
-        step (4 * steps, std::integral_constant<std::size_t, rest * sizeof (float)> {}, splat4 (shape));
+        step (4 * steps, std::integral_constant<std::size_t, rest * sizeof (float)> {}, coefficients.rest);
     return anyLane (moved);
 }
 

@@ -22,6 +22,7 @@ GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideC
     s.scream = code == polesScream;
     s.glideCoefficient = glideCoefficient;
     s.shapeCoefficient = shapeCoefficient;
+    s.glideLanes = makeGlideLanes (glideCoefficient, shapeCoefficient);
     return s;
 }
 
@@ -47,7 +48,7 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const bool moved = glideVoice (now, target, settings.glideCoefficient, settings.shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideLanes);
 
     const auto& rate = settings.rate;
     updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, rate);

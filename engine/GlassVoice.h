@@ -40,6 +40,7 @@ struct GlassSettings
     bool scream = false;
     float glideCoefficient = 1.0f;
     float shapeCoefficient = 1.0f;
+    GlideLanes glideLanes; // the same four fields at a time
 };
 
 // poles: STONE (8), shown as POLES.

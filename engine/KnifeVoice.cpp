@@ -30,6 +30,12 @@ KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
     s.whistle = stoneCode == stoneWhistle;
     s.glideCoefficient = glideCoefficient;
     s.shapeCoefficient = shapeCoefficient;
+    s.glideLanes = makeGlideLanes (glideCoefficient, shapeCoefficient);
+
+    // Stage 1 of both channels, then HARD's stage 2 or the whistle.
+    const float secondLimit = s.stages == 2 ? kKnifeMemoryLimit : kWhistleMemoryLimit;
+    s.limitLanes = makeFloat4 (kKnifeMemoryLimit, kKnifeMemoryLimit, secondLimit, secondLimit);
+    s.limitInverseLanes = makeFloat4 (1.0f / kKnifeMemoryLimit, 1.0f / kKnifeMemoryLimit, 1.0f / secondLimit, 1.0f / secondLimit);
     return s;
 }
 
@@ -55,7 +61,7 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
         && sameVoice (target, c.restTarget) && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const bool moved = glideVoice (now, target, settings.glideCoefficient, settings.shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideLanes);
 
     const auto& rate = settings.rate;
     updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
@@ -108,7 +114,6 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     const bool hard = c.stages == 2;
     const float secondK = hard ? c.k : c.whistleK;
     const float secondH = hard ? c.h : c.whistleH;
-    const float secondLimit = hard ? kKnifeMemoryLimit : kWhistleMemoryLimit;
     c.laneG = splat4 (c.g);
     c.laneK = makeFloat4 (c.k, c.k, secondK, secondK);
     c.laneH = makeFloat4 (c.h, c.h, secondH, secondH);
@@ -117,8 +122,8 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     c.laneBandMix = splat4 (c.bandMix);
     c.laneWhistleLevel = splat4 (c.whistleLevel);
     c.laneFormantScale = splat4 (c.formantWeight * c.formantScale);
-    c.laneLimit = makeFloat4 (kKnifeMemoryLimit, kKnifeMemoryLimit, secondLimit, secondLimit);
-    c.laneLimitInverse = makeFloat4 (1.0f / kKnifeMemoryLimit, 1.0f / kKnifeMemoryLimit, 1.0f / secondLimit, 1.0f / secondLimit);
+    c.laneLimit = settings.limitLanes;
+    c.laneLimitInverse = settings.limitInverseLanes;
 
     // The glide no longer moves the voice (float smoothing comes to rest within an ulp or so
     // of its target): the next samples may reuse all of this.

@@ -47,6 +47,11 @@ struct KnifeSettings
     bool whistle = false;
     float glideCoefficient = 1.0f; // cutoff and resonance
     float shapeCoefficient = 1.0f; // every other field
+
+    // The same for the vector steps: the smoothing four fields at a time, and the memory
+    // limits in the lanes of VoiceMemories' main memories.
+    GlideLanes glideLanes;
+    Float4 limitLanes = splat4 (1.0f), limitInverseLanes = splat4 (1.0f);
 };
 
 // stone: STONE (8); sharp: SHARP (7); coefficients from the engine's glide times.

@@ -535,17 +535,16 @@ void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcep
 {
     const auto& s = state;
     const auto& sparks = s.block.sparks;
-    const Float4 both = makeFloat4 (high[0], high[1], high[0], high[1]);
+    const Float4 both = lowHalfTwice (loadPair (high));
     frame.knifeIn = both;
     frame.glassIn = both;
     if (sparks.spin > 0.0f)
     {
-        const Float4 heated = fastTanh4 (makeFloat4 (sparks.knifeDrive, sparks.knifeDrive, sparks.glassHeat, sparks.glassHeat) * both
-                                         + makeFloat4 (sparks.knifeBias, sparks.knifeBias, -0.0f, -0.0f)); // x + -0 is x
+        const Float4 heated = (fastTanh4 (sparks.driveLanes * both + sparks.biasLanes) - sparks.offsetLanes) * sparks.normLanes;
         if (s.engineBlend < 1.0f)
-            frame.knifeIn = lowHalfTwice ((heated - splat4 (sparks.knifeBiasTanh)) * splat4 (sparks.knifeNorm));
+            frame.knifeIn = lowHalfTwice (heated);
         if (s.engineBlend > 0.0f)
-            frame.glassIn = lowHalfTwice (highHalves (heated, heated) * splat4 (sparks.glassNorm));
+            frame.glassIn = highHalves (heated, heated);
     }
 }
 
@@ -598,8 +597,17 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
             memory = VoiceMemories {};
     s.glassSilent = blend <= 0.0f;
 
-    for (int ch = 0; ch < channels; ++ch)
-        frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
+    // At either end of the blend the other path is silent: its 0 adds nothing but the sign of
+    // a zero, which x + 0 makes the same as the full mix does.
+    if (blend <= 0.0f)
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = knife[ch] + 0.0f;
+    else if (blend >= 1.0f)
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = 0.0f + glass[ch];
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
 }
 
 // Pass 1: the input as read (a mono buffer feeds channel 0 to both sides) and the KEEP split,

@@ -20,6 +20,9 @@ struct SparksSettings
     float knifeDrive = 1.0f, knifeBias = 0.0f, knifeBiasTanh = 0.0f, knifeNorm = 1.0f;
     // GLASS heat: tanh (h x) x norm
     float glassHeat = 1.0f, glassNorm = 1.0f;
+    // Both curves on both channels in one vector step (lanes: KNIFE left, right, GLASS left,
+    // right): x times the drive plus the bias, then after the tanh less the offset, times the norm.
+    Float4 driveLanes = splat4 (1.0f), biasLanes = splat4 (-0.0f), offsetLanes {}, normLanes = splat4 (1.0f);
     float amount = 0.0f; // SPARKS AMOUNT while SPARKS is on, else 0
     float crush = 0.0f;  // CRUSH while SPARKS is on, else 0
     float decimation = 1.0f; // samples each crushed sample is held, on average
