@@ -54,6 +54,15 @@ inline bool anyLane (Mask4 m) noexcept
    #endif
 }
 
+inline bool allLanes (Mask4 m) noexcept
+{
+   #if defined(__SSE__)
+    return __builtin_ia32_movmskps ((Float4) m) == 0xf;
+   #else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+   #endif
+}
+
 // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
 inline Float4 lowHalves (Float4 a, Float4 b) noexcept
 {
@@ -64,6 +73,22 @@ inline Float4 lowHalves (Float4 a, Float4 b) noexcept
 inline Float4 highHalves (Float4 a, Float4 b) noexcept
 {
     return __builtin_shuffle (a, b, Mask4 { 2, 3, 6, 7 });
+}
+
+// a0 a0 a1 a1; a0 a2 a0 a2; a1 a3 a1 a3.
+inline Float4 pairsTwice (Float4 a) noexcept
+{
+    return __builtin_shuffle (a, Mask4 { 0, 0, 1, 1 });
+}
+
+inline Float4 evenLanes (Float4 a) noexcept
+{
+    return __builtin_shuffle (a, Mask4 { 0, 2, 0, 2 });
+}
+
+inline Float4 oddLanes (Float4 a) noexcept
+{
+    return __builtin_shuffle (a, Mask4 { 1, 3, 1, 3 });
 }
 
 // a0 b0 a1 b1, and a2 b2 a3 b3.
@@ -153,6 +178,21 @@ inline Float4 lowHalfTwice (Float4 a) noexcept
     return makeFloat4 (a.v[0], a.v[1], a.v[0], a.v[1]);
 }
 
+inline Float4 pairsTwice (Float4 a) noexcept
+{
+    return makeFloat4 (a.v[0], a.v[0], a.v[1], a.v[1]);
+}
+
+inline Float4 evenLanes (Float4 a) noexcept
+{
+    return makeFloat4 (a.v[0], a.v[2], a.v[0], a.v[2]);
+}
+
+inline Float4 oddLanes (Float4 a) noexcept
+{
+    return makeFloat4 (a.v[1], a.v[3], a.v[1], a.v[3]);
+}
+
 inline Float4 interleaveLow4 (Float4 a, Float4 b) noexcept
 {
     return makeFloat4 (a.v[0], b.v[0], a.v[1], b.v[1]);
@@ -175,6 +215,12 @@ inline Float4 loadPair (const float* from) noexcept
     Float4 v {};
     std::memcpy (&v, from, 2 * sizeof (float));
     return v;
+}
+
+// Lanes 0 and 1 into two consecutive floats.
+inline void storePair (float* to, Float4 v) noexcept
+{
+    std::memcpy (to, &v, 2 * sizeof (float));
 }
 
 // Four consecutive floats from memory, in any alignment, and back.
@@ -223,4 +269,16 @@ inline Float4 abs4 (Float4 x) noexcept
     return r;
    #endif
 }
+// The magnitudes of both channels' samples in lanes 0 and 1, or of a mono buffer's one
+// sample in both.
+template <int Channels>
+inline Float4 pairMagnitude (Float4 v) noexcept
+{
+    const Float4 magnitude = abs4 (v);
+    if constexpr (Channels == 2)
+        return magnitude;
+    else
+        return makeFloat4 (magnitude[0], magnitude[0], 0.0f, 0.0f);
+}
+
 } // namespace zelk::tornavel

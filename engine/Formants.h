@@ -108,18 +108,36 @@ inline bool glideVoice (Voice& now, const Voice& target, const GlideLanes& coeff
     return anyLane (moved);
 }
 
-// g = tan (pi f / rate) of a voice's cutoff, taken again only when the cutoff (with its push)
-// or the rate has moved.
+// A voice's cutoff in Hz, 2^(octaves with the push) held within floor..ceiling, worked out
+// again only when the cutoff (with its push) or the rate has moved; its g marked for taking again.
 template <typename VoiceCoefficients>
-inline void updateCutoff (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
+inline void updateCutoffHz (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
 {
     if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
     {
         c.cutoffInput = cutoffInput;
         c.piOverRateInput = rate.piOverRate;
         c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), floorHz, rate.ceilingHz);
-        c.g = std::tan (c.cutoffHz * rate.piOverRate);
+        c.gMoved = true;
     }
+}
+
+// g = tan (pi f / rate) of that cutoff, taken again only when the cutoff has moved since.
+template <typename VoiceCoefficients>
+inline void updateCutoffG (VoiceCoefficients& c) noexcept
+{
+    if (c.gMoved)
+    {
+        c.g = std::tan (c.cutoffHz * c.piOverRateInput);
+        c.gMoved = false;
+    }
+}
+
+template <typename VoiceCoefficients>
+inline void updateCutoff (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
+{
+    updateCutoffHz (c, cutoffInput, floorHz, rate);
+    updateCutoffG (c);
 }
 
 // Band frequency 2^(pitch + push) held within 40 Hz..ceiling, g = tan (pi f / rate),

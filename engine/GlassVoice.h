@@ -79,6 +79,7 @@ struct GlassCoefficients
     float cutoffInput = std::numeric_limits<float>::quiet_NaN();
     float piOverRateInput = 0.0f;
     float cutoffHz = 1000.0f;
+    bool gMoved = false;          // cutoffHz moved since g was taken
 
     // A glide that has come to rest: while the voice, its target, the push and the settings
     // stay exactly as they were, these coefficients stand.

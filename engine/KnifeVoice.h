@@ -89,6 +89,7 @@ struct KnifeCoefficients
     float cutoffInput = std::numeric_limits<float>::quiet_NaN();
     float piOverRateInput = 0.0f;
     float cutoffHz = 1000.0f;
+    bool gMoved = false;          // cutoffHz moved since g was taken
     float peakInput = std::numeric_limits<float>::quiet_NaN();
     float peakGain = 1.0f;
     float peakGainRoot = 1.0f;

@@ -98,14 +98,14 @@ struct KeepLanes
         }
     }
 
-    void tick (float xLeft, float xRight, float (&low)[2], float (&high)[2]) noexcept
+    // x: the left and right input in lanes 0 and 1. Returns the low band of both channels in
+    // lanes 0 and 1 of `low`, the high band likewise in `high`.
+    void tick (Float4 x, Float4& low, Float4& high) noexcept
     {
-        const auto first = svfTick4 (p1, q1, g, k, h, makeFloat4 (xLeft, xLeft, xRight, xRight));
-        const auto second = svfTick4 (p2, q2, g, k, h, makeFloat4 (first.low[0], first.high[1], first.low[2], first.high[3]));
-        low[0] = second.low[0];
-        high[0] = second.high[1];
-        low[1] = second.low[2];
-        high[1] = second.high[3];
+        const auto first = svfTick4 (p1, q1, g, k, h, pairsTwice (x));
+        const auto second = svfTick4 (p2, q2, g, k, h, select4 (Mask4 { -1, 0, -1, 0 }, first.low, first.high));
+        low = evenLanes (second.low);
+        high = oddLanes (second.high);
     }
 };
 
@@ -154,14 +154,12 @@ inline float exp2Near (float y) noexcept
     return 1.0f + y * p;
 }
 
-// PRESS's detectors on the processed `w` of one sample, and the gain they ask for: fast
-// against slow level to the power 0.8 x PRESS, never more than 6 dB either way. They depend on
-// nothing else of the mixer, so a run of samples may be detected ahead of the rest.
-template <int Channels>
-inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
+// PRESS's detectors on the level of one sample (the larger magnitude of the first and last
+// channel of the processed signal), and the gain they ask for: fast against slow level to the
+// power 0.8 x PRESS, never more than 6 dB either way. They depend on nothing else of the mixer,
+// so a run of samples may be detected ahead of the rest.
+inline float pressTargetTick (MixerState& st, const MixerSettings& s, float level) noexcept
 {
-    constexpr int last = Channels - 1;
-    const float level = std::max (std::abs (w[0]), std::abs (w[last]));
     st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
     st.pressSlow += (level - st.pressSlow) * s.pressSlow;
     float target = 1.0f;
@@ -174,6 +172,14 @@ inline float pressTargetTick (MixerState& st, const MixerSettings& s, const floa
         target = target < 0.5f ? 0.5f : (target > 2.0f ? 2.0f : target);
     }
     return target;
+}
+
+// The same on the processed `w` of one sample.
+template <int Channels>
+inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
+{
+    constexpr int last = Channels - 1;
+    return pressTargetTick (st, s, std::max (std::abs (w[0]), std::abs (w[last])));
 }
 
 // The mixer's memories that run per channel, in lanes (left, right, two lanes unused), for a

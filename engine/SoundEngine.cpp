@@ -619,15 +619,23 @@ void SoundEngine::crossoverPass (Signals& signals, const float* const* channels,
     {
         signals.input[i][0] = channels[0][offset + i];
         signals.input[i][1] = count > 1 ? channels[1][offset + i] : signals.input[i][0];
-        signals.inputPeak = std::max ({ signals.inputPeak, std::abs (signals.input[i][0]), std::abs (signals.input[i][1]) });
     }
 
     // Both sides at once (a mono buffer splits its one channel twice; the second copy is
     // never heard).
     KeepLanes lanes (state.mixer.keepSplit[0], state.mixer.keepSplit[1], state.block.mixer.keep);
+    Float4 peak {};
     for (int i = 0; i < n; ++i)
-        lanes.tick (signals.input[i][0], signals.input[i][1], signals.low[i], signals.high[i]);
+    {
+        const Float4 input = loadPair (signals.input[i]);
+        peak = atLeast4 (abs4 (input), peak);
+        Float4 low, high;
+        lanes.tick (input, low, high);
+        storePair (signals.low[i], low);
+        storePair (signals.high[i], high);
+    }
     lanes.store (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
+    signals.inputPeak = std::max ({ signals.inputPeak, peak[0], peak[1] });
 }
 
 // Pass 2: the step clock, FOLLOW, STRIKE, the blend, the voices' coefficients, SPIN and the
@@ -701,35 +709,40 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
     float crushCounter = s.crushCounter;
 
     // SPARKS, CRUSH and the PRESS detectors first: none of them reads what the rest of the
-    // mixer writes, and the rest then runs without waiting on them sample by sample.
+    // mixer writes, and the rest then runs without waiting on them sample by sample. Both
+    // channels of a sample in lanes 0 and 1 (a mono buffer's one channel in both).
     float pressTargets[kSubBlock];
+    Float4 sparksPeak {}, crushedPeak {};
+    Float4 held = makeFloat4 (crushHeld[0], crushHeld[1], 0.0f, 0.0f);
     for (int i = 0; i < n; ++i)
     {
-        float* wet = signals.wet[i];
+        Float4 wet = pairOf<Channels> (signals.wet[i]);
 
         if (sparks.amount > 0.0f)
         {
-            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, pairOf<Channels> (wet));
-            for (int ch = 0; ch < Channels; ++ch)
-            {
-                wet[ch] += harmonics[ch];
-                signals.sparksPeak = std::max (signals.sparksPeak, std::abs (harmonics[ch]));
-            }
+            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, wet);
+            wet = wet + harmonics;
+            sparksPeak = atLeast4 (pairMagnitude<Channels> (harmonics), sparksPeak);
         }
 
         if (sparks.crush > 0.0f)
         {
-            const bool holdPoint = crushHoldPoint (crushCounter, sparks.decimation);
-            for (int ch = 0; ch < Channels; ++ch)
-                wet[ch] = crushSample (wet[ch], crushHeld[ch], holdPoint, sparks.levels);
+            wet = crushPair (wet, held, crushHoldPoint (crushCounter, sparks.decimation), sparks.levels);
             crushWrap (crushCounter, sparks.decimation);
         }
 
-        for (int ch = 0; ch < Channels; ++ch)
-            signals.crushedPeak = std::max (signals.crushedPeak, std::abs (wet[ch]));
+        const Float4 magnitude = pairMagnitude<Channels> (wet);
+        crushedPeak = atLeast4 (magnitude, crushedPeak);
+        storePair (signals.wet[i], wet);
 
-        pressTargets[i] = pressTargetTick<Channels> (mixer, settings, wet);
+        // The larger magnitude of the first and last channel.
+        pressTargets[i] = pressTargetTick (mixer, settings, std::max (magnitude[0], magnitude[1]));
     }
+    signals.sparksPeak = std::max ({ signals.sparksPeak, sparksPeak[0], sparksPeak[1] });
+    signals.crushedPeak = std::max ({ signals.crushedPeak, crushedPeak[0], crushedPeak[1] });
+    crushHeld[0] = held[0];
+    if (Channels == 2)
+        crushHeld[1] = held[1];
 
     for (int i = 0; i < n; ++i)
     {

@@ -121,4 +121,33 @@ inline float crushSample (float y, float& held, bool holdPoint, float levels) no
         held = std::round (y * levels) / levels;
     return held;
 }
+
+// std::round lane by lane (half away from zero): the integer part and one step more where
+// the rest reaches a half, exact below 2^22; larger values and NaN take std::round itself.
+inline Float4 roundLanes (Float4 x) noexcept
+{
+   #if defined(__SSE2__)
+    if (allLanes (less4 (abs4 (x), splat4 (4194304.0f))))
+    {
+        const Float4 whole = __builtin_ia32_cvtdq2ps (__builtin_ia32_cvttps2dq (x));
+        const Float4 step = select4 (less4 (abs4 (x - whole), splat4 (0.5f)), splat4 (0.0f), splat4 (1.0f));
+        // |whole| + step with x's sign: the sign of a zero result follows x, as std::round's does.
+        const Mask4 sign = (Mask4) x & (std::int32_t) 0x80000000;
+        return (Float4) ((Mask4) (abs4 (whole) + step) | sign);
+    }
+   #endif
+    Float4 r;
+    for (int i = 0; i < 4; ++i)
+        r[i] = std::round (x[i]);
+    return r;
+}
+
+// CRUSH on both channels of a sample (lanes 0 and 1): quantised at a hold point into `held`,
+// which the sample then takes.
+inline Float4 crushPair (Float4 y, Float4& held, bool holdPoint, float levels) noexcept
+{
+    if (holdPoint)
+        held = roundLanes (y * splat4 (levels)) / splat4 (levels);
+    return held;
+}
 } // namespace zelk::tornavel

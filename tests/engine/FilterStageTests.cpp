@@ -50,11 +50,12 @@ TEST (FilterStage, KeepLanesMatchTheOneChannelCrossover)
     for (int n = 0; n < 4800; ++n)
     {
         const float xl = noise (random), xr = noise (random);
-        float low[2], high[2], lanesLow[2], lanesHigh[2];
+        float low[2], high[2];
         keepSplit (left, c, xl, low[0], high[0]);
         keepSplit (right, c, xr, low[1], high[1]);
         KeepLanes lanes (laneLeft, laneRight, c);
-        lanes.tick (xl, xr, lanesLow, lanesHigh);
+        Float4 lanesLow, lanesHigh;
+        lanes.tick (makeFloat4 (xl, xr, 0.0f, 0.0f), lanesLow, lanesHigh);
         lanes.store (laneLeft, laneRight);
         for (int ch = 0; ch < 2; ++ch)
         {
