@@ -34,6 +34,14 @@ struct FineStoneRouting
 // From FINE STONE (274), FINE MODE (276), FINE SPREAD (278), COARSE (299) and FINE (300).
 FineStoneRouting makeFineStoneRouting (const float* values) noexcept;
 
+// Lanes 0 and 1 into the first `channels` (1 or 2) outputs.
+inline void storeChannels (float* out, Float4 v, int channels) noexcept
+{
+    out[0] = v[0];
+    if (channels == 2)
+        out[1] = v[1];
+}
+
 // One sample of one character through the routing. voices: the memories of voice 1 and of
 // voice 2 (each on both channels); in: the left and right input in lanes 0 and 1 and again in
 // lanes 2 and 3. channels is 1 or 2; a mono buffer plays STEREO as PARALLEL.
@@ -48,8 +56,7 @@ inline void runFineStone (const FineStoneRouting& r, VoiceMemories (&voices)[2],
     if (! r.on)
     {
         const Float4 a = tick (voices[0], voice1, in, lanes) * splat4 (r.coarse);
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = a[ch];
+        storeChannels (out, a, channels);
         return;
     }
 
@@ -67,8 +74,7 @@ inline void runFineStone (const FineStoneRouting& r, VoiceMemories (&voices)[2],
     {
         const Float4 a = tick (voices[0], voice1, in, lanes) * splat4 (r.coarse);
         const Float4 b = tick (voices[1], voice2, lowHalfTwice (a), lanes) * splat4 (r.fine);
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = b[ch];
+        storeChannels (out, b, channels);
         return;
     }
 
