@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 // The per-sample kernels are small and run tens of thousands of times a second: inlined
 // always, whatever the compiler's size budget says.
 #if defined(__GNUC__)
@@ -212,9 +216,13 @@ inline Float4 splat4 (float v) noexcept
 // Two consecutive floats (a left and a right sample) into lanes 0 and 1; lanes 2 and 3 are 0.
 inline Float4 loadPair (const float* from) noexcept
 {
+   #if defined(__SSE2__)
+    return (Float4) _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from));
+   #else
     Float4 v {};
     std::memcpy (&v, from, 2 * sizeof (float));
     return v;
+   #endif
 }
 
 // Lanes 0 and 1 into two consecutive floats.

@@ -201,24 +201,49 @@ struct MixerChannelLanes
     // Back into the memories of the first `channels` channels.
     void store (MixerState& st, int channels) const noexcept
     {
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            st.dcIn[ch] = dcIn[ch];
-            st.dcOut[ch] = dcOut[ch];
-            st.lowCutState[ch][0] = lowCutP[ch];
-            st.lowCutState[ch][1] = lowCutQ[ch];
-            st.highCutState[ch][0] = highCutP[ch];
-            st.highCutState[ch][1] = highCutQ[ch];
-        }
+        storeChannel<0> (st);
+        if (channels == 2)
+            storeChannel<1> (st);
+    }
+
+private:
+    template <int Channel>
+    void storeChannel (MixerState& st) const noexcept
+    {
+        st.dcIn[Channel] = dcIn[Channel];
+        st.dcOut[Channel] = dcOut[Channel];
+        st.lowCutState[Channel][0] = lowCutP[Channel];
+        st.lowCutState[Channel][1] = lowCutQ[Channel];
+        st.highCutState[Channel][0] = highCutP[Channel];
+        st.highCutState[Channel][1] = highCutQ[Channel];
     }
 };
 
-// The rest of the mixer after SPARKS and CRUSH, both channels in lanes: processed `w` and the
-// KEEP `low` band, `dry` the input as read (left, right in lanes 0 and 1; a mono buffer uses
-// lane 0), chop the STRIKE gate, pressTarget from pressTargetTick for the same sample.
+// Soft limit of an output sample: above 1 the excess bends into a tanh, so nothing leaves
+// beyond 2.
+inline float softLimitOutput (float sample) noexcept
+{
+    const float magnitude = std::abs (sample);
+    if (magnitude > 1.0f)
+        return std::copysign (1.0f + std::tanh (magnitude - 1.0f), sample);
+    return sample;
+}
+
+// What one sample of the mixer's lanes hands back: the output before the soft limit, and the
+// magnitude of the processed signal before the mix (the meter), both channels in lanes 0 and 1.
+struct MixerLanesOutput
+{
+    Float4 out;
+    Float4 processedMagnitude;
+};
+
+// The rest of the mixer after SPARKS and CRUSH up to the soft limit, both channels in lanes:
+// processed `w` and the KEEP `low` band, `dry` the input as read (left, right in lanes 0 and 1;
+// a mono buffer uses lane 0), chop the STRIKE gate, pressTarget from pressTargetTick for the
+// same sample.
 template <int Channels>
-inline MixerOutput mixerTick (MixerState& st, MixerChannelLanes& lanes, const MixerSettings& s, Float4 w, Float4 low,
-                              Float4 dry, float chop, float pressTarget) noexcept
+inline MixerLanesOutput mixerLanesTick (MixerState& st, MixerChannelLanes& lanes, const MixerSettings& s, Float4 w,
+                                        Float4 low, Float4 dry, float chop, float pressTarget) noexcept
 {
     static_assert (Channels == 1 || Channels == 2);
     constexpr int last = Channels - 1;
@@ -255,24 +280,10 @@ inline MixerOutput mixerTick (MixerState& st, MixerChannelLanes& lanes, const Mi
         v = (v + swapped) * splat4 (0.5f) + (v - swapped) * splat4 (0.5f) * splat4 (s.width);
     }
 
-    MixerOutput result;
-    result.processedPeak = std::max (std::abs (v[0]), std::abs (v[last]));
-
     st.wetGain += (s.wetTarget - st.wetGain) * s.mixGains;
     st.dryGain += (s.dryTarget - st.dryGain) * s.mixGains;
 
-    const Float4 out = (splat4 (st.wetGain) * v + splat4 (st.dryGain) * dry) * splat4 (s.outGain);
-    for (int ch = 0; ch < Channels; ++ch)
-    {
-        // Soft limit: above 1 the excess bends into a tanh, so nothing leaves beyond 2.
-        float sample = out[ch];
-        const float magnitude = std::abs (sample);
-        if (magnitude > 1.0f)
-            sample = std::copysign (1.0f + std::tanh (magnitude - 1.0f), sample);
-        result.out[ch] = sample;
-    }
-    result.out[1] = result.out[last];
-    return result;
+    return { (splat4 (st.wetGain) * v + splat4 (st.dryGain) * dry) * splat4 (s.outGain), pairMagnitude<Channels> (v) };
 }
 
 // One whole sample of the mixer, PRESS detectors included, on `channels` (1 or 2) channels.
@@ -284,9 +295,13 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     const Float4 wet = makeFloat4 (w[0], w[last], 0.0f, 0.0f);
     const Float4 lowBand = makeFloat4 (low[0], low[last], 0.0f, 0.0f);
     const Float4 input = makeFloat4 (dry[0], dry[last], 0.0f, 0.0f);
-    const auto out = channels == 2 ? mixerTick<2> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<2> (st, s, w))
-                                   : mixerTick<1> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<1> (st, s, w));
+    const auto out = channels == 2 ? mixerLanesTick<2> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<2> (st, s, w))
+                                   : mixerLanesTick<1> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<1> (st, s, w));
     lanes.store (st, channels);
-    return out;
+    MixerOutput result;
+    result.out[0] = softLimitOutput (out.out[0]);
+    result.out[1] = channels == 2 ? softLimitOutput (out.out[1]) : result.out[0];
+    result.processedPeak = std::max (out.processedMagnitude[0], out.processedMagnitude[1]);
+    return result;
 }
 } // namespace zelk::tornavel

@@ -744,17 +744,33 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
     if (Channels == 2)
         crushHeld[1] = held[1];
 
+    Float4 processedPeak {};
+    float* const left = channels[0] + offset;
+    float* const right = channels[Channels - 1] + offset;
     for (int i = 0; i < n; ++i)
     {
         trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
-        const float* wet = signals.wet[i];
-        const float* low = signals.low[i];
-        const float* dry = signals.input[i];
-        const auto out = mixerTick<Channels> (mixer, mixerLanes, settings, pairOf<Channels> (wet), pairOf<Channels> (low),
-                                              pairOf<Channels> (dry), signals.chop[i], pressTargets[i]);
-        signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
-        for (int ch = 0; ch < Channels; ++ch)
-            channels[ch][offset + i] = out.out[ch];
+        const auto mixed = mixerLanesTick<Channels> (mixer, mixerLanes, settings, pairOf<Channels> (signals.wet[i]),
+                                                     pairOf<Channels> (signals.low[i]), pairOf<Channels> (signals.input[i]),
+                                                     signals.chop[i], pressTargets[i]);
+        processedPeak = atLeast4 (mixed.processedMagnitude, processedPeak);
+        left[i] = mixed.out[0];
+        if constexpr (Channels == 2)
+            right[i] = mixed.out[1];
+    }
+    signals.processedPeak = std::max ({ signals.processedPeak, processedPeak[0], processedPeak[1] });
+
+    // The soft limit, over the written samples: four at a time passed over while none exceeds 1.
+    for (int ch = 0; ch < Channels; ++ch)
+    {
+        float* const samples = channels[ch] + offset;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            if (anyLane (less4 (splat4 (1.0f), abs4 (load4 (samples + i)))))
+                for (int k = i; k < i + 4; ++k)
+                    samples[k] = softLimitOutput (samples[k]);
+        for (; i < n; ++i)
+            samples[i] = softLimitOutput (samples[i]);
     }
 
     mixerLanes.store (mixer, Channels);

@@ -67,12 +67,20 @@ struct SparksLanes
     // Back into the memories of the first `channels` channels.
     void store (float (&memories)[2][6], int channels) const noexcept
     {
-        for (int ch = 0; ch < channels; ++ch)
-            for (int stage = 0; stage < 3; ++stage)
-            {
-                memories[ch][2 * stage] = p[stage][ch];
-                memories[ch][2 * stage + 1] = q[stage][ch];
-            }
+        storeChannel<0> (memories[0]);
+        if (channels == 2)
+            storeChannel<1> (memories[1]);
+    }
+
+private:
+    template <int Channel>
+    void storeChannel (float (&memories)[6]) const noexcept
+    {
+        for (int stage = 0; stage < 3; ++stage)
+        {
+            memories[2 * stage] = p[stage][Channel];
+            memories[2 * stage + 1] = q[stage][Channel];
+        }
     }
 };
 
