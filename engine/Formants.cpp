@@ -83,11 +83,14 @@ RateInfo makeRateInfo (double sampleRate) noexcept
 
 void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants],
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
-                         float pitchPush, const RateInfo& rate) noexcept
+                         float pitchPush, const RateInfo& rate, float cutoffArgument, float& cutoffG) noexcept
 {
     const bool rateMoved = bands.piOverRateInput != rate.piOverRate;
     bands.piOverRateInput = rate.piOverRate;
 
+    // The bands whose pitch moved take their tan again, all three in one step.
+    Float4 arguments = splat4 (0.5f);
+    Mask4 moved {};
     for (int i = 0; i < kNumFormants; ++i)
     {
         const float input = pitch[i] + pitchPush;
@@ -95,8 +98,19 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
         {
             bands.pitchInput[i] = input;
             const float hz = clampFrequency (std::exp2 (input), 40.0f, rate.ceilingHz);
-            bands.g[i] = std::tan (hz * rate.piOverRate);
+            arguments[i] = hz * rate.piOverRate;
+            moved[i] = -1;
         }
+    }
+    const bool withCutoff = cutoffArgument >= 0.0f;
+    if (withCutoff)
+        arguments[3] = cutoffArgument;
+    if (withCutoff || anyLane (moved))
+    {
+        const Float4 tans = tanLanes (arguments);
+        bands.g = select4 (moved, tans, bands.g);
+        if (withCutoff)
+            cutoffG = tans[3];
     }
 
     // k = 1 / max (Q, 0.5) (a Q that is not a number counts as 0.5), levels copied, the

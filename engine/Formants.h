@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterStage.h"
+#include "engine/Tangent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,18 +134,26 @@ inline void updateCutoffG (VoiceCoefficients& c) noexcept
     }
 }
 
-template <typename VoiceCoefficients>
-inline void updateCutoff (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
-{
-    updateCutoffHz (c, cutoffInput, floorHz, rate);
-    updateCutoffG (c);
-}
 
 // Band frequency 2^(pitch + push) held within 40 Hz..ceiling, g = tan (pi f / rate),
-// k = 1 / max (Q, 0.5), levels copied.
+// k = 1 / max (Q, 0.5), levels copied. The tans run four at a time: with `cutoffArgument` at 0
+// or above (pi f / rate of the voice's cutoff), its tan rides along in the fourth lane and
+// lands in `cutoffG`.
 void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants],
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
-                         float pitchPush, const RateInfo& rate) noexcept;
+                         float pitchPush, const RateInfo& rate, float cutoffArgument, float& cutoffG) noexcept;
+
+// The formant bands of a voice and, when it waits to be taken, the tan of its cutoff with them.
+template <typename VoiceCoefficients, typename Voice>
+inline void updateFormantsAndCutoffG (VoiceCoefficients& c, const Voice& now, float cutoffPush, const RateInfo& rate,
+                                      bool cutoffWanted) noexcept
+{
+    const bool withCutoff = cutoffWanted && c.gMoved;
+    updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate,
+                        withCutoff ? c.cutoffHz * c.piOverRateInput : -1.0f, c.g);
+    if (withCutoff)
+        c.gMoved = false;
+}
 
 // The three bands of the channels a call runs on their input (x: left, right, left, right):
 // returns, in lanes 0 and 1, the sum over the bands of band output x level x k per channel, the

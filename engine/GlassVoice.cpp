@@ -79,7 +79,7 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
     c.mainOn = c.formantWeight < 0.999f;
     c.formantOn = c.formantWeight > 0.001f;
     if (c.formantOn)
-        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
+        updateFormantsAndCutoffG (c, now, cutoffPush, rate, c.mainOn); // the cutoff's tan with the bands'
 
     // What only the main stages use waits while a vowel holds them off (the response curve
     // reads the cutoff in Hz and the damping, never these).

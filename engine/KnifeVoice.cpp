@@ -64,7 +64,14 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     const bool moved = glideVoice (now, target, settings.glideLanes);
 
     const auto& rate = settings.rate;
-    updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
+    updateCutoffHz (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
+
+    // A vowel's bands take their tans together with the cutoff's.
+    const float f = now.formantWeight;
+    c.formantOn = f > 0.001f;
+    if (c.formantOn)
+        updateFormantsAndCutoffG (c, now, cutoffPush, rate, true);
+    updateCutoffG (c);
 
     const float r = clampUnit (now.resonance + resonancePush);
     const float peakInput = r * settings.peakTilt;
@@ -92,7 +99,6 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (w[4] >= kAudible) { low += w[4]; band += w[4] / a; high += w[4]; }            // NICK
 
     // A vowel passes the whole signal and lays the formants on top.
-    const float f = now.formantWeight;
     c.lowMix = low + f;
     c.bandMix = band + f;
     c.highMix = high + f;
@@ -105,10 +111,6 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
 
     c.h = svfDenominator (c.g, c.k);
     c.whistleH = svfDenominator (c.g, c.whistleK);
-
-    c.formantOn = f > 0.001f;
-    if (c.formantOn)
-        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
 
     // The kernel's lanes: stage 1 of both channels, then HARD's stage 2 or the whistle.
     const bool hard = c.stages == 2;
