@@ -243,7 +243,7 @@ void SoundEngine::clockStage (int j, const float* values) noexcept
 }
 
 // Time since the strike, the strike flash and the FRENO hold.
-void SoundEngine::strikeClockStage (const float* values) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::strikeClockStage (const float* values) noexcept
 {
     auto& s = state;
     s.strikeTime += 1.0 / s.sampleRate;
@@ -253,7 +253,7 @@ void SoundEngine::strikeClockStage (const float* values) noexcept
 }
 
 // KNIFE and GLASS cross over in about 6 ms when ENGINE changes.
-void SoundEngine::glideEngineBlend (const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::glideEngineBlend (const float*) noexcept
 {
     auto& s = state;
     const float target = s.block.glassChosen ? 1.0f : 0.0f;
@@ -438,14 +438,14 @@ bool SoundEngine::recoverVoiceMemories() noexcept
     return allFinite;
 }
 
-void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
 {
     // The raw input's first and last channel (a mono input reads its one channel twice).
     const float level = std::max (std::abs (frame.input[0]), std::abs (frame.input[1]));
     frame.followPush = followTick (state.followEnv, state.block.follow, level);
 }
 
-void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
     frame.kickEnvelope = strikeTick (s.chopGain, s.kickOctaves, s.kickResonance, s.block.strike, s.strikeTime,
@@ -531,7 +531,7 @@ void SoundEngine::sparksBand (SampleFrame& frame) noexcept
 
 // SPIN heats the high band, for each character that sounds: both characters' curves on both
 // channels in one vector step.
-void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
 {
     const auto& s = state;
     const auto& sparks = s.block.sparks;
