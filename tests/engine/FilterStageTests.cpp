@@ -4,14 +4,51 @@
 #include "engine/GlassVoice.h"
 #include "engine/KnifeVoice.h"
 #include "engine/Mixer.h"
+#include "engine/Tangent.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace zelk::tornavel;
+
+// Every filter's g is a tan: the engine's own must be std::tan's to the bit, or the sound
+// moves (a self-oscillating stage carries a last-bit difference into an audible one). Floats
+// from the smallest to past the highest frequency ratio a filter uses (0.45 pi at the ceiling),
+// every 487th of them, plus both ends of the kernel's range and the values just around them.
+TEST (FilterStage, TangentsAreThoseOfStdTanToTheBit)
+{
+    const auto floatOf = [] (std::uint32_t bits) {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        return f;
+    };
+    std::vector<std::uint32_t> inputs;
+    for (std::uint32_t bits = 0x00800000; bits <= 0x3fd00000; bits += 487)
+        inputs.push_back (bits);
+    for (std::uint32_t edge : { 0x39000000u, 0x3f2ca13fu, 0x3f490fdau })
+        for (std::uint32_t bits = edge - 64; bits <= edge + 64; ++bits)
+            inputs.push_back (bits);
+
+    int mismatches = 0;
+    for (size_t i = 0; i + 4 <= inputs.size(); i += 4)
+    {
+        const Float4 x = makeFloat4 (floatOf (inputs[i]), floatOf (inputs[i + 1]), floatOf (inputs[i + 2]), floatOf (inputs[i + 3]));
+        const Float4 lanes = tanLanes (x);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float expected = std::tan (x[lane]), one = tanOf (x[lane]);
+            if (std::memcmp (&expected, &lanes[lane], sizeof (float)) != 0 || std::memcmp (&expected, &one, sizeof (float)) != 0)
+                if (++mismatches <= 5)
+                    ADD_FAILURE() << "tan of " << x[lane] << ": " << expected << " from std::tan, " << lanes[lane] << " and " << one;
+        }
+    }
+    EXPECT_EQ (mismatches, 0);
+}
 
 TEST (FilterStage, FastTanhFollowsTanhToFloatPrecision)
 {
