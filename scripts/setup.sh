@@ -9,7 +9,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps xdotool
+    xvfb xauth x11-apps xdotool imagemagick
+    jackd2
     python3-fonttools fonts-mplus
 )
 
@@ -25,6 +26,9 @@ if ((${#missing[@]})); then
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
     export DEBIAN_FRONTEND=noninteractive
+    # jackd2 asks whether to give the audio group real-time rights; the answer is no, here
+    # and in CI (the JACK tests run their server without them when need be).
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -50,10 +50,10 @@ juce::Point<float> glyphCorner (const juce::Component& c)
 }
 } // namespace
 
-IconKey::IconKey (const juce::String& text, int glyphNumber)
-    : juce::Button (text), glyph (glyphNumber)
+IconKey::IconKey (const juce::String& keyName, int glyphNumber)
+    : juce::Button (keyName), glyph (glyphNumber)
 {
-    setTooltip (text);
+    setTooltip (keyName);
 }
 
 void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -21,7 +21,7 @@ public:
         pad = 7
     };
 
-    IconKey (const juce::String& text, int glyphNumber);
+    IconKey (const juce::String& keyName, int glyphNumber);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

@@ -323,7 +323,9 @@ TEST (ClapParams, DescribesEveryParameterWithStableHashedIds)
         EXPECT_LE (info.default_value, info.max_value);
         EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
         if ((info.flags & CLAP_PARAM_IS_ENUM) != 0)
+        {
             EXPECT_TRUE (isStepped (info));
+        }
         if (isStepped (info))
         {
             EXPECT_EQ (info.min_value, std::floor (info.min_value));
@@ -388,7 +390,9 @@ TEST (ClapParams, ValueTextRoundTripsForEveryParameter)
             EXPECT_GE (back, info.min_value);
             EXPECT_LE (back, info.max_value);
             if (isStepped (info))
+            {
                 EXPECT_EQ (back, value) << text;
+            }
 
             char again[256] {};
             ASSERT_TRUE (p.params->value_to_text (p.plugin, info.id, back, again, sizeof (again)));

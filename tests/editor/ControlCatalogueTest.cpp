@@ -73,13 +73,17 @@ TEST (ControlCatalogue, KindsMatchTheParametersTheyBind)
         if (row.parameter < 0)
             continue;
         const auto& spec = paramSpecs()[(size_t) row.parameter];
-        switch (row.kind)
+        if (row.kind == Kind::comboBox)
         {
-            case Kind::comboBox: EXPECT_EQ (spec.kind, zelk::tornavel::kindChoice) << row.member; break;
-            case Kind::toggle: EXPECT_EQ (spec.kind, zelk::tornavel::kindBool) << row.member; break;
-            case Kind::knob:
-            case Kind::fader: EXPECT_TRUE (spec.kind == zelk::tornavel::kindFloat || spec.kind == zelk::tornavel::kindInt) << row.member; break;
-            default: break;
+            EXPECT_EQ (spec.kind, zelk::tornavel::kindChoice) << row.member;
+        }
+        else if (row.kind == Kind::toggle)
+        {
+            EXPECT_EQ (spec.kind, zelk::tornavel::kindBool) << row.member;
+        }
+        else if (row.kind == Kind::knob || row.kind == Kind::fader)
+        {
+            EXPECT_TRUE (spec.kind == zelk::tornavel::kindFloat || spec.kind == zelk::tornavel::kindInt) << row.member;
         }
     }
 }
@@ -89,9 +93,13 @@ TEST (ControlCatalogue, TextsLooksAndTargets)
     for (const auto& row : controlCatalogue())
     {
         if (row.kind != Kind::view)
+        {
             EXPECT_FALSE (utf8 (row.tooltip).isEmpty()) << row.member;
+        }
         if (row.kind == Kind::toggle)
+        {
             EXPECT_FALSE (juce::String (row.text).isEmpty()) << "every toggle is built with its own text: " << row.member;
+        }
         if (row.kind == Kind::knob)
         {
             const juce::String side (row.look);

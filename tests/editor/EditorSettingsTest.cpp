@@ -34,7 +34,7 @@ TEST_F (SettingsFile, SkinIsNocheUnlessZeroIsStored)
     EXPECT_EQ (readWindowSettings (file.get()).skin, 1) << "missing key";
     file->setValue ("skin", 7);
     EXPECT_EQ (readWindowSettings (file.get()).skin, 1);
-    file->setValue ("skin", 0);
+    file->setValue ("skin", juce::var (0));
     EXPECT_EQ (readWindowSettings (file.get()).skin, 0);
     EXPECT_EQ (readWindowSettings (nullptr).skin, 1);
 }

@@ -102,7 +102,9 @@ TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
             EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
             EXPECT_FLOAT_EQ ((float) slider->getDoubleClickReturnValue(), spec.defaultValue);
             if (row.kind == Kind::knob)
+            {
                 EXPECT_EQ (slider->getProperties()["side"].toString(), juce::String (row.look));
+            }
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (&comp))
         {
@@ -144,7 +146,9 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
         else
             EXPECT_FALSE (comp.getProperties().contains ("midiTarget"));
         if (auto* icon = dynamic_cast<zelk::tornavel::ui::IconKey*> (&comp))
+        {
             EXPECT_EQ (icon->glyph, row.glyph);
+        }
     }
     EXPECT_EQ (editor->prevPresetButton.getProperties()["style"].toString(), "icon");
     EXPECT_EQ (editor->presetButton.getProperties()["style"].toString(), "preset");
@@ -158,6 +162,16 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
     EXPECT_EQ (editor->padYKnob.getSliderStyle(), juce::Slider::LinearVertical) << "a standing strip beside the pad";
     EXPECT_EQ (editor->coarseFader.getSliderStyle(), juce::Slider::LinearVertical);
     EXPECT_EQ (editor->edgeKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+TEST_F (OpenEditor, TheLfoKeysTipsNameVaivenWithItsAccent)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (editor->lfoButtons[(size_t) k].getTooltip(),
+                   juce::String (juce::CharPointer_UTF8 ("LFO ")) + juce::String (k + 1)
+                       + juce::String (juce::CharPointer_UTF8 (": on / off (OFF keeps every setting). It moves its TARGET up and down, "
+                                                               "locked to the song, on top of the knob (and of VAIV\xc3\x89N): the "
+                                                               "knob's lit ring shows where it is")));
 }
 
 TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
@@ -175,7 +189,9 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
             auto& comp = editor->component (row.control);
             EXPECT_EQ (comp.isVisible(), layout.shown[(size_t) i]) << row.member;
             if (layout.shown[(size_t) i])
+            {
                 EXPECT_EQ (comp.getBounds(), layout.bounds[(size_t) i]) << row.member;
+            }
         }
         for (int z = 0; z < kNumModuleZones; ++z)
             EXPECT_EQ (editor->moduleZoneBounds[(size_t) z], zoneBounds (z));
@@ -202,9 +218,7 @@ TEST_F (OpenEditor, EngineKeysMakeOneStepOnlyWhenTheEngineChanges)
     EXPECT_EQ (editor->spinKnob.getTooltip(), juce::String (engineTexts (1).spinTooltip));
 
     // The key of the engine in use: no new step, the texts refreshed.
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 3.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 3.0f);
     editor->glassButton.onClick();
     EXPECT_EQ (newestStepLabel(), "MARK");
 
@@ -256,9 +270,7 @@ TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
 {
     setPlain (idx::vaivenFirst, 0.0f);
     processor->hasRollSnapshot = true;
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 2.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 2.0f);
 
     editor->vaivenKeepButton.onClick();
     EXPECT_EQ (editor->getStatusText(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));

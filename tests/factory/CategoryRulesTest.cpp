@@ -197,7 +197,9 @@ void expectModulesWhole (const std::vector<Row>& rows, const std::vector<Module>
             const int written = (int) std::count_if (m.ids.begin(), m.ids.end(), [&] (const std::string& id) { return r.sets (id); });
             EXPECT_TRUE (written == 0 || written == (int) m.ids.size()) << r.record->name << " sets part of " << m.name;
             if (written > 0)
+            {
                 EXPECT_EQ (r.value (m.ids.front()), 1.0f) << r.record->name << " " << m.name;
+            }
         }
 }
 
@@ -380,13 +382,17 @@ TEST (KnifeRows, DriftAndSlow)
     EXPECT_EQ (countWritten (drift, "direction"), 3);
     for (const auto* r : drift)
         if (r->sets ("direction"))
+        {
             EXPECT_GE (r->value ("direction"), 2.0f) << r->record->name; // PENDULUM, RANDOM or DRUNK
+        }
     expectSpan (drift, "chance", 0.55f, 1);
     expectSpan (drift, "jitter", 0, 0.5f);
     expectSpan (drift, "shift", 0, 3);
     for (const auto* r : drift)
         if (r->sets ("restart"))
+        {
             EXPECT_TRUE (r->value ("restart") == 0 || r->value ("restart") == 2) << r->record->name;
+        }
     EXPECT_EQ (count (drift, [] (const Row& r) { return ! r.bite.empty(); }), 4);
     EXPECT_EQ (count (drift, [] (const Row& r) { return ! r.strikes.empty(); }), 2);
     EXPECT_EQ (count (drift, [] (const Row& r) { return r.value ("glide") >= 0.04f && r.value ("glide") <= 0.1f; }), 8);
@@ -599,8 +605,10 @@ TEST (GlassRows, WriteWhatTheirRulesAllowWithTheGivenCounts)
 
         const std::string name = r.record->name;
         if (lengths == 4 && name != "Visitor From Below" && name != "Lanes That Never Meet (Glass)")
+        {
             for (int lane = 0; lane < 4; ++lane)
                 EXPECT_EQ (r.length (lane), (float) (lanes[lane] == 0 ? 16 : lanes[lane])) << "lane " << lane;
+        }
     }
 
     const auto& visitor = rows[116 - 111];

@@ -323,11 +323,17 @@ TEST (FactoryList, HoldsItsRowsInTheirFixedOrder)
         EXPECT_TRUE (names.insert (list[i].name).second) << "duplicate name " << list[i].name;
         EXPECT_EQ (list[i].isGlass(), i >= 111) << i;
         if (i > 0)
+        {
             EXPECT_NE (list[i].category, "INIT") << i;
+        }
         if (i >= 1 && i <= 110)
+        {
             EXPECT_EQ (list[i].values[idx::engine], 0.0f) << i;
+        }
         if (i >= 111)
+        {
             EXPECT_EQ (list[i].values[idx::engine], 1.0f) << i;
+        }
     }
 }
 
@@ -389,7 +395,9 @@ TEST (FactoryList, EveryValueIsLegal)
             EXPECT_GE (v, s.min) << row.name << " " << s.id;
             EXPECT_LE (v, s.max) << row.name << " " << s.id;
             if (s.kind != kindFloat)
+            {
                 EXPECT_EQ (v, std::round (v)) << row.name << " " << s.id;
+            }
         }
 }
 

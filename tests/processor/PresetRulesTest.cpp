@@ -273,7 +273,9 @@ TEST (PresetRules, OnlyValuesThatReallyChangeAreWrittenWithGestures)
         p.applyValues (values.data(), stampUndoName ("TEST"));
         EXPECT_EQ (gestures.begun.size(), c.written ? 1u : 0u) << c.delta;
         if (c.written)
+        {
             EXPECT_EQ (gestures.begun.front(), idx::glide);
+        }
         EXPECT_EQ (live (p, idx::glide) != 0.5f, c.written) << c.delta;
     }
 

@@ -107,7 +107,9 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         {
             const int target = idx::lfoFirst + 5 * k + 3;
             if (after[(size_t) target] != before[(size_t) target])
+            {
                 EXPECT_LT (after[(size_t) target], 19.0f) << "a new LFO target stands before KEEP";
+            }
         }
 
         // Steps 17 to 64 repeat the pattern's shapes.
@@ -123,7 +125,9 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         {
             EXPECT_EQ (p.shores[(size_t) shore].has_value(), shore <= route + 1) << shore;
             if (p.shores[(size_t) shore].has_value())
+            {
                 EXPECT_NE (p.shores[(size_t) shore]->name, "INIT");
+            }
         }
 
         EXPECT_EQ (lastStepLabel (p), "RANDOM  " + kEveryGroup.joinIntoString (" ") + "  (WILD)");
@@ -144,7 +148,9 @@ TEST_F (Rolled, AmountZeroChangesOnlyTheVaivenGroup)
         const auto after = valuesOf (p);
         for (int i = 0; i < kNumTableParams; ++i)
             if (i < kVaivenGroupFirst || i > kVaivenGroupLast)
+            {
                 EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << paramSpecs()[(size_t) i].id << " seed " << s;
+            }
         EXPECT_EQ (after[308], 1.0f);
         EXPECT_EQ (lastStepLabel (p), "RANDOM  " + kEveryGroup.joinIntoString (" ") + "  (SUBTLE)");
     }
@@ -165,7 +171,9 @@ TEST_F (Rolled, GroupsOnlyMoveTheirOwnParameters)
             const auto after = valuesOf (p);
             for (int i = 0; i < kNumTableParams; ++i)
                 if (moduleNameOf (i) != groups[0])
+                {
                     EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << groups[0] << " moved " << paramSpecs()[(size_t) i].id;
+                }
             EXPECT_FALSE (anyShore (p.shores));
         }
     }

@@ -77,7 +77,9 @@ TEST (VaivenMorph, PuckCrossesInAStraightLineAtConstantSpeed)
         ++blocks;
         EXPECT_DOUBLE_EQ (puck[0], puck[1]);
         if (blocks < 15)
+        {
             EXPECT_NEAR (std::hypot (puck[0] - before[0], puck[1] - before[1]), 0.1, 1.0e-12);
+        }
     }
     EXPECT_EQ (blocks, 15);
 

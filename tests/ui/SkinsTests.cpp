@@ -91,7 +91,9 @@ TEST (DisplayFont, SizesOnBothSkins)
         EXPECT_NEAR (font.getHeight(), c.height, 1e-4) << "skin " << c.skin << " size " << c.size;
         EXPECT_NEAR (font.getExtraKerningFactor(), c.skin == Skin::noche ? 0.2f : 0.06f, 1e-6);
         if (c.skin == Skin::noche)
+        {
             EXPECT_EQ (font.getTypefacePtr(), displayTypeface());
+        }
     }
 }
 
