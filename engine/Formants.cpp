@@ -97,7 +97,7 @@ void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants]
         if (rateMoved || input != bands.pitchInput[i])
         {
             bands.pitchInput[i] = input;
-            const float hz = clampFrequency (std::exp2 (input), 40.0f, rate.ceilingHz);
+            const float hz = clampFrequency (exp2Of (input), 40.0f, rate.ceilingHz);
             arguments[i] = hz * rate.piOverRate;
             moved[i] = -1;
         }

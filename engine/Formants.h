@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Exp2.h"
 #include "engine/FilterStage.h"
 #include "engine/Tangent.h"
 
@@ -118,7 +119,7 @@ inline void updateCutoffHz (VoiceCoefficients& c, float cutoffInput, float floor
     {
         c.cutoffInput = cutoffInput;
         c.piOverRateInput = rate.piOverRate;
-        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), floorHz, rate.ceilingHz);
+        c.cutoffHz = clampFrequency (exp2Of (cutoffInput), floorHz, rate.ceilingHz);
         c.gMoved = true;
     }
 }
@@ -129,7 +130,7 @@ inline void updateCutoffG (VoiceCoefficients& c) noexcept
 {
     if (c.gMoved)
     {
-        c.g = std::tan (c.cutoffHz * c.piOverRateInput);
+        c.g = tanOf (c.cutoffHz * c.piOverRateInput);
         c.gMoved = false;
     }
 }

@@ -78,7 +78,7 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (peakInput != c.peakInput)
     {
         c.peakInput = peakInput;
-        c.peakGain = std::exp2 (kBiteDecibels * kLog2Of10 / 20.0f * peakInput); // 10^(dB / 20)
+        c.peakGain = exp2Of (kBiteDecibels * kLog2Of10 / 20.0f * peakInput); // 10^(dB / 20)
         c.peakGainRoot = std::sqrt (c.peakGain);
     }
     const float a = c.peakGain;

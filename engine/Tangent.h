@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -68,15 +69,38 @@ inline Float4 tanLanes (Float4 x) noexcept
 #endif
 }
 
-// The same for one value.
+// The same for one value, the kernel's steps in scalar floats.
 inline float tanOf (float x) noexcept
 {
-#if defined(__GNUC__) && defined(__SSE2__)
-    Mask4 elsewhere;
-    const Float4 result = tangent::kernel (splat4 (x), elsewhere);
-    return elsewhere[0] != 0 ? std::tan (x) : result[0];
-#else
-    return std::tan (x);
-#endif
+    using namespace tangent;
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    if (bits < kSmallest || bits > kQuarterPi) // negative, tiny, past pi/4, infinite or NaN
+        return std::tan (x);
+
+    const bool reflected = bits > kReflected;
+    float t = x;
+    if (reflected)
+    {
+        t = (0x1.4442d0p-25f - 0.0f) + (0x1.921fb4p-1f - x);
+        std::int32_t tBits;
+        std::memcpy (&tBits, &t, sizeof tBits);
+        if ((tBits & 0x7fffffff) < kSmallest)
+            return std::tan (x);
+    }
+
+    const float z = t * t;
+    const float w = z * z;
+    const float even = (((((0x1.b2a708p-16f * w + 0x1.2b80f4p-14f) * w + 0x1.026f72p-12f) * w + 0x1.7dbc90p-10f) * w
+                         + 0x1.226e3ep-7f) * w + 0x1.ba1ba2p-5f);
+    const float odd = (((((-0x1.375cbep-16f * w + 0x1.47e88ap-14f) * w + 0x1.344d90p-11f) * w + 0x1.d6d22cp-9f) * w
+                        + 0x1.664f48p-6f) * w + 0x1.111112p-3f);
+    const float s = t * z;
+    const float r = s * 0x1.555556p-2f + (0.0f + ((even * z + odd) * s + 0.0f) * z);
+    const float near = t + r;
+    if (! reflected)
+        return near;
+    const float away = t - (near * near / (near + 1.0f) - r);
+    return 1.0f * (1.0f - (away + away));
 }
 } // namespace zelk::tornavel

@@ -4,6 +4,7 @@
 #include "engine/GlassVoice.h"
 #include "engine/KnifeVoice.h"
 #include "engine/Mixer.h"
+#include "engine/Exp2.h"
 #include "engine/Tangent.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,51 @@ TEST (FilterStage, TangentsAreThoseOfStdTanToTheBit)
                 if (++mismatches <= 5)
                     ADD_FAILURE() << "tan of " << x[lane] << ": " << expected << " from std::tan, " << lanes[lane] << " and " << one;
         }
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
+// Cutoffs, formant pitches and BITE's gain are powers of two: the engine's own must be
+// std::exp2's to the bit, for the same reason. Every 127th float of either sign up to 128 (the
+// octaves and gains the voices use lie far within), and the floats around the table's steps, 0
+// and the end of its range.
+TEST (FilterStage, PowersOfTwoAreThoseOfStdExp2ToTheBit)
+{
+    const auto floatOf = [] (std::uint32_t bits) {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        return f;
+    };
+    std::vector<float> inputs;
+    for (std::uint32_t bits = 0; bits <= 0x43000000; bits += 127)
+        for (std::uint32_t sign : { 0u, 0x80000000u })
+            inputs.push_back (floatOf (bits | sign));
+    for (int step = -64 * 32; step <= 64 * 32; ++step)
+    {
+        float x = (float) step / 32.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            inputs.push_back (x);
+            x = std::nextafter (x, 200.0f);
+        }
+    }
+    for (float edge : { 0.0f, 128.0f, -128.0f, -150.0f })
+    {
+        float below = edge, above = edge;
+        for (int k = 0; k < 64; ++k)
+        {
+            inputs.push_back (below = std::nextafter (below, -1000.0f));
+            inputs.push_back (above = std::nextafter (above, 1000.0f));
+        }
+    }
+
+    int mismatches = 0;
+    for (float x : inputs)
+    {
+        const float expected = std::exp2 (x), ours = exp2Of (x);
+        if (std::memcmp (&expected, &ours, sizeof (float)) != 0)
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "2^" << x << ": " << expected << " from std::exp2, " << ours;
     }
     EXPECT_EQ (mismatches, 0);
 }
