@@ -11,8 +11,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
-# The factory programs that cost the most (from a --all run): three VOICE rows and the dearest GLASS row.
-costliest=(program:110 program:67 program:105 program:170)
+# The factory programs that cost the most (from --all runs): the dearest before the engine's
+# rework (110, 67, 105) and after it (110, 170, 70), vowel and FINE STONE rows.
+costliest=(program:110 program:170 program:70 program:67 program:105)
 
 all=0
 rows=()
