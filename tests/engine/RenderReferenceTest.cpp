@@ -18,6 +18,7 @@
 #include "bench/BenchSettings.h"
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/support/PlayingHost.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -100,26 +101,10 @@ const Stereo& inputOf (Signal signal)
 
 int blockOf (Signal signal) { return signal == Signal::drums ? 512 : 100; }
 
-// A host that plays from the top of the song at 120 BPM in 4/4, moving with every block.
-struct PlayingHost : juce::AudioPlayHead
-{
-    double ppq = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (kBpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        return info;
-    }
-};
-
 Stereo render (const Case& c)
 {
     ZelkTornavelProcessor p;
-    PlayingHost host;
+    zelk::test::PlayingHost host (kBpm);
     const int block = blockOf (c.signal);
     p.setPlayHead (&host);
     p.prepareToPlay (kRate, block);

@@ -5,6 +5,7 @@
 #include "factory/FactoryPresets.h"
 #include "factory/GivenRows.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/support/PlayingHost.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -55,22 +56,6 @@ double rms (const Stereo& s)
     return std::sqrt (sum / (2.0 * (double) std::max<size_t> (s.size(), 1)));
 }
 
-// A host that plays from the top of the song at 120 BPM, moving with every block.
-struct PlayingHost : juce::AudioPlayHead
-{
-    double ppq = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (kBpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        return info;
-    }
-};
-
 struct Heard
 {
     double levelDb = 0.0;     // output RMS over input RMS
@@ -82,7 +67,7 @@ struct Heard
 Heard play (int row, const Stereo& input)
 {
     ZelkTornavelProcessor p;
-    PlayingHost host;
+    zelk::test::PlayingHost host (kBpm);
     p.setPlayHead (&host);
     p.prepareToPlay (kRate, kBlock);
     p.loadFactoryPreset (row);
