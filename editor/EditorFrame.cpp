@@ -84,13 +84,18 @@ void ZelkTornavelEditor::timerCallback()
     if (randomDock != nullptr)
         randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
 
-    // 5. A MIDI RANDOM always rolls, opening the dock first when needed.
-    if (std::exchange (processor.randomRequested, false))
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. Taken and rolled
+    // under the processor's work lock, so a state restored meanwhile never gets a roll that
+    // was asked for before it.
     {
-        if (randomDock == nullptr)
-            toggleRandomDock();
-        if (randomDock != nullptr)
-            randomDock->roll();
+        const juce::ScopedLock work (processor.workLock);
+        if (processor.randomRequested.exchange (false))
+        {
+            if (randomDock == nullptr)
+                toggleRandomDock();
+            if (randomDock != nullptr)
+                randomDock->roll();
+        }
     }
 
     // 6. The MIDI key is lit while a learn waits.

@@ -216,27 +216,7 @@ void ZelkTornavelEditor::rollFromDock (const juce::StringArray& names, float amo
 
 void ZelkTornavelEditor::swapOriginal()
 {
-    if (processor.hasRollSnapshot)
-    {
-        processor.rollMemory.reset();
-        const auto before = processor.currentHeld();
-        if (processor.showingOriginal)
-        {
-            processor.applyValues (processor.rolledValues, zelk::tornavel::stampUndoName ("BACK TO RANDOM"));
-            processor.setHeld (processor.rolledHeld);
-        }
-        else
-        {
-            for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-                processor.rolledValues[i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
-            processor.rolledHeld = processor.currentHeld();
-            processor.applyValues (processor.originalValues, zelk::tornavel::stampUndoName ("ORIGINAL"));
-            if (processor.originalHeld.has_value())
-                processor.setHeld (*processor.originalHeld);
-        }
-        processor.addHeldStep (before);
-        processor.showingOriginal = ! processor.showingOriginal;
-    }
+    processor.swapOriginal();
     if (randomDock == nullptr)
         return;
     randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);

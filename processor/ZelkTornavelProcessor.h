@@ -6,6 +6,7 @@
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
 #include "processor/ParamTable.h"
+#include "processor/RequestSlot.h"
 #include "processor/UndoHistory.h"
 
 #include <array>
@@ -84,6 +85,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     int getNumPrograms() override;
+    // The row the plug-in is on, or the one it was last asked for while that load waits.
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
@@ -172,6 +174,14 @@ public:
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
+
+    // Held by everything that changes the sound as a whole: a state restore and a save, on
+    // whatever thread the host calls them, and on the message thread every load, roll, swap,
+    // reset, FRENO and TIDE, the program requests and the pad engine's tick. A restore waits
+    // for the one in progress, and whatever starts after it finds it whole. Nothing that holds
+    // it waits for the message thread. Declared early: it outlives every member that takes it.
+    juce::CriticalSection workLock;
+
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     // The parameter tree keeps no undo history of its own: parameter changes reach the undo
@@ -256,7 +266,9 @@ public:
     // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
     zelk::tornavel::UserSteps userSteps { undoManager };
 
-    bool randomRequested = false; // message thread only
+    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it (holding
+    // workLock) and rolls. A state restore clears it.
+    std::atomic<bool> randomRequested { false };
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.
@@ -268,24 +280,59 @@ public:
     // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
     std::atomic<bool> inputHeard { false };
 
-    // A factory load that a host starts on another thread (setCurrentProgram) waits here for
-    // the message thread, where the identity, the undo history and the roll memory live. The
-    // last row asked for wins. Declared last, so it goes first when the processor is deleted.
-    struct PendingFactoryLoad : public juce::AsyncUpdater
+    // Holds workLock and settles a host's state load that still waits, before any work on the
+    // message thread reads or changes the identity, the shores or the roll memory.
+    struct ScopedWork
     {
-        explicit PendingFactoryLoad (ZelkTornavelProcessor& p) : owner (p) {}
-        ~PendingFactoryLoad() override { cancelPendingUpdate(); }
+        explicit ScopedWork (ZelkTornavelProcessor& p);
+        const juce::ScopedLock hold;
+    };
+
+    // A factory load that a host asks for on another thread (setCurrentProgram) waits here for
+    // the message thread, where the identity, the undo history and the roll memory live. The
+    // last row asked for wins; MIDI program changes and actions wait in the MIDI map. All of
+    // them are stamped by requestClock when asked for and applied in that order, and a state
+    // restore drops every one still waiting.
+    zelk::tornavel::RequestSlot hostProgram;
+    std::atomic<std::uint32_t> requestClock { 0 };
+    std::uint32_t nextRequestStamp() noexcept { return requestClock.fetch_add (1) + 1; }
+
+    // A host's request settles this long before the message thread applies it. Hosts that hand
+    // a session to the plug-in set its parameters, the program among them, and restore its
+    // state right after; some of them also send the plug-in's own reports of a load back to
+    // it later. Settled, the request is dropped by the restore and nothing comes back.
+    static constexpr juce::uint32 kHostRequestSettleMs = 60;
+    std::atomic<juce::uint32> hostRequestMs { 0 }; // when the host's request was made
+    // The milliseconds the waiting host request still has to settle, 0 when none waits.
+    juce::uint32 hostRequestSettling() const noexcept;
+
+    // Applies the program requests and MIDI actions that wait, in the order they were made,
+    // a host's request at once too (message thread; elsewhere nothing happens).
+    void runPendingRequests();
+
+    // Runs runPendingRequests on the message thread soon after a host's request, once it has
+    // settled.
+    struct PendingRequests : public juce::AsyncUpdater,
+                             private juce::Timer
+    {
+        explicit PendingRequests (ZelkTornavelProcessor& p) : owner (p) {}
+        ~PendingRequests() override
+        {
+            stopTimer();
+            cancelPendingUpdate();
+        }
         void handleAsyncUpdate() override;
+        void timerCallback() override;
 
         ZelkTornavelProcessor& owner;
-        std::atomic<int> row { -1 };
     };
-    PendingFactoryLoad pendingFactoryLoad { *this };
+    PendingRequests pendingRequests { *this };
 
-    // A host that loads the state on a thread of its own gets its parameters and the shores'
-    // audio lanes at once; the identity, the shores and the end of the roll series and of the
-    // undo history wait here for the message thread, whose data they are, so the editor never
-    // meets them half-written. A save in between reads them from here. Guarded by identityLock.
+    // A host that loads the state on a thread of its own gets its parameters, its program and
+    // the shores' audio lanes at once; the parameter tree (the pad's settings), the identity,
+    // the shores and the end of the roll series and of the undo history wait here for the
+    // message thread, whose data they are, so neither the editor nor the pad engine ever meets
+    // them half-written. A save in between reads them from here. Guarded by identityLock.
     struct PendingStateLoad : public juce::AsyncUpdater
     {
         explicit PendingStateLoad (ZelkTornavelProcessor& p) : owner (p) {}
@@ -294,7 +341,8 @@ public:
 
         ZelkTornavelProcessor& owner;
         bool waiting = false;
-        std::optional<Held> held; // empty when the block was not of the product's own type
+        juce::ValueTree tree;     // invalid when the block was not of the product's own type
+        std::optional<Held> held; // empty then too
         ShoreArray shores;
     };
     PendingStateLoad pendingStateLoad { *this };
@@ -316,9 +364,15 @@ private:
     Held heldForSaving();
     ShoreArray shoresForSaving();
 
-    // Stores a loaded identity and shores, ends the roll series and the undo history.
-    // Message thread.
-    void applyLoadedState (const std::optional<Held>& held, const ShoreArray& cleanShores);
+    // Puts a loaded tree in place of the parameter tree's state, stores a loaded identity and
+    // shores, ends the roll series and the undo history. Message thread.
+    void applyLoadedState (juce::ValueTree tree, const std::optional<Held>& held, const ShoreArray& cleanShores);
+
+    // Sets every parameter a loaded tree names to its value, on the calling thread.
+    void setParametersFrom (const juce::ValueTree& tree);
+    // Writes the parameters' current values into a tree of the parameter tree's type, where
+    // they differ from what it holds, and adds the parameters it lacks.
+    void writeCurrentValuesInto (juce::ValueTree& tree);
 
     // Publishes already cleaned shores to the audio thread's lanes. Any thread.
     void publishShoreLanes (const ShoreArray& cleanShores);
@@ -326,7 +380,24 @@ private:
     // Tells the host that the factory row moved, now on the message thread, else by the timer.
     void tellHostProgramMoved();
 
-    void loadFactoryRow (int row, bool hostChoseIt);
+    // A program request from any thread: applied now on the message thread (after the requests
+    // that wait), else handed over. Rows outside the list are ignored.
+    void requestFactoryRow (int row, bool hostChoseIt);
+    // The load itself (message thread, holding workLock).
+    void applyFactoryRow (int row, bool hostChoseIt);
+
+    // The requests that wait, in the order they were made, taken out of their slots.
+    struct TakenRequest
+    {
+        enum class Kind { hostProgram, midiProgram, midiAction };
+        Kind kind;
+        zelk::tornavel::RequestSlot::Request request;
+    };
+    std::vector<TakenRequest> takePendingRequests();
+    void applyRequests (const std::vector<TakenRequest>& requests);
+    // A restore empties every slot: nothing asked for before it lands after it.
+    void dropPendingRequests();
+
 
     // Writes the values that differ by more than 1e-6 with host gestures into the open undo
     // step and flushes the tree, so they land in it. applyValues begins the step first.

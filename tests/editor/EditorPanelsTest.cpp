@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -79,6 +80,31 @@ TEST_F (EditorWithPanels, OriginalAndBackToRandomAreOneStepEach)
     editor->randomDock->onOriginal();
     EXPECT_EQ (stepLabel(), "BACK TO RANDOM");
     EXPECT_EQ (editor->randomDock->resultText, "BACK TO THE ROLL");
+}
+
+TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
+{
+    editor->toggleRandomDock();
+    editor->randomDock->setTicked ({ "WHEEL" });
+    editor->randomDock->roll();
+    ASSERT_TRUE (processor->hasRollSnapshot);
+
+    ZelkTornavelProcessor session;
+    session.loadFactoryPreset (40);
+    juce::MemoryBlock block;
+    session.getStateInformation (block);
+
+    // The host restores its session on a thread of its own; the press comes before the
+    // message thread has taken the rest of the load.
+    std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+    editor->randomDock->onOriginal();
+
+    EXPECT_FALSE (processor->hasRollSnapshot) << "the load ended the RANDOM series";
+    EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name);
+    EXPECT_NE (stepLabel(), "ORIGINAL");
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        ASSERT_EQ (processor->params[i]->getValue(), session.params[i]->getValue()) << processor->params[i]->getName (64);
 }
 
 TEST_F (EditorWithPanels, ResetTellsWhatItDid)
