@@ -81,74 +81,39 @@ inline SvfOutputs4 svfTick4 (Float4& p, Float4& q, Float4 g, Float4 k, Float4 h,
     return { low, band, x - k * band - low };
 }
 
-// Soft ceiling of a memory: limit x tanh (m / limit). Keeps a self-oscillating stage bounded
-// while leaving small signals untouched.
+// tanhWithinReach in four lanes: the same fit in the same steps, so each lane is the scalar
+// result bit for bit.
+ZELK_ALWAYS_INLINE Float4 tanhWithinReach4 (Float4 c) noexcept
+{
+    const Float4 c2 = c * c;
+    const Float4 c4 = c2 * c2;
+    const Float4 c8 = c4 * c4;
+    const Float4 p01 = splat4 (4.89352455891786e-03f) + c2 * splat4 (6.37261928875436e-04f);
+    const Float4 p23 = splat4 (1.48572235717979e-05f) + c2 * splat4 (5.12229709037114e-08f);
+    const Float4 p45 = splat4 (-8.60467152213735e-11f) + c2 * splat4 (2.00018790482477e-13f);
+    const Float4 p6 = splat4 (-2.76076847742355e-16f);
+    const Float4 p = c * ((p01 + c4 * p23) + c8 * (p45 + c4 * p6));
+    const Float4 q01 = splat4 (4.89352518554385e-03f) + c2 * splat4 (2.26843463243900e-03f);
+    const Float4 q23 = splat4 (1.18534705686654e-04f) + c2 * splat4 (1.19825839466702e-06f);
+    const Float4 q = q01 + c4 * q23;
+    return p / q;
+}
+
+ZELK_ALWAYS_INLINE Float4 fastTanh4 (Float4 x) noexcept
+{
+    return tanhWithinReach4 (atMost4 (atLeast4 (x, splat4 (-kTanhReach)), splat4 (kTanhReach)));
+}
+
+// Soft ceiling of a memory: limit x tanh (m / limit), with the inverse of the limit given.
+// Keeps a self-oscillating stage bounded while leaving small signals untouched.
 inline float softLimit (float m, float limit, float inverseLimit) noexcept
 {
     return limit * fastTanh (m * inverseLimit);
 }
 
-// The same on several memories at once, each with its own limit: written as one loop so that
-// the tanh of four memories costs about what one does.
-// (The clamp and the fit run as two loops: each compiles to vector instructions, one loop
-// holding both would not.)
-template <std::size_t Lanes>
-inline void softLimitLanes (float (&m)[Lanes], const float (&limit)[Lanes], const float (&inverseLimit)[Lanes]) noexcept
+ZELK_ALWAYS_INLINE Float4 softLimit4 (Float4 m, Float4 limit, Float4 inverseLimit) noexcept
 {
-    float reached[Lanes];
-    for (std::size_t l = 0; l < Lanes; ++l)
-        reached[l] = std::min (std::max (m[l] * inverseLimit[l], -kTanhReach), kTanhReach);
-    for (std::size_t l = 0; l < Lanes; ++l)
-        m[l] = limit[l] * tanhWithinReach (reached[l]);
-}
-
-// Soft limits of the main-stage memories of N channels' filters, all in one run of lanes:
-// stage 1 at `first` and, while stage 2 runs, stage 2 at `second`.
-template <int N, typename State>
-inline void limitMainMemories (State* const* s, bool secondStage, float first, float second) noexcept
-{
-    constexpr auto lanes = static_cast<std::size_t> (4 * N);
-    float m[lanes], limits[lanes], inverse[lanes];
-    for (int n = 0; n < N; ++n)
-    {
-        m[4 * n] = s[n]->stage1[0];
-        m[4 * n + 1] = s[n]->stage1[1];
-        m[4 * n + 2] = s[n]->stage2[0];
-        m[4 * n + 3] = s[n]->stage2[1];
-        limits[4 * n] = limits[4 * n + 1] = first;
-        limits[4 * n + 2] = limits[4 * n + 3] = second;
-        inverse[4 * n] = inverse[4 * n + 1] = 1.0f / first;
-        inverse[4 * n + 2] = inverse[4 * n + 3] = 1.0f / second;
-    }
-
-    if (secondStage)
-    {
-        softLimitLanes (m, limits, inverse);
-        for (int n = 0; n < N; ++n)
-        {
-            s[n]->stage1[0] = m[4 * n];
-            s[n]->stage1[1] = m[4 * n + 1];
-            s[n]->stage2[0] = m[4 * n + 2];
-            s[n]->stage2[1] = m[4 * n + 3];
-        }
-        return;
-    }
-
-    constexpr auto firstLanes = static_cast<std::size_t> (2 * N);
-    float m1[firstLanes], limits1[firstLanes], inverse1[firstLanes];
-    for (int n = 0; n < N; ++n)
-    {
-        m1[2 * n] = m[4 * n];
-        m1[2 * n + 1] = m[4 * n + 1];
-        limits1[2 * n] = limits1[2 * n + 1] = first;
-        inverse1[2 * n] = inverse1[2 * n + 1] = 1.0f / first;
-    }
-    softLimitLanes (m1, limits1, inverse1);
-    for (int n = 0; n < N; ++n)
-    {
-        s[n]->stage1[0] = m1[2 * n];
-        s[n]->stage1[1] = m1[2 * n + 1];
-    }
+    return limit * fastTanh4 (m * inverseLimit);
 }
 
 // A Butterworth stage (damping sqrt 2) at a fixed frequency: the KEEP crossover, the cuts and
@@ -181,6 +146,74 @@ struct FilterState
     float stage2[2] = {};
     float formant[3][2] = {};
 };
+
+// The memories of one filter voice on both channels, held in the lanes the voice's kernel
+// works in, so that both channels (and the three formant bands) run in one vector step each.
+// `instance` and `setInstance` read and write one channel's memories as a FilterState.
+struct VoiceMemories
+{
+    // Lanes: stage 1 left, stage 1 right, stage 2 left, stage 2 right.
+    Float4 mainP {}, mainQ {};
+    // Per channel (left, right), lanes: band 1, band 2, band 3, and one that stays 0.
+    Float4 formantP[2] {}, formantQ[2] {};
+
+    FilterState instance (int channel) const noexcept
+    {
+        FilterState s;
+        s.stage1[0] = mainP[channel];
+        s.stage1[1] = mainQ[channel];
+        s.stage2[0] = mainP[2 + channel];
+        s.stage2[1] = mainQ[2 + channel];
+        for (int band = 0; band < 3; ++band)
+        {
+            s.formant[band][0] = formantP[channel][band];
+            s.formant[band][1] = formantQ[channel][band];
+        }
+        return s;
+    }
+
+    void setInstance (int channel, const FilterState& s) noexcept
+    {
+        mainP[channel] = s.stage1[0];
+        mainQ[channel] = s.stage1[1];
+        mainP[2 + channel] = s.stage2[0];
+        mainQ[2 + channel] = s.stage2[1];
+        for (int band = 0; band < 3; ++band)
+        {
+            formantP[channel][band] = s.formant[band][0];
+            formantQ[channel][band] = s.formant[band][1];
+        }
+    }
+};
+
+// Which channels of a voice a kernel call runs: both, or one of them (a mono buffer, and each
+// voice of FINE STONE's STEREO mode); the other channel's memories stand still.
+enum class VoiceLanes
+{
+    both,
+    left,
+    right
+};
+
+// Lane masks of the channels a call runs, in the lane layout of VoiceMemories.
+template <VoiceLanes Lanes>
+inline Mask4 laneMaskOf() noexcept
+{
+    if constexpr (Lanes == VoiceLanes::left)
+        return Mask4 { -1, 0, -1, 0 };
+    else
+        return Mask4 { 0, -1, 0, -1 };
+}
+
+// The new memories where the call runs, the old ones elsewhere.
+template <VoiceLanes Lanes>
+inline Float4 keepLanes (Float4 updated, Float4 old) noexcept
+{
+    if constexpr (Lanes == VoiceLanes::both)
+        return updated;
+    else
+        return select4 (laneMaskOf<Lanes>(), updated, old);
+}
 
 // Frequency ceiling shared by every filter: below Nyquist at low rates, 20 kHz otherwise.
 inline float frequencyCeiling (double sampleRate) noexcept

@@ -34,57 +34,52 @@ struct FineStoneRouting
 // From FINE STONE (274), FINE MODE (276), FINE SPREAD (278), COARSE (299) and FINE (300).
 FineStoneRouting makeFineStoneRouting (const float* values) noexcept;
 
-// One sample of one character through the routing. states: voice 1 left, voice 1 right,
-// voice 2 left, voice 2 right. channels is 1 or 2; a mono buffer plays STEREO as PARALLEL.
-// `ticks (states, coefficients, x, y, count)` runs one voice on `count` (1 or 2) channels that
-// share its coefficients.
-template <typename Coefficients, typename Ticks>
-inline void runFineStone (const FineStoneRouting& r, FilterState (&states)[4], const Coefficients& voice1,
-                          const Coefficients& voice2, const float* in, float* out, int channels, Ticks ticks) noexcept
+// Lanes 0 and 1 into the first `channels` (1 or 2) outputs.
+inline void storeChannels (float* out, Float4 v, int channels) noexcept
 {
-    FilterState* const voice1States[2] = { &states[0], &states[1] };
-    FilterState* const voice2States[2] = { &states[2], &states[3] };
+    out[0] = v[0];
+    if (channels == 2)
+        out[1] = v[1];
+}
+
+// One sample of one character through the routing. voices: the memories of voice 1 and of
+// voice 2 (each on both channels); in: the left and right input in lanes 0 and 1 and again in
+// lanes 2 and 3. channels is 1 or 2; a mono buffer plays STEREO as PARALLEL.
+// `tick (memories, coefficients, x, lanes)` runs one voice on the channels `lanes` names and
+// returns its output in lanes 0 and 1.
+template <typename Coefficients, typename Tick>
+inline void runFineStone (const FineStoneRouting& r, VoiceMemories (&voices)[2], const Coefficients& voice1,
+                          const Coefficients& voice2, Float4 in, float* out, int channels, Tick tick) noexcept
+{
+    const auto lanes = channels == 2 ? VoiceLanes::both : VoiceLanes::left;
 
     if (! r.on)
     {
-        ticks (voice1States, voice1, in, out, channels);
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] *= r.coarse;
+        const Float4 a = tick (voices[0], voice1, in, lanes) * splat4 (r.coarse);
+        storeChannels (out, a, channels);
         return;
     }
 
     if (r.mode == fineStereo && channels == 2)
     {
         // Voice 1 on the left input, voice 2 on the right one.
-        float a = 0.0f, b = 0.0f;
-        ticks (voice1States, voice1, &in[0], &a, 1);
-        ticks (voice2States + 1, voice2, &in[1], &b, 1);
-        a *= r.coarse;
-        b *= r.fine;
+        const float a = tick (voices[0], voice1, in, VoiceLanes::left)[0] * r.coarse;
+        const float b = tick (voices[1], voice2, in, VoiceLanes::right)[1] * r.fine;
         out[0] = a * r.ownSide + b * r.otherSide;
         out[1] = b * r.ownSide + a * r.otherSide;
         return;
     }
 
-    float a[2] {}, b[2] {};
     if (r.mode == fineSeries)
     {
-        ticks (voice1States, voice1, in, a, channels);
-        for (int ch = 0; ch < channels; ++ch)
-            a[ch] *= r.coarse;
-        ticks (voice2States, voice2, a, b, channels);
-        for (int ch = 0; ch < channels; ++ch)
-            out[ch] = b[ch] * r.fine;
+        const Float4 a = tick (voices[0], voice1, in, lanes) * splat4 (r.coarse);
+        const Float4 b = tick (voices[1], voice2, lowHalfTwice (a), lanes) * splat4 (r.fine);
+        storeChannels (out, b, channels);
         return;
     }
 
-    ticks (voice1States, voice1, in, a, channels);
-    ticks (voice2States, voice2, in, b, channels);
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        a[ch] *= r.coarse;
-        b[ch] *= r.fine;
-    }
+    const Float4 a = tick (voices[0], voice1, in, lanes) * splat4 (r.coarse);
+    const Float4 b = tick (voices[1], voice2, in, lanes) * splat4 (r.fine);
     if (channels == 1)
     {
         out[0] = (a[0] + b[0]) * 0.7071f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -82,23 +83,44 @@ RateInfo makeRateInfo (double sampleRate) noexcept
 
 void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants],
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
-                         float pitchPush, const RateInfo& rate) noexcept
+                         float pitchPush, const RateInfo& rate, float cutoffArgument, float& cutoffG) noexcept
 {
     const bool rateMoved = bands.piOverRateInput != rate.piOverRate;
     bands.piOverRateInput = rate.piOverRate;
 
+    // The bands whose pitch moved take their tan again, all three in one step.
+    Float4 arguments = splat4 (0.5f);
+    Mask4 moved {};
     for (int i = 0; i < kNumFormants; ++i)
     {
         const float input = pitch[i] + pitchPush;
         if (rateMoved || input != bands.pitchInput[i])
         {
             bands.pitchInput[i] = input;
-            const float hz = clampFrequency (std::exp2 (input), 40.0f, rate.ceilingHz);
-            bands.g[i] = std::tan (hz * rate.piOverRate);
+            const float hz = clampFrequency (exp2Of (input), 40.0f, rate.ceilingHz);
+            arguments[i] = hz * rate.piOverRate;
+            moved[i] = -1;
         }
-        bands.k[i] = 1.0f / (q[i] > 0.5f ? q[i] : 0.5f);
-        bands.gain[i] = gain[i];
-        bands.h[i] = svfDenominator (bands.g[i], bands.k[i]);
     }
+    const bool withCutoff = cutoffArgument >= 0.0f;
+    if (withCutoff)
+        arguments[3] = cutoffArgument;
+    if (withCutoff || anyLane (moved))
+    {
+        const Float4 tans = tanLanes (arguments);
+        bands.g = select4 (moved, tans, bands.g);
+        if (withCutoff)
+            cutoffG = tans[3];
+    }
+
+    // k = 1 / max (Q, 0.5) (a Q that is not a number counts as 0.5), levels copied, the
+    // denominators: the three bands in one step.
+    Float4 sharpness = splat4 (1.0f), levels {};
+    std::memcpy (&sharpness, q, sizeof (q));
+    std::memcpy (&levels, gain, sizeof (gain));
+    const Float4 half = splat4 (0.5f);
+    bands.k = splat4 (1.0f) / select4 (less4 (half, sharpness), sharpness, half);
+    bands.gain = levels;
+    bands.h = splat4 (1.0f) / (splat4 (1.0f) + bands.g * (bands.g + bands.k));
 }
 } // namespace zelk::tornavel

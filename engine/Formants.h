@@ -1,10 +1,16 @@
 #pragma once
 
+#include "engine/Exp2.h"
 #include "engine/FilterStage.h"
+#include "engine/Tangent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace zelk::tornavel
 {
@@ -25,14 +31,15 @@ struct VowelFormants
 // row: 0..4 for A..U; kind: VOICE KIND (0 HUMAN, 1 METAL, 2 ALIEN, 3 GIANT), both clamped.
 VowelFormants vowelFormants (int32_t row, int32_t kind) noexcept;
 
-// Per-sample coefficients of the three bands, and the inputs they were last worked out from:
-// the tan of a band is taken again only when its pitch (with the push) has moved.
+// Per-sample coefficients of the three bands, one band a lane (the fourth lane stays 0), and
+// the inputs they were last worked out from: the tan of a band is taken again only when its
+// pitch (with the push) has moved.
 struct FormantBands
 {
-    float g[kNumFormants] = {};
-    float k[kNumFormants] = { 1.0f, 1.0f, 1.0f };
-    float gain[kNumFormants] = {};
-    float h[kNumFormants] = { 1.0f, 1.0f, 1.0f };
+    Float4 g {};
+    Float4 k = makeFloat4 (1.0f, 1.0f, 1.0f, 0.0f);
+    Float4 gain {};
+    Float4 h = makeFloat4 (1.0f, 1.0f, 1.0f, 0.0f);
 
     float pitchInput[kNumFormants] = { std::numeric_limits<float>::quiet_NaN(),
                                        std::numeric_limits<float>::quiet_NaN(),
@@ -56,53 +63,133 @@ inline void glideTowards (float& now, float target, float coefficient) noexcept
     now += (target - now) * coefficient;
 }
 
-// One smoothing step of a voice's three formant bands (pitch, level, sharpness).
-template <typename VoiceTargets>
-inline void glideFormants (VoiceTargets& now, const VoiceTargets& target, float coefficient) noexcept
+// The smoothing coefficients of a voice's fields four at a time: the first four fields
+// (cutoff and resonance with the glide coefficient, then two with the shape one) and every
+// later four (the shape coefficient).
+struct GlideLanes
 {
-    for (int i = 0; i < kNumFormants; ++i)
-    {
-        glideTowards (now.formantPitch[i], target.formantPitch[i], coefficient);
-        glideTowards (now.formantGain[i], target.formantGain[i], coefficient);
-        glideTowards (now.formantQ[i], target.formantQ[i], coefficient);
-    }
+    Float4 first = splat4 (1.0f);
+    Float4 rest = splat4 (1.0f);
+};
+
+inline GlideLanes makeGlideLanes (float glide, float shape) noexcept
+{
+    return { makeFloat4 (glide, glide, shape, shape), splat4 (shape) };
 }
 
-// g = tan (pi f / rate) of a voice's cutoff, taken again only when the cutoff (with its push)
-// or the rate has moved.
+// One smoothing step of a whole voice (KnifeVoice, GlassVoice: plain floats, cutoff and
+// resonance first), four fields at a time. True when any field moved.
+template <typename Voice>
+inline bool glideVoice (Voice& now, const Voice& target, const GlideLanes& coefficients) noexcept
+{
+    static_assert (sizeof (Voice) % sizeof (float) == 0 && std::is_trivially_copyable_v<Voice>);
+    constexpr std::size_t fields = sizeof (Voice) / sizeof (float);
+    constexpr std::size_t steps = fields / 4;           // whole steps of four fields
+    constexpr std::size_t rest = fields - 4 * steps;    // fields in the last, short step
+    static_assert (steps >= 1);
+    auto* nowBytes = reinterpret_cast<unsigned char*> (&now);
+    const auto* targetBytes = reinterpret_cast<const unsigned char*> (&target);
+    Mask4 moved {};
+
+    const auto step = [&] (std::size_t first, auto bytes, Float4 coefficient) {
+        // A short step's other lanes stay 0 and never move.
+        Float4 before {}, aim {};
+        std::memcpy (&before, nowBytes + first * sizeof (float), decltype (bytes)::value);
+        std::memcpy (&aim, targetBytes + first * sizeof (float), decltype (bytes)::value);
+        const Float4 after = before + (aim - before) * coefficient;
+        moved = moved | bitsDiffer4 (before, after);
+        std::memcpy (nowBytes + first * sizeof (float), &after, decltype (bytes)::value);
+    };
+
+    using Whole = std::integral_constant<std::size_t, sizeof (Float4)>;
+    step (0, Whole {}, coefficients.first);
+    for (std::size_t i = 1; i < steps; ++i)
+        step (4 * i, Whole {}, coefficients.rest);
+    if constexpr (rest > 0)
+        step (4 * steps, std::integral_constant<std::size_t, rest * sizeof (float)> {}, coefficients.rest);
+    return anyLane (moved);
+}
+
+// A voice's cutoff in Hz, 2^(octaves with the push) held within floor..ceiling, worked out
+// again only when the cutoff (with its push) or the rate has moved; its g marked for taking again.
 template <typename VoiceCoefficients>
-inline void updateCutoff (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
+inline void updateCutoffHz (VoiceCoefficients& c, float cutoffInput, float floorHz, const RateInfo& rate) noexcept
 {
     if (cutoffInput != c.cutoffInput || rate.piOverRate != c.piOverRateInput)
     {
         c.cutoffInput = cutoffInput;
         c.piOverRateInput = rate.piOverRate;
-        c.cutoffHz = clampFrequency (std::exp2 (cutoffInput), floorHz, rate.ceilingHz);
-        c.g = std::tan (c.cutoffHz * rate.piOverRate);
+        c.cutoffHz = clampFrequency (exp2Of (cutoffInput), floorHz, rate.ceilingHz);
+        c.gMoved = true;
     }
 }
+
+// g = tan (pi f / rate) of that cutoff, taken again only when the cutoff has moved since.
+template <typename VoiceCoefficients>
+inline void updateCutoffG (VoiceCoefficients& c) noexcept
+{
+    if (c.gMoved)
+    {
+        c.g = tanOf (c.cutoffHz * c.piOverRateInput);
+        c.gMoved = false;
+    }
+}
+
 
 // Band frequency 2^(pitch + push) held within 40 Hz..ceiling, g = tan (pi f / rate),
-// k = 1 / max (Q, 0.5), levels copied.
+// k = 1 / max (Q, 0.5), levels copied. The tans run four at a time: with `cutoffArgument` at 0
+// or above (pi f / rate of the voice's cutoff), its tan rides along in the fourth lane and
+// lands in `cutoffG`.
 void updateFormantBands (FormantBands& bands, const float (&pitch)[kNumFormants],
                          const float (&q)[kNumFormants], const float (&gain)[kNumFormants],
-                         float pitchPush, const RateInfo& rate) noexcept;
+                         float pitchPush, const RateInfo& rate, float cutoffArgument, float& cutoffG) noexcept;
 
-// Sum over the bands of band output x level x k: the vowel laid on top of the filter.
-inline float formantTick (float (&memories)[kNumFormants][2], const FormantBands& b, float x) noexcept
+// The formant bands of a voice and, when it waits to be taken, the tan of its cutoff with them.
+template <typename VoiceCoefficients, typename Voice>
+inline void updateFormantsAndCutoffG (VoiceCoefficients& c, const Voice& now, float cutoffPush, const RateInfo& rate,
+                                      bool cutoffWanted) noexcept
 {
-    float sum = 0.0f;
-    for (int i = 0; i < kNumFormants; ++i)
-    {
-        const auto out = svfTick (memories[i][0], memories[i][1], b.g[i], b.k[i], b.h[i], x);
-        sum += out.band * b.gain[i] * b.k[i];
-    }
-    return sum;
+    const bool withCutoff = cutoffWanted && c.gMoved;
+    updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate,
+                        withCutoff ? c.cutoffHz * c.piOverRateInput : -1.0f, c.g);
+    if (withCutoff)
+        c.gMoved = false;
 }
 
-inline void clearFormants (float (&memories)[kNumFormants][2]) noexcept
+// The three bands of the channels a call runs on their input (x: left, right, left, right):
+// returns, in lanes 0 and 1, the sum over the bands of band output x level x k per channel, the
+// vowel laid on top of the filter. The other channel's memories stand still.
+template <VoiceLanes Lanes>
+inline Float4 formantTicks (VoiceMemories& m, const FormantBands& b, Float4 x) noexcept
 {
-    for (auto& band : memories)
-        band[0] = band[1] = 0.0f;
+    Float4 terms[2] {};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if ((Lanes == VoiceLanes::left && ch == 1) || (Lanes == VoiceLanes::right && ch == 0))
+            continue;
+        const Float4 input = splat4 (x[ch]);
+        const Float4 p = m.formantP[ch], q = m.formantQ[ch];
+        const Float4 band = ((input - q) * b.g + p) * b.h;
+        const Float4 low = b.g * band + q;
+        m.formantP[ch] = band + band - p;
+        m.formantQ[ch] = low + low - q;
+        terms[ch] = band * b.gain * b.k;
+    }
+    // Band by band, as a running sum from 0 would add them: lanes 0 and 1 hold band 1 of each
+    // channel, then band 2, then band 3.
+    const Float4 first = interleaveLow4 (terms[0], terms[1]);
+    const Float4 third = interleaveHigh4 (terms[0], terms[1]);
+    return ((splat4 (0.0f) + first) + highHalves (first, first)) + third;
+}
+
+template <VoiceLanes Lanes>
+inline void clearFormants (VoiceMemories& m) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if ((Lanes == VoiceLanes::left && ch == 1) || (Lanes == VoiceLanes::right && ch == 0))
+            continue;
+        m.formantP[ch] = m.formantQ[ch] = splat4 (0.0f);
+    }
 }
 } // namespace zelk::tornavel

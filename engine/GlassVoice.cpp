@@ -22,6 +22,7 @@ GlassSettings makeGlassSettings (const RateInfo& rate, float poles, float glideC
     s.scream = code == polesScream;
     s.glideCoefficient = glideCoefficient;
     s.shapeCoefficient = shapeCoefficient;
+    s.glideLanes = makeGlideLanes (glideCoefficient, shapeCoefficient);
     return s;
 }
 
@@ -47,20 +48,10 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const GlassVoice before = now;
-    const float glideCoefficient = settings.glideCoefficient;
-    const float shapeCoefficient = settings.shapeCoefficient;
-
-    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
-    glideTowards (now.resonance, target.resonance, glideCoefficient);
-    glideTowards (now.lowMix, target.lowMix, shapeCoefficient);
-    glideTowards (now.bandMix, target.bandMix, shapeCoefficient);
-    glideTowards (now.highMix, target.highMix, shapeCoefficient);
-    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
-    glideFormants (now, target, shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideLanes);
 
     const auto& rate = settings.rate;
-    updateCutoff (c, now.cutoff + cutoffPush, kGlassFloorHz, rate);
+    updateCutoffHz (c, now.cutoff + cutoffPush, kGlassFloorHz, rate);
 
     c.lowMix = now.lowMix;
     c.bandMix = now.bandMix;
@@ -85,20 +76,40 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         c.k2 = 2.0f - 1.96f * r;
         c.stateLimit = 4.0f;
     }
-    c.screamDrive = 3.0f * r + 1.0f;
-    c.screamDriveInverse = 1.0f / c.screamDrive;
-
-    c.h1 = svfDenominator (c.g, c.k1);
-    c.h2 = svfDenominator (c.g, c.k2);
-    c.bandGain1 = (c.k1 > kMinimumBandDamping ? c.k1 : kMinimumBandDamping) * c.bandMix;
-    c.bandGain2 = (c.k2 > kMinimumBandDamping ? c.k2 : kMinimumBandDamping) * c.bandMix * c.boost;
-
     c.mainOn = c.formantWeight < 0.999f;
     c.formantOn = c.formantWeight > 0.001f;
     if (c.formantOn)
-        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
+        updateFormantsAndCutoffG (c, now, cutoffPush, rate, c.mainOn); // the cutoff's tan with the bands'
 
-    c.atRest = sameVoice (before, now);
+    // What only the main stages use waits while a vowel holds them off (the response curve
+    // reads the cutoff in Hz and the damping, never these).
+    if (c.mainOn)
+    {
+        updateCutoffG (c);
+        c.screamDrive = 3.0f * r + 1.0f;
+        c.screamDriveInverse = 1.0f / c.screamDrive;
+
+        c.h1 = svfDenominator (c.g, c.k1);
+        c.h2 = svfDenominator (c.g, c.k2);
+        c.bandGain1 = (c.k1 > kMinimumBandDamping ? c.k1 : kMinimumBandDamping) * c.bandMix;
+        c.bandGain2 = (c.k2 > kMinimumBandDamping ? c.k2 : kMinimumBandDamping) * c.bandMix * c.boost;
+
+        // The kernel's lanes: 12 dB runs its one stage with stage 2's damping and band gain.
+        const bool oneStage = c.stages == 1;
+        const float firstK = oneStage ? c.k2 : c.k1;
+        const float firstH = oneStage ? c.h2 : c.h1;
+        const float firstBandGain = oneStage ? c.bandGain2 : c.bandGain1;
+        c.laneG = splat4 (c.g);
+        c.laneK = makeFloat4 (firstK, firstK, c.k2, c.k2);
+        c.laneH = makeFloat4 (firstH, firstH, c.h2, c.h2);
+        c.laneBandGain = makeFloat4 (firstBandGain, firstBandGain, c.bandGain2, c.bandGain2);
+        c.laneHighMix = splat4 (c.highMix);
+        c.laneLowMix = splat4 (c.lowMix);
+        c.laneLimit = splat4 (c.stateLimit);
+        c.laneLimitInverse = splat4 (1.0f / c.stateLimit);
+    }
+
+    c.atRest = ! moved;
     if (c.atRest)
     {
         c.restNow = now;

@@ -40,6 +40,7 @@ struct GlassSettings
     bool scream = false;
     float glideCoefficient = 1.0f;
     float shapeCoefficient = 1.0f;
+    GlideLanes glideLanes; // the same four fields at a time
 };
 
 // poles: STONE (8), shown as POLES.
@@ -68,10 +69,17 @@ struct GlassCoefficients
     float bandGain1 = 0.0f; // max (k1, 0.05) x bandMix
     float bandGain2 = 0.0f; // max (k2, 0.05) x bandMix x boost
 
+    // The same in the lanes of VoiceMemories' main memories: stage 1 of both channels, then
+    // stage 2 of both (12 dB runs stage 1 with stage 2's damping).
+    Float4 laneG {}, laneK {}, laneH {}, laneBandGain {};
+    Float4 laneHighMix {}, laneLowMix {};
+    Float4 laneLimit {}, laneLimitInverse {};
+
     // inputs the cutoff was last worked out from
     float cutoffInput = std::numeric_limits<float>::quiet_NaN();
     float piOverRateInput = 0.0f;
     float cutoffHz = 1000.0f;
+    bool gMoved = false;          // cutoffHz moved since g was taken
 
     // A glide that has come to rest: while the voice, its target, the push and the settings
     // stay exactly as they were, these coefficients stand.
@@ -85,74 +93,78 @@ struct GlassCoefficients
 float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
                         float cutoffPush, GlassCoefficients& c) noexcept;
 
-// One sample of one voice on N channels (1 or 2) that share its coefficients; the memory
-// limits run together after the stages, as for KNIFE.
-template <int N>
-inline void glassFilterTicks (FilterState* const* s, const GlassCoefficients& c, const float* x, float* y) noexcept
+// One sample of one voice on both channels, or on one of them, in the lanes of VoiceMemories
+// (as knifeTick: x holds left and right twice, the output comes back in lanes 0 and 1). The
+// memory limits run after the stages.
+template <VoiceLanes Lanes>
+inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x) noexcept
 {
+    Float4 y = splat4 (0.0f);
     if (! c.mainOn)
     {
-        for (int n = 0; n < N; ++n)
-        {
-            s[n]->stage1[0] = s[n]->stage1[1] = s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
-            y[n] = 0.0f;
-        }
+        m.mainP = keepLanes<Lanes> (splat4 (0.0f), m.mainP);
+        m.mainQ = keepLanes<Lanes> (splat4 (0.0f), m.mainQ);
     }
     else
     {
+        const Float4 p = m.mainP, q = m.mainQ;
+        const Float4 band = ((x - q) * c.laneG + p) * c.laneH;
+        const Float4 low = c.laneG * band + q;
+        const Float4 high = x - c.laneK * band - low;
+        const Float4 newP = band + band - p;
+        const Float4 newQ = low + low - q;
+        y = high * c.laneHighMix + low * c.laneLowMix + band * c.laneBandGain;
+
         if (c.stages == 1)
         {
-            for (int n = 0; n < N; ++n)
-            {
-                const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k2, c.h2, x[n]);
-                s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
-                y[n] = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain2;
-            }
+            // 12 dB: only stage 1 runs, and its four memories take one limit step; stage 2 is 0.
+            const Float4 zero = splat4 (0.0f);
+            const Float4 limited = softLimit4 (lowHalves (newP, newQ), c.laneLimit, c.laneLimitInverse);
+            m.mainP = keepLanes<Lanes> (lowHalves (limited, zero), p);
+            m.mainQ = keepLanes<Lanes> (highHalves (limited, zero), q);
         }
         else
         {
-            float y1[static_cast<std::size_t> (N)];
-            for (int n = 0; n < N; ++n)
-            {
-                const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k1, c.h1, x[n]);
-                y1[n] = one.high * c.highMix + one.low * c.lowMix + one.band * c.bandGain1;
-            }
+            // 24 dB and SCREAM: stage 2 on stage 1's output in lanes 2 and 3, SCREAM driving
+            // between the stages.
+            Float4 y1 = lowHalfTwice (y);
             if (c.scream)
-                for (int n = 0; n < N; ++n)
-                    y1[n] = fastTanh (y1[n] * c.screamDrive) * c.screamDriveInverse * 1.6f;
+                y1 = fastTanh4 (y1 * splat4 (c.screamDrive)) * splat4 (c.screamDriveInverse) * splat4 (1.6f);
+            const Float4 band2 = ((y1 - q) * c.laneG + p) * c.laneH;
+            const Float4 low2 = c.laneG * band2 + q;
+            const Float4 high2 = y1 - c.laneK * band2 - low2;
+            const Float4 bothP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
+            const Float4 bothQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
+            const Float4 y2 = high2 * c.laneHighMix + low2 * c.laneLowMix + band2 * c.laneBandGain;
+            y = highHalves (y2, y2);
+            if (c.scream)
+                y = y * splat4 (0.6f);
 
-            for (int n = 0; n < N; ++n)
-            {
-                const auto two = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.k2, c.h2, y1[n]);
-                y[n] = two.high * c.highMix + two.low * c.lowMix + two.band * c.bandGain2;
-                if (c.scream)
-                    y[n] *= 0.6f;
-            }
+            m.mainP = keepLanes<Lanes> (softLimit4 (bothP, c.laneLimit, c.laneLimitInverse), p);
+            m.mainQ = keepLanes<Lanes> (softLimit4 (bothQ, c.laneLimit, c.laneLimitInverse), q);
         }
-
-        limitMainMemories<N> (s, c.stages == 2, c.stateLimit, c.stateLimit);
     }
 
-    for (int n = 0; n < N; ++n)
+    if (c.formantOn)
     {
-        if (c.formantOn)
-        {
-            const float sum = formantTick (s[n]->formant, c.formants, x[n]) * c.formantWeight;
-            y[n] = (1.0f - c.formantWeight) * y[n] + 2.0f * sum;
-        }
-        else
-        {
-            clearFormants (s[n]->formant);
-        }
+        const Float4 weight = splat4 (c.formantWeight);
+        const Float4 sum = formantTicks<Lanes> (m, c.formants, x) * weight;
+        y = (splat4 (1.0f) - weight) * y + splat4 (2.0f) * sum;
     }
+    else
+    {
+        clearFormants<Lanes> (m);
+    }
+    return y;
 }
 
-// One sample of one voice on one channel.
+// One sample of one voice on one channel, with its memories as a FilterState.
 inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
 {
-    FilterState* const states[1] = { &s };
-    float y = 0.0f;
-    glassFilterTicks<1> (states, c, &x, &y);
+    VoiceMemories m;
+    m.setInstance (0, s);
+    const float y = glassTick<VoiceLanes::left> (m, c, splat4 (x))[0];
+    s = m.instance (0);
     return y;
 }
 } // namespace zelk::tornavel

@@ -30,6 +30,12 @@ KnifeSettings makeKnifeSettings (const RateInfo& rate, float stone, float sharp,
     s.whistle = stoneCode == stoneWhistle;
     s.glideCoefficient = glideCoefficient;
     s.shapeCoefficient = shapeCoefficient;
+    s.glideLanes = makeGlideLanes (glideCoefficient, shapeCoefficient);
+
+    // Stage 1 of both channels, then HARD's stage 2 or the whistle.
+    const float secondLimit = s.stages == 2 ? kKnifeMemoryLimit : kWhistleMemoryLimit;
+    s.limitLanes = makeFloat4 (kKnifeMemoryLimit, kKnifeMemoryLimit, secondLimit, secondLimit);
+    s.limitInverseLanes = makeFloat4 (1.0f / kKnifeMemoryLimit, 1.0f / kKnifeMemoryLimit, 1.0f / secondLimit, 1.0f / secondLimit);
     return s;
 }
 
@@ -55,26 +61,24 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
         && sameVoice (target, c.restTarget) && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
-    const KnifeVoice before = now;
-    const float glideCoefficient = settings.glideCoefficient;
-    const float shapeCoefficient = settings.shapeCoefficient;
-
-    glideTowards (now.cutoff, target.cutoff, glideCoefficient);
-    glideTowards (now.resonance, target.resonance, glideCoefficient);
-    glideTowards (now.formantWeight, target.formantWeight, shapeCoefficient);
-    for (int i = 0; i < kNumKnifeShapes; ++i)
-        glideTowards (now.shapeWeight[i], target.shapeWeight[i], shapeCoefficient);
-    glideFormants (now, target, shapeCoefficient);
+    const bool moved = glideVoice (now, target, settings.glideLanes);
 
     const auto& rate = settings.rate;
-    updateCutoff (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
+    updateCutoffHz (c, now.cutoff + cutoffPush, kKnifeFloorHz, rate);
+
+    // A vowel's bands take their tans together with the cutoff's.
+    const float f = now.formantWeight;
+    c.formantOn = f > 0.001f;
+    if (c.formantOn)
+        updateFormantsAndCutoffG (c, now, cutoffPush, rate, true);
+    updateCutoffG (c);
 
     const float r = clampUnit (now.resonance + resonancePush);
     const float peakInput = r * settings.peakTilt;
     if (peakInput != c.peakInput)
     {
         c.peakInput = peakInput;
-        c.peakGain = std::exp2 (kBiteDecibels * kLog2Of10 / 20.0f * peakInput); // 10^(dB / 20)
+        c.peakGain = exp2Of (kBiteDecibels * kLog2Of10 / 20.0f * peakInput); // 10^(dB / 20)
         c.peakGainRoot = std::sqrt (c.peakGain);
     }
     const float a = c.peakGain;
@@ -95,7 +99,6 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     if (w[4] >= kAudible) { low += w[4]; band += w[4] / a; high += w[4]; }            // NICK
 
     // A vowel passes the whole signal and lays the formants on top.
-    const float f = now.formantWeight;
     c.lowMix = low + f;
     c.bandMix = band + f;
     c.highMix = high + f;
@@ -109,13 +112,24 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     c.h = svfDenominator (c.g, c.k);
     c.whistleH = svfDenominator (c.g, c.whistleK);
 
-    c.formantOn = f > 0.001f;
-    if (c.formantOn)
-        updateFormantBands (c.formants, now.formantPitch, now.formantQ, now.formantGain, 0.3f * cutoffPush, rate);
+    // The kernel's lanes: stage 1 of both channels, then HARD's stage 2 or the whistle.
+    const bool hard = c.stages == 2;
+    const float secondK = hard ? c.k : c.whistleK;
+    const float secondH = hard ? c.h : c.whistleH;
+    c.laneG = splat4 (c.g);
+    c.laneK = makeFloat4 (c.k, c.k, secondK, secondK);
+    c.laneH = makeFloat4 (c.h, c.h, secondH, secondH);
+    c.laneHighMix = splat4 (c.highMix);
+    c.laneLowMix = splat4 (c.lowMix);
+    c.laneBandMix = splat4 (c.bandMix);
+    c.laneWhistleLevel = splat4 (c.whistleLevel);
+    c.laneFormantScale = splat4 (c.formantWeight * c.formantScale);
+    c.laneLimit = settings.limitLanes;
+    c.laneLimitInverse = settings.limitInverseLanes;
 
     // The glide no longer moves the voice (float smoothing comes to rest within an ulp or so
     // of its target): the next samples may reuse all of this.
-    c.atRest = sameVoice (before, now);
+    c.atRest = ! moved;
     if (c.atRest)
     {
         c.restNow = now;

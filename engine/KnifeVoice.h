@@ -47,6 +47,11 @@ struct KnifeSettings
     bool whistle = false;
     float glideCoefficient = 1.0f; // cutoff and resonance
     float shapeCoefficient = 1.0f; // every other field
+
+    // The same for the vector steps: the smoothing four fields at a time, and the memory
+    // limits in the lanes of VoiceMemories' main memories.
+    GlideLanes glideLanes;
+    Float4 limitLanes = splat4 (1.0f), limitInverseLanes = splat4 (1.0f);
 };
 
 // stone: STONE (8); sharp: SHARP (7); coefficients from the engine's glide times.
@@ -72,10 +77,19 @@ struct KnifeCoefficients
     float h = 1.0f;
     float whistleH = 1.0f;
 
+    // The same in the lanes of VoiceMemories' main memories (stage 1 of both channels, then
+    // stage 2 or the whistle of both), and the mixes, levels and limits the kernel applies.
+    Float4 laneG {}, laneK {}, laneH {};
+    Float4 laneHighMix {}, laneLowMix {}, laneBandMix {};
+    Float4 laneWhistleLevel {};     // whistleLevel
+    Float4 laneFormantScale {};     // formantWeight x formantScale
+    Float4 laneLimit {}, laneLimitInverse {};
+
     // inputs the costly parts were last worked out from (taken again only when they move)
     float cutoffInput = std::numeric_limits<float>::quiet_NaN();
     float piOverRateInput = 0.0f;
     float cutoffHz = 1000.0f;
+    bool gMoved = false;          // cutoffHz moved since g was taken
     float peakInput = std::numeric_limits<float>::quiet_NaN();
     float peakGain = 1.0f;
     float peakGainRoot = 1.0f;
@@ -96,59 +110,70 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
 constexpr float kKnifeMemoryLimit = 6.0f;
 constexpr float kWhistleMemoryLimit = 1.2f;
 
-// One sample of one voice on N channels (1 or 2) that share its coefficients. The channels'
-// memory limits run together, after the stages: a stage's outputs never read its limited
-// memories within the same sample, so the order is that of one channel at a time.
-template <int N>
-inline void knifeFilterTicks (FilterState* const* s, const KnifeCoefficients& c, const float* x, float* y) noexcept
+// One sample of one voice on both channels, or on one of them (`Lanes`): x holds the left and
+// right input in lanes 0 and 1 and again in lanes 2 and 3; the output comes back in lanes 0
+// and 1. Every lane takes the steps a single channel would, in the same order, so each channel
+// sounds as if run alone. The memory limits run after the stages: a stage's outputs never read
+// its limited memories within the same sample.
+template <VoiceLanes Lanes>
+inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x) noexcept
 {
-    for (int n = 0; n < N; ++n)
-    {
-        const auto one = svfTick (s[n]->stage1[0], s[n]->stage1[1], c.g, c.k, c.h, x[n]);
-        y[n] = one.high * c.highMix + one.low * c.lowMix + c.k * one.band * c.bandMix;
-    }
+    const Float4 p = m.mainP, q = m.mainQ;
+
+    // Stage 1 in lanes 0 and 1; the whistle's resonator on the same input in lanes 2 and 3.
+    const Float4 band = ((x - q) * c.laneG + p) * c.laneH;
+    const Float4 low = c.laneG * band + q;
+    const Float4 high = x - c.laneK * band - low;
+    Float4 newP = band + band - p;
+    Float4 newQ = low + low - q;
+    Float4 y = high * c.laneHighMix + low * c.laneLowMix + c.laneK * band * c.laneBandMix;
 
     if (c.stages == 2)
     {
-        for (int n = 0; n < N; ++n)
-        {
-            const auto two = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.k, c.h, y[n]);
-            y[n] = two.high * c.highMix + two.low * c.lowMix + c.k * two.band * c.bandMix;
-        }
+        // HARD: stage 2 on stage 1's output, in lanes 2 and 3.
+        const Float4 y1 = lowHalfTwice (y);
+        const Float4 band2 = ((y1 - q) * c.laneG + p) * c.laneH;
+        const Float4 low2 = c.laneG * band2 + q;
+        const Float4 high2 = y1 - c.laneK * band2 - low2;
+        newP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
+        newQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
+        const Float4 y2 = high2 * c.laneHighMix + low2 * c.laneLowMix + c.laneK * band2 * c.laneBandMix;
+        y = highHalves (y2, y2);
     }
     else if (c.whistle)
     {
         // The stone sings at the edge as BITE rises: a resonator on the input, not on y.
-        for (int n = 0; n < N; ++n)
-        {
-            const auto ring = svfTick (s[n]->stage2[0], s[n]->stage2[1], c.g, c.whistleK, c.whistleH, x[n]);
-            y[n] += ring.band * c.whistleLevel * 0.5f;
-        }
+        y = y + highHalves (band, band) * c.laneWhistleLevel * splat4 (0.5f);
     }
     else
     {
-        for (int n = 0; n < N; ++n)
-            s[n]->stage2[0] = s[n]->stage2[1] = 0.0f;
+        // SOFT: only stage 1 runs, and its four memories take one limit step; stage 2 is 0.
+        const Float4 zero = splat4 (0.0f);
+        const Float4 limited = softLimit4 (lowHalves (newP, newQ), splat4 (kKnifeMemoryLimit), splat4 (1.0f / kKnifeMemoryLimit));
+        m.mainP = keepLanes<Lanes> (lowHalves (limited, zero), p);
+        m.mainQ = keepLanes<Lanes> (highHalves (limited, zero), q);
     }
 
-    const bool secondStage = c.stages == 2 || c.whistle;
-    limitMainMemories<N> (s, secondStage, kKnifeMemoryLimit, c.stages == 2 ? kKnifeMemoryLimit : kWhistleMemoryLimit);
-
-    for (int n = 0; n < N; ++n)
+    if (c.stages == 2 || c.whistle)
     {
-        if (c.formantOn)
-            y[n] += c.formantWeight * c.formantScale * formantTick (s[n]->formant, c.formants, x[n]);
-        else
-            clearFormants (s[n]->formant);
+        m.mainP = keepLanes<Lanes> (softLimit4 (newP, c.laneLimit, c.laneLimitInverse), p);
+        m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, c.laneLimit, c.laneLimitInverse), q);
     }
+
+    if (c.formantOn)
+        y = y + c.laneFormantScale * formantTicks<Lanes> (m, c.formants, x);
+    else
+        clearFormants<Lanes> (m);
+    return y;
 }
 
-// One sample of one voice on one channel.
+// One sample of one voice on one channel, with its memories as a FilterState.
 inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
 {
-    FilterState* const states[1] = { &s };
-    float y = 0.0f;
-    knifeFilterTicks<1> (states, c, &x, &y);
+    VoiceMemories m;
+    m.setInstance (0, s);
+    const float y = knifeTick<VoiceLanes::left> (m, c, splat4 (x))[0];
+    s = m.instance (0);
     return y;
 }
 } // namespace zelk::tornavel

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace zelk::tornavel
 {
@@ -96,14 +99,14 @@ struct KeepLanes
         }
     }
 
-    void tick (float xLeft, float xRight, float (&low)[2], float (&high)[2]) noexcept
+    // x: the left and right input in lanes 0 and 1. Returns the low band of both channels in
+    // lanes 0 and 1 of `low`, the high band likewise in `high`.
+    void tick (Float4 x, Float4& low, Float4& high) noexcept
     {
-        const auto first = svfTick4 (p1, q1, g, k, h, makeFloat4 (xLeft, xLeft, xRight, xRight));
-        const auto second = svfTick4 (p2, q2, g, k, h, makeFloat4 (first.low[0], first.high[1], first.low[2], first.high[3]));
-        low[0] = second.low[0];
-        high[0] = second.high[1];
-        low[1] = second.low[2];
-        high[1] = second.high[3];
+        const auto first = svfTick4 (p1, q1, g, k, h, pairsTwice (x));
+        const auto second = svfTick4 (p2, q2, g, k, h, select4 (Mask4 { -1, 0, -1, 0 }, first.low, first.high));
+        low = evenLanes (second.low);
+        high = oddLanes (second.high);
     }
 };
 
@@ -120,42 +123,136 @@ struct MixerOutput
     float processedPeak; // the processed signal before the mix, for the meter
 };
 
-// PRESS's detectors on the processed `w` of one sample, and the gain they ask for: fast
-// against slow level, never more than 6 dB either way. They depend on nothing else of the
-// mixer, so a run of samples may be detected ahead of the rest.
-template <int Channels>
-inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
+// log2 of a positive float: the exponent plus a series in t = (m - 1) / (m + 1) for the
+// mantissa m taken into [sqrt 0.5, sqrt 2), within a few units in the last place.
+inline float log2Approx (float x) noexcept
 {
-    constexpr int last = Channels - 1;
-    const float level = std::max (std::abs (w[0]), std::abs (w[last]));
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    float exponent = (float) ((bits >> 23) - 127);
+    bits = (bits & 0x007fffff) | 0x3f800000;
+    float m;
+    std::memcpy (&m, &bits, sizeof m);
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        exponent += 1.0f;
+    }
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 2.88539008f + t2 * (0.961796694f + t2 * (0.577078016f + t2 * (0.412198583f + t2 * 0.320598898f)));
+    return exponent + t * series;
+}
+
+// 2^y for y in [-1, 1]: the Taylor series of e^(y ln 2) to the ninth power, within a few units
+// in the last place.
+inline float exp2Near (float y) noexcept
+{
+    float p = 1.01780860e-07f;
+    for (float term : { 1.32154868e-06f, 1.52527338e-05f, 1.54035304e-04f, 1.33335581e-03f, 9.61812911e-03f,
+                        5.55041087e-02f, 2.40226507e-01f, 6.93147181e-01f })
+        p = term + y * p;
+    return 1.0f + y * p;
+}
+
+// PRESS's detectors on the level of one sample (the larger magnitude of the first and last
+// channel of the processed signal), and the gain they ask for: fast against slow level to the
+// power 0.8 x PRESS, never more than 6 dB either way. They depend on nothing else of the mixer,
+// so a run of samples may be detected ahead of the rest.
+inline float pressTargetTick (MixerState& st, const MixerSettings& s, float level) noexcept
+{
     st.pressFast += (level - st.pressFast) * (level > st.pressFast ? s.pressFastRise : s.pressFastFall);
     st.pressSlow += (level - st.pressSlow) * s.pressSlow;
     float target = 1.0f;
     if (s.press > 0.0f && st.pressSlow > 0.0001f)
     {
-        target = std::exp2 (s.pressExponent * std::log2 ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f)));
+        // The power within the 6 dB it may reach, so the exponent stays within +-1.
+        float exponent = s.pressExponent * log2Approx ((st.pressSlow + 0.00001f) / (st.pressFast + 0.00001f));
+        exponent = exponent < -1.0f ? -1.0f : (exponent > 1.0f ? 1.0f : exponent);
+        target = exp2Near (exponent);
         target = target < 0.5f ? 0.5f : (target > 2.0f ? 2.0f : target);
     }
     return target;
 }
 
-// The rest of the mixer after SPARKS and CRUSH: processed `w` and the KEEP `low` band per
-// channel, `dry` the input as read, chop the STRIKE gate, pressTarget from pressTargetTick for
-// the same sample, on 1 or 2 channels.
+// The same on the processed `w` of one sample.
 template <int Channels>
-inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
-                              const float* dry, float chop, float pressTarget) noexcept
+inline float pressTargetTick (MixerState& st, const MixerSettings& s, const float* w) noexcept
+{
+    constexpr int last = Channels - 1;
+    return pressTargetTick (st, s, std::max (std::abs (w[0]), std::abs (w[last])));
+}
+
+// The mixer's memories that run per channel, in lanes (left, right, two lanes unused), for a
+// run of samples: taken from a MixerState and put back into it.
+struct MixerChannelLanes
+{
+    Float4 dcIn, dcOut, lowCutP, lowCutQ, highCutP, highCutQ;
+
+    explicit MixerChannelLanes (const MixerState& st) noexcept
+        : dcIn (makeFloat4 (st.dcIn[0], st.dcIn[1], 0.0f, 0.0f)),
+          dcOut (makeFloat4 (st.dcOut[0], st.dcOut[1], 0.0f, 0.0f)),
+          lowCutP (makeFloat4 (st.lowCutState[0][0], st.lowCutState[1][0], 0.0f, 0.0f)),
+          lowCutQ (makeFloat4 (st.lowCutState[0][1], st.lowCutState[1][1], 0.0f, 0.0f)),
+          highCutP (makeFloat4 (st.highCutState[0][0], st.highCutState[1][0], 0.0f, 0.0f)),
+          highCutQ (makeFloat4 (st.highCutState[0][1], st.highCutState[1][1], 0.0f, 0.0f))
+    {
+    }
+
+    // Back into the memories of the first `channels` channels.
+    void store (MixerState& st, int channels) const noexcept
+    {
+        storeChannel<0> (st);
+        if (channels == 2)
+            storeChannel<1> (st);
+    }
+
+private:
+    template <int Channel>
+    void storeChannel (MixerState& st) const noexcept
+    {
+        st.dcIn[Channel] = dcIn[Channel];
+        st.dcOut[Channel] = dcOut[Channel];
+        st.lowCutState[Channel][0] = lowCutP[Channel];
+        st.lowCutState[Channel][1] = lowCutQ[Channel];
+        st.highCutState[Channel][0] = highCutP[Channel];
+        st.highCutState[Channel][1] = highCutQ[Channel];
+    }
+};
+
+// Soft limit of an output sample: above 1 the excess bends into a tanh, so nothing leaves
+// beyond 2.
+inline float softLimitOutput (float sample) noexcept
+{
+    const float magnitude = std::abs (sample);
+    if (magnitude > 1.0f)
+        return std::copysign (1.0f + std::tanh (magnitude - 1.0f), sample);
+    return sample;
+}
+
+// What one sample of the mixer's lanes hands back: the output before the soft limit, and the
+// magnitude of the processed signal before the mix (the meter), both channels in lanes 0 and 1.
+struct MixerLanesOutput
+{
+    Float4 out;
+    Float4 processedMagnitude;
+};
+
+// The rest of the mixer after SPARKS and CRUSH up to the soft limit, both channels in lanes:
+// processed `w` and the KEEP `low` band, `dry` the input as read (left, right in lanes 0 and 1;
+// a mono buffer uses lane 0), chop the STRIKE gate, pressTarget from pressTargetTick for the
+// same sample.
+template <int Channels>
+inline MixerLanesOutput mixerLanesTick (MixerState& st, MixerChannelLanes& lanes, const MixerSettings& s, Float4 w,
+                                        Float4 low, Float4 dry, float chop, float pressTarget) noexcept
 {
     static_assert (Channels == 1 || Channels == 2);
-    constexpr int channels = Channels;
     constexpr int last = Channels - 1;
 
     st.pressGain += (pressTarget - st.pressGain) * s.pressGain;
 
     // The low band comes back, unpressed.
-    float v[2] = { 0.0f, 0.0f };
-    for (int ch = 0; ch < channels; ++ch)
-        v[ch] = w[ch] * st.pressGain + low[ch];
+    Float4 v = w * splat4 (st.pressGain) + low;
 
     // MATCH: back to the input's loudness, at most 6 dB up.
     const float wetPower = (v[0] * v[0] + v[last] * v[last]) * 0.5f;
@@ -168,49 +265,44 @@ inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const floa
     }
     st.matchGain += (matchTarget - st.matchGain) * s.matchGain;
 
-    const float gain = st.matchGain * chop;
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float u = v[ch] * gain;
-        st.dcOut[ch] = st.dcOut[ch] * 0.9995f + (u - st.dcIn[ch]);
-        st.dcIn[ch] = u;
-        const float cut = butterworthTick (st.lowCutState[ch][0], st.lowCutState[ch][1], s.lowCut, st.dcOut[ch]).high;
-        v[ch] = butterworthTick (st.highCutState[ch][0], st.highCutState[ch][1], s.highCut, cut).low;
-    }
+    // DC blocker, LOW CUT, HIGH CUT.
+    const Float4 u = v * splat4 (st.matchGain * chop);
+    lanes.dcOut = lanes.dcOut * splat4 (0.9995f) + (u - lanes.dcIn);
+    lanes.dcIn = u;
+    const Float4 damping = splat4 (kButterworthDamping);
+    const Float4 cut = svfTick4 (lanes.lowCutP, lanes.lowCutQ, splat4 (s.lowCut.g), damping, splat4 (s.lowCut.h), lanes.dcOut).high;
+    v = svfTick4 (lanes.highCutP, lanes.highCutQ, splat4 (s.highCut.g), damping, splat4 (s.highCut.h), cut).low;
 
     if constexpr (Channels == 2)
     {
-        const float mid = (v[0] + v[1]) * 0.5f;
-        const float side = (v[0] - v[1]) * 0.5f * s.width;
-        v[0] = mid + side;
-        v[1] = mid - side;
+        // WIDTH: mid and side. The side of the right channel is that of the left one negated,
+        // exactly, so each lane takes mid plus its own side.
+        const Float4 swapped = makeFloat4 (v[1], v[0], v[3], v[2]);
+        v = (v + swapped) * splat4 (0.5f) + (v - swapped) * splat4 (0.5f) * splat4 (s.width);
     }
-
-    MixerOutput result;
-    result.processedPeak = std::max (std::abs (v[0]), std::abs (v[last]));
 
     st.wetGain += (s.wetTarget - st.wetGain) * s.mixGains;
     st.dryGain += (s.dryTarget - st.dryGain) * s.mixGains;
 
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        float out = (st.wetGain * v[ch] + st.dryGain * dry[ch]) * s.outGain;
-        // Soft limit: above 1 the excess bends into a tanh, so nothing leaves beyond 2.
-        const float magnitude = std::abs (out);
-        if (magnitude > 1.0f)
-            out = std::copysign (1.0f + std::tanh (magnitude - 1.0f), out);
-        result.out[ch] = out;
-    }
-    result.out[1] = result.out[last];
-    return result;
+    return { (splat4 (st.wetGain) * v + splat4 (st.dryGain) * dry) * splat4 (s.outGain), pairMagnitude<Channels> (v) };
 }
 
-// One whole sample of the mixer, PRESS detectors included.
+// One whole sample of the mixer, PRESS detectors included, on `channels` (1 or 2) channels.
 inline MixerOutput mixerTick (MixerState& st, const MixerSettings& s, const float* w, const float* low,
                               const float* dry, float chop, int channels) noexcept
 {
-    if (channels == 2)
-        return mixerTick<2> (st, s, w, low, dry, chop, pressTargetTick<2> (st, s, w));
-    return mixerTick<1> (st, s, w, low, dry, chop, pressTargetTick<1> (st, s, w));
+    MixerChannelLanes lanes (st);
+    const int last = channels - 1;
+    const Float4 wet = makeFloat4 (w[0], w[last], 0.0f, 0.0f);
+    const Float4 lowBand = makeFloat4 (low[0], low[last], 0.0f, 0.0f);
+    const Float4 input = makeFloat4 (dry[0], dry[last], 0.0f, 0.0f);
+    const auto out = channels == 2 ? mixerLanesTick<2> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<2> (st, s, w))
+                                   : mixerLanesTick<1> (st, lanes, s, wet, lowBand, input, chop, pressTargetTick<1> (st, s, w));
+    lanes.store (st, channels);
+    MixerOutput result;
+    result.out[0] = softLimitOutput (out.out[0]);
+    result.out[1] = channels == 2 ? softLimitOutput (out.out[1]) : result.out[0];
+    result.processedPeak = std::max (out.processedMagnitude[0], out.processedMagnitude[1]);
+    return result;
 }
 } // namespace zelk::tornavel

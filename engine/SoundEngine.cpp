@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace zelk::tornavel
 {
+static_assert (SoundEngine::kValues == kNumTableParams);
+
 namespace
 {
 constexpr double kFallbackSampleRate = 48000.0;
@@ -108,6 +112,8 @@ void SoundEngine::render (const float* values, juce::AudioBuffer<float>& block, 
     if (state.snapPending)
         snapToTargets (values);
     prepareSmoothing (values);
+    state.prepared.sampleRate = state.sampleRate;
+    std::copy (values, values + kValues, state.prepared.values);
 
     const int channels = state.block.channels;
     float* data[2] {};
@@ -187,6 +193,11 @@ void SoundEngine::prepareSmoothing (const float* values) noexcept
 
     // Glides last a share of the step: its duration x GLIDE^1.5.
     const double stepSeconds = 60.0 * state.sequencer.stepLengthBeats() / state.block.bpm;
+    if (stepSeconds == state.prepared.stepSeconds && ! preparedFromOther (values, idx::glide, idx::glide)
+        && ! preparedFromOther (values, idx::sharp, idx::stone))
+        return;
+    state.prepared.stepSeconds = stepSeconds;
+
     const double glide = stepSeconds * std::pow (std::clamp (static_cast<double> (values[idx::glide]), 0.0, 1.0), 1.5);
 
     a.cutoff = smoothingCoefficient (rate, std::max (glide, kCutoffGlideFloor));
@@ -232,7 +243,7 @@ void SoundEngine::clockStage (int j, const float* values) noexcept
 }
 
 // Time since the strike, the strike flash and the FRENO hold.
-void SoundEngine::strikeClockStage (const float* values) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::strikeClockStage (const float* values) noexcept
 {
     auto& s = state;
     s.strikeTime += 1.0 / s.sampleRate;
@@ -242,10 +253,10 @@ void SoundEngine::strikeClockStage (const float* values) noexcept
 }
 
 // KNIFE and GLASS cross over in about 6 ms when ENGINE changes.
-void SoundEngine::glideEngineBlend (const float* values) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::glideEngineBlend (const float*) noexcept
 {
     auto& s = state;
-    const float target = glassTargetOf (values);
+    const float target = s.block.glassChosen ? 1.0f : 0.0f;
     s.engineBlend += (target - s.engineBlend) * s.block.smoothing.blend;
     if (std::abs (target - s.engineBlend) < kBlendSnap)
         s.engineBlend = target;
@@ -336,18 +347,35 @@ void SoundEngine::publishDisplay (const float* values) noexcept
 //==============================================================================
 // Voice and module stages.
 
-// The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block.
+// True when any of the values first..last, or the rate, differs from what the sub-block's
+// constants were last worked out from (bit for bit: the constants are plain functions of them).
+bool SoundEngine::preparedFromOther (const float* values, int first, int last) const noexcept
+{
+    const auto& kept = state.prepared;
+    return kept.sampleRate != state.sampleRate
+           || std::memcmp (values + first, kept.values + first, sizeof (float) * (size_t) (last - first + 1)) != 0;
+}
+
+// The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block, each
+// worked out again only when what it depends on moved.
 void SoundEngine::prepareModules (const float* values) noexcept
 {
     auto& b = state.block;
     const double rate = state.sampleRate;
-    b.rate = makeRateInfo (rate);
-    b.fine = makeFineStoneRouting (values);
-    b.follow = makeFollowSettings (values, rate);
-    b.strike = makeStrikeSettings (values, rate);
-    b.sparks = makeSparksSettings (values);
-    b.glassChosen = glassTargetOf (values) == 1.0f;
-    b.mixer = makeMixerSettings (values, b.rate);
+    if (state.prepared.sampleRate != rate)
+        b.rate = makeRateInfo (rate);
+    if (preparedFromOther (values, idx::fineOn, idx::fineSpread) || preparedFromOther (values, idx::coarse, idx::fine))
+        b.fine = makeFineStoneRouting (values);
+    if (preparedFromOther (values, idx::followOn, idx::followRelease))
+        b.follow = makeFollowSettings (values, rate);
+    if (preparedFromOther (values, idx::strikeOn, idx::strikeShape))
+        b.strike = makeStrikeSettings (values, rate);
+    if (preparedFromOther (values, idx::sparksOn, idx::crush))
+        b.sparks = makeSparksSettings (values);
+    if (preparedFromOther (values, idx::engine, idx::engine))
+        b.glassChosen = glassTargetOf (values) == 1.0f;
+    if (preparedFromOther (values, idx::mixerFirst, idx::mixerLast))
+        b.mixer = makeMixerSettings (values, b.rate);
 }
 
 void SoundEngine::setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept
@@ -356,6 +384,14 @@ void SoundEngine::setVoiceTargets (const float* values, int voice, const std::in
     // The FINE STONE voice plays FINE OFFSET octaves away from voice 1.
     const float offset = voice == 1 ? values[idx::fineOffset] : 0.0f;
     stepTargets (values, positions, offset, s.sequencer.jitterOctaves(), s.knifeTarget[voice], s.glassTarget[voice]);
+    voiceTargetsMoved (voice);
+}
+
+void SoundEngine::voiceTargetsMoved (int voice) noexcept
+{
+    auto& s = state;
+    s.knifeSteady[voice] = s.glassSteady[voice] = false;
+    s.knifeOnTargets[voice] = s.glassOnTargets[voice] = false;
 }
 
 void SoundEngine::snapVoices() noexcept
@@ -364,15 +400,16 @@ void SoundEngine::snapVoices() noexcept
     {
         state.knifeNow[voice] = state.knifeTarget[voice];
         state.glassNow[voice] = state.glassTarget[voice];
+        voiceTargetsMoved (voice);
     }
 }
 
 void SoundEngine::clearVoiceMemories() noexcept
 {
-    for (auto& memory : state.knifeStates)
-        memory = FilterState {};
-    for (auto& memory : state.glassStates)
-        memory = FilterState {};
+    for (auto& memory : state.knifeMemories)
+        memory = VoiceMemories {};
+    for (auto& memory : state.glassMemories)
+        memory = VoiceMemories {};
     state.knifeSilent = state.glassSilent = true;
 }
 
@@ -385,28 +422,30 @@ bool filterStateFinite (const FilterState& m) noexcept
 }
 } // namespace
 
-// Each of the eight filter instances is cleared on its own when it went non-finite.
+// Each of the eight filter instances (a voice on a channel) is cleared on its own when it went
+// non-finite.
 bool SoundEngine::recoverVoiceMemories() noexcept
 {
     bool allFinite = true;
-    for (auto* bank : { state.knifeStates, state.glassStates })
-        for (int i = 0; i < 4; ++i)
-            if (! filterStateFinite (bank[i]))
-            {
-                bank[i] = FilterState {};
-                allFinite = false;
-            }
+    for (auto* bank : { state.knifeMemories, state.glassMemories })
+        for (int voice = 0; voice < 2; ++voice)
+            for (int channel = 0; channel < 2; ++channel)
+                if (! filterStateFinite (bank[voice].instance (channel)))
+                {
+                    bank[voice].setInstance (channel, FilterState {});
+                    allFinite = false;
+                }
     return allFinite;
 }
 
-void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::followStage (SampleFrame& frame, const float*) noexcept
 {
     // The raw input's first and last channel (a mono input reads its one channel twice).
     const float level = std::max (std::abs (frame.input[0]), std::abs (frame.input[1]));
     frame.followPush = followTick (state.followEnv, state.block.follow, level);
 }
 
-void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
     frame.kickEnvelope = strikeTick (s.chopGain, s.kickOctaves, s.kickResonance, s.block.strike, s.strikeTime,
@@ -414,7 +453,8 @@ void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 }
 
 // KNIFE while it sounds at all, GLASS likewise; a path at rest stands on its targets, so it
-// comes back from where the steps are.
+// comes back from where the steps are. A voice whose coefficients came to rest keeps them while
+// the pushes stand (see knifeSteady).
 void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
@@ -427,8 +467,14 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
         const float push = kKnifeFollowOctaves * frame.followPush + s.kickOctaves;
         for (int v = 0; v < voices; ++v)
         {
-            const float hz = smoothKnifeVoice (s.knifeNow[v], s.knifeTarget[v], b.knife, push, s.kickResonance,
-                                               s.knifeCoefficients[v]);
+            auto& c = s.knifeCoefficients[v];
+            float hz = c.cutoffHz;
+            if (! (s.knifeSteady[v] && push == c.restCutoffPush && s.kickResonance == c.restResonancePush))
+            {
+                hz = smoothKnifeVoice (s.knifeNow[v], s.knifeTarget[v], b.knife, push, s.kickResonance, c);
+                s.knifeSteady[v] = c.atRest;
+                s.knifeOnTargets[v] = false;
+            }
             if (v == 0)
                 frame.knifeCutoffHz = hz;
         }
@@ -436,7 +482,12 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
     else
     {
         for (int v = 0; v < voices; ++v)
-            s.knifeNow[v] = s.knifeTarget[v];
+            if (! s.knifeOnTargets[v])
+            {
+                s.knifeNow[v] = s.knifeTarget[v];
+                s.knifeOnTargets[v] = true;
+                s.knifeSteady[v] = false;
+            }
     }
 
     frame.glassCutoffHz = 0.0f;
@@ -445,7 +496,14 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
         const float push = kGlassFollowOctaves * frame.followPush + kGlassKickOctaves * b.strike.kick * frame.kickEnvelope;
         for (int v = 0; v < voices; ++v)
         {
-            const float hz = smoothGlassVoice (s.glassNow[v], s.glassTarget[v], b.glass, push, s.glassCoefficients[v]);
+            auto& c = s.glassCoefficients[v];
+            float hz = c.cutoffHz;
+            if (! (s.glassSteady[v] && push == c.restCutoffPush))
+            {
+                hz = smoothGlassVoice (s.glassNow[v], s.glassTarget[v], b.glass, push, c);
+                s.glassSteady[v] = c.atRest;
+                s.glassOnTargets[v] = false;
+            }
             if (v == 0)
                 frame.glassCutoffHz = hz;
         }
@@ -453,7 +511,12 @@ void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
     else
     {
         for (int v = 0; v < voices; ++v)
-            s.glassNow[v] = s.glassTarget[v];
+            if (! s.glassOnTargets[v])
+            {
+                s.glassNow[v] = s.glassTarget[v];
+                s.glassOnTargets[v] = true;
+                s.glassSteady[v] = false;
+            }
     }
 }
 
@@ -466,25 +529,48 @@ void SoundEngine::sparksBand (SampleFrame& frame) noexcept
     b.sparksBandFilter = butterworthAt (sparksBandHz (cutoff, b.rate), b.rate.sampleRate);
 }
 
-// SPIN heats the high band, for each character that sounds.
-void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
+// SPIN heats the high band, for each character that sounds: both characters' curves on both
+// channels in one vector step.
+ZELK_ALWAYS_INLINE void SoundEngine::spinStage (SampleFrame& frame, const float (&high)[2]) noexcept
 {
     const auto& s = state;
     const auto& sparks = s.block.sparks;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        frame.knifeIn[ch] = high[ch];
-        frame.glassIn[ch] = high[ch];
-    }
+    const Float4 both = lowHalfTwice (loadPair (high));
+    frame.knifeIn = both;
+    frame.glassIn = both;
     if (sparks.spin > 0.0f)
-        for (int ch = 0; ch < s.block.channels; ++ch)
-        {
-            if (s.engineBlend < 1.0f)
-                frame.knifeIn[ch] = spinKnife (sparks, high[ch]);
-            if (s.engineBlend > 0.0f)
-                frame.glassIn[ch] = spinGlass (sparks, high[ch]);
-        }
+    {
+        const Float4 heated = (fastTanh4 (sparks.driveLanes * both + sparks.biasLanes) - sparks.offsetLanes) * sparks.normLanes;
+        if (s.engineBlend < 1.0f)
+            frame.knifeIn = lowHalfTwice (heated);
+        if (s.engineBlend > 0.0f)
+            frame.glassIn = highHalves (heated, heated);
+    }
 }
+
+namespace
+{
+// A voice's kernel on the channels `lanes` names.
+template <typename Kernel>
+Float4 onLanes (VoiceLanes lanes, Kernel kernel) noexcept
+{
+    if (lanes == VoiceLanes::both)
+        return kernel (std::integral_constant<VoiceLanes, VoiceLanes::both> {});
+    if (lanes == VoiceLanes::left)
+        return kernel (std::integral_constant<VoiceLanes, VoiceLanes::left> {});
+    return kernel (std::integral_constant<VoiceLanes, VoiceLanes::right> {});
+}
+
+Float4 knifeVoiceTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x, VoiceLanes lanes) noexcept
+{
+    return onLanes (lanes, [&] (auto which) { return knifeTick<decltype (which)::value> (m, c, x); });
+}
+
+Float4 glassVoiceTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x, VoiceLanes lanes) noexcept
+{
+    return onLanes (lanes, [&] (auto which) { return glassTick<decltype (which)::value> (m, c, x); });
+}
+} // namespace
 
 void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 {
@@ -495,34 +581,33 @@ void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 
     float knife[2] {};
     if (blend < 1.0f)
-        runFineStone (b.fine, s.knifeStates, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
-                      channels, [] (FilterState* const* m, const KnifeCoefficients& c, const float* x, float* y, int count) {
-                          if (count == 2)
-                              knifeFilterTicks<2> (m, c, x, y);
-                          else
-                              knifeFilterTicks<1> (m, c, x, y);
-                      });
+        runFineStone (b.fine, s.knifeMemories, s.knifeCoefficients[0], s.knifeCoefficients[1], frame.knifeIn, knife,
+                      channels, knifeVoiceTick);
     else if (! s.knifeSilent)
-        for (auto& memory : s.knifeStates)
-            memory = FilterState {};
+        for (auto& memory : s.knifeMemories)
+            memory = VoiceMemories {};
     s.knifeSilent = blend >= 1.0f;
 
     float glass[2] {};
     if (blend > 0.0f)
-        runFineStone (b.fine, s.glassStates, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
-                      channels, [] (FilterState* const* m, const GlassCoefficients& c, const float* x, float* y, int count) {
-                          if (count == 2)
-                              glassFilterTicks<2> (m, c, x, y);
-                          else
-                              glassFilterTicks<1> (m, c, x, y);
-                      });
+        runFineStone (b.fine, s.glassMemories, s.glassCoefficients[0], s.glassCoefficients[1], frame.glassIn, glass,
+                      channels, glassVoiceTick);
     else if (! s.glassSilent)
-        for (auto& memory : s.glassStates)
-            memory = FilterState {};
+        for (auto& memory : s.glassMemories)
+            memory = VoiceMemories {};
     s.glassSilent = blend <= 0.0f;
 
-    for (int ch = 0; ch < channels; ++ch)
-        frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
+    // At either end of the blend the other path is silent: its 0 adds nothing but the sign of
+    // a zero, which x + 0 makes the same as the full mix does.
+    if (blend <= 0.0f)
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = knife[ch] + 0.0f;
+    else if (blend >= 1.0f)
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = 0.0f + glass[ch];
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            frame.wet[ch] = knife[ch] * (1.0f - blend) + glass[ch] * blend;
 }
 
 // Pass 1: the input as read (a mono buffer feeds channel 0 to both sides) and the KEEP split,
@@ -534,15 +619,23 @@ void SoundEngine::crossoverPass (Signals& signals, const float* const* channels,
     {
         signals.input[i][0] = channels[0][offset + i];
         signals.input[i][1] = count > 1 ? channels[1][offset + i] : signals.input[i][0];
-        signals.inputPeak = std::max ({ signals.inputPeak, std::abs (signals.input[i][0]), std::abs (signals.input[i][1]) });
     }
 
     // Both sides at once (a mono buffer splits its one channel twice; the second copy is
     // never heard).
     KeepLanes lanes (state.mixer.keepSplit[0], state.mixer.keepSplit[1], state.block.mixer.keep);
+    Float4 peak {};
     for (int i = 0; i < n; ++i)
-        lanes.tick (signals.input[i][0], signals.input[i][1], signals.low[i], signals.high[i]);
+    {
+        const Float4 input = loadPair (signals.input[i]);
+        peak = atLeast4 (abs4 (input), peak);
+        Float4 low, high;
+        lanes.tick (input, low, high);
+        storePair (signals.low[i], low);
+        storePair (signals.high[i], high);
+    }
     lanes.store (state.mixer.keepSplit[0], state.mixer.keepSplit[1]);
+    signals.inputPeak = std::max ({ signals.inputPeak, peak[0], peak[1] });
 }
 
 // Pass 2: the step clock, FOLLOW, STRIKE, the blend, the voices' coefficients, SPIN and the
@@ -552,7 +645,11 @@ void SoundEngine::voicePass (Signals& signals, const float* values, int offset, 
     for (int i = 0; i < n; ++i)
     {
         const int j = offset + i;
-        clockStage (j, values);
+        if (j > signals.clockSteadyUntil)
+        {
+            clockStage (j, values);
+            signals.clockSteadyUntil = state.sequencer.steadyUntil (j, state.block.samples - 1, values);
+        }
         strikeClockStage (values);
 
         SampleFrame frame;
@@ -583,7 +680,21 @@ void SoundEngine::outputPass (Signals& signals, float* const* channels, int offs
         outputPassOn<1> (signals, channels, offset, n);
 }
 
-// The state lives in locals for the pass, where nothing the output writes can alias it.
+namespace
+{
+// A sample of both channels in lanes 0 and 1 (a mono buffer's one channel in both).
+template <int Channels>
+Float4 pairOf (const float* sides) noexcept
+{
+    if constexpr (Channels == 2)
+        return loadPair (sides);
+    else
+        return makeFloat4 (sides[0], sides[0], 0.0f, 0.0f);
+}
+} // namespace
+
+// The state lives in locals for the pass, where nothing the output writes can alias it; what
+// runs per channel runs in the lanes of one vector.
 template <int Channels>
 void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int offset, int n) noexcept
 {
@@ -592,52 +703,79 @@ void SoundEngine::outputPassOn (Signals& signals, float* const* channels, int of
     const auto band = s.block.sparksBandFilter;
     const auto settings = s.block.mixer;
     auto mixer = s.mixer;
-    float sparksMemories[2][6];
-    std::copy (&s.sparksFilter[0][0], &s.sparksFilter[0][0] + 12, &sparksMemories[0][0]);
+    MixerChannelLanes mixerLanes (mixer);
+    SparksLanes sparksLanes (s.sparksFilter);
     float crushHeld[2] { s.crushHeld[0], s.crushHeld[1] };
     float crushCounter = s.crushCounter;
 
     // SPARKS, CRUSH and the PRESS detectors first: none of them reads what the rest of the
-    // mixer writes, and the rest then runs without waiting on them sample by sample.
+    // mixer writes, and the rest then runs without waiting on them sample by sample. Both
+    // channels of a sample in lanes 0 and 1 (a mono buffer's one channel in both).
     float pressTargets[kSubBlock];
+    Float4 sparksPeak {}, crushedPeak {};
+    Float4 held = makeFloat4 (crushHeld[0], crushHeld[1], 0.0f, 0.0f);
     for (int i = 0; i < n; ++i)
     {
-        float* wet = signals.wet[i];
+        Float4 wet = pairOf<Channels> (signals.wet[i]);
 
         if (sparks.amount > 0.0f)
-            for (int ch = 0; ch < Channels; ++ch)
-            {
-                const float harmonics = sparksTick (sparksMemories[ch], band, sparks.amount, wet[ch]);
-                wet[ch] += harmonics;
-                signals.sparksPeak = std::max (signals.sparksPeak, std::abs (harmonics));
-            }
+        {
+            const Float4 harmonics = sparksTicks (sparksLanes, band, sparks.amount, wet);
+            wet = wet + harmonics;
+            sparksPeak = atLeast4 (pairMagnitude<Channels> (harmonics), sparksPeak);
+        }
 
         if (sparks.crush > 0.0f)
         {
-            const bool holdPoint = crushHoldPoint (crushCounter, sparks.decimation);
-            for (int ch = 0; ch < Channels; ++ch)
-                wet[ch] = crushSample (wet[ch], crushHeld[ch], holdPoint, sparks.levels);
+            wet = crushPair (wet, held, crushHoldPoint (crushCounter, sparks.decimation), sparks.levels);
             crushWrap (crushCounter, sparks.decimation);
         }
 
-        for (int ch = 0; ch < Channels; ++ch)
-            signals.crushedPeak = std::max (signals.crushedPeak, std::abs (wet[ch]));
+        const Float4 magnitude = pairMagnitude<Channels> (wet);
+        crushedPeak = atLeast4 (magnitude, crushedPeak);
+        storePair (signals.wet[i], wet);
 
-        pressTargets[i] = pressTargetTick<Channels> (mixer, settings, wet);
+        // The larger magnitude of the first and last channel.
+        pressTargets[i] = pressTargetTick (mixer, settings, std::max (magnitude[0], magnitude[1]));
     }
+    signals.sparksPeak = std::max ({ signals.sparksPeak, sparksPeak[0], sparksPeak[1] });
+    signals.crushedPeak = std::max ({ signals.crushedPeak, crushedPeak[0], crushedPeak[1] });
+    crushHeld[0] = held[0];
+    if (Channels == 2)
+        crushHeld[1] = held[1];
 
+    Float4 processedPeak {};
+    float* const left = channels[0] + offset;
+    float* const right = channels[Channels - 1] + offset;
     for (int i = 0; i < n; ++i)
     {
         trackInputPower (mixer, settings, signals.input[i][0], signals.input[i][1]);
-        const auto out = mixerTick<Channels> (mixer, settings, signals.wet[i], signals.low[i], signals.input[i],
-                                              signals.chop[i], pressTargets[i]);
-        signals.processedPeak = std::max (signals.processedPeak, out.processedPeak);
-        for (int ch = 0; ch < Channels; ++ch)
-            channels[ch][offset + i] = out.out[ch];
+        const auto mixed = mixerLanesTick<Channels> (mixer, mixerLanes, settings, pairOf<Channels> (signals.wet[i]),
+                                                     pairOf<Channels> (signals.low[i]), pairOf<Channels> (signals.input[i]),
+                                                     signals.chop[i], pressTargets[i]);
+        processedPeak = atLeast4 (mixed.processedMagnitude, processedPeak);
+        left[i] = mixed.out[0];
+        if constexpr (Channels == 2)
+            right[i] = mixed.out[1];
+    }
+    signals.processedPeak = std::max ({ signals.processedPeak, processedPeak[0], processedPeak[1] });
+
+    // The soft limit, over the written samples: four at a time passed over while none exceeds 1.
+    for (int ch = 0; ch < Channels; ++ch)
+    {
+        float* const samples = channels[ch] + offset;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            if (anyLane (less4 (splat4 (1.0f), abs4 (load4 (samples + i)))))
+                for (int k = i; k < i + 4; ++k)
+                    samples[k] = softLimitOutput (samples[k]);
+        for (; i < n; ++i)
+            samples[i] = softLimitOutput (samples[i]);
     }
 
+    mixerLanes.store (mixer, Channels);
     s.mixer = mixer;
-    std::copy (&sparksMemories[0][0], &sparksMemories[0][0] + 12, &s.sparksFilter[0][0]);
+    sparksLanes.store (s.sparksFilter, Channels);
     s.crushHeld[0] = crushHeld[0];
     s.crushHeld[1] = crushHeld[1];
     s.crushCounter = crushCounter;

@@ -39,6 +39,7 @@ class SoundEngine
 {
 public:
     static constexpr int kSubBlock = 64;
+    static constexpr int kValues = 336; // the parameter values every render reads
 
     SoundEngine() = default;
     SoundEngine (const SoundEngine& other) noexcept : state (other.state) {}
@@ -109,10 +110,10 @@ private:
     {
         double sampleRate = 48000.0;
 
-        // KNIFE and GLASS voices. Memories: voice 1 left, voice 1 right, voice 2 left, voice 2
-        // right. Voice 2 is the FINE STONE voice.
-        FilterState knifeStates[4];
-        FilterState glassStates[4];
+        // KNIFE and GLASS voices. Memories of voice 1 and of voice 2, each on both channels.
+        // Voice 2 is the FINE STONE voice.
+        VoiceMemories knifeMemories[2];
+        VoiceMemories glassMemories[2];
         KnifeVoice knifeNow[2];     // smoothed
         KnifeVoice knifeTarget[2];  // of the current step
         GlassVoice glassNow[2];
@@ -124,6 +125,14 @@ private:
 
         bool knifeSilent = true;    // the KNIFE memories are all 0 (cleared, and not run since)
         bool glassSilent = true;    // likewise GLASS
+
+        // A voice whose last smoothing came to rest while nothing but the pushes can have
+        // moved since (its targets, settings and smoothed values stand): its coefficients stand
+        // while the pushes do. Cleared wherever the targets, settings or smoothed values change.
+        bool knifeSteady[2] {}, glassSteady[2] {};
+        // The smoothed values of a path at rest stand on their targets (set when they were
+        // copied there, cleared when the targets or the values move).
+        bool knifeOnTargets[2] {}, glassOnTargets[2] {};
 
         float engineBlend = 0.0f;   // 0 = KNIFE only, 1 = GLASS only
         bool snapPending = true;    // the next render jumps every smoothed value to its target
@@ -151,6 +160,15 @@ private:
         float meters[4] {};         // decaying peaks: input, processed, sparks, crushed
 
         SubBlock block;             // prepared at the start of every render
+
+        // What the sub-block's constants were last worked out from: a stage's constants are
+        // worked out again only when its values, the rate or the step's length moved.
+        struct Prepared
+        {
+            double sampleRate = 0.0; // 0: nothing prepared yet
+            double stepSeconds = 0.0;
+            float values[kValues] {};
+        } prepared;
     };
 
     static_assert (std::is_trivially_copyable_v<State>, "engine B is cloned from engine A byte for byte");
@@ -168,6 +186,8 @@ private:
         float wet[kSubBlock][2];    // the processed signal
         float chop[kSubBlock];      // STRIKE gate of each sample
 
+        int clockSteadyUntil = -1;  // the step clock changes nothing through this sample
+
         float inputPeak = 0.0f;
         float processedPeak = 0.0f;
         float sparksPeak = 0.0f;
@@ -180,8 +200,8 @@ private:
         float input[2] {};          // as read
         float followPush = 0.0f;    // FOLLOW push, scaled per character by the voices
         float kickEnvelope = 0.0f;  // STRIKE kick envelope
-        float knifeIn[2] {};        // high band after the KNIFE SPIN drive
-        float glassIn[2] {};        // high band after the GLASS heat
+        Float4 knifeIn {};          // high band after the KNIFE SPIN drive: left, right, left, right
+        Float4 glassIn {};          // high band after the GLASS heat, likewise
         float wet[2] {};            // the processed signal
         float knifeCutoffHz = 0.0f; // voice 1 cutoffs of this sample (0 when the path rests)
         float glassCutoffHz = 0.0f;
@@ -194,6 +214,7 @@ private:
 
     // Voice and module stages.
     void prepareModules (const float* values) noexcept;                          // FOLLOW, STRIKE, SPARKS and mixer constants of the sub-block
+    bool preparedFromOther (const float* values, int first, int last) const noexcept; // those values or the rate moved since
     void setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept; // targets of one voice from the lanes' steps
     void snapVoices() noexcept;                                                  // smoothed voice values jump to their targets
     void clearVoiceMemories() noexcept;                                          // every KNIFE and GLASS filter memory to 0
@@ -206,6 +227,7 @@ private:
     void followStage (SampleFrame& frame, const float* values) noexcept;         // FOLLOW envelope and its cutoff push
     void strikeStage (SampleFrame& frame, const float* values) noexcept;         // STRIKE gate and kick
     void voiceCoefficients (SampleFrame& frame, const float* values) noexcept;   // smoothed KNIFE and GLASS coefficients of both voices
+    void voiceTargetsMoved (int voice) noexcept;                                 // a voice's targets were written
     void sparksBand (SampleFrame& frame) noexcept;                               // SPARKS band frequency, first sample of a sub-block
     void spinStage (SampleFrame& frame, const float (&high)[2]) noexcept;        // SPIN drive of the high band
     void filterPaths (SampleFrame& frame, const float* values) noexcept;         // KNIFE and GLASS paths through FINE STONE, blended

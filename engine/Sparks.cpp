@@ -29,6 +29,12 @@ SparksSettings makeSparksSettings (const float* values) noexcept
     s.glassHeat = 24.0f * spin * spin + 1.0f;
     s.glassNorm = 0.3f / fastTanh (0.3f * s.glassHeat);
 
+    // x + -0 is x and t - 0 is t, bit for bit: the GLASS lanes take only the heat and the norm.
+    s.driveLanes = makeFloat4 (s.knifeDrive, s.knifeDrive, s.glassHeat, s.glassHeat);
+    s.biasLanes = makeFloat4 (s.knifeBias, s.knifeBias, -0.0f, -0.0f);
+    s.offsetLanes = makeFloat4 (s.knifeBiasTanh, s.knifeBiasTanh, 0.0f, 0.0f);
+    s.normLanes = makeFloat4 (s.knifeNorm, s.knifeNorm, s.glassNorm, s.glassNorm);
+
     const float crush = s.crush;
     s.decimation = 1.0f + 40.0f * crush * crush;
     s.levels = std::exp2 (16.0f - 13.0f * crush);

@@ -143,21 +143,46 @@ float StepSequencer::phaseAt (double beats) const noexcept
     return std::clamp (static_cast<float> (phase), 0.0f, 1.0f);
 }
 
-StepSequencer::Tick StepSequencer::advance (int j, const float* values) noexcept
+StepSequencer::Place StepSequencer::placeOf (int j) const noexcept
 {
-    Tick tick;
-
+    Place place;
     const double raw = static_cast<double> (j) * beatsPerSample + startBeats;
     const double p = wrapped (raw);
-    const auto period = restartBeats > 0.0 ? static_cast<std::int64_t> (std::floor (raw / restartBeats)) : 0;
+    place.wrappedBeats = p;
+    place.period = restartBeats > 0.0 ? static_cast<std::int64_t> (std::floor (raw / restartBeats)) : 0;
 
     // Which step of the swung pair the sample lies in.
     const double pair = 2.0 * stepBeats;
-    const auto k = static_cast<std::int64_t> (std::floor (p / pair));
-    const double r = p - static_cast<double> (k) * pair;
-    const bool inFirst = r < firstBeats;
-    const double phase = inFirst ? r / firstBeats : (r - firstBeats) / secondBeats;
-    const double length = inFirst ? firstBeats : secondBeats;
+    place.pair = static_cast<std::int64_t> (std::floor (p / pair));
+    const double r = p - static_cast<double> (place.pair) * pair;
+    place.inFirst = r < firstBeats;
+    place.phase = place.inFirst ? r / firstBeats : (r - firstBeats) / secondBeats;
+    place.length = place.inFirst ? firstBeats : secondBeats;
+    return place;
+}
+
+int StepSequencer::strikesOf (const float* values) const noexcept
+{
+    return wholeValue (values[idx::strikesStep0 + lanePos[3]], 1, kMaxStrikes);
+}
+
+// Strikes split the step evenly.
+int StepSequencer::strikeAt (const Place& place, int strikes) const noexcept
+{
+    return std::min (static_cast<int> (static_cast<float> (strikes) * static_cast<float> (place.phase)), strikes - 1);
+}
+
+bool StepSequencer::standsAlike (const Place& a, const Place& b, int strikes) const noexcept
+{
+    return a.period == b.period && a.pair == b.pair && a.inFirst == b.inFirst && b.wrappedBeats >= a.wrappedBeats
+           && strikeAt (a, strikes) == strikeAt (b, strikes);
+}
+
+StepSequencer::Tick StepSequencer::advance (int j, const float* values) noexcept
+{
+    Tick tick;
+    const auto place = placeOf (j);
+    const auto period = place.period;
 
     // FRENO holds the step it caught; releasing it starts the step under the play head, unless
     // that is the step it caught (even a RESTART period or more later: the held step simply
@@ -167,7 +192,7 @@ StepSequencer::Tick StepSequencer::advance (int j, const float* values) noexcept
     const bool frenoOn = isOn (values[idx::freno]);
     if (! frenoOn)
     {
-        const std::int64_t step = 2 * k + (inFirst ? 0 : 1);
+        const std::int64_t step = place.step();
         const bool begins = frenoHeld ? step != lastStep : (step != lastStep || period != lastPeriod);
         if (begins)
         {
@@ -181,21 +206,44 @@ StepSequencer::Tick StepSequencer::advance (int j, const float* values) noexcept
     }
     frenoHeld = frenoOn;
 
-    // Strikes split the step evenly, FRENO or not; a held or skipped step stays silent.
-    const int strikes = wholeValue (values[idx::strikesStep0 + lanePos[3]], 1, kMaxStrikes);
-    const int strike = std::min (static_cast<int> (static_cast<float> (strikes) * static_cast<float> (phase)),
-                                 strikes - 1);
+    // A held or skipped step stays silent.
+    const int strikes = strikesOf (values);
+    const int strike = strikeAt (place, strikes);
     if (strike != lastStrike)
     {
         lastStrike = strike;
         if (! isOn (values[idx::freno]) && ! stepSkipped)
         {
             tick.strike = true;
-            tick.strikeSeconds = std::max (length * secondsPerBeat / strikes, kShortestStrikeSeconds);
+            tick.strikeSeconds = std::max (place.length * secondsPerBeat / strikes, kShortestStrikeSeconds);
         }
     }
 
     return tick;
+}
+
+// After advance (j) the step and the strike are those of sample j, and FRENO has been read for
+// the sub-block, so a later sample that stands alike begins nothing and fires nothing.
+int StepSequencer::steadyUntil (int j, int last, const float* values) const noexcept
+{
+    if (last <= j)
+        return j;
+    const auto here = placeOf (j);
+    const int strikes = strikesOf (values);
+    if (standsAlike (here, placeOf (last), strikes))
+        return last;
+
+    // Something happens by `last`: find the last sample before it.
+    int steady = j, moved = last;
+    while (moved - steady > 1)
+    {
+        const int middle = steady + (moved - steady) / 2;
+        if (standsAlike (here, placeOf (middle), strikes))
+            steady = middle;
+        else
+            moved = middle;
+    }
+    return steady;
 }
 
 void StepSequencer::beginStep (std::int64_t step, std::int64_t period, const float* values) noexcept

@@ -72,6 +72,12 @@ public:
     // The clock at sample j of the sub-block: begins a new step when one is due and fires strikes.
     Tick advance (int j, const float* values) noexcept;
 
+    // After advance (j): the last sample up to `last` through which the clock stands where it
+    // stands at j (the same RESTART period, step and strike), so that advancing through the
+    // samples after j would change nothing. The position only grows within a render, so every
+    // sample between two that stand alike stands alike too.
+    int steadyUntil (int j, int last, const float* values) const noexcept;
+
     // Where a beat position stands within its (swung) step, 0..1, with the RESTART wrap.
     float phaseAt (double beats) const noexcept;
 
@@ -96,6 +102,25 @@ public:
     static int positionFor (int direction, std::int64_t t, int length, int lane) noexcept;
 
 private:
+    // Where sample j of the sub-block lies: the RESTART period, the pair of steps, which of the
+    // two, and the phase within it.
+    struct Place
+    {
+        double wrappedBeats = 0.0;
+        std::int64_t period = 0;
+        std::int64_t pair = 0;
+        bool inFirst = true;
+        double phase = 0.0;
+        double length = 0.0;       // quarter notes of the step it lies in
+
+        std::int64_t step() const noexcept { return 2 * pair + (inFirst ? 0 : 1); }
+    };
+
+    Place placeOf (int j) const noexcept;
+    int strikesOf (const float* values) const noexcept;
+    int strikeAt (const Place& place, int strikes) const noexcept;
+    bool standsAlike (const Place& a, const Place& b, int strikes) const noexcept;
+
     void beginStep (std::int64_t step, std::int64_t period, const float* values) noexcept;
     double wrapped (double beats) const noexcept;
 

@@ -46,7 +46,9 @@ inline float strikeTick (float& chopGain, float& kickOctaves, float& kickResonan
         double len = s.length * strikeLength;
         if (! (len > 0.001))
             len = 0.001;
-        envelope = (float) std::exp (-strikeTime / (0.4 * len + 0.0001));
+        // Only KICK follows the envelope, and KICK 0 times any envelope is 0.
+        if (s.kick != 0.0f)
+            envelope = (float) std::exp (-strikeTime / (0.4 * len + 0.0001));
 
         if (! frenoHeld)
         {

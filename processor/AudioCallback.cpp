@@ -82,10 +82,10 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         for (int ch = 0; ch < numInputs; ++ch)
         {
+            // Every sample is written back, so the loop runs in vector lanes.
             auto* samples = buffer.getWritePointer (ch);
             for (int i = 0; i < numSamples; ++i)
-                if (isNonFinite (samples[i]))
-                    samples[i] = 0.0f;
+                samples[i] = isNonFinite (samples[i]) ? 0.0f : samples[i];
         }
     }
 
@@ -104,11 +104,15 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (transport.playing && ! transport.standalone)
         beatClock = transport.hostPosition;
 
-    // 10. Every sub-block starts again from these, so LFO modulation never accumulates.
+    // 10. Every sub-block starts again from these, so LFO modulation never accumulates. Only
+    // the LFOs change the values within a block: without them there is nothing to start from.
     float baseA[kNumParams];
     float baseB[kNumParams];
-    std::copy (std::begin (blockValues), std::end (blockValues), baseA);
-    std::copy (std::begin (valuesB), std::end (valuesB), baseB);
+    if (lfosRun)
+    {
+        std::copy (std::begin (blockValues), std::end (blockValues), baseA);
+        std::copy (std::begin (valuesB), std::end (valuesB), baseB);
+    }
 
     // 11. Engine B: a fresh clone of engine A whenever it comes back, then its own input copy.
     if (engineBNeeded)
@@ -135,11 +139,13 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         const int n = std::min (numSamples - start, SoundEngine::kSubBlock);
 
-        std::copy (baseA, baseA + kNumParams, blockValues);
-        std::copy (baseB, baseB + kNumParams, valuesB);
-
         if (lfosRun)
+        {
+            std::copy (baseA, baseA + kNumParams, blockValues);
+            if (engineBNeeded)
+                std::copy (baseB, baseB + kNumParams, valuesB);
             runLfoStage (baseA, baseB, transport.beatsPerBar, engineBNeeded);
+        }
 
         TransportInfo info;
         info.fromHost = ! transport.standalone;

@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev valgrind
     xvfb xauth x11-apps xdotool imagemagick
     jackd2
     python3-fonttools fonts-mplus

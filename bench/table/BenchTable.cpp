@@ -7,6 +7,7 @@
 //
 // Each row is a Google Benchmark run with manual timing: only the processBlock calls are
 // timed, one clock reading before and after each host block.
+#include "bench/BenchSettings.h"
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 
@@ -178,11 +179,7 @@ struct Rig
         return layout;
     }
 
-    void setPlain (int index, float plain)
-    {
-        auto* p = processor.params[index];
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
+    void setPlain (int index, float plain) { zelk::bench::setPlain (processor, index, plain); }
 
     std::function<void (juce::AudioBuffer<float>&)> processFunction()
     {
@@ -224,100 +221,8 @@ struct Reference
     juce::AudioBuffer<float> scratch;
 };
 
-//==============================================================================
-// The settings of the table.
-void heavyCommon (Rig& rig)
-{
-    rig.setPlain (idx::rate, 0.0f);            // 1/64: a new step every few milliseconds
-    rig.setPlain (idx::glide, 0.4f);           // voices always gliding
-    rig.setPlain (idx::sharp, 0.9f);
-    rig.setPlain (idx::edgeLength, 64.0f);
-    rig.setPlain (idx::biteLength, 64.0f);
-    rig.setPlain (idx::shapeLength, 64.0f);
-    rig.setPlain (idx::strikesLength, 64.0f);
-    for (int step = 0; step < idx::laneSteps; ++step)
-    {
-        rig.setPlain (idx::shapeStep0 + step, (float) (5 + step % 5)); // vowels: three formants more
-        rig.setPlain (idx::strikesStep0 + step, 4.0f);
-    }
-    for (int on : { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn, idx::mixerFirst + 9 })
-        rig.setPlain (on, 1.0f);
-    rig.setPlain (idx::fineMode, 0.0f);        // SERIES: both voices on both channels
-    rig.setPlain (idx::jitter, 0.5f);
-    rig.setPlain (idx::crush, 0.5f);
-    rig.setPlain (idx::mixerFirst + 5, 1.0f);  // PRESS
-    rig.setPlain (idx::mixerFirst + 4, 250.0f); // KEEP
-    rig.setPlain (idx::mixerFirst + 6, 60.0f);  // LOW CUT
-    rig.setPlain (idx::mixerFirst + 7, 12000.0f); // HIGH CUT
-    rig.setPlain (idx::mixerFirst + 8, 1.5f);   // WIDTH
-}
-
-void heavyKnife (Rig& rig)
-{
-    heavyCommon (rig);
-    rig.setPlain (idx::engine, 0.0f);
-    rig.setPlain (idx::stone, 2.0f); // WHISTLE: the extra resonator
-    rig.setPlain (idx::bite, 0.9f);
-}
-
-void heavyGlassScream (Rig& rig)
-{
-    heavyCommon (rig);
-    rig.setPlain (idx::engine, 1.0f);
-    rig.setPlain (idx::stone, 2.0f); // SCREAM: two stages with drive between them
-    rig.setPlain (idx::bite, 0.98f); // past the point where it sings by itself
-}
-
-void vaivenWithLfos (Rig& rig)
-{
-    // Seven shores from across the factory list, KNIFE and GLASS rows, so that engine B keeps
-    // rendering and the crossing switches characters.
-    const auto& presets = factoryPresets();
-    ZelkTornavelProcessor::ShoreArray shores;
-    for (size_t s = 1; s < shores.size(); ++s)
-    {
-        const auto& row = presets[(s * 29) % presets.size()];
-        ZelkTornavelProcessor::Shore shore;
-        shore.name = row.name;
-        std::copy (std::begin (row.values), std::end (row.values), shore.values.begin());
-        shores[s] = shore;
-    }
-    rig.processor.setShores (shores);
-
-    rig.setPlain (idx::vaivenFirst, 1.0f);      // VAIVEN on
-    rig.setPlain (idx::vaivenFirst + 2, 6.0f);  // ROUTE: 8 SHORES
-    rig.setPlain (idx::vaivenFirst + 3, 1.0f);  // TIDE on
-    rig.setPlain (idx::vaivenFirst + 4, 0.0f);  // TIDE RATE 1/4: always crossing
-    const float targets[] = { 0.0f, 1.0f, 13.0f }; // EDGE, BITE, SPARKS
-    for (int lfo = 0; lfo < 3; ++lfo)
-    {
-        const int first = idx::lfoFirst + idx::lfoRowsPerLfo * lfo;
-        rig.setPlain (first, 1.0f);
-        rig.setPlain (first + 1, (float) lfo * 2.0f);
-        rig.setPlain (first + 2, 1.0f); // 1/16
-        rig.setPlain (first + 3, targets[lfo]);
-        rig.setPlain (first + 4, 0.8f);
-    }
-    rig.setPlain (idx::sparksOn, 1.0f);
-}
-
-struct Setting
-{
-    const char* name;
-    std::function<void (Rig&)> apply;
-    bool morphs = false; // VAIVEN on: also timed against its twin with VAIVEN off
-};
-
-const std::vector<Setting>& tableSettings()
-{
-    static const std::vector<Setting> settings {
-        { "INIT", [] (Rig&) {} },
-        { "KNIFE heavy", heavyKnife },
-        { "GLASS SCREAM heavy", heavyGlassScream },
-        { "VAIVEN + 3 LFOs", vaivenWithLfos, true },
-    };
-    return settings;
-}
+using zelk::bench::Setting;
+using zelk::bench::tableSettings;
 
 //==============================================================================
 struct Row
@@ -398,7 +303,7 @@ double referenceNsPerSample (double rate, int block, const juce::AudioBuffer<flo
 void runSetting (benchmark::State& state, const Setting& setting, double rate, int block)
 {
     Rig rig (rate, block);
-    setting.apply (rig);
+    setting.apply (rig.processor);
     const auto input = musicInput (rate, 1.0);
     const double referenceNs = referenceNsPerSample (rate, block, input);
 
@@ -474,8 +379,8 @@ void runQuietCheck (benchmark::State& state, const Setting& setting)
     constexpr double rate = 48000.0;
     constexpr int block = 512;
     Rig quieting (rate, block), loudTwin (rate, block);
-    setting.apply (quieting);
-    setting.apply (loudTwin);
+    setting.apply (quieting.processor);
+    setting.apply (loudTwin.processor);
     const auto input = loudThenSilent (rate);
     const int chunk = (int) (rate * kChunkSeconds);
     const int loudEnd = (int) (rate * kLoudSeconds);
@@ -538,7 +443,7 @@ void runVaivenCheck (benchmark::State& state, const Setting& setting, double rat
 {
     Rig on (rate, block), sameKnobs (rate, block), sameValues (rate, block);
     for (auto* rig : { &on, &sameKnobs, &sameValues })
-        setting.apply (*rig);
+        setting.apply (rig->processor);
     sameKnobs.setPlain (idx::vaivenFirst, 0.0f);
     sameValues.setPlain (idx::vaivenFirst, 0.0f);
 

@@ -17,13 +17,12 @@ struct GainVoice
     float gain;
 };
 
-void gainTicks (FilterState* const* s, const GainVoice& v, const float* x, float* y, int count)
+Float4 gainTick (VoiceMemories& m, const GainVoice& v, Float4 x, VoiceLanes lanes)
 {
-    for (int n = 0; n < count; ++n)
-    {
-        s[n]->stage1[0] += 1.0f;
-        y[n] = x[n] * v.gain;
-    }
+    for (int ch = 0; ch < 2; ++ch)
+        if (lanes == VoiceLanes::both || (ch == 0) == (lanes == VoiceLanes::left))
+            m.mainP[ch] += 1.0f;
+    return x * splat4 (v.gain);
 }
 
 std::array<float, kNumTableParams> fineValues (float on, float mode, float spread = 0.6f, float coarse = 0.8f, float fine = 0.8f)
@@ -45,12 +44,12 @@ struct Routed
 
 Routed route (const std::array<float, kNumTableParams>& v, float left, float right, int channels)
 {
-    FilterState states[4] {};
-    const float in[2] = { left, right };
+    VoiceMemories voices[2] {};
     Routed r {};
-    runFineStone (makeFineStoneRouting (v.data()), states, GainVoice { 2.0f }, GainVoice { 3.0f }, in, r.out, channels, gainTicks);
+    runFineStone (makeFineStoneRouting (v.data()), voices, GainVoice { 2.0f }, GainVoice { 3.0f },
+                  makeFloat4 (left, right, left, right), r.out, channels, gainTick);
     for (int i = 0; i < 4; ++i)
-        r.runs[i] = states[i].stage1[0];
+        r.runs[i] = voices[i / 2].instance (i % 2).stage1[0]; // voice 1 left, right, voice 2 left, right
     return r;
 }
 } // namespace

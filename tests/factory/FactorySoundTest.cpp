@@ -5,6 +5,8 @@
 #include "factory/FactoryPresets.h"
 #include "factory/GivenRows.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/support/PlayingHost.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,6 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr double kBpm = 120.0;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Composed rows stay this close to the input's level.
 constexpr double kAllowedDb = 30.0;
@@ -31,104 +32,19 @@ constexpr float kPinnedLevel = 1.9f;
 // More than this share of samples on the ceiling means the row plays into the limit.
 constexpr double kPinnedShare = 0.01;
 
-struct Stereo
-{
-    std::vector<float> left, right;
-    size_t size() const { return left.size(); }
-};
+using Stereo = zelk::test::StereoSignal;
 
-// Two beats at 120 BPM: a kick on each beat and on the "and" of the second, a snare on the
-// second, closed hats on every eighth; peaks near -6 dBFS, like a drum bus that leaves
-// headroom. The kick carries most of the energy, as in a real loop, which is what a filter that
-// keeps only the mids and highs is heard against. Short, so the test stays quick under ASan.
-Stereo drumLoop()
-{
-    const auto samples = (size_t) (kRate * 60.0 / kBpm * 2.0);
-    const double sixteenth = kRate * 60.0 / kBpm / 4.0;
-    std::vector<double> mono (samples, 0.0);
-    juce::Random random (14);
-
-    const auto kick = [&] (double at, double gain) {
-        double phase = 0.0;
-        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.35 * kRate); ++n)
-        {
-            const double t = (double) (n - (size_t) at) / kRate;
-            phase += kTwoPi * (48.0 + 110.0 * std::exp (-t / 0.03)) / kRate; // pitch falls
-            mono[n] += gain * std::exp (-t / 0.2) * std::sin (phase);
-        }
-    };
-    const auto snare = [&] (double at) {
-        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.25 * kRate); ++n)
-        {
-            const double t = (double) (n - (size_t) at) / kRate;
-            const double body = 0.35 * std::exp (-t / 0.05) * std::sin (kTwoPi * 185.0 * t);
-            const double rattle = 0.45 * std::exp (-t / 0.07) * (2.0 * random.nextDouble() - 1.0);
-            mono[n] += body + rattle;
-        }
-    };
-    const auto hat = [&] (double at) {
-        double last = 0.0;
-        for (size_t n = (size_t) at; n < samples && n < (size_t) at + (size_t) (0.08 * kRate); ++n)
-        {
-            const double t = (double) (n - (size_t) at) / kRate;
-            const double white = 2.0 * random.nextDouble() - 1.0;
-            mono[n] += 0.18 * std::exp (-t / 0.015) * (white - last); // first difference: bright
-            last = white;
-        }
-    };
-
-    for (int step : { 0, 4, 6 })
-        kick (step * sixteenth, 0.9);
-    for (int step : { 4 })
-        snare (step * sixteenth);
-    for (int step = 0; step < 8; step += 2)
-        hat (step * sixteenth);
-
-    double peak = 0.0;
-    for (double s : mono)
-        peak = std::max (peak, std::abs (s));
-    Stereo loop;
-    for (double s : mono)
-        loop.left.push_back ((float) (0.5 * s / peak));
-    loop.right = loop.left;
-    return loop;
-}
-
-// A quarter of a second of pink noise near -20 dBFS RMS, its own on each side (Paul Kellett's
-// filter).
-Stereo pinkNoise()
-{
-    const auto samples = (size_t) (0.25 * kRate);
-    Stereo noise;
-    juce::Random random (41);
-    for (auto* side : { &noise.left, &noise.right })
-    {
-        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-        for (size_t n = 0; n < samples; ++n)
-        {
-            const double white = 2.0 * random.nextDouble() - 1.0;
-            b0 = 0.99886 * b0 + white * 0.0555179;
-            b1 = 0.99332 * b1 + white * 0.0750759;
-            b2 = 0.96900 * b2 + white * 0.1538520;
-            b3 = 0.86650 * b3 + white * 0.3104856;
-            b4 = 0.55000 * b4 + white * 0.5329522;
-            b5 = -0.7616 * b5 - white * 0.0168980;
-            side->push_back ((float) (0.035 * (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362)));
-            b6 = white * 0.115926;
-        }
-    }
-    return noise;
-}
-
+// Two beats of the drum loop (one second at 120 BPM) and a quarter of a second of pink noise:
+// short, so the test stays quick under ASan.
 const Stereo& drums()
 {
-    static const Stereo s = drumLoop();
+    static const Stereo s = zelk::test::drumLoop (60.0 / kBpm * 2.0, kRate, kBpm);
     return s;
 }
 
 const Stereo& pink()
 {
-    static const Stereo s = pinkNoise();
+    static const Stereo s = zelk::test::pinkNoise (0.25, kRate);
     return s;
 }
 
@@ -139,22 +55,6 @@ double rms (const Stereo& s)
         sum += (double) s.left[n] * s.left[n] + (double) s.right[n] * s.right[n];
     return std::sqrt (sum / (2.0 * (double) std::max<size_t> (s.size(), 1)));
 }
-
-// A host that plays from the top of the song at 120 BPM, moving with every block.
-struct PlayingHost : juce::AudioPlayHead
-{
-    double ppq = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (kBpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        return info;
-    }
-};
 
 struct Heard
 {
@@ -167,7 +67,7 @@ struct Heard
 Heard play (int row, const Stereo& input)
 {
     ZelkTornavelProcessor p;
-    PlayingHost host;
+    zelk::test::PlayingHost host (kBpm);
     p.setPlayHead (&host);
     p.prepareToPlay (kRate, kBlock);
     p.loadFactoryPreset (row);
