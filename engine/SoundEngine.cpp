@@ -81,6 +81,7 @@ void SoundEngine::clearPlayingState (bool keepRunningAndPositions) noexcept
     s.chopGain = 1.0f;
     s.kickOctaves = 0.0f;
     s.kickResonance = 0.0f;
+    s.strikeDecay = StrikeDecay {};
     s.frenoHold = 0.0f;
 
     std::fill (std::begin (s.crushHeld), std::end (s.crushHeld), 0.0f);
@@ -448,7 +449,7 @@ ZELK_ALWAYS_INLINE void SoundEngine::followStage (SampleFrame& frame, const floa
 ZELK_ALWAYS_INLINE void SoundEngine::strikeStage (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
-    frame.kickEnvelope = strikeTick (s.chopGain, s.kickOctaves, s.kickResonance, s.block.strike, s.strikeTime,
+    frame.kickEnvelope = strikeTick (s.chopGain, s.kickOctaves, s.kickResonance, s.strikeDecay, s.block.strike, s.strikeTime,
                                      s.strikeLength, s.frenoHold >= 0.5f, s.running);
 }
 

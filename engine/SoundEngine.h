@@ -152,6 +152,7 @@ private:
         float chopGain = 1.0f;      // STRIKE amplitude gate, 1 = open
         float kickOctaves = 0.0f;   // STRIKE kick of the cutoff
         float kickResonance = 0.0f; // STRIKE kick of the KNIFE resonance
+        StrikeDecay strikeDecay;    // the kick's fall, carried from sample to sample
         float frenoHold = 0.0f;     // FRENO smoothed to 0..1
         float crushHeld[2] {};      // per channel, the CRUSH sample being held
         float crushCounter = 0.0f;

@@ -29,14 +29,57 @@ struct StrikeSettings
 // From STRIKE (292), CHOP (293), LENGTH (294), KICK (295) and STRIKE SHAPE (296).
 StrikeSettings makeStrikeSettings (const float* values, double sampleRate) noexcept;
 
+// The kick's fall exp (-time / tau), in double. While tau stands and the time moves on by the
+// same step, each sample multiplies by that step's factor instead of taking exp again; the
+// product is taken afresh from exp every kAnchorSamples, so it stays within a few parts in
+// 10^14 of the exact fall, well inside a float's last bit.
+struct StrikeDecay
+{
+    static constexpr int kAnchorSamples = 1024;
+
+    double tau = -1.0;
+    double time = 0.0;
+    double value = 1.0;
+    double step = 0.0;   // the time step the factor is for; 0 while not yet known
+    double factor = 1.0;
+    int sinceAnchor = 0;
+
+    double at (double t, double newTau) noexcept
+    {
+        const double delta = t - time;
+        if (newTau == tau && step > 0.0 && sinceAnchor < kAnchorSamples && std::abs (delta - step) <= step * 1e-6)
+        {
+            value *= factor;
+            time = t;
+            ++sinceAnchor;
+            return value;
+        }
+        if (newTau == tau && delta > 0.0 && sinceAnchor < kAnchorSamples)
+        {
+            step = delta;
+            factor = std::exp (-delta / newTau);
+        }
+        else
+        {
+            step = 0.0;
+            sinceAnchor = 0;
+        }
+        tau = newTau;
+        time = t;
+        value = std::exp (-t / newTau);
+        return value;
+    }
+};
+
 constexpr float kKnifeKickOctaves = 3.0f;
 constexpr float kGlassKickOctaves = 4.0f;
 
 // One sample: glides `chopGain`, sets `kickOctaves` and `kickResonance` (KNIFE) and returns
 // the kick envelope J (GLASS is kicked by KICK x 4 x J). strikeTime and strikeLength are the
 // sequencer's, in seconds; frenoHeld is FRENO's hold at 0.5 or more.
-inline float strikeTick (float& chopGain, float& kickOctaves, float& kickResonance, const StrikeSettings& s,
-                         double strikeTime, double strikeLength, bool frenoHeld, bool running) noexcept
+inline float strikeTick (float& chopGain, float& kickOctaves, float& kickResonance, StrikeDecay& decay,
+                         const StrikeSettings& s, double strikeTime, double strikeLength, bool frenoHeld,
+                         bool running) noexcept
 {
     float gateTarget = 1.0f;
     float envelope = 0.0f;
@@ -48,7 +91,7 @@ inline float strikeTick (float& chopGain, float& kickOctaves, float& kickResonan
             len = 0.001;
         // Only KICK follows the envelope, and KICK 0 times any envelope is 0.
         if (s.kick != 0.0f)
-            envelope = (float) std::exp (-strikeTime / (0.4 * len + 0.0001));
+            envelope = (float) decay.at (strikeTime, 0.4 * len + 0.0001);
 
         if (! frenoHeld)
         {

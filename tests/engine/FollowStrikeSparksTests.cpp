@@ -96,7 +96,8 @@ TEST (Strike, GateShapesOverAStrike)
         auto s = makeStrikeSettings (v.data(), kRate);
         s.gateCoefficient = 1.0f; // land on the target at once
         float chop = 1.0f, kickOctaves = 0.0f, kickResonance = 0.0f;
-        strikeTick (chop, kickOctaves, kickResonance, s, c.time, 0.2, false, true);
+        StrikeDecay decay;
+        strikeTick (chop, kickOctaves, kickResonance, decay, s, c.time, 0.2, false, true);
         EXPECT_NEAR (chop, c.target, 1e-6f) << c.shape << " at " << c.time;
     }
 }
@@ -119,7 +120,8 @@ TEST (Strike, GateStaysOpenWithoutChopStoppedOrHeld)
         auto s = makeStrikeSettings (v.data(), kRate);
         s.gateCoefficient = 1.0f;
         float chop = 1.0f, kickOctaves = 0.0f, kickResonance = 0.0f;
-        const float j = strikeTick (chop, kickOctaves, kickResonance, s, 0.08, 0.2, c.held, c.running);
+        StrikeDecay decay;
+        const float j = strikeTick (chop, kickOctaves, kickResonance, decay, s, 0.08, 0.2, c.held, c.running);
         EXPECT_FLOAT_EQ (chop, 1.0f);
         // Only a running clock kicks; FRENO keeps the kick while it holds the gate open.
         EXPECT_EQ (j > 0.0f, c.on > 0.5f && c.running);
@@ -132,13 +134,41 @@ TEST (Strike, KickFallsBackOverTheLength)
     v[idx::kick] = -1.0f;
     const auto s = makeStrikeSettings (v.data(), kRate);
     float chop = 1.0f, kickOctaves = 0.0f, kickResonance = 0.0f;
-    float j = strikeTick (chop, kickOctaves, kickResonance, s, 0.0, 0.2, false, true);
+        StrikeDecay decay;
+    float j = strikeTick (chop, kickOctaves, kickResonance, decay, s, 0.0, 0.2, false, true);
     EXPECT_FLOAT_EQ (j, 1.0f);
     EXPECT_FLOAT_EQ (kickOctaves, -3.0f); // KNIFE: 3 octaves down at a negative KICK
     EXPECT_FLOAT_EQ (kickResonance, 0.5f); // and presses harder either way
-    j = strikeTick (chop, kickOctaves, kickResonance, s, 0.04 + 0.0001, 0.2, false, true);
+    j = strikeTick (chop, kickOctaves, kickResonance, decay, s, 0.04 + 0.0001, 0.2, false, true);
     EXPECT_NEAR (j, std::exp (-1.0f), 1e-4f);
     EXPECT_FLOAT_EQ (kickOctaves, -3.0f * j);
+}
+
+// The fall carried sample to sample stays on exp (-t / tau) to a float's last bit through
+// strikes that restart it, a LENGTH that changes mid-strike and a long strike at 44.1 kHz.
+TEST (Strike, CarriedFallMatchesTheExactFall)
+{
+    struct Segment
+    {
+        double rate, seconds, tau;
+    };
+    const Segment segments[] = { { 48000.0, 0.25, 0.02 }, { 48000.0, 0.1, 0.05 }, { 48000.0, 0.1, 0.0401 },
+                                 { 44100.0, 3.0, 0.4 }, { 96000.0, 0.5, 0.0001 } };
+    StrikeDecay decay;
+    for (const auto& seg : segments)
+    {
+        double t = 0.0;
+        const auto samples = (int) (seg.rate * seg.seconds);
+        for (int i = 0; i < samples; ++i, t += 1.0 / seg.rate)
+        {
+            // Half way through, LENGTH moves: the fall takes the new tau at once.
+            const double tau = i < samples / 2 ? seg.tau : seg.tau * 1.5;
+            const auto carried = (float) decay.at (t, tau);
+            const auto exact = (float) std::exp (-t / tau);
+            ASSERT_LE (std::abs (carried - exact), std::nextafter (exact, 2.0f) - exact)
+                << "rate " << seg.rate << " tau " << tau << " sample " << i;
+        }
+    }
 }
 
 TEST (Sparks, OffSilencesSpinSparksAndCrush)
