@@ -456,7 +456,7 @@ ZELK_ALWAYS_INLINE void SoundEngine::strikeStage (SampleFrame& frame, const floa
 // KNIFE while it sounds at all, GLASS likewise; a path at rest stands on its targets, so it
 // comes back from where the steps are. A voice whose coefficients came to rest keeps them while
 // the pushes stand (see knifeSteady).
-void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::voiceCoefficients (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
     const auto& b = s.block;
@@ -573,7 +573,7 @@ Float4 glassVoiceTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x, V
 }
 } // namespace
 
-void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
+ZELK_ALWAYS_INLINE void SoundEngine::filterPaths (SampleFrame& frame, const float*) noexcept
 {
     auto& s = state;
     const auto& b = s.block;
