@@ -1,5 +1,5 @@
 // What the pad costs the message thread while DRIVE runs: one tick of the pad engine's 16 ms
-// timer (the dot moved, the targets written and flushed into the engine's undo step), and one
+// timer (the dot moved and the targets written; none of it reaches the undo history), and one
 // frame of the pad panel at the editor's size, painted as its 33 ms timer asks (the pad area
 // grown by 4 px). Each case prints us_per_tick or us_per_frame in thread CPU time.
 #include "editor/PadStyle.h"

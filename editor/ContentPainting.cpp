@@ -106,6 +106,10 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
         staticLayer.image = juce::Image (juce::Image::RGB, w, h, false);
         juce::Graphics layer (staticLayer.image);
+        // The surface may end inside the layer's last row or column (864 x 0.7 = 604.8 rows);
+        // that pixel is copied whole onto the window, so it holds the surface's edge over the
+        // window's background, as a paint straight onto the window would leave it.
+        layer.fillAll (zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background]);
         layer.addTransform (juce::AffineTransform::scale (pixelScale));
         paintStaticLayer (layer, litMask);
         staticLayer.skin = zelk::tornavel::currentSkin;

@@ -47,9 +47,15 @@ void ZelkTornavelEditor::timerCallback()
     if (presetText != presetButton.getButtonText())
         presetButton.setButtonText (presetText);
 
-    // 2. The title while it deciphers.
-    if (! titleReveal.slots.empty() && nowHiRes < titleReveal.endTime)
+    // 2. The title while it deciphers, and once more when it has landed: the paint asked for
+    // by the last tick before the end runs before the end, and would leave the word half
+    // deciphered for good. The landed reveal lets go of its slots, so it is painted whole.
+    if (! titleReveal.slots.empty())
+    {
+        if (nowHiRes >= titleReveal.endTime)
+            titleReveal.slots.clear();
         clippedRepaint (titleRevealStrip());
+    }
 
     // 3. SOUND and SEQ keys, and the preset key's tooltip.
     {
@@ -298,7 +304,7 @@ void ZelkTornavelEditor::applySkin (int skin)
 void ZelkTornavelEditor::setScale (float scale)
 {
     const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
-    setBounds (getX(), getY(), (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s));
+    askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) s);

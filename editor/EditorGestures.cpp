@@ -1,19 +1,15 @@
-// The gesture road: every press on the window's surface opens an undo step, every release
-// names it after what changed; the keys of the window. Message thread only.
+// The gesture road: what a press on the window's surface changes is one undo step, recorded
+// and named at its release; the keys of the window. Message thread only.
 #include "editor/ZelkTornavelEditor.h"
 
-#include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/MidiLearnMenus.h"
 #include "ui/RandomDock.h"
-
-#include <cmath>
 
 namespace
 {
 namespace idx = zelk::tornavel::idx;
 constexpr int kNamingDelayMs = 300;
-constexpr float kChangeThreshold = 1.0e-6f;
 } // namespace
 
 bool ZelkTornavelEditor::isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const
@@ -26,17 +22,6 @@ bool ZelkTornavelEditor::isPressOutsideTheGestureRoad (const juce::MouseEvent& e
         if (dynamic_cast<zelk::tornavel::ui::RandomDock*> (parent) != nullptr)
             return true;
     return c == &vaivenStrip;
-}
-
-void ZelkTornavelEditor::readTreeValues (float* values) const
-{
-    // The parameter tree lags the parameters until it is flushed: read before the flush, it
-    // still holds what stood before the press.
-    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-    {
-        const auto& child = parameterTrees[(size_t) i];
-        values[i] = child.isValid() ? (float) child.getProperty ("value") : processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
-    }
 }
 
 void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
@@ -64,17 +49,18 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
             return;
     }
 
-    readTreeValues (gestureSnapshot);
+    // The control under the press has already begun its gesture; the values it started from
+    // are remembered from that begin, so the step holds this press's changes and nothing that
+    // automation or the pad wrote meanwhile.
     ++gestureCount;
-    processor.undoManager.beginNewTransaction();
-    // What the pressed control wrote already belongs to the step just opened.
-    processor.apvts.copyState();
+    processor.userSteps.pressBegan();
 }
 
 void ZelkTornavelEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (isPressOutsideTheGestureRoad (e))
         return;
+    processor.userSteps.pressEnded();
     nameUndoStep();
     const int count = gestureCount;
     namingDelay.onDue = [this, count] {
@@ -84,45 +70,11 @@ void ZelkTornavelEditor::mouseUp (const juce::MouseEvent& e)
     namingDelay.startTimer (kNamingDelayMs);
 }
 
+// Parameter changes are named when they are recorded; a step that holds only other changes (a
+// pad setting, a menu choice shortly after the release) is named "CHANGE".
 void ZelkTornavelEditor::nameUndoStep()
 {
-    auto& undo = processor.undoManager;
-    processor.apvts.copyState(); // the changes of this gesture reach the step before it is named
-    if (undo.getNumActionsInCurrentTransaction() < 1 || undo.getCurrentTransactionName().isNotEmpty())
-        return;
-
-    std::vector<int> changed;
-    std::vector<float> now ((size_t) ZelkTornavelProcessor::kNumParams);
-    for (int j = 0; j < ZelkTornavelProcessor::kNumParams; ++j)
-    {
-        auto* param = processor.params[j];
-        now[(size_t) j] = param->convertFrom0to1 (param->getValue());
-        if (std::abs (gestureSnapshot[j] - now[(size_t) j]) > kChangeThreshold)
-            changed.push_back (j);
-    }
-
-    juce::String name = "CHANGE";
-    if (changed.size() == 1)
-    {
-        const int j = changed.front();
-        auto* param = processor.params[j];
-        auto text = [param] (float plain) { return param->getText (param->convertTo0to1 (plain), 24).trim(); };
-        name = zelk::tornavel::paramSpecs()[(size_t) juce::jmin (j, 335)].name + "  " + text (gestureSnapshot[j]) + " > "
-               + text (now[(size_t) j]);
-    }
-    else if (changed.size() > 1)
-    {
-        name = zelk::tornavel::paramSpecs()[(size_t) juce::jmin (changed.front(), 335)].name + " + "
-               + juce::String ((int) changed.size() - 1) + " MORE";
-    }
-    undo.setCurrentTransactionName (zelk::tornavel::stampUndoName (name));
-}
-
-void ZelkTornavelEditor::parameterGestureChanged (int, bool gestureIsStarting)
-{
-    // A combo box choice or a click lands after the release: name the step when its gesture ends.
-    if (! gestureIsStarting && juce::MessageManager::getInstance()->isThisTheMessageThread())
-        nameUndoStep();
+    processor.userSteps.nameUnnamedStep();
 }
 
 //==============================================================================
@@ -153,8 +105,9 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
         return false; // the host keeps its own Escape
     }
 
-    const auto letter = juce::CharacterFunctions::toUpperCase (key.getTextCharacter() != 0 ? key.getTextCharacter()
-                                                                                           : (juce::juce_wchar) key.getKeyCode());
+    // The key code, not the text: with Ctrl held X hands over a control character as the text
+    // (Ctrl+Z gives 0x1A), and the code is the letter itself, in capitals while Shift is held.
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
     const bool ctrl = modifierBits == juce::ModifierKeys::ctrlModifier || modifierBits == juce::ModifierKeys::commandModifier;
     const bool ctrlShift = modifierBits == (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier)
                            || modifierBits == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
@@ -169,4 +122,31 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+//==============================================================================
+bool ZelkTornavelEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key on its way up from a control of the window has passed the editor already.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == &owner || owner.isParentOf (focused))
+        return false;
+    return owner.keyPressed (key);
+}
+
+void ZelkTornavelEditor::parentHierarchyChanged()
+{
+    // A host's wrapper or the standalone's frame gets the window's keys while nothing inside
+    // the editor holds the keyboard focus (after a wheel turn, before any click): they are
+    // offered to the editor from there.
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        top = nullptr;
+    if (top == keyWindow.getComponent())
+        return;
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+    keyWindow = top;
+    if (keyWindow != nullptr)
+        keyWindow->addKeyListener (&windowKeys);
 }

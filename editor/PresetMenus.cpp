@@ -12,19 +12,18 @@ namespace
 {
 const juce::String undoReminder ("  |  UNDO BRINGS BACK WHAT YOU HAD");
 
-// Walks the factory list into `main` and `glass`, a heading before each new category in the
-// menu its row goes to.
+// The factory rows into `main` and `glass`: each category once, under its heading, its rows in
+// row order, each row the item of its program number + 1.
 template <typename IsTicked>
 void addFactoryRows (juce::PopupMenu& main, juce::PopupMenu& glass, IsTicked&& isTicked)
 {
     const auto& rows = factoryPresets();
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (const auto& category : factoryCategories())
     {
-        const auto& row = rows[i];
-        auto& menu = row.isGlass() ? glass : main;
-        if (i == 0 || row.category != rows[i - 1].category)
-            menu.addSectionHeader (factorySectionHeading (row.category));
-        menu.addItem ((int) i + 1, row.name, true, isTicked ((int) i, row));
+        auto& menu = category.name.startsWith ("GLASS") ? glass : main;
+        menu.addSectionHeader (factorySectionHeading (category.name));
+        for (int i : category.rows)
+            menu.addItem (i + 1, rows[(size_t) i].name, true, isTicked (i, rows[(size_t) i]));
     }
 }
 

@@ -21,7 +21,7 @@ juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
     for (int k = 0; k < 7; ++k)
         menu.addItem (10 + k, juce::String (juce::roundToInt (viewSizes[k] * 100.0f)) + " %", true,
-                      std::abs ((float) getWidth() / 1000.0f - viewSizes[k]) <= 0.02f);
+                      std::abs (surfaceScale() - viewSizes[k]) <= 0.02f); // the size it shows, whatever the window
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
     const int rate = wheel.pane.animaRate;
     menu.addItem (40, "30 FPS", true, rate == 0);

@@ -38,11 +38,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     for (int k = 0; k < 3; ++k)
         lfoScopes[(size_t) k] = std::make_unique<zelk::tornavel::ui::LfoScope> (p, k);
     registerControls();
-    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-    {
-        parameterTrees.push_back (processor.apvts.state.getChildWithProperty ("id", specAt (i).id));
-        processor.params[i]->addListener (this);
-    }
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
     openMidiMenu = [this] (int target, juce::Component* anchor) {
@@ -106,13 +101,15 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // First of all: the processor's timer must not report into an editor that is going.
     processor.onStatus = nullptr;
     stopTimer();
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
     // Open panels go without storing their state.
     padPanel.reset();
     historyPanel.reset();
     resetPanel.reset();
     randomDock.reset();
-    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        processor.params[i]->removeListener (this);
+    // A press the window leaves unreleased still becomes its step.
+    processor.userSteps.pressEnded();
     setLookAndFeel (nullptr);
     // The look and feel member hands the process-wide default back when it goes.
 }
@@ -379,12 +376,20 @@ void ZelkTornavelEditor::resetOnDoubleClick (juce::Slider& slider, int index)
     slider.setDoubleClickReturnValue (true, specAt (index).defaultValue, juce::ModifierKeys::altModifier);
 }
 
+void ZelkTornavelEditor::showValuePopupOnSurface (juce::Slider& slider)
+{
+    // The value pops up while dragging and on hover. A window of its own would be drawn
+    // translucent over the desktop, a black square on a display without a compositor: it is
+    // drawn on the design surface instead, over every control, and scales with the window.
+    slider.setPopupDisplayEnabled (true, true, &content, 2000);
+}
+
 void ZelkTornavelEditor::bindSlider (juce::Slider& slider, int index, const juce::String& caption,
                                      const juce::String& tooltip, const juce::String& side)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("side", side);
     slider.getProperties().set ("midiTarget", index);
@@ -403,7 +408,7 @@ void ZelkTornavelEditor::bindFader (juce::Slider& slider, int index, const juce:
     const auto& spec = zelk::tornavel::paramSpecs()[(size_t) index]; // only COARSE and FINE
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.getProperties().set ("midiTarget", index);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, spec.id, slider));
@@ -459,13 +464,11 @@ void ZelkTornavelEditor::pickEngine (int mode)
 {
     if (mode != truncatedRaw (processor, idx::engine))
     {
-        processor.undoManager.beginNewTransaction (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
+        processor.userSteps.beginStep (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
         auto* param = processor.params[idx::engine];
         param->beginChangeGesture();
         param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
         param->endChangeGesture();
-        // Into the step just opened, not whenever the tree's own timer runs.
-        processor.apvts.copyState();
     }
     applyEngineHelp();
 }
@@ -540,20 +543,9 @@ void ZelkTornavelEditor::paint (juce::Graphics& g)
     g.fillRectList (uncovered);
 }
 
-juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
-{
-    // The whole pixels inside the scaled surface.
-    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
-    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
-                                                     (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
-        .getIntersection (getLocalBounds());
-}
-
 void ZelkTornavelEditor::resized()
 {
-    const float scale = (float) getWidth() / (float) kDesignWidth;
-    content.setBounds (0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform (juce::AffineTransform::scale (scale, scale));
+    fitSurfaceToWindow();
 }
 
 void ZelkTornavelEditor::showStatus (const juce::String& text)

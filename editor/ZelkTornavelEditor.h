@@ -30,8 +30,7 @@ class ZelkTornavelProcessor;
 // binds it to its parameter and scales the surface to the window. The processor makes one each
 // time the host opens the window and outlives it. Message thread only.
 class ZelkTornavelEditor : public juce::AudioProcessorEditor,
-                           public juce::Timer,
-                           private juce::AudioProcessorParameter::Listener
+                           public juce::Timer
 {
 public:
     explicit ZelkTornavelEditor (ZelkTornavelProcessor&);
@@ -50,6 +49,11 @@ public:
     void resized() override;
     // The window pixels the scaled design surface covers whole (it paints them all).
     juce::Rectangle<int> surfaceCover() const;
+    // The scale the design surface is shown at: it fits the window on both axes, centred.
+    float surfaceScale() const;
+    // True while the host keeps its window at the size it had when the view menu asked for
+    // another: the chosen size shows centred inside it.
+    bool hostKeepsItsWindow() const { return hostKeepsWindow; }
     void timerCallback() override;
 
     void showStatus (const juce::String& text);
@@ -69,13 +73,15 @@ public:
     // The "<" and ">" keys: the neighbouring factory preset, the last followed by the first.
     void stepPreset (int delta);
 
-    // The gesture road (EditorGestures.cpp): a press opens an undo step, a release names it.
+    // The gesture road (EditorGestures.cpp): what a press changes is one undo step, recorded and
+    // named at its release.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void nameUndoStep();
     // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
     std::function<void (int target, juce::Component* anchor)> openMidiMenu;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     // The module menus and the MIDI key's links menu (EditorMenus.cpp).
     using ModuleZone = zelk::tornavel::editor::ModuleZone;
@@ -143,7 +149,7 @@ public:
     juce::ComboBox rateBox, directionBox, stoneBox;
     LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
     LearnableTextKey frenoButton;
-    juce::TextButton knifeButton, glassButton;
+    LearnableTextKey knifeButton, glassButton; // learnable: a right-click only opens the MIDI menu
     int engineShown = -1;
 
     LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;
@@ -190,7 +196,6 @@ public:
     zelk::tornavel::ui::TextReveal titleReveal, presetReveal;
     juce::String shownPresetName;
 
-    float gestureSnapshot[336] {};
     int gestureCount = 0;
 
     // Names a released gesture's step once more, 300 ms later, unless a new press came. Owned by
@@ -225,6 +230,7 @@ private:
     void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
     void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
     void resetOnDoubleClick (juce::Slider& slider, int index);
+    void showValuePopupOnSurface (juce::Slider& slider);
 
     void buildHeaderKeys();
     void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
@@ -236,9 +242,6 @@ private:
     void tickWheel();
 
     bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
-    void readTreeValues (float* values) const;
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
     // panel and the thanks page; false when none was open.
     bool closeFirstOpenPanel();
@@ -250,8 +253,22 @@ private:
     void rollFromDock (const juce::StringArray& names, float amount);
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
-    // Each parameter's child of the parameter tree, found once.
-    std::vector<juce::ValueTree> parameterTrees;
+
+    // The window's size (WindowSize.cpp).
+    void fitSurfaceToWindow();
+    void askHostForSize (float scale, juce::Rectangle<int> size);
+    void takeHostFrame();
+    // The size the view menu last asked for, while the host's answer may still come.
+    struct SizeRequest
+    {
+        float scale = 1.0f;
+        juce::Rectangle<int> asked, before;
+        juce::uint32 since = 0;
+        bool open = false;
+        bool answerShown = false; // the status line told that the host keeps its window
+    };
+    SizeRequest sizeRequest;
+    bool hostKeepsWindow = false;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;
@@ -275,6 +292,15 @@ private:
     StaticLayer staticLayer;
 
     std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
+
+    // Hands the keys that reach the window's top level, and not the editor, to keyPressed.
+    struct WindowKeys : public juce::KeyListener
+    {
+        explicit WindowKeys (ZelkTornavelEditor& e) : owner (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        ZelkTornavelEditor& owner;
+    } windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

@@ -1,5 +1,7 @@
 #include "factory/FactoryPresets.h"
 
+#include <algorithm>
+
 namespace zelk::tornavel
 {
 namespace
@@ -35,5 +37,23 @@ const std::vector<FactoryPreset>& factoryPresets()
         return rows;
     }();
     return list;
+}
+
+const std::vector<FactoryCategory>& factoryCategories()
+{
+    static const std::vector<FactoryCategory> categories = [] {
+        std::vector<FactoryCategory> gathered;
+        const auto& rows = factoryPresets();
+        for (int row = 0; row < (int) rows.size(); ++row)
+        {
+            const auto& name = rows[(size_t) row].category;
+            auto category = std::find_if (gathered.begin(), gathered.end(), [&name] (const auto& c) { return c.name == name; });
+            if (category == gathered.end())
+                category = gathered.insert (gathered.end(), FactoryCategory { name, {} });
+            category->rows.push_back (row);
+        }
+        return gathered;
+    }();
+    return categories;
 }
 } // namespace zelk::tornavel

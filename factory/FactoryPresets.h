@@ -27,6 +27,18 @@ struct FactoryPreset
 // thread, once), read-only afterwards and kept until the module unloads.
 const std::vector<FactoryPreset>& factoryPresets();
 
+// One category of the list with its rows, in row order.
+struct FactoryCategory
+{
+    juce::String name;
+    std::vector<int> rows;
+};
+
+// The categories in the order they first appear in the list. Rows 1 to 4 open HYPNO, ZAP,
+// DRIFT and SLOW ahead of their other rows, so a category's rows are not always adjacent: a
+// menu lists each category once, its rows gathered here. Built with the list, read-only.
+const std::vector<FactoryCategory>& factoryCategories();
+
 // "INIT" followed by the KNIFE rows.
 std::vector<FactoryPreset> buildFactoryPresets();
 

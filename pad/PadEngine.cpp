@@ -1,7 +1,6 @@
 #include "pad/PadEngine.h"
 
 #include "pad/DrivePaths.h"
-#include "processor/UndoNames.h"
 
 #include <cmath>
 
@@ -42,6 +41,7 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state,
                 bool randomAllowed,
                 juce::String prefix)
     : apvts (state),
+      undoManager (state.undoManager),
       candidateTableIndices (std::move (candidateIndices)),
       sectionTitleOf (std::move (sectionTitleFunction)),
       builtInTemplates (std::move (builtIns)),
@@ -127,7 +127,7 @@ int Engine::targetIndex (int slot) const { return isCorners() ? cornerTarget (sl
 //==============================================================================
 void Engine::setPadProperty (const juce::String& name, const juce::var& value)
 {
-    padTree().setProperty (name, value, apvts.undoManager);
+    padTree().setProperty (name, value, undoManager);
     ++changeCount;
 }
 
@@ -152,7 +152,7 @@ void Engine::applyTemplate (const PadTemplate& t, bool withUndo)
 {
     releaseTargets();
 
-    auto* undo = withUndo ? apvts.undoManager : nullptr;
+    auto* undo = withUndo ? undoManager : nullptr;
     auto tree = padTree();
     tree.setProperty ("corners", t.corners, undo);
     for (int slot = 0; slot < 4; ++slot)
@@ -298,50 +298,6 @@ void Engine::valueTreeRedirected (juce::ValueTree&)
 }
 
 //==============================================================================
-// Automatic writes (DRIVE, a host or a controller moving the pad) go into an undo step of
-// their own, so undoing the user's last step never takes them along, and the user's step
-// never grows with them. Writes made while the hand holds the pad belong to its gesture.
-void Engine::openEngineStep()
-{
-    auto* undo = apvts.undoManager;
-    if (undo == nullptr || handTouch)
-        return;
-    if (engineStepOpen && undo->getCurrentTransactionName() == engineStepName)
-        return;
-    apvts.copyState(); // what is pending belongs to the step that is open now
-    engineStepName = zelk::tornavel::stampUndoName ({});
-    undo->beginNewTransaction (engineStepName);
-    engineStepOpen = true;
-}
-
-void Engine::settleEngineStep()
-{
-    auto* undo = apvts.undoManager;
-    if (undo != nullptr && ! handTouch)
-    {
-        // The writes land in the engine's step now, not in whatever step comes next. Only the
-        // parameters written are put into the tree (what the parameter tree's own flush would
-        // write), which costs far less than flushing every parameter.
-        for (auto* p : ownWrites)
-        {
-            auto child = apvts.state.getChildWithProperty ("id", p->getParameterID());
-            if (child.isValid())
-                child.setProperty ("value", p->convertFrom0to1 (p->getValue()), undo);
-        }
-        // The history may have split the step; the newest part is still the engine's.
-        engineStepName = undo->getCurrentTransactionName();
-    }
-    ownWrites.clear();
-}
-
-void Engine::noteOwnWrite (juce::RangedAudioParameter* p)
-{
-    if (handTouch)
-        return; // the hand's writes belong to its gesture's step
-    if (std::find (ownWrites.begin(), ownWrites.end(), p) == ownWrites.end())
-        ownWrites.push_back (p);
-}
-
 void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
 {
     if (isCorners())
@@ -371,10 +327,7 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
                     value += ((direction (j) ? 0.0 : 1.0) - base) * weights[j];
 
             if (std::isfinite (value))
-            {
                 params[(size_t) p]->setValueNotifyingHost (clampUnit (value));
-                noteOwnWrite (params[(size_t) p]);
-            }
         }
         return;
     }
@@ -385,20 +338,14 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
             continue;
         const int p = axisTarget (axis);
         if (p >= 0)
-        {
             params[(size_t) p]->setValueNotifyingHost (lastAxis[axis]);
-            noteOwnWrite (params[(size_t) p]);
-        }
     }
 }
 
 void Engine::writeAxis (int axis, float value)
 {
     if (padParams[axis] != nullptr && std::isfinite (value))
-    {
         padParams[axis]->setValueNotifyingHost (clampUnit (value));
-        noteOwnWrite (padParams[axis]);
-    }
 }
 
 void Engine::runDrive (double dt)
@@ -448,13 +395,14 @@ void Engine::runDrive (double dt)
         y = clampUnit (driveCentre.y + size * 0.5 * offset.y);
     }
 
-    openEngineStep();
     writeAxis (0, x);
     writeAxis (1, y);
 }
 
 void Engine::timerCallback()
 {
+    const juce::ScopedValueSetter<bool> own (writingByItself, true);
+
     // 1. A replaced state: what it brought counts as already passed on.
     if (resyncPending.exchange (false))
     {
@@ -474,7 +422,6 @@ void Engine::timerCallback()
     // 3. Which axes moved since the last tick.
     bool moved[4] {};
     bool anyMoved = false;
-    bool wroteAutomatically = false;
     for (int axis = 0; axis < 4; ++axis)
     {
         if (! axisDirty[axis].exchange (false) || padParams[axis] == nullptr)
@@ -497,10 +444,8 @@ void Engine::timerCallback()
         if (isOn())
         {
             lastWriteMs = (juce::uint32) (juce::int64) clock();
-            openEngineStep();
             beginTouch();
             writeTargets (moved[0] || moved[1], moved);
-            wroteAutomatically = ! handTouch;
         }
     }
 
@@ -513,11 +458,8 @@ void Engine::timerCallback()
     if (isDriveOn() && ! handTouch && isOn())
     {
         runDrive (dt);
-        settleEngineStep();
         return;
     }
-    if (wroteAutomatically)
-        settleEngineStep();
 
     // 7. A touch nobody holds closes a while after its last write.
     if (touching && ! handTouch && (juce::uint32) ((juce::uint32) (juce::int64) now - lastWriteMs) > kTouchCloseMs)

@@ -16,9 +16,10 @@ namespace zelk::pad
 // target towards the end of its range). DRIVE moves the dot by itself along one of six paths.
 //
 // Its settings live in the "PAD" child of the parameter tree's state, so they travel with the
-// plug-in state and their changes can be undone. Its own work runs on the message thread on a
-// 16 ms timer; the parameter and tree listeners may run on any thread and only raise atomic
-// flags that the timer takes.
+// plug-in state, and the panel's changes of them can be undone. Its own work runs on the
+// message thread on a 16 ms timer; the parameter and tree listeners may run on any thread and
+// only raise atomic flags that the timer takes. What the timer writes (DRIVE, the targets
+// following the pad) is automatic, like host automation: it makes no undo step.
 class Engine : public juce::Timer,
                public juce::AudioProcessorValueTreeState::Listener,
                public juce::ValueTree::Listener
@@ -92,6 +93,11 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& apvts;
+    // Where the panel's changes of the "PAD" child are recorded; the parameter tree's own undo
+    // manager unless the owner gives another.
+    juce::UndoManager* undoManager = nullptr;
+    // True while the timer writes: its gestures are the engine's own, not the user's.
+    bool writingByItself = false;
     std::vector<juce::RangedAudioParameter*> params;   // the candidates, by target position
     std::vector<int> candidateTableIndices;             // their table indices
     std::function<juce::String (int)> sectionTitleOf;
@@ -134,15 +140,9 @@ private:
     void writeTargets (bool xOrYMoved, const bool moved[4]);
     void runDrive (double dt);
     void writeAxis (int axis, float value);
-    void openEngineStep();
-    void settleEngineStep();
-    void noteOwnWrite (juce::RangedAudioParameter* p);
     int targetFromProperty (const juce::Identifier& property) const;
 
     juce::String axisIds[4]; // made once: the listener may run on the audio thread
-    juce::String engineStepName; // the undo step the engine's own writes go into
-    std::vector<juce::RangedAudioParameter*> ownWrites; // written this tick, in that step
-    bool engineStepOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

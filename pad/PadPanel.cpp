@@ -121,6 +121,9 @@ Panel::Panel (Engine& e, Style s, MidiLearnFunction learn, StatusFunction status
 Panel::~Panel()
 {
     stopTimer();
+    // Closed while a hand holds the pad (Escape, a MIDI RANDOM opening the dock, a skin change,
+    // the host closing the window): no release will ever reach this panel, so let go here.
+    letGo();
 }
 
 //==============================================================================
@@ -371,14 +374,20 @@ void Panel::mouseDrag (const juce::MouseEvent& e)
 void Panel::mouseUp (const juce::MouseEvent&)
 {
     dragAxis = -1;
+    if (letGo())
+        repaint();
+}
+
+bool Panel::letGo()
+{
     if (! engine.handTouch)
-        return;
+        return false;
     engine.handOnPad (false);
     for (auto* p : engine.padParams)
         if (p != nullptr)
             p->endChangeGesture();
     engine.endTouch();
-    repaint();
+    return true;
 }
 
 void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -387,7 +396,13 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
         return;
     const int axis = e.mods.isShiftDown() ? 3 : 2;
     const float delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
+    auto* p = engine.padParams[axis];
+    if (p == nullptr)
+        return;
+    // One notch is one gesture of the hand, as a knob's is.
+    p->beginChangeGesture();
     setAxis (axis, juce::jlimit (0.0f, 1.0f, axisValue (axis) + 0.5f * delta));
+    p->endChangeGesture();
 }
 
 bool Panel::keyPressed (const juce::KeyPress& key)

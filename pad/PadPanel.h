@@ -55,6 +55,8 @@ public:
 
     // The value text of a target: its text in at most 12 characters and its unit.
     static juce::String targetValueText (const std::vector<juce::RangedAudioParameter*>& params, int position, float value);
+    // The live values beside the dot in AXES mode: the X target's, then "   " and the Y target's.
+    juce::String valueLine() const;
 
     //==============================================================================
     // The menus, each a builder and a result handler, so both are tested alone; the show
@@ -127,6 +129,9 @@ private:
     float axisValue (int axis) const;
     void setAxis (int axis, float value);
     void moveDotTo (juce::Point<float> mouse);
+    // Ends a hand's touch as a release does: the pad's gestures, then the engine's touch.
+    // False when no hand was on the pad.
+    bool letGo();
 
     // Where pad values sit on screen: the pad area less 8 px on every side; y grows upwards.
     juce::Rectangle<float> innerArea() const;
@@ -136,6 +141,7 @@ private:
     void paintPad (juce::Graphics& g) const;
     void paintCorners (juce::Graphics& g, juce::Point<float> dot, float x, float y) const;
     void paintAxes (juce::Graphics& g, juce::Point<float> dot) const;
+    juce::Rectangle<int> valueLineBox (juce::Point<float> dot) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

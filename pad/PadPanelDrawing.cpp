@@ -31,37 +31,40 @@ void Panel::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
 
-    // 1-2. Background and frame.
+    // 1-2. Background and frame, on every paint: the timer's repaint of the pad reaches 4 px
+    // beyond it, into the frame's fill, and must show there what a whole paint shows.
     g.setColour (withByte (style.background, 0xf5));
     g.fillRoundedRectangle (bounds, kCornerRadius);
-    // The timer's repaints cover only the pad; frame, legend and SIZE lie outside it.
-    if (! padBounds.expanded (4).contains (g.getClipBounds()))
+    if (style.drawFrame)
     {
-        if (style.drawFrame)
-        {
-            style.drawFrame (g, bounds, style.title);
-        }
-        else
-        {
-            g.setColour (style.line);
-            g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
-            g.setColour (style.text);
-            g.setFont (font (14.0f));
-            g.drawText (style.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, false);
-        }
+        style.drawFrame (g, bounds, style.title);
+    }
+    else
+    {
+        g.setColour (style.line);
+        g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
+        g.setColour (style.text);
+        g.setFont (font (14.0f));
+        g.drawText (style.title, juce::Rectangle<int> (14, 12, 200, 24), juce::Justification::centredLeft, false);
+    }
 
-        // 3. Legend.
-        g.setColour (style.dimText);
+    // 3. Legend, and 4. the DRIVE size above its slider: both lie outside the timer's repaints.
+    g.setColour (style.dimText);
+    const juce::Rectangle<int> legendArea (64, 12, juce::jmax (0, getWidth() - 150), 24);
+    if (g.clipRegionIntersects (legendArea))
+    {
         g.setFont (font (11.0f));
         const auto templateName = engine.templateName();
-        g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legendText,
-                    juce::Rectangle<int> (64, 12, juce::jmax (0, getWidth() - 150), 24), juce::Justification::centredLeft, true);
-
-        // 4. The DRIVE size above its slider.
-        const auto slider = sizeSlider.getBounds();
-        g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%",
-                    juce::Rectangle<int> (slider.getX(), slider.getY() - 16, slider.getWidth(), 14), juce::Justification::centredLeft,
-                    true);
+        g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legendText, legendArea,
+                    juce::Justification::centredLeft, true);
+    }
+    const auto slider = sizeSlider.getBounds();
+    const juce::Rectangle<int> sizeArea (slider.getX(), slider.getY() - 16, slider.getWidth(), 14);
+    if (g.clipRegionIntersects (sizeArea))
+    {
+        g.setFont (font (11.0f));
+        g.drawText ("SIZE  " + juce::String (juce::roundToInt (engine.driveSize() * 100.0f)) + "%", sizeArea,
+                    juce::Justification::centredLeft, true);
     }
 
     paintPad (g);
@@ -179,23 +182,39 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot) const
     drawDial (g, dot, 3);
 
     // The value line beside the dot.
-    juce::String line;
+    const auto line = valueLine();
+    if (line.isEmpty())
+        return;
+
+    const auto box = valueLineBox (dot);
+    g.setColour (style.text);
+    // Right of a dot in the left half, read from the dot; left of one in the right half.
+    g.drawText (line, box, box.getX() > dot.x ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
+}
+
+juce::String Panel::valueLine() const
+{
     const auto valueOf = [this] (int position) {
         const auto* p = engine.params[(size_t) position];
         return nameOf (position) + " " + targetValueText (engine.params, position, p->getValue());
     };
+    const int xTarget = engine.axisTarget (0), yTarget = engine.axisTarget (1);
+    juce::String line;
     if (xTarget >= 0)
         line = valueOf (xTarget);
     if (yTarget >= 0)
-        line << (line.isNotEmpty() || xTarget >= 0 ? "   " : "") << valueOf (yTarget);
-    if (line.isEmpty())
-        return;
+        line << "   " << valueOf (yTarget); // the blanks lead the Y part even without an X target
+    return line;
+}
 
-    const float top = dot.y - 34.0f > inner.getY() + 14.0f ? inner.getY() + 14.0f : juce::jmin (dot.y - 34.0f, inner.getBottom() - 30.0f);
+juce::Rectangle<int> Panel::valueLineBox (juce::Point<float> dot) const
+{
+    // Above the dot, kept clear of the Y name at the top and of the X name at the bottom.
+    const auto inner = innerArea();
+    const float top = dot.y - 34.0f < inner.getY() + 14.0f ? inner.getY() + 14.0f
+                                                           : juce::jmin (dot.y - 34.0f, inner.getBottom() - 30.0f);
     const bool leftHalf = dot.x < inner.getCentreX();
-    const juce::Rectangle<float> box (leftHalf ? dot.x + 26.0f : dot.x - 262.0f, top, 236.0f, 12.0f);
-    g.setColour (style.text);
-    g.drawText (line, box.toNearestInt(), leftHalf ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
+    return juce::Rectangle<float> (leftHalf ? dot.x + 26.0f : dot.x - 262.0f, top, 236.0f, 12.0f).toNearestInt();
 }
 
 // Angles run clockwise from straight up. Z sweeps from 0.85 pi back over the top to 0.15 pi

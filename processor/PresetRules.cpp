@@ -117,6 +117,8 @@ void ZelkTornavelProcessor::currentValues (float* values) const
 
 void ZelkTornavelProcessor::writeValues (const float* values)
 {
+    const UserSteps::OwnWrites own (userSteps);
+    std::vector<ParameterChange> changes;
     for (int i = 0; i < kNumParams; ++i)
     {
         auto* param = params[i];
@@ -129,14 +131,16 @@ void ZelkTornavelProcessor::writeValues (const float* values)
             continue;
 
         const auto& range = param->getNormalisableRange();
+        const float before = param->getValue();
         param->beginChangeGesture();
         param->setValueNotifyingHost (param->convertTo0to1 (juce::jlimit (range.start, range.end, wanted)));
         param->endChangeGesture();
+        if (param->getValue() != before) // a value its range cannot tell apart is no change
+            changes.push_back ({ param, i, before, param->getValue() });
     }
 
-    // Flush the new values into the parameter tree now, through the undo manager, so they land
-    // in the step just opened rather than whenever the tree's own timer runs.
-    apvts.copyState();
+    // What was written, and nothing that automation wrote meanwhile, is the open step's.
+    userSteps.record (std::move (changes));
 }
 
 void ZelkTornavelProcessor::toggleFreno()
@@ -145,12 +149,12 @@ void ZelkTornavelProcessor::toggleFreno()
     undoManager.beginNewTransaction (stampUndoName (turnOn ? "FRENO  ON" : "FRENO  OFF"));
 
     auto* param = params[idx::freno];
+    const UserSteps::OwnWrites own (userSteps);
+    const float before = param->getValue();
     param->beginChangeGesture();
     param->setValueNotifyingHost (turnOn ? 1.0f : 0.0f);
     param->endChangeGesture();
-
-    // The step holds its own change: flushed now, not by the tree's timer into a later step.
-    apvts.copyState();
+    userSteps.record ({ { param, idx::freno, before, param->getValue() } });
 }
 
 void ZelkTornavelProcessor::addHeldStep (const Held& before)

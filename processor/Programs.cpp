@@ -1,7 +1,6 @@
 #include "processor/Programs.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 using namespace zelk::tornavel;
@@ -138,17 +137,16 @@ void ZelkTornavelProcessor::performMidiAction (int action)
     }
 }
 
-// The tide switch flipped by MIDI, as a named undo step of its own that holds the change.
+// The tide switch flipped by MIDI. Like a mapped controller, it leaves the undo history alone.
 void ZelkTornavelProcessor::toggleTide()
 {
     const bool turnOn = rawValues[kTideIndex]->load() <= 0.5f;
     auto* tide = params[kTideIndex];
 
-    undoManager.beginNewTransaction (stampUndoName (turnOn ? "TIDE  ON" : "TIDE  OFF"));
+    const UserSteps::OwnWrites own (userSteps);
     tide->beginChangeGesture();
     tide->setValueNotifyingHost (turnOn ? 1.0f : 0.0f);
     tide->endChangeGesture();
-    apvts.copyState(); // flushes the new value into the step just opened
 }
 
 void ZelkTornavelProcessor::reportStatus (const juce::String& text)

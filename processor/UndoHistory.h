@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <vector>
 
 namespace zelk::tornavel
 {
@@ -9,32 +12,96 @@ namespace zelk::tornavel
 // private; its public count of the open step's actions is 0 exactly then.
 bool newTransactionPending (const juce::UndoManager& undo);
 
-// Keeps writes that nobody names (host automation, MIDI-mapped controllers, the pad) from
-// piling up without limit in one undo step: once the open step holds kMaxActionsPerStep
-// actions, the next change of the watched tree begins a new, unnamed step. JUCE's own limit
-// on stored units and steps then drops the oldest steps, so the history stays bounded.
-// Lives on the message thread, where the parameter tree is written.
-class UndoStepLimiter : private juce::ValueTree::Listener
+// One parameter of a step: its place among the processor's parameters (0..335 the table,
+// 336..339 the pad) and its normalised value before and after the step.
+struct ParameterChange
+{
+    juce::RangedAudioParameter* parameter = nullptr;
+    int index = -1;
+    float before = 0.0f;
+    float after = 0.0f;
+};
+
+// How parameter changes reach the undo history. The parameter tree keeps no history of its
+// own: only the musician's edits and the program's named steps become steps, each recorded as
+// the values before and after what it changed.
+//
+// The musician's edits are the change gestures that the window's controls, views and panels
+// make on the message thread. A gesture's first begin remembers the parameter's value; when no
+// gesture is open any more (or, for a press in the window, at its release) the values that moved
+// become one step, named after them. Everything else writes around it: host automation and
+// MIDI-mapped controllers make no gestures on the message thread, and the program's own writes
+// (its named steps, which record themselves, undo and redo, the pad engine's timer, MIDI TIDE)
+// run inside OwnWrites or are told apart by `writesAreAutomatic`. So automation never opens,
+// joins, splits or evicts a step, and the history's bound counts the musician's steps only.
+// Message thread only; gestures on other threads are ignored.
+class UserSteps : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // Above one whole preset or RANDOM step (336 values and a few identity actions), so a step
-    // that the program writes at once is never split.
-    static constexpr int kMaxActionsPerStep = 512;
+    explicit UserSteps (juce::UndoManager& undo);
+    ~UserSteps() override;
 
-    // `watched` must outlive the limiter; listening to the tree object itself (not a copy)
-    // keeps the limiter attached when the tree's state is replaced.
-    UndoStepLimiter (juce::UndoManager& undo, juce::ValueTree& watched);
-    ~UndoStepLimiter() override;
+    // Starts listening to the processor's parameters, in processor order. `automatic` tells
+    // whether gestures made now are the program's own (the pad engine's timer).
+    void listenTo (std::vector<juce::RangedAudioParameter*> parameters, std::function<bool()> automatic);
+
+    // While one lives, gestures on the message thread are the program's own and not recorded.
+    class OwnWrites
+    {
+    public:
+        explicit OwnWrites (UserSteps& s) : steps (s) { ++steps.ownWrites; }
+        ~OwnWrites() { --steps.ownWrites; }
+
+    private:
+        UserSteps& steps;
+        JUCE_DECLARE_NON_COPYABLE (OwnWrites)
+    };
+
+    // Begins a step that the coming edit fills, under an already stamped name. A name given
+    // `forNow` (a lane edit's name at its press) gives way to one made from what the step holds.
+    void beginStep (const juce::String& stampedName, bool forNow = false);
+
+    // Adds what the program wrote itself to the step that is open (its named steps).
+    void record (std::vector<ParameterChange> changes);
+
+    // A press in the window and its release: whatever the press changes is one step, recorded
+    // and named at the release.
+    void pressBegan();
+    void pressEnded();
+
+    // Names the open step "CHANGE" when it holds something and has no name yet (a change that
+    // is not a parameter's, such as a pad setting).
+    void nameUnnamedStep();
+
+    // The name of a step that changed these parameters: one gives its name with its old and
+    // new text, several the first one's name and the count of the others.
+    static juce::String describe (const std::vector<ParameterChange>& changes);
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { limit(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { limit(); }
-    void limit();
+    struct Pending
+    {
+        int index = -1;
+        float before = 0.0f;
+        int open = 0;
+    };
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void gestureBegan (int index);
+    void gestureEnded (int index);
+    // Records what the pending gestures changed as one step; with `keepOpenGestures`, those
+    // still open wait for their end.
+    void commit (bool keepOpenGestures = false);
 
     juce::UndoManager& undoManager;
-    juce::ValueTree& tree;
+    std::vector<juce::RangedAudioParameter*> params;
+    std::function<bool()> writesAreAutomatic;
+    std::vector<Pending> pending;
+    int ownWrites = 0;
+    bool pressOpen = false;
+    juce::String givenName; // stamped; what beginStep named the step the coming edit fills
+    bool givenForNow = false;
 
-    JUCE_DECLARE_NON_COPYABLE (UndoStepLimiter)
+    JUCE_DECLARE_NON_COPYABLE (UserSteps)
 };
 } // namespace zelk::tornavel

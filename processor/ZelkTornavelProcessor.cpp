@@ -20,7 +20,7 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "ZELK_TORNAVEL", createLayout())
+      apvts (*this, nullptr, "ZELK_TORNAVEL", createLayout())
 {
     for (auto& lane : publishedLanes.lanes)
         lane.assign ((size_t) laneSize, 0.0f);
@@ -60,9 +60,14 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
                                                      true,
                                                      "pad");
 
+    // The pad's settings are undoable through the processor's history; its timer's writes
+    // (DRIVE, targets following the pad) are not the user's.
+    padEngine->undoManager = &undoManager;
+
     std::vector<juce::RangedAudioParameter*> mapParams (params, params + kNumParams);
     for (auto* axis : padEngine->padParams)
         mapParams.push_back (axis);
+    userSteps.listenTo (mapParams, [this] { return padEngine->writingByItself; });
     midiMap = std::make_unique<MidiMap> (std::move (mapParams), "ZELK TORNAVEL");
     if (auto xml = juce::XmlDocument::parse (midiMap->file()))
         midiMap->load (juce::ValueTree::fromXml (*xml), false);

@@ -174,8 +174,9 @@ public:
     // Members, in the order the processor's life depends on.
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
+    // The parameter tree keeps no undo history of its own: parameter changes reach the undo
+    // manager only as the user's steps and the program's named steps (userSteps).
     juce::AudioProcessorValueTreeState apvts;
-    zelk::tornavel::UndoStepLimiter undoLimiter { undoManager, apvts.state };
 
     juce::RangedAudioParameter* params[kNumParams] {};
     std::atomic<float>* rawValues[kNumParams] {};
@@ -250,6 +251,10 @@ public:
     static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
     std::unique_ptr<zelk::pad::Engine> padEngine;
+
+    // Turns the user's edits and the program's named steps into undo steps; nothing else that
+    // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
+    zelk::tornavel::UserSteps userSteps { undoManager };
 
     bool randomRequested = false; // message thread only
 

@@ -10,7 +10,8 @@ phases=(
     "build tools|build-essential cmake ninja-build ccache pkg-config git"
     "JUCE and the libraries it builds against|juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev"
     "test and benchmark libraries|libgtest-dev libgmock-dev libbenchmark-dev"
-    "virtual display and window tools for the window tests|xvfb xauth x11-apps xdotool"
+    "virtual display and window tools for the window tests|xvfb xauth x11-apps xdotool imagemagick"
+    "JACK server for the standalone program's JACK test|jackd2"
     "font tools|python3-fonttools fonts-mplus"
 )
 # npm fetches the fonts; Debian's npm only when no Node.js with npm is present.
@@ -74,6 +75,10 @@ if ((missing_count)); then
     export DEBIAN_FRONTEND=noninteractive
     log="${TMPDIR:-/tmp}/zelk-setup-apt.log"
     say "installing $missing_count of $total Debian packages (a fresh machine downloads about 600 MB; this takes a few minutes)"
+    # jackd2 asks whether to give the audio group real-time rights; the answer is no, here
+    # and in CI (the JACK tests run their server without them when need be).
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections > "$log" 2>&1 \
+        || fail "debconf-set-selections failed: $(tail -n 1 "$log" | head -c 200)" "full output: $log"
     say "updating apt's package lists"
     "${sudo_cmd[@]}" apt-get update -q > "$log" 2>&1 || apt_failed "apt-get update" "$log"
     # apt-get update succeeds even when no server answered: its warnings say so.

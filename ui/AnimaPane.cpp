@@ -216,11 +216,9 @@ bool isGlass (const EngineDisplay& d) { return d.engineBlend >= 0.5f; }
 bool frenoEngaged (const EngineDisplay& d) { return d.frenoHold > 0.5f; }
 } // namespace
 
-void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text)
+void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text, bool forNow)
 {
-    // Changes the tree still holds back belong to the step before this one.
-    processor.apvts.copyState();
-    processor.undoManager.beginNewTransaction (stampUndoName (text));
+    processor.userSteps.beginStep (stampUndoName (text), forNow);
 }
 
 AnimaPane::AnimaPane (ZelkTornavelProcessor& p, juce::Component& ownerComponent)
@@ -262,10 +260,7 @@ juce::Point<float> AnimaPane::cutPoint() const
 void AnimaPane::setupZones()
 {
     touch.onUndoName = [this] (const juce::String& text) { beginNamedStep (text); };
-    touch.onDoubleClick = [this] {
-        processor.apvts.copyState();
-        processor.toggleFreno();
-    };
+    touch.onDoubleClick = [this] { processor.toggleFreno(); };
     touch.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
         const int index = tableIndexOf (parameter);
         if (index >= 0)

@@ -188,7 +188,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AnimaPane)
 };
 
-// A name the undo history shows, after flushing what the parameter tree still holds back into
-// the step before it.
-void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text);
+// Begins the undo step the view's coming edit fills, under this name; a name given `forNow` (at
+// a press) gives way to one made from what the edit changes.
+void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text, bool forNow = false);
 } // namespace zelk::tornavel::ui

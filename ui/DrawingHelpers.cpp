@@ -2,6 +2,7 @@
 
 #include "ui/EmbeddedFonts.h"
 #include "ui/Skins.h"
+#include "ui/TextReveal.h"
 
 namespace zelk::tornavel
 {
@@ -81,7 +82,9 @@ juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, f
 
     font.setHeight (juce::jmax (font.getHeight(), small ? 10.0f : 14.0f));
     g.setFont (font);
-    const float textWidth = font.getStringWidthFloat (text);
+    // A revealed name (the scene's label) may show katakana, which the lettering faces lack.
+    const bool kana = ui::holdsKatakana (text);
+    const float textWidth = kana ? ui::revealedTextWidth (text, font) : font.getStringWidthFloat (text);
     const float fontHeight = font.getHeight();
     if (rightAligned)
         x -= textWidth;
@@ -92,9 +95,13 @@ juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, f
 
     const auto opaqueFill = fill.withAlpha ((juce::uint8) 0xff);
     g.setColour (muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0));
-    g.drawText (text, juce::Rectangle<float> (badge.getX() + 4.0f, badge.getY() - 1.0f,
-                                              juce::jmax (0.0f, badge.getWidth() - 8.0f), badge.getHeight()),
-                rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+    const juce::Rectangle<float> textArea (badge.getX() + 4.0f, badge.getY() - 1.0f, juce::jmax (0.0f, badge.getWidth() - 8.0f),
+                                           badge.getHeight());
+    const auto justification = rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft;
+    if (kana)
+        ui::drawRevealedText (g, text, font, textArea, justification);
+    else
+        g.drawText (text, textArea, justification, false);
     return badge;
 }
 } // namespace zelk::tornavel

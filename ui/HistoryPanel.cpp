@@ -211,5 +211,7 @@ void HistoryPanel::resized()
 {
     list.setBounds (listArea (getWidth(), getHeight()));
     closeButton.setBounds (closeArea (getWidth(), getHeight()));
+    // The first fill scrolled a list that had no height yet; with its size, NOW comes into view.
+    list.scrollToEnsureRowIsOnscreen (currentRow());
 }
 } // namespace zelk::tornavel::ui

@@ -3,6 +3,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/Skins.h"
+#include "ui/TextReveal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,9 +256,9 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     const bool hasLamp = style == "light" || style == "roll" || style == "player";
     const int inset = hasLamp ? juce::jmin (button.getWidth(), 6) : 0;
     g.setColour (colour);
-    g.setFont (font);
-    g.drawFittedText (button.getButtonText(), inset, 0, button.getWidth() - inset, button.getHeight(),
-                      juce::Justification::centred, 1, 0.75f);
+    // The preset key shows its name's reveal, katakana and all.
+    ui::drawFittedRevealedText (g, button.getButtonText(), font, { inset, 0, button.getWidth() - inset, button.getHeight() },
+                                juce::Justification::centred, 0.75f);
 }
 
 //==============================================================================

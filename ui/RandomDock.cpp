@@ -3,6 +3,8 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
 
+#include <cmath>
+
 namespace zelk::tornavel::ui
 {
 namespace
@@ -12,8 +14,10 @@ constexpr int kWideDock = 540; // from this width the AMOUNT heading has room
 
 // The layout's measures, in design units.
 constexpr int kMargin = 16, kTitleHeight = 38, kRowHeight = 24, kGap = 6, kChipPitch = 78;
-constexpr int kQuickGapAbove = 4, kQuickPadding = 22, kQuickMinWide = 66, kQuickMinNarrow = 56;
-constexpr int kAmountHeading = 70, kAmountNoHeading = 4, kReadoutRoom = 96, kSliderMax = 160;
+// The quick picks sit close (their text + 16, at least 56, 4 apart) and the AMOUNT heading takes
+// only its word's width, so the slider keeps a length a hand can drag: about 100 units.
+constexpr int kQuickGapAbove = 4, kQuickPadding = 16, kQuickMin = 56, kQuickGap = 4;
+constexpr int kHeadingGap = 6, kAmountNoHeading = 4, kReadoutRoom = 96, kSliderMax = 160;
 constexpr int kKeyStrip = 36, kKeyStripPadding = 12;
 constexpr int kActionWidth = 88, kCloseWidth = 76, kOriginalWidth = 92, kBackToRandomWidth = 128;
 
@@ -22,6 +26,12 @@ juce::Font letteringFont()
     juce::Font font (14.0f);
     font.setExtraKerningFactor (0.06f);
     return font;
+}
+
+// The width of the AMOUNT heading's word.
+int headingWidth()
+{
+    return (int) std::ceil (letteringFont().getStringWidthFloat ("AMOUNT"));
 }
 
 juce::Colour labelColour()
@@ -258,18 +268,17 @@ void RandomDock::resized()
     // Quick picks, then the AMOUNT slider in the same row.
     area.removeFromTop (kQuickGapAbove);
     auto quickRow = area.removeFromTop (std::min (area.getHeight(), kRowHeight));
-    const int minimumQuick = W >= kWideDock ? kQuickMinWide : kQuickMinNarrow;
     const auto font = letteringFont();
     for (auto& pick : quickButtons)
     {
         const int textWidth = juce::roundToInt (font.getStringWidthFloat (pick.button->getButtonText()));
-        const int width = std::max (textWidth + kQuickPadding, minimumQuick);
+        const int width = std::max (textWidth + kQuickPadding, kQuickMin);
         pick.button->setBounds (quickRow.removeFromLeft (std::min (quickRow.getWidth(), width)));
-        quickRow.removeFromLeft (kGap);
+        quickRow.removeFromLeft (kQuickGap);
     }
 
     showAmountLabel = W >= kWideDock;
-    const int sliderX = quickRow.getX() + (showAmountLabel ? kAmountHeading : kAmountNoHeading);
+    const int sliderX = quickRow.getX() + (showAmountLabel ? headingWidth() + 2 * kHeadingGap : kAmountNoHeading);
     amountSlider.setBounds (sliderX, quickRow.getY(), std::max (0, std::min (W - sliderX - kReadoutRoom, kSliderMax)),
                             quickRow.getHeight());
 
@@ -300,8 +309,8 @@ void RandomDock::paint (juce::Graphics& g)
         if (showAmountLabel)
         {
             g.setColour (label);
-            g.drawText ("AMOUNT", slider.getX() - 64, slider.getY(), 58, slider.getHeight(),
-                        juce::Justification::centredRight, true);
+            g.drawText ("AMOUNT", slider.getX() - kHeadingGap - headingWidth(), slider.getY(), headingWidth(),
+                        slider.getHeight(), juce::Justification::centredRight, true);
         }
         g.setColour (palette[Palette::ink]);
         g.drawText (amountReadout(), slider.getRight() + 8, slider.getY(), 90, slider.getHeight(),

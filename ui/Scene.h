@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "ui/LightRasteriser.h"
+#include "ui/SceneNoise.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,61 +17,17 @@ namespace zelk::tornavel::ui
 // of the playing page, sixteen clusters of filaments, lightning on level jumps, tear lines and
 // scanlines. The lines go through a small additive rasteriser into a float light buffer.
 // Message thread only: advanced by the pane's tick, rendered from its paint.
-
-// Hashing and noise of the picture: every flicker and every shape comes from these, so a frame
-// can be drawn again from the frame counter alone.
-namespace sceneHash
-{
-    constexpr std::uint32_t p5 = 374761393u, p4 = 668265263u, p2 = 2246822519u, mix = 1274126177u;
-}
-
-// 0..1 from any 32-bit value.
-float hash24 (std::uint32_t v) noexcept;
-
-// Trilinear value noise on the integer lattice, 0..1.
-float valueNoise (float x, float y, float z) noexcept;
-
-// `octaves` of value noise, each half as loud and about twice as fine, normalised to 0..1.
-float fractalNoise (float x, float y, float z, int octaves) noexcept;
-
-// The 48-bit linear congruential generator of the scene and the pane's sparks.
-struct SceneRandom
-{
-    std::uint64_t state = 7;
-    float next() noexcept;
-};
+//
+// Its parts: the hashing and noise (SceneNoise.h), the light buffer and its line rasteriser
+// (LightRasteriser), the pixel-row primitives (PixelRows), the tick's simulation
+// (SceneSimulation.cpp), the cached sky, ridge and backdrop (SceneLayers.cpp) and the frame put
+// together from them (SceneRender.cpp).
 
 // The colours of one frame, worked out by the pane from the skin at every paint.
 struct SceneColours
 {
     juce::Colour background, ink, warm, cool, hot, electric;
     bool light = false; // the background is light: lines are painted rather than glowing
-};
-
-// A float light buffer: red, green, blue and coverage per pixel, each a sum of light. Only the
-// rows touched since the last clear are cleared and converted, and within them only the blocks
-// of 16 columns that were touched: the light is thin lines over a dark picture, so most of every
-// row stays zero and need not be walked.
-struct GlowBuffer
-{
-    std::vector<float> pixels;             // 4 floats per pixel, row by row
-    int width = 0, height = 0;             // physical pixels
-    int dirtyTop = 0, dirtyBottom = -1;    // rows touched since the last clear (empty: height, -1)
-    int shownTop = 0, shownBottom = -1;    // rows converted into the picture last frame
-    static constexpr int kBlockShift = 4;  // blocks of 16 columns
-    int blocksPerRow = 0;
-    std::vector<std::uint8_t> dirtyBlocks; // per row, per block: touched since the last clear
-    const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
-
-    void resize (int newWidth, int newHeight);
-    void clearDirtyRows() noexcept;
-    bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
-    bool hasBlocks() const noexcept
-    {
-        const auto n = (size_t) height * (size_t) blocksPerRow;
-        return n > 0 && dirtyBlocks.size() == n;
-    }
-    float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
 };
 
 class Scene

@@ -139,30 +139,73 @@ juce::String TextReveal::textAt (double now) const
     return shown;
 }
 
-void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
-                       juce::Rectangle<float> area, juce::Justification justification)
+namespace
+{
+bool isKatakana (juce::juce_wchar c) noexcept { return c >= 0x30a0 && c <= 0x30ff; }
+
+// The text on one line from x = 0 on its baseline y = 0, in runs of one face each: katakana in
+// kanaTypeface at the font's height, everything else in the font. Returns the line's width.
+float layOutRevealedLine (juce::GlyphArrangement& line, const juce::String& shown, const juce::Font& font)
 {
     const auto kana = kanaTypeface();
     const auto kanaFont = kana != nullptr ? juce::Font (kana).withHeight (font.getHeight()) : font;
-    const auto isKana = [] (juce::juce_wchar c) { return c >= 0x30a0 && c <= 0x30ff; };
-
-    // Runs of one face each, laid end to end, then placed as one line.
-    juce::GlyphArrangement line;
     float x = 0;
     for (auto p = shown.getCharPointer(); ! p.isEmpty();)
     {
-        const bool kanaRun = isKana (*p);
+        const bool kanaRun = isKatakana (*p);
         juce::String run;
-        while (! p.isEmpty() && isKana (*p) == kanaRun)
+        while (! p.isEmpty() && isKatakana (*p) == kanaRun)
             run += juce::String::charToString (p.getAndAdvance());
         const auto& runFont = kanaRun ? kanaFont : font;
         line.addLineOfText (runFont, run, x, 0.0f);
         x += runFont.getStringWidthFloat (run);
     }
+    return x;
+}
+} // namespace
 
-    const float width = x, height = font.getHeight();
+bool holdsKatakana (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (isKatakana (p.getAndAdvance()))
+            return true;
+    return false;
+}
+
+float revealedTextWidth (const juce::String& shown, const juce::Font& font)
+{
+    juce::GlyphArrangement line;
+    return layOutRevealedLine (line, shown, font);
+}
+
+void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                       juce::Rectangle<float> area, juce::Justification justification)
+{
+    juce::GlyphArrangement line;
+    const float width = layOutRevealedLine (line, shown, font), height = font.getHeight();
     const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (width, height), area);
     line.moveRangeOfGlyphs (0, -1, placed.getX(), placed.getY() + font.getAscent());
     line.draw (g);
+}
+
+void drawFittedRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                             juce::Rectangle<int> area, juce::Justification justification, float minimumHorizontalScale)
+{
+    if (! holdsKatakana (shown))
+    {
+        g.setFont (font);
+        g.drawFittedText (shown, area, justification, 1, minimumHorizontalScale);
+        return;
+    }
+
+    // Squeezed sideways as far as the fitted text would be, never further: a frame of a reveal
+    // too wide even then stands out of its box a little rather than ending in an ellipsis.
+    juce::GlyphArrangement line;
+    const float width = layOutRevealedLine (line, shown, font), height = font.getHeight();
+    const float squeeze = width > (float) area.getWidth() && width > 0.0f
+                              ? juce::jmax (minimumHorizontalScale, (float) area.getWidth() / width)
+                              : 1.0f;
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (width * squeeze, height), area.toFloat());
+    line.draw (g, juce::AffineTransform::scale (squeeze, 1.0f).translated (placed.getX(), placed.getY() + font.getAscent()));
 }
 } // namespace zelk::tornavel::ui

@@ -42,10 +42,18 @@ struct TextReveal
     double endTime = 0;      // from here on the whole text stands; 0 without slots
 };
 
-// Draws a revealed text on one line, katakana signs in kanaTypeface at the font's height and
-// everything else in `font`; fitted into the area by the justification, without ellipsis.
+// A frame of a reveal can hold katakana, which the lettering faces lack: these draw them in
+// kanaTypeface at the font's height and everything else in the font.
+bool holdsKatakana (const juce::String& text);
+// The width of the text on one line, katakana in their face.
+float revealedTextWidth (const juce::String& shown, const juce::Font& font);
+// One line placed in the area by the justification, without ellipsis.
 void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
                        juce::Rectangle<float> area, juce::Justification justification);
+// As juce::Graphics::drawFittedText on one line: a text without katakana goes to it unchanged;
+// one with katakana is squeezed sideways down to the minimum scale where it is too wide.
+void drawFittedRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
+                             juce::Rectangle<int> area, juce::Justification justification, float minimumHorizontalScale);
 
 // The katakana that stands for a letter (upper-cased first), or 0.
 int kanaForLetter (int codePoint);

@@ -405,13 +405,6 @@ void Page::cacheFrameParts()
         juce::Graphics g (background);
         g.setGradientFill (juce::ColourGradient (topShade, 0.0f, 0.0f, bottomShade, 0.0f, H, false));
         g.fillAll();
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            g.setColour (pass == 0 ? juce::Colours::black.withAlpha ((juce::uint8) 0x59)
-                                   : juce::Colours::white.withAlpha ((juce::uint8) 0x06));
-            for (int i = 1; i <= 3; ++i)
-                g.fillRect (juce::roundToInt (static_cast<float> (i) * W / 4.0f) + pass, 0, 1, height);
-        }
     }
 
     // The band's glow, centred in an image as wide as its reach on both sides; outside that
@@ -436,6 +429,15 @@ void Page::composeBackdrop (int bandX)
     juce::Graphics g (backdrop);
     if (lightBand.isValid())
         g.drawImageAt (lightBand, bandX - lightBand.getWidth() / 2, 0);
+
+    // The grooves over the band: where it passes they keep their darkness.
+    const float W = static_cast<float> (backdrop.getWidth());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        g.setColour (pass == 0 ? juce::Colours::black.withAlpha ((juce::uint8) 0x59) : juce::Colours::white.withAlpha ((juce::uint8) 0x06));
+        for (int i = 1; i <= 3; ++i)
+            g.fillRect (juce::roundToInt (static_cast<float> (i) * W / 4.0f) + pass, 0, 1, backdrop.getHeight());
+    }
 }
 
 void Page::paint (juce::Graphics& g)
@@ -453,7 +455,8 @@ void Page::paint (juce::Graphics& g)
     else
         g.fillAll (bottomShade);
 
-    const float bandX = static_cast<float> (bandStepX);
+    // The lines brighten by the band's exact place; only its glow is kept in steps.
+    const float bandX = (0.5f + 0.42f * std::sin (0.07f * t)) * W;
 
     for (size_t i = 0; i < items.size() && i < itemGlyphs.size(); ++i)
     {

@@ -108,9 +108,9 @@ private:
     void close();
 
     std::vector<Glyphs> itemGlyphs;
-    juce::Image background; // gradient and grooves
+    juce::Image background; // the gradient
     juce::Image lightBand;  // the radial glow, centred in the image
-    juce::Image backdrop;   // background with the glow at backdropBandX: one blit a frame
+    juce::Image backdrop;   // background, the glow at backdropBandX, the grooves: one blit a frame
     int backdropBandX = std::numeric_limits<int>::min();
     int paintedBandX = std::numeric_limits<int>::min();
     float paintedTime = -1.0f;

@@ -226,7 +226,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
 
         case PressKind::ferryDrag:
             draggingFerry = true;
-            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE FERRY"));
+            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE FERRY"));
             processor.params[kFerry]->beginChangeGesture();
             moveFerry (e.position.x);
             repaint();
@@ -234,7 +234,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
 
         case PressKind::puckDrag:
             draggingPuck = true;
-            processor.undoManager.beginNewTransaction (stampUndoName (vaiven() + "  THE PUCK"));
+            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE PUCK"));
             processor.params[kPadX]->beginChangeGesture();
             processor.params[kPadY]->beginChangeGesture();
             movePuck (e.position);
@@ -256,11 +256,6 @@ void VaivenStrip::mouseDrag (const juce::MouseEvent& e)
 
 void VaivenStrip::mouseUp (const juce::MouseEvent&)
 {
-    // The parameter tree records its changes on a timer of its own; flushing it now puts the
-    // drag's writes into the drag's own step, before anyone opens another.
-    if (draggingPuck || draggingFerry)
-        processor.apvts.copyState();
-
     const bool off = raw (kOn) < 0.5f;
     if (draggingPuck)
     {
@@ -302,31 +297,17 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::
     menu.addItem (1, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
 
     // The factory list, a submenu per category; the GLASS categories gather in their own.
-    juce::PopupMenu factory, glass, category;
-    juce::String categoryName;
-    bool categoryOpen = false;
-    auto closeCategory = [&] {
-        if (! categoryOpen)
-            return;
-        const bool isGlass = categoryName.startsWith ("GLASS");
-        const auto name = isGlass ? categoryName.fromFirstOccurrenceOf ("GLASS ", false, false) : categoryName;
-        const auto title = name == "INIT" ? name : name + "S";
-        (isGlass ? glass : factory).addSubMenu (title, category);
-        category = {};
-    };
+    juce::PopupMenu factory, glass;
     const auto& rows = factoryPresets();
-    for (int r = 0; r < (int) rows.size(); ++r)
+    for (const auto& category : factoryCategories())
     {
-        const auto& row = rows[(size_t) r];
-        if (! categoryOpen || row.category != categoryName)
-        {
-            closeCategory();
-            categoryName = row.category;
-            categoryOpen = true;
-        }
-        category.addItem (100 + r, row.name);
+        juce::PopupMenu items;
+        for (int r : category.rows)
+            items.addItem (100 + r, rows[(size_t) r].name);
+        const bool isGlass = category.name.startsWith ("GLASS");
+        const auto name = isGlass ? category.name.fromFirstOccurrenceOf ("GLASS ", false, false) : category.name;
+        (isGlass ? glass : factory).addSubMenu (name == "INIT" ? name : name + "S", items);
     }
-    closeCategory();
     factory.addSubMenu ("GLASS  (QUILMERA'S)", glass);
     menu.addSubMenu ("A FACTORY PRESET", factory);
 

@@ -19,6 +19,10 @@ namespace zelk::tornavel::ui
 // shape menu, STRIKES cycles the count, a bracket drags the length; every edit is one named
 // undo step. Reads the raw and heard values and the editor's copy of engine A's display block;
 // writes only through parameter gestures. Message thread only.
+//
+// Its parts: the geometry and the hit test (WheelViewGeometry.cpp), the painting
+// (WheelViewPaint.cpp), the lanes' layer that redraws only the elements that changed
+// (WheelViewLayer.cpp) and the editing with the frame tick (WheelViewEditing.cpp).
 class WheelView : public juce::Component
 {
 public:
@@ -199,7 +203,8 @@ private:
 
     void refreshPane();
     juce::String currentHint() const;
-    void beginStep (const juce::String& text);
+    // The undo step of an edit; a press's name gives way to one made from what it changed.
+    void beginStep (const juce::String& text, bool atPress = false);
     void endTouched();
     void drawAcross (juce::Point<float> position);
     void dragLength (juce::Point<float> position);

@@ -174,12 +174,17 @@ void EditorWindow::childBoundsChanged (juce::Component* child)
 
     const auto before = getBounds();
     fitToEditor();
+    if (getBounds() == before)
+        return;
 
-    if (getBounds() != before && onEditorResized != nullptr)
-    {
-        uint32_t width = 0, height = 0;
-        getPhysicalSize (width, height);
-        onEditorResized (width, height);
-    }
+    uint32_t width = 0, height = 0;
+    getPhysicalSize (width, height);
+    if (onEditorResized != nullptr && onEditorResized (width, height))
+        return;
+
+    // The host keeps its window as it was: the editor goes back to filling it.
+    const juce::ScopedValueSetter<bool> ours (fitting, true);
+    setBounds (before);
+    editor->setBounds (editor->getLocalArea (this, getLocalBounds()).withPosition (0, 0));
 }
 } // namespace zelk::tornavel::clap

@@ -16,11 +16,13 @@ namespace zelk::tornavel::clap
 // replaces the one JUCE reads from the display, so the editor is never scaled twice: the editor
 // gets the transform host scale / display scale and the window's peer adds the display's part.
 // When the editor changes its own size (the user picks another one), the host is asked to
-// resize its window. Message thread (the host's main thread) only.
+// resize its window; a host that says no keeps its size, and so do we: the editor then fills
+// the host's window again. Message thread (the host's main thread) only.
 class EditorWindow final : public juce::Component
 {
 public:
-    using ResizeRequest = std::function<void (uint32_t width, uint32_t height)>;
+    // Asks the host for a window of this many physical pixels; false when it refuses.
+    using ResizeRequest = std::function<bool (uint32_t width, uint32_t height)>;
 
     // Creates the processor's editor; check hasEditor() after construction.
     EditorWindow (juce::AudioProcessor& processor, ResizeRequest onEditorResized);

@@ -753,8 +753,7 @@ bool ClapInstance::guiCreate (const char* api, bool isFloating)
         return true;
 
     editorWindow = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height) {
-        if (hostGui != nullptr && hostGui->request_resize != nullptr)
-            hostGui->request_resize (&host, width, height);
+        return hostGui != nullptr && hostGui->request_resize != nullptr && hostGui->request_resize (&host, width, height);
     });
 
     if (! editorWindow->hasEditor())

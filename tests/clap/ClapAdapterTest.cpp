@@ -1,7 +1,11 @@
 // The CLAP adapter around a probe processor of the test's own: what reaches processBlock (slices,
 // MIDI positions, parameter values, the play head) and what goes back to the host.
 #include "clap/ClapTestHost.h"
+#include "editor/EditorSettings.h"
+#include "editor/ZelkTornavelEditor.h"
+#include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapInstance.h"
+#include "processor/ZelkTornavelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace clap_test;
 using zelk::tornavel::clap::ClapInstance;
@@ -456,4 +462,43 @@ TEST (ClapAdapter, ASuspendedProcessorPlaysSilence)
     f.probe->suspendProcessing (false);
     f.plugin.process (audio);
     EXPECT_EQ (f.probe->calls.size(), 1u);
+}
+
+//==============================================================================
+// The editor in the adapter's window, when the user picks another size in the view menu: the
+// host is asked for it, and a host that says no keeps its window, which the editor fills again,
+// the chosen size shown centred inside it.
+TEST (ClapEditorWindow, AHostThatRefusesASizeKeepsItsWindowAndTheEditorFillsIt)
+{
+    if (auto file = zelk::tornavel::editor::openSettingsFile())
+        file->clear();
+    ZelkTornavelProcessor processor;
+    std::vector<std::pair<uint32_t, uint32_t>> asked;
+    bool hostAgrees = false;
+    zelk::tornavel::clap::EditorWindow window (processor, [&] (uint32_t width, uint32_t height) {
+        asked.emplace_back (width, height);
+        return hostAgrees;
+    });
+    ASSERT_TRUE (window.hasEditor());
+    auto* editor = dynamic_cast<ZelkTornavelEditor*> (processor.getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->setScale (1.0f);
+    asked.clear();
+    ASSERT_EQ (window.getLocalBounds(), juce::Rectangle<int> (1000, 864));
+
+    editor->setScale (0.7f);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0], std::make_pair (700u, 605u));
+    EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (1000, 864)) << "the host's window stays";
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1000, 864)) << "and the editor fills it";
+    EXPECT_TRUE (editor->hostKeepsItsWindow());
+    EXPECT_NEAR (editor->surfaceScale(), 0.7f, 1.0e-6f);
+
+    hostAgrees = true;
+    editor->setScale (0.85f);
+    EXPECT_EQ (asked.back(), std::make_pair (850u, 734u));
+    EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (850, 734));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (850, 734));
+    EXPECT_FALSE (editor->hostKeepsItsWindow());
+    EXPECT_NEAR (editor->surfaceScale(), 0.85f, 1.0e-3f);
 }

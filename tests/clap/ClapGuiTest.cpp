@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #if ZELK_HAVE_X11
@@ -172,5 +173,116 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
         for (const auto& v : host.violations())
             ADD_FAILURE() << "thread rule broken: " << v;
     }
+#endif
+}
+
+// A host that sizes its window freely, off the editor's ratio: the editor shows all of its
+// surface, scaled to fit, centred on its background, at every size it is given.
+TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    zelk::test::HostWindow hostWindow (1600, 1300);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    {
+        TestHost host;
+        Plugin p (host);
+        ASSERT_TRUE (p.valid());
+        ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = hostWindow.window;
+        ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+        ASSERT_TRUE (p.gui->show (p.plugin));
+        host.pumpFor (p.plugin, 100);
+
+        const uint32_t sizes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (std::to_string (size[0]) + " x " + std::to_string (size[1]));
+            ASSERT_TRUE (p.gui->set_size (p.plugin, size[0], size[1]));
+            host.pumpFor (p.plugin, 400);
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
+            EXPECT_EQ (width, size[0]);
+            EXPECT_EQ (height, size[1]);
+
+            const auto picture = hostWindow.grab (hostWindow.pluginWindow());
+            ASSERT_EQ ((uint32_t) picture.width, size[0]);
+            ASSERT_EQ ((uint32_t) picture.height, size[1]);
+            EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
+        }
+
+        EXPECT_TRUE (p.gui->hide (p.plugin));
+        p.gui->destroy (p.plugin);
+        host.pumpFor (p.plugin, 50);
+        for (const auto& v : host.violations())
+            ADD_FAILURE() << "thread rule broken: " << v;
+    }
+#endif
+}
+
+// A user turns a knob with the wheel in the embedded window and takes it back with Ctrl+Z, then
+// forward with Ctrl+Shift+Z and Ctrl+Y: the wheel and the keys go through the X server (xdotool),
+// to the plug-in's window under the pointer, run by the host's own loop.
+TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    TestHost host;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+    clap_id edge = CLAP_INVALID_ID;
+    for (const auto& info : p.parameterInfos())
+        if (std::strcmp (info.name, "EDGE") == 0)
+            edge = info.id;
+    ASSERT_NE (edge, CLAP_INVALID_ID);
+
+    ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+    ASSERT_TRUE (p.gui->show (p.plugin));
+    host.pumpFor (p.plugin, 500);
+
+    // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
+    // knob's centre is its place on the design surface, (146, 370) and 46 wide.
+    auto xdotool = [&host, &p] (const char* arguments) {
+        const auto command = std::string ("xdotool ") + arguments;
+        EXPECT_EQ (std::system (command.c_str()), 0) << command;
+        host.pumpFor (p.plugin, 400);
+    };
+    const double before = p.value (edge);
+    xdotool ("mousemove --sync 169 393");
+    xdotool ("click 4");
+    const double turned = p.value (edge);
+    ASSERT_NE (turned, before) << "the wheel turned EDGE";
+
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (p.value (edge), before);
+    xdotool ("key ctrl+shift+z");
+    EXPECT_EQ (p.value (edge), turned);
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (p.value (edge), before);
+    xdotool ("key ctrl+y");
+    EXPECT_EQ (p.value (edge), turned);
+
+    EXPECT_TRUE (p.gui->hide (p.plugin));
+    p.gui->destroy (p.plugin);
+    host.pumpFor (p.plugin, 50);
+    for (const auto& v : host.violations())
+        ADD_FAILURE() << "thread rule broken: " << v;
 #endif
 }

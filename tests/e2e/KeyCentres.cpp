@@ -28,6 +28,8 @@ int main (int argc, char* argv[])
                 { "save", &editor->saveButton },
                 { "skin", &editor->skinButton },
                 { "midi", &editor->midiKey },
+                { "edge", &editor->edgeKnob },
+                { "glass", &editor->glassButton },
             };
             for (const auto& [name, key] : keys)
             {

@@ -7,12 +7,19 @@
 #  - the skin key's view menu, 130 % picked with the keyboard, grows the window to 130 % and
 #    stores 1.3 in the settings file at once;
 #  - closed with the title bar's close key, it quits; started again it comes back at 130 %;
-#  - the MIDI key's PORTS opens the audio and MIDI device settings.
+#  - the MIDI key's PORTS opens the audio and MIDI device settings;
+#  - started a third time, the title stands whole once its reveal has landed (the screen held
+#    against the landed title as the editor paints it); one wheel notch on EDGE with nothing
+#    clicked yet, then Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z and Ctrl+Y, each checked in a saved preset;
+#    a right-click on the GLASS key while KNIFE plays opens its MIDI menu and leaves KNIFE on.
 # Every wait polls with a generous limit, so a loaded machine only makes it slower.
-# usage: standalone_e2e.sh <standalone program> <key-centres helper>
+# usage: standalone_e2e.sh <standalone program> <key-centres helper> <title-check helper> [<folder>]
+#   (the folder, when given, receives the title strips as PNGs to be looked at)
 set -uo pipefail
 app="$1"
 centres="$2"
+title_check="$3"
+pictures="${4:-}"
 
 for tool in xvfb-run xdotool; do
     if ! command -v "$tool" > /dev/null; then
@@ -156,6 +163,8 @@ read_layout() {
     read -r _ save_x save_y <<< "$(grep '^save ' <<< "$layout")"
     read -r _ skin_x skin_y <<< "$(grep '^skin ' <<< "$layout")"
     read -r _ midi_x midi_y <<< "$(grep '^midi ' <<< "$layout")"
+    read -r _ edge_x edge_y <<< "$(grep '^edge ' <<< "$layout")"
+    read -r _ glass_x glass_y <<< "$(grep '^glass ' <<< "$layout")"
     read -r _ close_right close_top <<< "$(grep '^close ' <<< "$layout")"
     read -r _ _ small_w small_h <<< "$(grep '^scale 0.85 ' <<< "$layout")"
     read -r _ _ large_w large_h <<< "$(grep '^scale 1.3 ' <<< "$layout")"
@@ -226,6 +235,7 @@ preset_saved() {
 wait_for 60 preset_saved || fail "no preset file was written into $presets"
 name="$(basename "$saved" .tornavel)"
 echo "saved: $saved"
+first_saved="$saved"
 [ "$name" != "INIT" ] || fail "the next-preset key did not change the preset (saved as INIT)"
 grep -q "presetName=\"$name\"" "$saved" || fail "the file does not carry its name"
 wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
@@ -257,4 +267,92 @@ press_keys Escape
 wait_for 30 window_gone "Audio/MIDI Settings" || fail "Escape left the device settings open"
 
 close_window
-echo "PASSED: the next preset is $name, saved as $saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings"
+
+# --- Third start: the title, the undo keys and the engine key's right-click.
+read_layout
+start_program
+border=$(( (WIDTH - editor_w) / 2 ))
+editor_left=$(( X + border ))
+editor_top=$(( Y + HEIGHT - border - editor_h ))
+
+# The title deciphers in about a second and a half; then the screen must show it whole.
+sleep 3
+xwd -root -silent > "$home/screen.xwd" || fail "xwd could not dump the screen"
+title_report="$("$title_check" "$home/screen.xwd" "$editor_left" "$editor_top" ${pictures:+"$pictures"})" \
+    || fail "the title did not land: $title_report"
+echo "title: $title_report"
+
+# The value a saved preset holds for a parameter.
+param_in() {
+    python3 - "$1" "$2" << 'EOF_PY'
+import sys, xml.etree.ElementTree as tree
+for p in tree.parse (sys.argv[1]).getroot().iter ("PARAM"):
+    if p.get ("id") == sys.argv[2]:
+        print (p.get ("value"))
+EOF_PY
+}
+
+# SAVE with the chooser's proposal; $saved is the file written.
+save_preset() {
+    rm -f "$presets"/*.tornavel
+    click_key "$save_x" "$save_y"
+    wait_for 60 window_shown "Save these settings" || fail "SAVE opened no chooser"
+    xdotool windowfocus --sync "$(find_window "Save these settings")" 2> /dev/null || true
+    sleep 0.5
+    press_keys Return
+    wait_for 60 preset_saved || fail "no preset file was written into $presets"
+    wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
+    sleep 0.5
+}
+
+# Keys go to the window under the pointer, held as a hand holds them.
+press_chord() {
+    local modifiers="$1" key="$2"
+    xdotool keydown $modifiers
+    sleep 0.1
+    xdotool key "$key"
+    sleep 0.1
+    xdotool keyup $modifiers
+    sleep 0.5
+}
+
+# One wheel notch up on EDGE, before anything in the window was clicked: nothing holds the
+# keyboard focus, so the keys reach the window's frame first.
+xdotool mousemove --sync $(( editor_left + edge_x )) $(( editor_top + edge_y ))
+sleep 0.5
+xdotool click 4
+sleep 0.5
+press_chord ctrl z
+save_preset
+undone="$(param_in "$saved" edge)"
+press_chord "ctrl shift" z
+save_preset
+redone="$(param_in "$saved" edge)"
+[ -n "$undone" ] && [ -n "$redone" ] || fail "the saved presets hold no EDGE"
+[ "$undone" != "$redone" ] || fail "Ctrl+Z and Ctrl+Shift+Z left EDGE at $undone: the wheel, the undo or the redo did nothing"
+press_chord ctrl z
+save_preset
+[ "$(param_in "$saved" edge)" = "$undone" ] || fail "Ctrl+Z did not take EDGE back to $undone"
+press_chord ctrl y
+save_preset
+[ "$(param_in "$saved" edge)" = "$redone" ] || fail "Ctrl+Y did not bring EDGE back to $redone"
+echo "EDGE: $undone after Ctrl+Z, $redone after the wheel notch came back with Ctrl+Shift+Z and Ctrl+Y"
+
+# KNIFE plays; a right-click on GLASS opens its MIDI menu (Escape closes it) and no more.
+engine="$(param_in "$saved" engine)"
+[ "$engine" = "0" ] || [ "$engine" = "0.0" ] || fail "KNIFE does not play at the start (engine $engine)"
+xdotool mousemove --sync $(( editor_left + glass_x )) $(( editor_top + glass_y ))
+sleep 0.3
+xdotool mousedown 3
+sleep 0.1
+xdotool mouseup 3
+wait_for 30 window_shown menu || fail "a right-click on GLASS opened no MIDI menu"
+sleep 0.5
+press_keys Escape
+wait_for 30 window_gone menu || fail "Escape left the MIDI menu open"
+save_preset
+[ "$(param_in "$saved" engine)" = "$engine" ] || fail "a right-click on GLASS changed the engine"
+echo "a right-click on GLASS opened its MIDI menu and left KNIFE playing"
+
+close_window
+echo "PASSED: the next preset is $name, saved as $first_saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings; the title lands; the wheel's step undoes and redoes from the keys; a right-click leaves the engine alone"

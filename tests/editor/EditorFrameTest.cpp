@@ -78,17 +78,15 @@ TEST_F (RunningEditor, SeveralChangesNameTheFirstAndCountTheOthers)
 {
     auto mouse = mouseOn (editor->content);
     mouse.press ({ 5, 5 });
-    setPlain (idx::bite, 0.9f);
-    setPlain (idx::edge, 4000.0f);
+    userSets (idx::bite, 0.9f);
+    userSets (idx::edge, 4000.0f);
     mouse.release();
     EXPECT_EQ (stepLabel(), "EDGE + 1 MORE");
 }
 
 TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
 {
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::swing, 0.3f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::swing, 0.3f);
     auto mouse = mouseOn (editor->content);
     mouse.click ({ 5, 5 });
     EXPECT_EQ (stepLabel(), "MARK");
@@ -101,10 +99,16 @@ TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
     editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     mouseOn (editor->edgeKnob).rightClick ({ 10, 10 });
     EXPECT_EQ (editor->gestureCount, before) << "a learnable control opens its MIDI menu instead";
-    mouseOn (editor->knifeButton).rightClick ({ 5, 5 });
+    // The engine key that is not playing: its MIDI menu only (a click on screen is the window
+    // tests' and the end-to-end run's).
+    ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+    const auto stepBefore = processor->undoManager.getUndoDescription();
+    mouseOn (editor->glassButton).rightClick ({ 5, 5 });
     mouseOn (editor->randomKey).rightClick ({ 5, 5 });
     EXPECT_EQ (midiMenus, (std::vector<int> { idx::edge, idx::engine, 100000 }));
-    EXPECT_FALSE (editor->glassButton.getToggleState() && processor->rawValues[idx::engine]->load() < 0.5f);
+    EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+    EXPECT_FALSE (editor->glassButton.getToggleState());
+    EXPECT_EQ (processor->undoManager.getUndoDescription(), stepBefore);
     mouseOn (editor->vaivenStrip).click ({ 10, 10 });
     EXPECT_EQ (editor->gestureCount, before) << "the strip names its own steps";
     mouseOn (editor->saveButton).rightClick ({ 5, 5 });
@@ -136,22 +140,28 @@ TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
     EXPECT_EQ (editor->getStatusText(), "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN");
 }
 
-TEST_F (RunningEditor, UndoAndRedoKeys)
+TEST_F (RunningEditor, UndoAndRedoKeysAreMatchedOnTheirKeyCodesAsXSendsThem)
 {
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("A"));
-    setPlain (idx::swing, 0.5f);
-    processor->apvts.copyState();
+    // With Ctrl held, X hands over a control character as the key's text (Ctrl+Z: 0x1A,
+    // Ctrl+Y: 0x19) and the letter as its code, a capital while Shift is held. The keys pressed
+    // through the X server are the end-to-end run's (tests/e2e) and the window tests'.
+    namedStep ("A", idx::swing, 0.5f);
     const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+    const juce::KeyPress ctrlZ ('z', ctrl, 0x1a), ctrlShiftZ ('Z', ctrl | shift, 0x1a), ctrlY ('y', ctrl, 0x19);
 
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_TRUE (editor->keyPressed (ctrlZ));
     EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', ctrl | shift, 'Z')));
+    EXPECT_TRUE (editor->keyPressed (ctrlShiftZ));
     EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 'z')));
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+    EXPECT_TRUE (editor->keyPressed (ctrlZ));
+    EXPECT_NEAR (plain (idx::swing), 0.0f, 1e-6f);
+    EXPECT_TRUE (editor->keyPressed (ctrlY));
     EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Y', ctrl | shift, 'Y'))) << "not a shortcut";
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Y', ctrl | shift, 0x19))) << "not a shortcut";
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', 0, 'z')));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z')));
+    EXPECT_NEAR (plain (idx::swing), 0.5f, 1e-6f);
 }
 
 //==============================================================================
@@ -179,7 +189,8 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
-    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (1.3f, 1.3f));
+    // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
+    EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
 }
 
 TEST (HeardAge, ABlockCountsFor399Ms)
@@ -312,4 +323,29 @@ TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
     editor->showStatus ("A STATUS");
     EXPECT_EQ (repaints.areas.getBounds(), zelk::tornavel::editor::statusStrip());
     EXPECT_TRUE (tickRepaints().isEmpty()) << "a status stays without repainting";
+}
+
+TEST_F (RunningEditor, TheTitleIsPaintedOnceMoreWhenItsRevealHasLanded)
+{
+    // A tick shortly before the reveal's end asks for a paint that runs before the end; the
+    // first tick at or after it must ask once more, or the word stays half deciphered.
+    auto& repaints = zelk::test::logRepaints (*editor);
+    auto& reveal = editor->titleReveal;
+    ASSERT_FALSE (reveal.slots.empty()) << "DESCIFRE is on by default";
+    const auto title = zelk::tornavel::editor::titleRevealStrip();
+
+    reveal.endTime = juce::Time::getMillisecondCounterHiRes() + 60000.0; // still deciphering
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_TRUE (repaints.areas.containsRectangle (title));
+
+    reveal.endTime = juce::Time::getMillisecondCounterHiRes() - 1.0; // landed since the last tick
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_TRUE (repaints.areas.containsRectangle (title)) << "the landed word is painted";
+    EXPECT_EQ (reveal.textAt (juce::Time::getMillisecondCounterHiRes()), "TORNAVEL");
+
+    repaints.clear();
+    editor->timerCallback();
+    EXPECT_FALSE (repaints.areas.intersects (title)) << "and then left alone";
 }

@@ -24,8 +24,6 @@ struct EditorWithPanels : public zelk::test::EditorRig
 TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
 {
     ASSERT_EQ (editor->randomDock, nullptr);
-    const int stepsBefore = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
-    juce::ignoreUnused (stepsBefore);
     processor->randomRequested = true;
     editor->timerCallback();
     ASSERT_NE (editor->randomDock, nullptr);
@@ -36,10 +34,18 @@ TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
     const auto rolled = stepLabel();
     EXPECT_FALSE (rolled.isEmpty());
 
-    // Once: the next tick does not roll again.
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    editor->timerCallback();
-    EXPECT_EQ (editor->randomDock->resultText.startsWith ("RANDOM"), true);
+    // Once: the next ticks roll nothing more, no value moves and no step is added.
+    std::vector<float> rolledValues;
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        rolledValues.push_back (processor->params[i]->getValue());
+    const auto steps = processor->undoManager.getUndoDescriptions();
+    const auto result = editor->randomDock->resultText;
+    for (int tick = 0; tick < 3; ++tick)
+        editor->timerCallback();
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        EXPECT_EQ (processor->params[i]->getValue(), rolledValues[(size_t) i]) << i;
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
+    EXPECT_EQ (editor->randomDock->resultText, result);
     EXPECT_EQ (editor->randomDock->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
 }
 

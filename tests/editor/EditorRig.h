@@ -39,6 +39,22 @@ struct EditorRig : public ::testing::Test
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
 
+    // A control of the window moves the parameter: one change gesture on the message thread.
+    void userSets (int index, float plain)
+    {
+        auto* param = processor->params[index];
+        param->beginChangeGesture();
+        setPlain (index, plain);
+        param->endChangeGesture();
+    }
+
+    // A step of the user's under its own name, as a view names its edit.
+    void namedStep (const juce::String& name, int index, float plain)
+    {
+        processor->userSteps.beginStep (zelk::tornavel::stampUndoName (name));
+        userSets (index, plain);
+    }
+
     float plain (int index) const
     {
         auto* param = processor->params[index];

@@ -223,21 +223,126 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
         }
 }
 
-TEST (EditorPainting, AWindowOfAnotherShapeShowsTheBackgroundOutsideTheSurface)
+TEST (EditorSnapshots, TheRandomDockInBothSkins)
 {
-    // A host may size the window freely; the surface scales with the width and the rest of the
-    // window shows the background.
     PaintedEditor p;
     ASSERT_NE (p.editor, nullptr);
     for (int skin : { 0, 1 })
     {
+        const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-random-dock";
+        SCOPED_TRACE (name);
         p.editor->applySkin (skin);
-        p.editor->setSize (1200, 1200); // the surface covers 1200 x 1036.8
+        if (p.editor->randomDock == nullptr)
+            p.editor->toggleRandomDock();
+        ASSERT_NE (p.editor->randomDock, nullptr);
+        p.editor->randomDock->setOriginalButton (true, false);
         p.settle();
         const auto image = zelk::test::render (*p.editor);
-        const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
-        for (auto at : { juce::Point<int> (5, 1100), juce::Point<int> (600, 1037), juce::Point<int> (1100, 1195) })
-            EXPECT_EQ (image.getPixelAt (at.x, at.y), background) << at.toString();
-        EXPECT_NE (image.getPixelAt (600, 1000), background) << "the surface itself";
+        zelk::test::writeSnapshot (image, name);
+
+        // AMOUNT has room to drag, on its own row beside the quick picks.
+        const auto& dock = *p.editor->randomDock;
+        EXPECT_GE (dock.amountSlider.getWidth(), 90);
+        EXPECT_GT (dock.amountSlider.getX(), dock.quickButtons.back().button->getRight());
+        EXPECT_TRUE (zelk::test::hasInk (image, dock.getBounds()));
     }
+}
+
+TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
+{
+    // A host may give the window any size: the surface scales to fit both sides, centred, the
+    // rest of the window shows the background, and nothing of the surface is cut off.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    const juce::Point<int> sizes[] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 }, { 1200, 1200 } };
+    for (int skin : { 0, 1 })
+        for (auto size : sizes)
+        {
+            const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-window-"
+                                      + juce::String (size.x) + "x" + juce::String (size.y);
+            SCOPED_TRACE (name);
+            p.editor->applySkin (skin);
+            p.editor->setSize (size.x, size.y);
+            p.settle();
+
+            const float scale = std::min ((float) size.x / 1000.0f, (float) size.y / 864.0f);
+            EXPECT_NEAR (p.editor->surfaceScale(), scale, 1.0e-5f);
+            const auto surface = juce::Rectangle<float> (1000.0f * scale, 864.0f * scale)
+                                     .withCentre ({ 0.5f * (float) size.x, 0.5f * (float) size.y });
+            const auto shown = p.editor->content.getBounds().toFloat().transformedBy (p.editor->content.getTransform());
+            EXPECT_NEAR (shown.getX(), surface.getX(), 0.5f);
+            EXPECT_NEAR (shown.getY(), surface.getY(), 0.5f);
+            EXPECT_TRUE (p.editor->getLocalBounds().toFloat().expanded (0.01f).contains (shown)) << shown.toString();
+
+            const auto image = zelk::test::render (*p.editor);
+            zelk::test::writeSnapshot (image, name);
+            const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
+            const auto inside = wholePixelsWithin (shown);
+            // The margins beside or above and below the surface (the resize corner aside).
+            for (int y = 0; y < size.y; y += 7)
+                for (int x = 0; x < size.x; x += 7)
+                    if (! inside.expanded (1).contains (x, y) && ! (x > size.x - 24 && y > size.y - 24))
+                    {
+                        ASSERT_EQ (image.getPixelAt (x, y), background) << x << ", " << y;
+                    }
+            // Its own shading reaches its first and last rows and columns: all of it is in the window.
+            const int middle = inside.getCentreX(), high = inside.getY() + inside.getHeight() / 10;
+            for (auto edge : { juce::Point<int> (middle, inside.getY()), juce::Point<int> (middle, inside.getBottom() - 1),
+                               juce::Point<int> (inside.getX(), high), juce::Point<int> (inside.getRight() - 1, high) })
+                EXPECT_NE (image.getPixelAt (edge.x, edge.y), background) << edge.toString();
+            // The pixel column and row the surface covers only in part blend it with the background.
+            const auto between = [] (juce::Colour c, juce::Colour a, juce::Colour b) {
+                const auto within = [] (int v, int from, int to) { return v >= std::min (from, to) - 2 && v <= std::max (from, to) + 2; };
+                return within (c.getRed(), a.getRed(), b.getRed()) && within (c.getGreen(), a.getGreen(), b.getGreen())
+                       && within (c.getBlue(), a.getBlue(), b.getBlue());
+            };
+            for (int y = inside.getY(); y < inside.getBottom() && inside.getRight() < size.x; y += 5)
+            {
+                ASSERT_TRUE (between (image.getPixelAt (inside.getRight(), y), background, image.getPixelAt (inside.getRight() - 1, y)))
+                    << "x " << inside.getRight() << ", y " << y;
+            }
+            for (int x = inside.getX(); x < inside.getRight() && inside.getBottom() < size.y; x += 5)
+            {
+                ASSERT_TRUE (between (image.getPixelAt (x, inside.getBottom()), background, image.getPixelAt (x, inside.getBottom() - 1)))
+                    << "x " << x << ", y " << inside.getBottom();
+            }
+        }
+}
+
+TEST (EditorPainting, TheLastRowAndColumnAreTheBackgroundAtEverySize)
+{
+    // Where the scaled surface ends inside a pixel (864 x 0.7 = 604.8 rows in a 605 row window),
+    // that pixel is the surface's edge over the window's background, never the cached layer's
+    // unpainted memory.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = *p.editor;
+    for (int skin : { 0, 1 })
+        for (float scale : { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f, 0.93f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
+            editor.applySkin (skin);
+            if (scale == 0.93f)
+                editor.setSize (931, 805); // a host's own size: the surface ends inside row 804
+            else
+                editor.setScale (scale);
+            p.settle();
+            const auto image = zelk::test::render (editor);
+            const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
+            // The surface's gradient ends in the background darkened by 0.25: an edge pixel lies
+            // between that and the background, channel by channel.
+            const auto edge = background.darker (0.25f);
+            auto between = [&] (juce::Colour c) {
+                auto within = [] (int v, int a, int b) { return v >= std::min (a, b) - 2 && v <= std::max (a, b) + 2; };
+                return within (c.getRed(), background.getRed(), edge.getRed()) && within (c.getGreen(), background.getGreen(), edge.getGreen())
+                       && within (c.getBlue(), background.getBlue(), edge.getBlue());
+            };
+            const int lastRow = image.getHeight() - 1, lastColumn = image.getWidth() - 1;
+            int strays = 0;
+            for (int x = 0; x < image.getWidth() - 30; ++x) // left of the resize corner
+                strays += between (image.getPixelAt (x, lastRow)) ? 0 : 1;
+            for (int y = image.getHeight() - 120; y < image.getHeight() - 30; ++y)
+                strays += between (image.getPixelAt (lastColumn, y)) ? 0 : 1;
+            EXPECT_LE (strays, 4) << "a speck of dust may lie on the edge; a row of them is memory";
+        }
 }

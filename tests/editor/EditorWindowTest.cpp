@@ -164,6 +164,16 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
     EXPECT_EQ (editor->edgeKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
+TEST_F (OpenEditor, TheLfoKeysTipsNameVaivenWithItsAccent)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (editor->lfoButtons[(size_t) k].getTooltip(),
+                   juce::String (juce::CharPointer_UTF8 ("LFO ")) + juce::String (k + 1)
+                       + juce::String (juce::CharPointer_UTF8 (": on / off (OFF keeps every setting). It moves its TARGET up and down, "
+                                                               "locked to the song, on top of the knob (and of VAIV\xc3\x89N): the "
+                                                               "knob's lit ring shows where it is")));
+}
+
 TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
 {
     for (bool pad : { false, true, false })
@@ -208,9 +218,7 @@ TEST_F (OpenEditor, EngineKeysMakeOneStepOnlyWhenTheEngineChanges)
     EXPECT_EQ (editor->spinKnob.getTooltip(), juce::String (engineTexts (1).spinTooltip));
 
     // The key of the engine in use: no new step, the texts refreshed.
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 3.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 3.0f);
     editor->glassButton.onClick();
     EXPECT_EQ (newestStepLabel(), "MARK");
 
@@ -262,9 +270,7 @@ TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
 {
     setPlain (idx::vaivenFirst, 0.0f);
     processor->hasRollSnapshot = true;
-    processor->undoManager.beginNewTransaction (zelk::tornavel::stampUndoName ("MARK"));
-    setPlain (idx::rate, 2.0f);
-    processor->apvts.copyState();
+    namedStep ("MARK", idx::rate, 2.0f);
 
     editor->vaivenKeepButton.onClick();
     EXPECT_EQ (editor->getStatusText(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace juce
 {
 // JUCE's own one-message step of its dispatch loop (the Linux message queue); modal loops are
@@ -41,6 +43,29 @@ struct EditorWithPad : public zelk::test::EditorRig
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
+};
+
+// Which of the host's parameters have a change gesture open, as the host hears them.
+struct HostGestures : public juce::AudioProcessorListener
+{
+    explicit HostGestures (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostGestures() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { --open[index]; }
+
+    juce::StringArray stillOpen() const
+    {
+        juce::StringArray names;
+        for (const auto& [index, count] : open)
+            if (count != 0)
+                names.add (processor.getParameters()[index]->getName (40) + " " + juce::String (count));
+        return names;
+    }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> open;
 };
 } // namespace
 
@@ -155,13 +180,20 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     runPendingMessages();
     EXPECT_EQ (editor->padPanel, nullptr);
 
-    // A close that arrives after the window has gone does nothing.
+    // A close that arrives after the window has gone does nothing, not even to the window the
+    // host opens next (which may well stand where the old one stood).
     clickPadKey();
     close = editor->padPanel->onClose;
     close();
     editor.reset();
+    editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    clickPadKey();
+    ASSERT_NE (editor->padPanel, nullptr);
     runPendingMessages();
-    EXPECT_NE (processor->padEngine, nullptr) << "the pad engine outlives the window";
+    EXPECT_NE (editor->padPanel, nullptr) << "the old window's close left the new window's pad open";
+    EXPECT_TRUE (editor->padKey.getToggleState());
+    EXPECT_EQ (&editor->padPanel->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
 }
 
 TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
@@ -221,5 +253,100 @@ TEST_F (EditorWithPad, SnapshotWithThePadOpen)
             zelk::test::writeSnapshot (image, name);
             const auto padArea = (editor->padPanel->getBounds().toFloat() * scale).toNearestInt();
             EXPECT_TRUE (zelk::test::hasInk (image, padArea));
+        }
+}
+
+// However the panel goes while a hand holds the pad, the hand lets go: the engine's touch ends,
+// DRIVE moves the dot again, targets spring back with HOLD off, every gesture the host saw open
+// is closed, and the panel opened again shows the dot at rest.
+TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
+{
+    using Close = void (*) (EditorWithPad&);
+    const std::pair<const char*, Close> roads[] = {
+        { "Escape in the panel", [] (EditorWithPad& t) {
+             EXPECT_TRUE (t.editor->padPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+             runPendingMessages();
+         } },
+        { "Escape in the window", [] (EditorWithPad& t) { EXPECT_TRUE (t.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+        { "a MIDI RANDOM opening the dock", [] (EditorWithPad& t) {
+             t.processor->randomRequested = true;
+             t.editor->timerCallback();
+             EXPECT_NE (t.editor->randomDock, nullptr);
+         } },
+        { "a skin change", [] (EditorWithPad& t) {
+             t.editor->applySkin (1 - zelk::tornavel::currentSkin);
+             EXPECT_NE (t.editor->padPanel, nullptr) << "rebuilt in the new colours";
+         } },
+        { "the host closing the window", [] (EditorWithPad& t) { t.editor.reset(); } },
+    };
+
+    for (const auto& [road, close] : roads)
+        for (const bool drive : { true, false })
+        {
+            SCOPED_TRACE (juce::String (road) + (drive ? ", DRIVE on" : ", DRIVE off, HOLD off"));
+            TearDown();
+            SetUp();
+            auto& engine = *processor->padEngine;
+            engine.stopTimer();
+            double now = 10000.0;
+            engine.clock = [&now] { return now; };
+            const auto tick = [&engine, &now] {
+                now += 40.0;
+                engine.timerCallback();
+            };
+            auto& padX = *processor->apvts.getParameter ("padX");
+            auto& edge = *processor->apvts.getParameter ("edge"); // the X target
+            tick();
+            if (drive)
+                engine.setDrive (true);
+            const float edgeBefore = edge.getValue();
+
+            HostGestures gestures (*processor);
+            clickPadKey();
+            ASSERT_NE (editor->padPanel, nullptr);
+            auto& panel = *editor->padPanel;
+            const auto inner = panel.padBounds.toFloat().reduced (8.0f);
+            zelk::test::Mouse hand (panel);
+            hand.press ({ inner.getX() + 0.25f * inner.getWidth(), inner.getY() + 0.25f * inner.getHeight() });
+            hand.drag ({ inner.getX() + 0.9f * inner.getWidth(), inner.getY() + 0.1f * inner.getHeight() });
+            tick();
+            ASSERT_TRUE (engine.handTouch);
+            ASSERT_FALSE (gestures.stillOpen().isEmpty());
+            if (! drive)
+            {
+                ASSERT_GT (std::abs (edge.getValue() - edgeBefore), 0.1f) << "the target follows the hand";
+            }
+
+            close (*this);
+            EXPECT_FALSE (engine.handTouch);
+            EXPECT_FALSE (engine.touching);
+            EXPECT_TRUE (gestures.stillOpen().isEmpty()) << gestures.stillOpen().joinIntoString (", ");
+            if (drive)
+            {
+                const float heldAt = padX.getValue();
+                tick();
+                tick();
+                EXPECT_NE (padX.getValue(), heldAt) << "DRIVE moves the dot again";
+            }
+            else
+            {
+                EXPECT_NEAR (edge.getValue(), edgeBefore, 1.0e-6f) << "HOLD off: the target springs back";
+                EXPECT_NEAR (padX.getValue(), 0.5f, 1.0e-6f) << "and the dot with it";
+            }
+
+            // Opened again, the panel shows the dot at rest.
+            if (editor == nullptr)
+                editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            if (editor->padPanel == nullptr)
+                clickPadKey();
+            ASSERT_NE (editor->padPanel, nullptr);
+            auto& again = *editor->padPanel;
+            const auto area = again.padBounds.toFloat().reduced (8.0f);
+            const auto* padY = processor->apvts.getParameter ("padY");
+            const juce::Point<int> dot (juce::roundToInt (area.getX() + padX.getValue() * area.getWidth()),
+                                        juce::roundToInt (area.getBottom() - padY->getValue() * area.getHeight()));
+            const auto picture = zelk::test::render (again);
+            EXPECT_EQ (picture.getPixelAt (dot.x, dot.y).getARGB(), again.style.text.getARGB()) << "the dot is not held";
         }
 }

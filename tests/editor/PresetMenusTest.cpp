@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <ostream>
 #include <set>
 
 using namespace zelk::tornavel;
@@ -47,6 +50,66 @@ const MenuItem* findText (const std::vector<MenuItem>& items, const juce::String
         if (item.text == text)
             return &item;
     return nullptr;
+}
+
+// One run of factory rows under a heading, as a menu shows it.
+struct Section
+{
+    int depth = 0;
+    juce::String heading;
+    std::vector<int> ids;
+    bool operator== (const Section& other) const { return depth == other.depth && heading == other.heading && ids == other.ids; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Section& section)
+{
+    out << section.depth << " " << section.heading << " [";
+    for (int id : section.ids)
+        out << " " << id;
+    return out << " ]";
+}
+
+// The headed runs of factory items of a menu (its GLASS submenu one level down).
+std::vector<Section> factorySections (const juce::PopupMenu& menu)
+{
+    std::vector<Section> sections;
+    std::map<int, size_t> open; // depth -> the section its items go to
+    for (const auto& item : menuItems (menu))
+    {
+        if (item.isHeader)
+        {
+            open[item.depth] = sections.size();
+            sections.push_back ({ item.depth, item.text, {} });
+        }
+        else if (item.id >= 1 && item.id <= numRows() && open.count (item.depth) != 0)
+        {
+            sections[open[item.depth]].ids.push_back (item.id);
+        }
+    }
+    sections.erase (std::remove_if (sections.begin(), sections.end(), [] (const Section& s) { return s.ids.empty(); }), sections.end());
+    return sections;
+}
+
+// What every factory menu shows: each category once, in the order the list first names it,
+// holding all of its rows in row order; GLASS categories in the submenu.
+std::vector<Section> everyCategoryOnce()
+{
+    const auto& rows = factoryPresets();
+    std::vector<Section> sections;
+    juce::StringArray seen;
+    for (int row = 0; row < numRows(); ++row)
+    {
+        const auto& category = rows[(size_t) row].category;
+        if (seen.contains (category))
+            continue;
+        seen.add (category);
+        Section section { rows[(size_t) row].isGlass() ? 1 : 0, factorySectionHeading (category), {} };
+        for (int r = row; r < numRows(); ++r)
+            if (rows[(size_t) r].category == category)
+                section.ids.push_back (r + 1);
+        sections.push_back (section);
+    }
+    return sections;
 }
 
 struct PresetRow : ::testing::Test
@@ -104,22 +167,10 @@ TEST_F (PresetRow, ThePresetMenuListsEveryFactoryRowOnceUnderItsHeadings)
         EXPECT_EQ (item->depth, rows[(size_t) i].isGlass() ? 1 : 0) << rows[(size_t) i].name;
     }
 
-    // A heading opens the menu and every change of category, in the menu the row goes to.
+    // A heading opens the menu.
     ASSERT_FALSE (items.empty());
     EXPECT_TRUE (items.front().isHeader);
     EXPECT_EQ (items.front().text, "INIT");
-    for (size_t k = 0; k + 1 < items.size(); ++k)
-    {
-        const auto& next = items[k + 1];
-        if (next.isHeader || next.isSeparator || next.hasSubMenu || next.id < 1)
-            continue;
-        const int row = next.id - 1;
-        if (row > 0 && rows[(size_t) row].category != rows[(size_t) row - 1].category)
-        {
-            EXPECT_TRUE (items[k].isHeader) << rows[(size_t) row].name;
-            EXPECT_EQ (items[k].text, factorySectionHeading (rows[(size_t) row].category));
-        }
-    }
 
     // Without user presets the GLASS submenu, after a separator, ends the menu.
     std::vector<MenuItem> top;
@@ -131,6 +182,40 @@ TEST_F (PresetRow, ThePresetMenuListsEveryFactoryRowOnceUnderItsHeadings)
     EXPECT_EQ (top.back().text, "GLASS  (QUILMERA'S PRESETS)");
     EXPECT_TRUE (top[top.size() - 2].isSeparator);
     EXPECT_EQ (findText (items, "MY PRESETS"), nullptr);
+}
+
+TEST_F (PresetRow, EveryCategoryIsOneSectionHoldingAllItsRowsInEachMenu)
+{
+    // Rows 1 to 4 open HYPNO, ZAP, DRIFT and SLOW ahead of their other rows: each category still
+    // shows once, its rows gathered, every row under its own program number.
+    const auto expected = everyCategoryOnce();
+    ASSERT_GE (expected.size(), 25u);
+    EXPECT_EQ (expected[1].heading, "HYPNOS");
+    EXPECT_EQ (expected[1].ids.front(), 2) << "row 1 leads its category";
+
+    const std::pair<const char*, juce::PopupMenu> menus[] = {
+        { "preset", buildPresetMenu ("INIT", 0, {}) },
+        { "SOUND", buildHalfMenu (false, {}, {}, {}) },
+        { "SEQUENCE", buildHalfMenu (true, {}, {}, {}) },
+    };
+    for (const auto& [name, menu] : menus)
+    {
+        SCOPED_TRACE (name);
+        const auto sections = factorySections (menu);
+        EXPECT_EQ (sections, expected);
+
+        std::vector<int> seen (factoryPresets().size(), 0);
+        for (int id : menuIds (menu))
+            if (id >= 1 && id <= numRows())
+                ++seen[(size_t) id - 1];
+        for (int row = 0; row < numRows(); ++row)
+            EXPECT_EQ (seen[(size_t) row], 1) << row;
+    }
+
+    // A gathered row still loads under its own number.
+    handlePresetMenuResult (p, 2, {});
+    EXPECT_EQ (p.getCurrentProgram(), 1);
+    EXPECT_EQ (p.currentHeld().presetName, factoryPresets()[1].name);
 }
 
 TEST_F (PresetRow, ARowIsTickedOnlyWhileItIsTheProgramAndKeepsItsName)

@@ -585,54 +585,39 @@ TEST (PadDrive, KeepsItsTouchOpenWhileItRuns)
 }
 
 //==============================================================================
-TEST (PadUndo, TenMinutesOfDriveKeepTheHistoryBounded)
-{
-    PadRig rig;
-    rig.engine.setPadProperty ("rate", 0); // a cycle each quarter note: every tick moves the dot
-    rig.engine.setDrive (true);
-
-    const auto units = [&] { return rig.processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(); };
-    constexpr double tickMs = 16.0;
-    constexpr int ticksPerMinute = (int) (60000.0 / tickMs);
-    int atFiveMinutes = 0;
-    for (int minute = 1; minute <= 10; ++minute)
-    {
-        for (int i = 0; i < ticksPerMinute; ++i)
-            rig.tick (tickMs);
-        if (minute == 5)
-            atFiveMinutes = units();
-    }
-    EXPECT_GT (atFiveMinutes, 0) << "DRIVE's writes are undoable";
-    EXPECT_LE (units(), atFiveMinutes + atFiveMinutes / 10);
-}
-
-TEST (PadUndo, UndoingTheUsersStepLeavesDriveOutOfIt)
+TEST (PadUndo, DriveAndItsTargetsStayOutOfTheHistory)
 {
     PadRig rig;
     auto& undo = rig.processor.undoManager;
     const float mixBefore = rig.value ("mix");
+    const float edgeBefore = rig.value ("edge");
 
-    undo.beginNewTransaction (zelk::tornavel::stampUndoName ("MY STEP"));
-    rig.set ("mix", 0.25f);
+    // The user's step: MIX moved by a control, and DRIVE switched on with it.
+    rig.processor.userSteps.beginStep (zelk::tornavel::stampUndoName ("MY STEP"));
+    auto& mix = rig.param ("mix");
+    mix.beginChangeGesture();
+    mix.setValueNotifyingHost (0.25f);
+    mix.endChangeGesture();
+    rig.engine.setPadProperty ("rate", 0); // a cycle each quarter note: every tick moves the dot
     rig.engine.setDrive (true);
+    const auto steps = undo.getUndoDescriptions();
+    const int units = undo.getNumberOfUnitsTakenUpByStoredCommands();
+    ASSERT_EQ (steps.size(), 1);
 
-    for (int i = 0; i < 2000; ++i)
+    // Ten minutes of DRIVE moving the dot and its targets.
+    for (int i = 0; i < (int) (600000.0 / 16.0); ++i)
         rig.tick();
-    ASSERT_NE (rig.value ("edge"), 0.0f);
+    ASSERT_NE (rig.value ("edge"), edgeBefore);
+    EXPECT_EQ (undo.getUndoDescriptions(), steps);
+    EXPECT_EQ (undo.getNumberOfUnitsTakenUpByStoredCommands(), units);
 
-    // Undo the steps DRIVE made: the user's own step stands as it was.
-    while (zelk::tornavel::undoStepLabel (undo.getUndoDescription()) != "MY STEP")
-    {
-        ASSERT_TRUE (undo.canUndo());
-        undo.undo();
-    }
-    EXPECT_NEAR (rig.value ("mix"), 0.25f, kTolerance);
-    EXPECT_TRUE (rig.engine.isDriveOn());
-
-    // Undoing it restores exactly what it changed.
-    undo.undo();
+    // One undo takes back exactly the user's step; DRIVE's last writes stay where they are.
+    const float edgeNow = rig.value ("edge");
+    ASSERT_TRUE (undo.undo());
     EXPECT_NEAR (rig.value ("mix"), mixBefore, kTolerance);
     EXPECT_FALSE (rig.engine.isDriveOn());
+    EXPECT_EQ (rig.value ("edge"), edgeNow);
+    EXPECT_FALSE (undo.canUndo());
 }
 
 //==============================================================================

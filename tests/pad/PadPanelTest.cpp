@@ -455,4 +455,112 @@ TEST (PadPanelValues, ValueTextsCarryTheirUnitOnce)
     EXPECT_EQ (Panel::targetValueText (params, -1, 0.5f), "");
     EXPECT_EQ (Panel::targetValueText (params, 33, 0.5f), "");
 }
+
+TEST (PadPanelValues, TheValueLineSitsAboveTheDotClearOfTheLegendAndTheXName)
+{
+    // Inner area at the editor's size: (226, 50, 316, 230). The line's top is the inner top + 14
+    // while 34 above the dot would be higher than that, else 34 above the dot, at most the inner
+    // bottom - 30; it starts 26 right of a dot in the left half and ends 26 left of one in the right.
+    struct Case
+    {
+        const char* where;
+        float x, y;
+        int top;
+        bool rightOfTheDot;
+    };
+    const Case cases[] = {
+        { "top", 0.3f, 1.0f, 64, true },     // 34 above the dot would cover the legend
+        { "high", 0.8f, 0.9f, 64, false },
+        { "middle", 0.3f, 0.5f, 131, true },
+        { "bottom", 0.7f, 0.0f, 246, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        PanelRig rig;
+        auto& panel = *rig.panel;
+        rig.set ("padX", c.x);
+        rig.set ("padY", c.y);
+        const auto dot = rig.padPoint (c.x, c.y);
+
+        // Only the X target's value changes between the two pictures: what differs is the line.
+        rig.set ("edge", 0.2f);
+        const auto before = render (panel);
+        rig.set ("edge", 0.8f);
+        const auto line = differingArea (before, render (panel));
+        ASSERT_FALSE (line.isEmpty());
+
+        const juce::Rectangle<float> box (c.rightOfTheDot ? dot.x + 26.0f : dot.x - 262.0f, (float) c.top, 236.0f, 12.0f);
+        EXPECT_GE (line.getY(), c.top - 3) << line.toString();
+        EXPECT_LE (line.getBottom(), c.top + 12 + 3) << line.toString();
+        EXPECT_GE ((float) line.getX(), box.getX() - 1.0f) << line.toString();
+        EXPECT_LE ((float) line.getRight(), box.getRight() + 1.0f) << line.toString();
+        EXPECT_GE (line.getY(), 36) << "below the legend";
+    }
+}
+
+TEST (PadPanelValues, TheValueLineKeepsTheBlanksBeforeTheYPart)
+{
+    PanelRig rig;
+    auto& panel = *rig.panel;
+    const int xTarget = rig.engine.axisTarget (0), yTarget = rig.engine.axisTarget (1);
+    ASSERT_GE (xTarget, 0);
+    ASSERT_GE (yTarget, 0);
+    const auto part = [&rig] (int position) {
+        const auto* p = rig.engine.params[(size_t) position];
+        return p->getName (40).toUpperCase() + " " + Panel::targetValueText (rig.engine.params, position, p->getValue());
+    };
+
+    EXPECT_EQ (panel.valueLine(), part (xTarget) + "   " + part (yTarget));
+    rig.engine.setPadProperty ("t0", juce::String());
+    EXPECT_EQ (panel.valueLine(), "   " + part (yTarget)) << "Y alone keeps its three blanks";
+    rig.engine.setPadProperty ("t0", rig.engine.params[(size_t) xTarget]->getParameterID());
+    rig.engine.setPadProperty ("t1", juce::String());
+    EXPECT_EQ (panel.valueLine(), part (xTarget));
+    rig.engine.setPadProperty ("t0", juce::String());
+    EXPECT_EQ (panel.valueLine(), "");
+}
+
+//==============================================================================
+TEST (PadPanelPaint, ARepaintOfThePadAloneShowsWhatAWholePaintShowsThere)
+{
+    for (int skin : { zelk::tornavel::Skin::zelk, zelk::tornavel::Skin::noche })
+    {
+        SCOPED_TRACE (skin);
+        PanelRig rig (skin);
+        auto& panel = *rig.panel;
+
+        // The timer's repaint when only the dot moved.
+        auto& repaints = logRepaints (panel);
+        panel.timerCallback();
+        repaints.clear();
+        rig.set ("padX", 0.3f);
+        panel.timerCallback();
+        ASSERT_EQ (repaints.areas.getNumRectangles(), 1);
+        const auto dirty = repaints.areas.getBounds();
+        EXPECT_EQ (dirty, panel.padBounds.expanded (4));
+        panel.setCachedComponentImage (nullptr);
+
+        // Over the surface the panel lies on, painted whole and painted where the timer asks.
+        const auto surface = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
+        juce::Image whole (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Image part (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            g.fillAll (surface);
+            panel.paintEntireComponent (g, false);
+        }
+        {
+            juce::Graphics g (part);
+            g.fillAll (surface);
+            g.reduceClipRegion (dirty);
+            panel.paintEntireComponent (g, false);
+        }
+        // The renderer may round a fill one level differently at the clip's edge; a tint shows more.
+        const auto wholeThere = whole.getClippedImage (dirty).createCopy();
+        const auto partThere = part.getClippedImage (dirty).createCopy();
+        const auto differing = differingArea (wholeThere, partThere, 2);
+        EXPECT_TRUE (differing.isEmpty()) << differing.toString();
+    }
+}
 } // namespace

@@ -189,24 +189,49 @@ TEST_F (HostProgram, AUserActionAfterAHostThreadLoadLandsOnTopOfIt)
     EXPECT_EQ (processor->getCurrentProgram(), 20);
 }
 
-TEST (HostProgramThreads, HostsReadTheProgramWhileTheMessageThreadLoads)
+TEST (HostProgramThreads, HostsReadOnlyRowsOfTheListWhileLoadsAndStatesComeIn)
 {
+    // A host thread reads the program while the message thread loads factory rows and states,
+    // among them states that carry a row outside the list (a newer version's, a broken file):
+    // every read is a row of the list, the clamped row of such a state included.
     midiMapFile().deleteFile();
     ZelkTornavelProcessor p;
-    std::atomic<bool> done { false };
-    std::atomic<int> outOfList { 0 };
+    const int rows = p.getNumPrograms();
 
+    std::vector<juce::MemoryBlock> strayStates;
+    for (int stray : { rows, rows + 1000, -1, -50 })
+    {
+        ZelkTornavelProcessor source;
+        auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (source).getData(), (int) stateOf (source).getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("factory", stray);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        strayStates.push_back (block);
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<int> outOfList { 0 }, reads { 0 };
     std::thread host ([&] {
         while (! done.load())
         {
             const int row = p.getCurrentProgram();
-            if (row < 0 || row >= p.getNumPrograms())
+            if (row < 0 || row >= rows)
                 ++outOfList;
+            ++reads;
         }
     });
 
     for (int i = 0; i < 40; ++i)
-        p.loadFactoryPreset ((i * 37) % p.getNumPrograms());
+    {
+        p.loadFactoryPreset ((i * 37) % rows);
+        const auto& state = strayStates[(size_t) i % strayStates.size()];
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        const int row = p.getCurrentProgram();
+        EXPECT_TRUE (row >= 0 && row < rows) << row;
+    }
+    while (reads.load() < 1000)
+        std::this_thread::yield();
     done.store (true);
     host.join();
     EXPECT_EQ (outOfList.load(), 0);

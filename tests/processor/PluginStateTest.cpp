@@ -34,6 +34,14 @@ void setPlain (ZelkTornavelProcessor& p, int index, float value)
     p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (value));
 }
 
+// A control of the window sets it: one gesture, one undo step.
+void userSetsPlain (ZelkTornavelProcessor& p, int index, float value)
+{
+    p.params[index]->beginChangeGesture();
+    setPlain (p, index, value);
+    p.params[index]->endChangeGesture();
+}
+
 float plain (ZelkTornavelProcessor& p, int index)
 {
     return p.rawValues[index]->load();
@@ -115,9 +123,7 @@ TEST (PluginState, RoundTripBringsEverythingBack)
 
     const auto block = saveState (a);
     ZelkTornavelProcessor b;
-    b.undoManager.beginNewTransaction ("X");
-    setPlain (b, idx::bite, 0.1f);
-    b.apvts.copyState();
+    userSetsPlain (b, idx::bite, 0.1f);
     ASSERT_TRUE (b.undoManager.canUndo());
     loadState (b, block);
 
@@ -246,9 +252,7 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     setPlain (p, idx::edge, 700.0f);
     p.presetName = "Keep";
     p.midiChannel = 3;
-    p.undoManager.beginNewTransaction ("EDIT");
-    setPlain (p, idx::bite, 0.2f);
-    p.apvts.copyState(); // writes the pending value into the tree, inside the open step
+    userSetsPlain (p, idx::bite, 0.2f);
     ASSERT_TRUE (p.undoManager.canUndo());
 
     const unsigned char eight[8] = { 'V', 'C', '2', '!', 0, 0, 0, 0 };
@@ -302,9 +306,7 @@ TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
     setPlain (p, idx::edge, 700.0f);
     p.presetName = "Keep";
     p.hasRollSnapshot = true;
-    p.undoManager.beginNewTransaction ("EDIT");
-    setPlain (p, idx::bite, 0.2f);
-    p.apvts.copyState();
+    userSetsPlain (p, idx::bite, 0.2f);
     ASSERT_TRUE (p.undoManager.canUndo());
 
     loadState (p, blockOf ("<OTHER presetName=\"X\"><PARAM id=\"edge\" value=\"100\"/>"

@@ -220,15 +220,15 @@ TEST_F (ProgramsTest, FrenoByMidiTogglesWithItsTexts)
     EXPECT_EQ (lastStepLabel(), "FRENO  OFF");
 }
 
-TEST_F (ProgramsTest, TideByMidiIsAGestureInANamedStepOfItsOwn)
+TEST_F (ProgramsTest, TideByMidiIsAGestureThatLeavesTheHistoryAlone)
 {
     constexpr int tide = idx::vaivenFirst + 3;
     ASSERT_EQ (paramSpecs()[tide].id, "vaivenTide");
 
-    // An edit is open in the history when TIDE arrives: it must keep its own step.
-    processor->undoManager.beginNewTransaction (stampUndoName ("EDIT"));
-    processor->params[idx::rate]->setValueNotifyingHost (1.0f);
-    (void) processor->apvts.copyState();
+    // The user's last step is the preset; TIDE, like a mapped controller, never joins it.
+    processor->loadFactoryPreset (12);
+    const auto steps = processor->undoManager.getUndoDescriptions();
+    const int actions = processor->undoManager.getNumActionsInCurrentTransaction();
 
     GestureLog log;
     processor->params[tide]->addListener (&log);
@@ -238,18 +238,18 @@ TEST_F (ProgramsTest, TideByMidiIsAGestureInANamedStepOfItsOwn)
     EXPECT_EQ (raw (tide), 1.0f);
     EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  TIDE ON");
     EXPECT_EQ (log.events, juce::StringArray ({ "begin", "value 1", "end" }));
-    EXPECT_EQ (lastStepLabel(), "TIDE  ON");
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
+    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions);
 
+    // Undo takes back the preset and leaves the tide where MIDI put it.
     ASSERT_TRUE (processor->undoManager.undo());
-    EXPECT_EQ (raw (tide), 0.0f) << "the step holds the tide";
-    EXPECT_EQ (processor->params[idx::rate]->getValue(), 1.0f) << "and only the tide";
-    EXPECT_EQ (lastStepLabel(), "EDIT");
+    EXPECT_EQ (raw (tide), 1.0f);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
 
-    ASSERT_TRUE (processor->undoManager.redo());
     fireAction (MidiAction::tide);
     EXPECT_EQ (raw (tide), 0.0f);
     EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  TIDE OFF");
-    EXPECT_EQ (lastStepLabel(), "TIDE  OFF");
+    EXPECT_TRUE (processor->undoManager.canRedo()) << "the preset can still be redone";
 }
 
 TEST_F (ProgramsTest, RandomWaitsForTheEditorWithoutAWord)

@@ -28,6 +28,7 @@
 #include "ui/Skins.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <vector>
 
@@ -138,6 +139,23 @@ inline bool hasInk (const juce::Image& image, juce::Rectangle<int> area = {})
             if (image.getPixelAt (x, y) != first)
                 return true;
     return false;
+}
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ by more
+// than `tolerance` levels in a channel (empty when none does): where a change shows.
+inline juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    const auto differs = [tolerance] (juce::Colour p, juce::Colour q) {
+        return std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+               || std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance;
+    };
+    juce::Rectangle<int> area;
+    const auto bounds = a.getBounds().getIntersection (b.getBounds());
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+            if (differs (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
 }
 
 // Synthesised mouse events, delivered straight to the component's handlers (and then to the

@@ -184,17 +184,23 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     d.stepIndex = 3;
     view.tick (d);
     EXPECT_GT (pane.cutFlash, 0.8f); // 1 on the new step, less the tick's own decay
+    // A stopped host and a skipped step do not flash: with no strike sounding it stays dark.
     pane.cutFlash = 0.0f;
     d.running = 0;
     d.stepIndex = 4;
     view.tick (d);
-    EXPECT_LT (pane.cutFlash, 1.0f);
+    EXPECT_EQ (pane.cutFlash, 0.0f);
     d.running = 1;
     d.stepIndex = 5;
     d.stepSkipped = 1;
     view.tick (d);
-    EXPECT_LT (pane.cutFlash, 1.0f);
-    EXPECT_EQ (pane.snapshot.stepIndex, 5);
+    EXPECT_EQ (pane.cutFlash, 0.0f);
+    d.stepIndex = 6;
+    d.stepSkipped = 0;
+    d.frenoHold = 1.0f;
+    view.tick (d);
+    EXPECT_EQ (pane.cutFlash, 0.0f) << "FRENO holds the cut still";
+    EXPECT_EQ (pane.snapshot.stepIndex, 6);
 }
 
 namespace

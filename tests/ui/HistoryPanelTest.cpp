@@ -222,8 +222,39 @@ TEST (HistoryPanel, EscapeAndTheCloseKeyClose)
     EXPECT_EQ (closes, 2);
 }
 
-TEST (HistoryPanel, Snapshots)
+TEST (HistoryPanel, OpensWithNowInViewWhateverTheHistorysLength)
 {
+    // The panel is made on the history as it stands and only then given its size, as the
+    // editor opens it: NOW must be in view from the first paint.
+    struct Case
+    {
+        int steps, undone;
+    };
+    for (const auto& c : { Case { 3, 0 }, Case { 13, 0 }, Case { 40, 0 }, Case { 40, 12 }, Case { 40, 39 } })
+    {
+        SCOPED_TRACE (juce::String (c.steps) + " steps, " + juce::String (c.undone) + " undone");
+        int value = 0;
+        juce::UndoManager manager { 30000, 50 };
+        for (int i = 0; i < c.steps; ++i)
+        {
+            manager.beginNewTransaction (zelk::tornavel::stampUndoName ("STEP " + juce::String (i + 1)));
+            manager.perform (new Count (value));
+        }
+        for (int i = 0; i < c.undone; ++i)
+            manager.undo();
+
+        HistoryPanel panel (manager);
+        panel.setSize (320, 400);
+        ASSERT_EQ (panel.currentRow(), c.undone);
+        const auto now = panel.list.getRowPosition (panel.currentRow(), true);
+        EXPECT_TRUE (panel.list.getLocalBounds().contains (now)) << now.toString();
+    }
+}
+
+TEST (HistoryPanel, SnapshotsShowTheRowsWhereTheListPutsThem)
+{
+    // Both skins, written to build/snapshots/ to be looked at. Five steps, two undone: the two
+    // redo rows at the top, NOW third with its cool band and bar, the hint and CLOSE below.
     for (int skin : { 0, 1 })
     {
         zelk::test::SkinScope scope (skin);
@@ -238,7 +269,24 @@ TEST (HistoryPanel, Snapshots)
         history.manager.undo();
         history.manager.undo();
         history.panel.refresh();
-        zelk::test::snapshot (history.panel, juce::String ("history_panel_") + (skin == 0 ? "zelk" : "noche"));
+        const auto image = zelk::test::render (history.panel);
+        zelk::test::writeSnapshot (image, juce::String ("history_panel_") + (skin == 0 ? "zelk" : "noche"));
+
+        const auto& palette = zelk::tornavel::currentPalette();
+        const auto cool = palette[zelk::tornavel::Palette::cool];
+        // NOW is row 2: its bar of 2 x (h - 8) at (2, 5) in the row, the list at (12, 40).
+        const int nowTop = 40 + 2 * 24;
+        for (int y = nowTop + 6; y < nowTop + 18; ++y)
+            EXPECT_EQ (image.getPixelAt (12 + 2, y).withAlpha ((juce::uint8) 255), cool) << y;
+        // The other rows carry no band: the bar's place in row 0 and row 4 is the panel's fill.
+        for (int row : { 0, 4 })
+            EXPECT_NE (image.getPixelAt (12 + 2, 40 + row * 24 + 10).withAlpha ((juce::uint8) 255), cool) << row;
+        // Every row holds its text, the list below the last row (OPENED, row 5) holds none.
+        for (int row = 0; row < 6; ++row)
+            EXPECT_TRUE (zelk::test::hasInk (image, { 24, 40 + row * 24 + 4, 150, 16 })) << row;
+        EXPECT_FALSE (zelk::test::hasInk (image, { 24, 40 + 6 * 24 + 4, 250, 60 }));
+        EXPECT_TRUE (zelk::test::hasInk (image, { 16, 364, 200, 24 })) << "the hint";
+        EXPECT_TRUE (zelk::test::hasInk (image, { 228, 364, 76, 24 })) << "CLOSE";
     }
 }
 } // namespace

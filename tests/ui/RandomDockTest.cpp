@@ -2,9 +2,12 @@
 // keys and the AMOUNT slider's gesture callbacks.
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
+#include "editor/EditorLayout.h"
 #include "ui/RandomDock.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -38,6 +41,14 @@ RandomDock::Words randomWords (bool showAmount = true)
                  "TICK WHAT GOES BACK TO ITS DEFAULT", false };
     return { "RANDOM", "ROLL", "CLOSE", "Roll the ticked sections", "Close RANDOM (ESC)",
              "TICK WHAT MAY CHANGE, THEN ROLL", true };
+}
+
+// The dock's lettering: 14 units with extra kerning 0.06.
+juce::Font letteringFont()
+{
+    juce::Font font (14.0f);
+    font.setExtraKerningFactor (0.06f);
+    return font;
 }
 
 struct Dock
@@ -79,15 +90,16 @@ TEST (RandomDock, ElevenChipsAt600By176)
         EXPECT_EQ (bounds.getY(), 102);
         EXPECT_EQ (bounds.getHeight(), 24);
         EXPECT_EQ (bounds.getX(), right);
-        EXPECT_GE (bounds.getWidth(), 66);
+        EXPECT_GE (bounds.getWidth(), 56);
         if (pick.button->getButtonText() == "ALL")
         {
-            EXPECT_EQ (bounds.getWidth(), 66);
+            EXPECT_EQ (bounds.getWidth(), 56);
         }
-        right = bounds.getRight() + 6;
+        right = bounds.getRight() + 4;
     }
     EXPECT_TRUE (dock.showAmountLabel);
-    EXPECT_EQ (dock.amountSlider.getBounds(), juce::Rectangle<int> (right + 70, 102, std::min (600 - (right + 70) - 96, 160), 24));
+    const int heading = (int) std::ceil (letteringFont().getStringWidthFloat ("AMOUNT")) + 12;
+    EXPECT_EQ (dock.amountSlider.getBounds(), juce::Rectangle<int> (right + heading, 102, std::min (600 - (right + heading) - 96, 160), 24));
 
     EXPECT_EQ (dock.actionButton.getBounds(), juce::Rectangle<int> (496, 140, 88, 24));
     EXPECT_EQ (dock.closeButton.getBounds(), juce::Rectangle<int> (414, 140, 76, 24));
@@ -117,7 +129,7 @@ TEST (RandomDock, BelowFiveHundredFortyTheHeadingGoes)
     for (const auto& pick : dock.quickButtons)
     {
         EXPECT_GE (pick.button->getWidth(), 56);
-        right = pick.button->getRight() + 6;
+        right = pick.button->getRight() + 4;
     }
     EXPECT_EQ (dock.quickButtons[0].button->getWidth(), 56); // "ALL" takes the minimum
     EXPECT_EQ (dock.amountSlider.getX(), right + 4);
@@ -288,6 +300,51 @@ TEST (RandomDock, AmountGestures)
     EXPECT_NE (slider.getValue(), 60.0);
 }
 
+// The RANDOM dock as the editor places it, for any number of chips: AMOUNT keeps a length a
+// hand can drag, and the quick picks, the heading, the slider and its readout keep out of one
+// another's way and inside the dock.
+TEST (RandomDock, AmountKeepsRoomToDragAtEveryChipCount)
+{
+    zelk::tornavel::LookAndFeel look; // the editor's lettering, as the window measures it
+    look.installAsDefault();
+    const std::vector<RandomDock::Quick> editorPicks = { { "THE SEQUENCE", { "C1" } },
+                                                         { "THE WHEEL", { "C1" } },
+                                                         { "THE MODULES", { "C1" } },
+                                                         { "ALL", { "C1" } },
+                                                         { "EVERYTHING", { "C1" } } };
+    const auto font = letteringFont();
+    for (int count = 1; count <= 21; ++count)
+    {
+        SCOPED_TRACE (count);
+        std::vector<RandomDock::Chip> chips;
+        for (int i = 1; i <= count; ++i)
+            chips.push_back ({ "C" + juce::String (i), "" });
+        RandomDock dock (chips, editorPicks, { "C1" }, randomWords (true));
+        dock.setBounds (zelk::tornavel::editor::dockBounds (count));
+
+        const auto slider = dock.amountSlider.getBounds();
+        EXPECT_GE (slider.getWidth(), 90) << slider.toString();
+        EXPECT_TRUE (dock.showAmountLabel);
+
+        // Each quick pick holds its text; none reaches the heading.
+        for (const auto& pick : dock.quickButtons)
+        {
+            EXPECT_GE ((float) pick.button->getWidth(), font.getStringWidthFloat (pick.button->getButtonText()) + 8.0f)
+                << pick.button->getButtonText();
+            EXPECT_EQ (pick.button->getY(), slider.getY());
+        }
+        const int headingLeft = slider.getX() - 6 - (int) std::ceil (font.getStringWidthFloat ("AMOUNT"));
+        EXPECT_GE (headingLeft, dock.quickButtons.back().button->getRight() + 4);
+
+        // The readout's words fit right of the slider, inside the dock.
+        EXPECT_LE (slider.getRight() + 8 + (int) std::ceil (font.getStringWidthFloat ("SUBTLE  100%")), dock.getWidth() - 8);
+
+        // The row lies below the last chip and above the keys.
+        EXPECT_GE (slider.getY(), dock.chipButtons.back()->getBottom());
+        EXPECT_LE (slider.getBottom(), dock.actionButton.getY());
+    }
+}
+
 TEST (RandomDock, WithoutAmount)
 {
     Dock fixture (600, 176, { "STEPS" }, false);
@@ -295,21 +352,53 @@ TEST (RandomDock, WithoutAmount)
     EXPECT_EQ (fixture.dock.getState(), "60|STEPS|0");
 }
 
-TEST (RandomDock, Snapshots)
+TEST (RandomDock, SnapshotsShowTheTickedChipsAndTheKeysWhereTheyAre)
 {
+    // Both skins, written to build/snapshots/ to be looked at.
     for (int skin : { 0, 1 })
     {
+        SCOPED_TRACE (skin);
         zelk::test::SkinScope scope (skin);
         zelk::tornavel::LookAndFeel look;
         look.installAsDefault();
         const juce::String skinName = skin == 0 ? "zelk" : "noche";
-        Dock fixture (600, 176, { "WHEEL", "STEPS", "LFO" });
+
+        // A chip's look at a point left of its word: the ticked ones share a lit fill, the
+        // others the bare well.
+        auto chipLook = [] (const juce::Image& image, const RandomDock& dock, int chip) {
+            const auto bounds = dock.chipButtons[(size_t) chip]->getBounds();
+            return image.getPixelAt (bounds.getX() + 4, bounds.getCentreY());
+        };
+        auto lookOfTicks = [&] (const juce::Image& image, const RandomDock& dock, const juce::StringArray& ticked) {
+            int firstUnticked = 0;
+            while (ticked.contains (kSections[firstUnticked]))
+                ++firstUnticked;
+            const auto lit = chipLook (image, dock, kSections.indexOf (ticked[0])), bare = chipLook (image, dock, firstUnticked);
+            EXPECT_NE (lit, bare);
+            for (int i = 0; i < 11; ++i)
+                EXPECT_EQ (chipLook (image, dock, i), ticked.contains (kSections[i]) ? lit : bare) << kSections[i];
+        };
+
+        const juce::StringArray ticked { "WHEEL", "STEPS", "LFO" };
+        Dock fixture (600, 176, ticked);
         fixture.dock.setOriginalButton (true, true);
-        zelk::test::snapshot (fixture.dock, "random_dock_" + skinName);
+        const auto image = zelk::test::render (fixture.dock);
+        zelk::test::writeSnapshot (image, "random_dock_" + skinName);
+        lookOfTicks (image, fixture.dock, ticked);
+        EXPECT_TRUE (fixture.dock.originalButton.isVisible());
+        EXPECT_TRUE (zelk::test::hasInk (image, fixture.dock.originalButton.getBounds().reduced (6)));
+        const auto slider = fixture.dock.amountSlider.getBounds();
+        EXPECT_TRUE (zelk::test::hasInk (image, { slider.getRight() + 8, slider.getY(), 90, slider.getHeight() })) << "the amount";
+        EXPECT_TRUE (zelk::test::hasInk (image, fixture.dock.bottomLineBounds())) << "the hint";
 
         Dock reset (600, 176, { "MIXER" }, false);
         reset.dock.resultText = "RESET  |  MIXER  |  UNDO TAKES IT BACK";
-        zelk::test::snapshot (reset.dock, "reset_panel_" + skinName);
+        const auto resetImage = zelk::test::render (reset.dock);
+        zelk::test::writeSnapshot (resetImage, "reset_panel_" + skinName);
+        lookOfTicks (resetImage, reset.dock, { "MIXER" });
+        EXPECT_FALSE (reset.dock.amountSlider.isVisible());
+        EXPECT_FALSE (zelk::test::hasInk (resetImage, { slider.getRight() + 8, slider.getY(), 90, slider.getHeight() })) << "no amount";
+        EXPECT_TRUE (zelk::test::hasInk (resetImage, reset.dock.bottomLineBounds())) << "the result";
     }
 }
 } // namespace

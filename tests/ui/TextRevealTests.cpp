@@ -1,3 +1,5 @@
+#include "ui/DrawingHelpers.h"
+#include "ui/LookAndFeel.h"
 #include "ui/Skins.h"
 #include "ui/TextReveal.h"
 
@@ -162,4 +164,103 @@ TEST (TextReveal, SettingTheTextDirectlyShowsItAtOnce)
     reveal.start ("TWO", kNow + 50.0);
     EXPECT_EQ (reveal.text, "TWO");
     EXPECT_EQ (reveal.textAt (reveal.endTime), "TWO");
+}
+
+//==============================================================================
+namespace
+{
+// The box around every pixel that differs from the image's first pixel, and the ink's mass: the
+// brightness differences summed, which a glyph keeps wherever its sub-pixel place puts it, in
+// units of its strongest pixel (so the ink's colour does not count).
+struct Ink
+{
+    juce::Rectangle<int> bounds;
+    float mass = 0.0f;
+};
+
+Ink inkOf (const juce::Image& image)
+{
+    const auto paper = image.getPixelAt (0, 0);
+    float strongest = 0.0f;
+    Ink ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p == paper)
+                continue;
+            ink.bounds = ink.bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.bounds.getUnion ({ x, y, 1, 1 });
+            const float difference = std::abs (p.getBrightness() - paper.getBrightness());
+            ink.mass += difference;
+            strongest = std::max (strongest, difference);
+        }
+    if (strongest > 0.0f)
+        ink.mass /= strongest;
+    return ink;
+}
+
+template <typename Paint>
+juce::Image painted (int w, int h, Paint&& paint)
+{
+    juce::Image image (juce::Image::RGB, w, h, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::white);
+    paint (g);
+    return image;
+}
+} // namespace
+
+TEST (RevealedKatakana, AreDrawnInTheKatakanaFaceWhereverARevealShows)
+{
+    // A frame of a reveal holds katakana, which the lettering faces lack: the preset key and
+    // the scene's label draw them in the embedded katakana face. The glyph they draw has the
+    // size and the ink of the face's own glyph, not of a missing glyph's box or gap.
+    const auto kana = kanaTypeface();
+    ASSERT_NE (kana, nullptr);
+    const auto ru = utf8 ("\xe3\x83\xab"); // U+30EB, the katakana of L
+    LookAndFeel look;
+    look.installAsDefault();
+
+    for (int skin : { 0, 1 })
+    {
+        const int before = currentSkin;
+        currentSkin = skin;
+        for (float height : { 15.5f, 14.0f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " " + juce::String (height));
+            const auto face = painted (60, 40, [&] (juce::Graphics& g) {
+                g.setFont (juce::Font (kana).withHeight (height));
+                g.drawSingleLineText (ru, 10, 28);
+            });
+            const auto expected = inkOf (face);
+            ASSERT_GT (expected.mass, 10.0f);
+
+            juce::Image shown;
+            if (height == 15.5f)
+            {
+                // The preset key, as the tick sets a frame of the name's reveal on it.
+                juce::TextButton key;
+                key.getProperties().set ("style", "preset");
+                key.setLookAndFeel (&look);
+                key.setButtonText (ru);
+                key.setSize (60, 40);
+                shown = painted (60, 40, [&] (juce::Graphics& g) { look.drawButtonText (g, key, false, false); });
+                key.setLookAndFeel (nullptr);
+            }
+            else
+            {
+                // The scene's label: a badge of the dragged control's revealed name.
+                shown = painted (60, 40, [&] (juce::Graphics& g) {
+                    juce::Font font (height);
+                    drawBadge (g, ru, 50.0f, 28.0f, font, juce::Colours::black, juce::Colours::white, true, false, false);
+                });
+            }
+            const auto ink = inkOf (shown);
+            EXPECT_NEAR (ink.bounds.getWidth(), expected.bounds.getWidth(), 1);
+            EXPECT_NEAR (ink.bounds.getHeight(), expected.bounds.getHeight(), 1);
+            EXPECT_NEAR (ink.mass, expected.mass, 0.12f * expected.mass);
+        }
+        currentSkin = before;
+    }
 }

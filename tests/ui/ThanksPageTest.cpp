@@ -1,11 +1,14 @@
 // The thanks page: its dedication list, the layout that shrinks to fit and centres short
 // content, scrolling, hovering, closing, the clock and the name spot.
+#include "support/ThanksPageReference.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ThanksPage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -338,9 +341,33 @@ TEST (NameSpot, OnlyALeftReleaseInsideClicks)
     EXPECT_EQ (clicks, 1);
 }
 
-TEST (ThanksPage, Snapshots)
+// The largest difference of one colour channel between two pictures of one size, over an area.
+int largestDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
-    // The page keeps its own colours; the skin only brings the editor's typeface.
+    int largest = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
+juce::Image paintedStraight (const Page& page)
+{
+    juce::Image image (juce::Image::RGB, page.getWidth(), page.getHeight(), true);
+    juce::Graphics g (image);
+    zelk::test::paintThanksPageStraight (page, g);
+    return image;
+}
+
+TEST (ThanksPage, TheCachedFrameIsTheFrameItsAlgorithmPaints)
+{
+    // The page's own colours in both skins; the skin only brings the typeface. Written to
+    // build/snapshots/ to be looked at, each frame also painted straight from the algorithm.
+    // The band's place is kept in 8 px steps, which moves its glow by a fraction of a level.
     for (int skin : { 0, 1 })
     {
         zelk::test::SkinScope scope (skin);
@@ -348,16 +375,49 @@ TEST (ThanksPage, Snapshots)
         look.installAsDefault();
         const juce::String skinName = skin == 0 ? "zelk" : "noche";
 
-        SizedPage sized (1000, 864);
-        auto& page = sized.page;
-        page.time = 2.5f; // every line faded in, footer at full alpha
-        zelk::test::Mouse (page).move (page.items[20].bounds.getCentre());
-        zelk::test::snapshot (page, "thanks_page_" + skinName);
-
-        SizedPage low (1000, 300);
-        low.page.time = 1.4f; // part way through the fade-in
-        low.page.scroll = 150.0f;
-        zelk::test::snapshot (low.page, "thanks_page_scrolled_" + skinName);
+        struct Frame
+        {
+            const char* name;
+            int height;
+            float time, scroll;
+            int hoveredItem;
+        };
+        // At t = 0 and 2 pi / 0.07 the band stands on the middle groove; at 2.5 s every line is
+        // in; at 1.4 s the lines are still fading in.
+        const Frame frames[] = { { "thanks_page_", 864, 89.76f, 0.0f, 20 },
+                                 { "thanks_page_fading_", 864, 0.9f, 0.0f, -1 },
+                                 { "thanks_page_scrolled_", 300, 1.4f, 150.0f, -1 },
+                                 { "thanks_page_band_", 864, 2.5f, 0.0f, -1 } };
+        for (const auto& f : frames)
+        {
+            SCOPED_TRACE (juce::String (f.name) + skinName);
+            SizedPage sized (1000, f.height);
+            auto& page = sized.page;
+            page.time = f.time;
+            page.scroll = f.scroll;
+            if (f.hoveredItem >= 0)
+            {
+                zelk::test::Mouse (page).move (page.items[(size_t) f.hoveredItem].bounds.getCentre());
+                ASSERT_EQ (page.hovered, f.hoveredItem);
+            }
+            const auto cached = zelk::test::render (page);
+            zelk::test::writeSnapshot (cached, f.name + skinName);
+            EXPECT_LE (largestDifference (cached, paintedStraight (page), cached.getBounds()), 1);
+        }
     }
+}
+
+TEST (ThanksPage, TheGroovesKeepTheirDarknessUnderTheBand)
+{
+    SizedPage sized (1000, 864);
+    auto& page = sized.page;
+    page.time = 0.0f; // the band's centre on the middle groove, x = 500
+    const auto image = zelk::test::render (page);
+    const int y = juce::roundToInt (0.35f * 864.0f); // the glow's brightest row
+    // The groove is the background beside it darkened by black at 0x59: 35 % of its level gone.
+    const auto groove = image.getPixelAt (500, y), beside = image.getPixelAt (497, y);
+    const float expected = (float) beside.getRed() * (1.0f - 0x59 / 255.0f);
+    EXPECT_NEAR ((float) groove.getRed(), expected, 1.5f);
+    EXPECT_LT (groove.getRed(), beside.getRed());
 }
 } // namespace

@@ -351,6 +351,43 @@ TEST (VaivenStripMenu, FactoryPresetsByCategory)
     EXPECT_EQ (top.joinIntoString ("/"), "SHORE B/THE KNOBS NOW  (INIT)/A FACTORY PRESET/-/EMPTY");
 }
 
+TEST (VaivenStripMenu, EveryCategoryIsOneSubmenuHoldingAllItsRows)
+{
+    // Rows 1 to 4 open HYPNO, ZAP, DRIFT and SLOW ahead of their other rows: each category is
+    // still one submenu, its rows gathered in row order, each under its own row number.
+    Strip fixture;
+    const auto& rows = zelk::tornavel::factoryPresets();
+    juce::StringArray expectedTitles, shownTitles;
+    std::vector<std::vector<int>> expectedIds, shownIds;
+    juce::StringArray seen;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const auto& category = rows[r].category;
+        if (seen.contains (category))
+            continue;
+        seen.add (category);
+        const auto name = rows[r].isGlass() ? category.fromFirstOccurrenceOf ("GLASS ", false, false) : category;
+        expectedTitles.add ((rows[r].isGlass() ? "GLASS/" : "") + (name == "INIT" ? name : name + "S"));
+        expectedIds.emplace_back();
+        for (size_t k = r; k < rows.size(); ++k)
+            if (rows[k].category == category)
+                expectedIds.back().push_back (100 + (int) k);
+    }
+
+    const auto menu = fixture.strip.buildShoreMenu (1, {});
+    for (const auto& item : zelk::test::menuItems (menu))
+    {
+        if (! item.hasSubMenu || item.depth < 1 || item.text.startsWith ("GLASS  ("))
+            continue;
+        shownTitles.add ((item.depth == 2 ? "GLASS/" : "") + item.text);
+        shownIds.emplace_back();
+        for (const auto& row : zelk::test::menuItems (*item.subMenu))
+            shownIds.back().push_back (row.id);
+    }
+    EXPECT_EQ (shownTitles.joinIntoString (" | "), expectedTitles.joinIntoString (" | "));
+    EXPECT_EQ (shownIds, expectedIds);
+}
+
 TEST (VaivenStripMenu, UserPresetsAreSortedByName)
 {
     const auto folder = zelk::tornavel::presetsFolder();
@@ -577,13 +614,23 @@ TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
     EXPECT_FALSE (tickRepaints());
 }
 
-TEST (VaivenStrip, Snapshots)
+TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
 {
+    // Both skins at twice the size, written to build/snapshots/ to be looked at.
+    constexpr float scale = 2.0f;
+    auto pixelAt = [] (const juce::Image& image, juce::Point<float> at) {
+        return image.getPixelAt (juce::roundToInt (at.x * scale), juce::roundToInt (at.y * scale));
+    };
     for (int skin : { 0, 1 })
     {
+        SCOPED_TRACE (skin);
         zelk::test::SkinScope scope (skin);
         zelk::tornavel::LookAndFeel look;
         look.installAsDefault();
+        const auto& palette = zelk::tornavel::currentPalette();
+        const auto well = palette[zelk::tornavel::Palette::well];
+        const auto cool = palette[zelk::tornavel::Palette::cool];
+        const auto dim = palette[zelk::tornavel::Palette::dim];
 
         Strip line;
         line.set (kOn, 1.0f);
@@ -594,7 +641,20 @@ TEST (VaivenStrip, Snapshots)
         line.choose (2, 100 + factoryRow ("INIT"));
         line.processor.presetName = "A Long Preset Name For The Box";
         line.choose (6, 1);
-        zelk::test::snapshot (line.strip, "vaiven_strip_line_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+        const auto lineImage = zelk::test::render (line.strip, scale);
+        zelk::test::writeSnapshot (lineImage, "vaiven_strip_line_" + juce::String (skin == 0 ? "zelk" : "noche"));
+
+        // Stored shores on the route (A, B, C) are tinted; an empty one (D) and a stored one
+        // beyond the route (G) are bare wells. The point lies left of every letter and name.
+        const auto geo = line.strip.geometry();
+        auto boxPoint = [&] (int shore) { return juce::Point<float> (geo.box (shore).getX() + 3.0f, 26.0f); };
+        for (int shore : { 0, 1, 2 })
+            EXPECT_NE (pixelAt (lineImage, boxPoint (shore)), well) << shore;
+        EXPECT_EQ (pixelAt (lineImage, boxPoint (1)), pixelAt (lineImage, boxPoint (0)));
+        for (int shore : { 3, 6 })
+            EXPECT_EQ (pixelAt (lineImage, boxPoint (shore)), well) << shore;
+        // The heard ferry's dot at 0.4 of the route, in the cool colour.
+        EXPECT_EQ (pixelAt (lineImage, { geo.slot / 2.0f + 0.4f * geo.span, 43.0f }), cool);
 
         Strip pad (true);
         pad.set (kOn, 1.0f);
@@ -606,11 +666,26 @@ TEST (VaivenStrip, Snapshots)
         pad.processor.shownPuck[1] = 0.7f;
         pad.choose (1, 100 + factoryRow ("The Black Glass"));
         pad.choose (3, 100 + factoryRow ("INIT"));
-        zelk::test::snapshot (pad.strip, "vaiven_strip_pad_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+        const auto padImage = zelk::test::render (pad.strip, scale);
+        zelk::test::writeSnapshot (padImage, "vaiven_strip_pad_" + juce::String (skin == 0 ? "zelk" : "noche"));
+
+        // The heard puck in the cool colour where PAD X and PAD Y put it; the corner rows of
+        // stored shores (W, X, Z) carry their weight's bar, the empty Y none.
+        const auto padGeo = pad.strip.geometry();
+        EXPECT_EQ (pixelAt (padImage, padGeo.padPoint (0.3f, 0.7f)), cool);
+        auto rowPoint = [&] (int corner) { return juce::Point<float> (163.0f, padGeo.cornerRow (corner).getCentreY()); };
+        for (int corner : { 0, 1, 3 })
+            EXPECT_NE (pixelAt (padImage, rowPoint (corner)), well) << corner;
+        EXPECT_EQ (pixelAt (padImage, rowPoint (2)), well);
 
         pad.set (kOn, 0.0f);
         pad.set (kTideShape, 3.0f);
-        zelk::test::snapshot (pad.strip, "vaiven_strip_pad_off_" + juce::String (skin == 0 ? "zelk" : "noche"), 2.0f);
+        const auto offImage = zelk::test::render (pad.strip, scale);
+        zelk::test::writeSnapshot (offImage, "vaiven_strip_pad_off_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        // Off: the puck is the knobs' own, dim, and no row carries a bar.
+        EXPECT_EQ (pixelAt (offImage, padGeo.padPoint (0.5f, 0.5f)), dim);
+        for (int corner : { 0, 1, 2, 3 })
+            EXPECT_EQ (pixelAt (offImage, rowPoint (corner)), well) << corner;
     }
 }
 } // namespace

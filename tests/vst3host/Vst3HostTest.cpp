@@ -4,6 +4,7 @@
 // the program parameter following changes the plug-in makes itself, and a session restored
 // the way some hosts do it (the state, then every parameter's saved value).
 #include "factory/FactoryPresets.h"
+#include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/StringArrayPrinter.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -716,6 +720,99 @@ TEST_F (Vst3Host, ASessionRestoredStateFirstThenEveryParameterKeepsTheSound)
 }
 
 //==============================================================================
+// Two minutes (in blocks, as fast as they run) of automatic writes from the host around three
+// preset loads the musician asked for: the history keeps those steps and nothing else, and one
+// undo takes back exactly the last of them, even while the writes go on.
+class Vst3HostSoak : public Vst3Host
+{
+protected:
+    // One host parameter's id, by its title.
+    Vst::ParamID parameterTitled (const juce::String& title)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if (fromString128 (info.title) == title)
+                return info.id;
+        }
+        return Vst::kNoParamId;
+    }
+
+    void play (double seconds, const std::function<void (ParamChanges&, int)>& write)
+    {
+        const int blocks = (int) (seconds * 48000.0 / kBlockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            ParamChanges changes;
+            write (changes, b);
+            process (changes);
+        }
+        // The plug-in's message thread flushes its parameter tree within half a second.
+        std::this_thread::sleep_for (std::chrono::milliseconds (700));
+    }
+
+    juce::StringArray labels()
+    {
+        juce::StringArray result;
+        for (const auto& name : processor->undoManager.getUndoDescriptions())
+            result.add (undoStepLabel (name));
+        return result;
+    }
+
+    void soak (const std::function<void (ParamChanges&, int)>& write)
+    {
+        const int rows[] = { 10, 20, 30 };
+        juce::StringArray expected;
+        float edgeBeforeLast = 0.0f;
+        for (int row : rows)
+        {
+            edgeBeforeLast = processor->params[idx::edge]->getValue();
+            sendProgramChange (1, row);
+            ASSERT_TRUE (programSettlesOn (row));
+            expected.insert (0, "PRESET  " + factoryPresets()[(size_t) row].name);
+        }
+        ASSERT_EQ (labels(), expected);
+        const int actions = processor->undoManager.getNumActionsInCurrentTransaction();
+        const int units = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+
+        play (120.0, write);
+        EXPECT_EQ (labels(), expected);
+        EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions) << "nothing joined the last step";
+        EXPECT_EQ (processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands(), units);
+
+        // The editor's UNDO key, as the test above presses it.
+        processor->undoManager.undo();
+        processor->undoManager.beginNewTransaction (processor->getName());
+        EXPECT_TRUE (programSettlesOn (20));
+        EXPECT_EQ (processor->params[idx::edge]->getValue(), edgeBeforeLast) << "the user's EDGE from before the load";
+
+        // The writes go on; the step undone can still be redone, and nothing else was added.
+        play (2.0, write);
+        expected.remove (0);
+        EXPECT_EQ (labels(), expected);
+        EXPECT_TRUE (processor->undoManager.canRedo());
+    }
+};
+
+TEST_F (Vst3HostSoak, HostAutomationOnEdgeAddsNoStep)
+{
+    const auto edge = parameterTitled ("EDGE");
+    ASSERT_NE (edge, Vst::kNoParamId);
+    soak ([edge] (ParamChanges& changes, int block) {
+        changes.add (edge, 0, 0.5 + 0.45 * std::sin ((double) block * 0.01));
+        changes.add (edge, kBlockSize / 2, 0.5 + 0.45 * std::sin ((double) block * 0.01 + 0.005));
+    });
+}
+
+TEST_F (Vst3HostSoak, AMappedControllerOnEdgeAddsNoStep)
+{
+    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
+    const auto cc = controllerParameter (1, 74);
+    soak ([cc] (ParamChanges& changes, int block) { changes.add (cc, 0, ((block / 4) % 128) / 127.0); });
+}
+
+//==============================================================================
 // The editor in a host's X11 window. A Linux host hands the plug-in its run loop through the
 // view's frame; JUCE then runs its messages on the host's thread, here the test's.
 #if ZELK_HAVE_X11
@@ -872,4 +969,99 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
     EXPECT_GT (blocks.load(), 20);
     EXPECT_TRUE (frame.handlers.empty()) << "the plug-in left its descriptors in the host's loop";
 }
+
+// A host that sizes its window freely, off the editor's ratio (Ardour does): the editor shows
+// all of its surface, scaled to fit, centred on its background, at every size it is given.
+TEST_F (Vst3Host, EditorShowsItsWholeSurfaceInWindowsOfAnyShape)
+{
+    zelk::test::HostWindow hostWindow (1600, 1300);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+
+    HostFrame frame;
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    frame.pumpFor (100);
+
+    const ViewRect sizes[] = { { 0, 0, 1500, 966 }, { 0, 0, 1000, 1200 }, { 0, 0, 640, 480 } };
+    for (auto size : sizes)
+    {
+        SCOPED_TRACE (std::to_string (size.getWidth()) + " x " + std::to_string (size.getHeight()));
+        EXPECT_EQ (view->onSize (&size), kResultTrue);
+        frame.pumpFor (400);
+        ViewRect shown {};
+        ASSERT_EQ (view->getSize (&shown), kResultTrue);
+        EXPECT_EQ (shown.getWidth(), size.getWidth());
+        EXPECT_EQ (shown.getHeight(), size.getHeight());
+
+        const auto picture = hostWindow.grab (hostWindow.pluginWindow());
+        ASSERT_EQ (picture.width, size.getWidth());
+        ASSERT_EQ (picture.height, size.getHeight());
+        EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
+    }
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
+    view->release();
+    frame.pumpFor (10);
+}
+
+// A user turns a knob with the wheel in the embedded window and takes it back with Ctrl+Z, then
+// forward with Ctrl+Shift+Z and Ctrl+Y: the wheel and the keys go through the X server (xdotool),
+// to the plug-in's window under the pointer, run by the host's own loop.
+TEST_F (Vst3Host, EditorTakesTheUndoKeysFromTheXServer)
+{
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    Vst::ParamID edge = Vst::kNoParamId;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (i, info);
+        if (fromString128 (info.title) == "EDGE")
+            edge = info.id;
+    }
+    ASSERT_NE (edge, Vst::kNoParamId);
+
+    HostFrame frame;
+    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    frame.pumpFor (500);
+
+    // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
+    // knob's centre is its place on the design surface, (146, 370) and 46 wide.
+    auto xdotool = [&frame] (const char* arguments) {
+        const auto command = std::string ("xdotool ") + arguments;
+        EXPECT_EQ (std::system (command.c_str()), 0) << command;
+        frame.pumpFor (400);
+    };
+    const double before = controller->getParamNormalized (edge);
+    xdotool ("mousemove --sync 169 393");
+    xdotool ("click 4");
+    const double turned = controller->getParamNormalized (edge);
+    EXPECT_NE (turned, before) << "the wheel turned EDGE";
+
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), before);
+    xdotool ("key ctrl+shift+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), turned);
+    xdotool ("key ctrl+z");
+    EXPECT_EQ (controller->getParamNormalized (edge), before);
+    xdotool ("key ctrl+y");
+    EXPECT_EQ (controller->getParamNormalized (edge), turned);
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
+    view->release();
+    frame.pumpFor (10);
+}
+
 #endif

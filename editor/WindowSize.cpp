@@ -1,0 +1,109 @@
+// The window's size: the design surface scaled to fit whatever window it has, on both axes,
+// centred, the rest painted with the background; the view menu's sizes asked of the host; and a
+// host that keeps its window at the size it had, which shows the chosen size inside its frame.
+// Message thread only.
+#include "editor/ZelkTornavelEditor.h"
+
+#include "editor/EditorLayout.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <cmath>
+#include <utility>
+
+namespace
+{
+using namespace zelk::tornavel::editor;
+
+// How long a host may take to answer the view menu's size; it usually answers at once, or on
+// the next turn of its loop.
+constexpr juce::uint32 kHostAnswerMs = 1500;
+// When to look whether the host left the window as it was without telling us.
+constexpr int kHostFrameCheckMs = 300;
+
+bool sameSize (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
+} // namespace
+
+void ZelkTornavelEditor::fitSurfaceToWindow()
+{
+    const auto window = getLocalBounds();
+    if (window.isEmpty())
+        return;
+
+    // The host's answer to the view menu: our own size (a yes), the size it had (it keeps its
+    // window), or anything else (the host or the user resized it: a free size from now on).
+    bool keptByHost = false;
+    if (sizeRequest.open)
+    {
+        const bool fresh = juce::Time::getMillisecondCounter() - sizeRequest.since < kHostAnswerMs;
+        if (sameSize (window, sizeRequest.asked))
+            keptByHost = false;
+        else if (fresh && sameSize (window, sizeRequest.before))
+            keptByHost = true;
+        else
+            sizeRequest.open = false;
+    }
+
+    const float fit = std::min ((float) window.getWidth() / (float) kDesignWidth, (float) window.getHeight() / (float) kDesignHeight);
+    const float scale = keptByHost ? std::min (sizeRequest.scale, fit) : fit;
+    // Whole pixels either side, so the surface's still layer still lands one to one.
+    const float left = std::round (((float) window.getWidth() - kDesignWidth * scale) * 0.5f);
+    const float top = std::round (((float) window.getHeight() - kDesignHeight * scale) * 0.5f);
+    content.setBounds (0, 0, kDesignWidth, kDesignHeight);
+    content.setTransform (juce::AffineTransform::scale (scale).translated (left, top));
+
+    hostKeepsWindow = keptByHost;
+    if (keptByHost && ! std::exchange (sizeRequest.answerShown, true))
+        showStatus ("SIZE  |  " + juce::String (juce::roundToInt (scale * 100.0f)) + " %  |  THE HOST KEEPS ITS WINDOW AT "
+                    + juce::String (window.getWidth()) + " x " + juce::String (window.getHeight()));
+}
+
+void ZelkTornavelEditor::askHostForSize (float scale, juce::Rectangle<int> size)
+{
+    sizeRequest.scale = scale;
+    sizeRequest.asked = size.withZeroOrigin();
+    sizeRequest.before = getLocalBounds();
+    sizeRequest.since = juce::Time::getMillisecondCounter();
+    sizeRequest.open = true;
+    sizeRequest.answerShown = false;
+
+    if (sameSize (getLocalBounds(), size))
+        fitSurfaceToWindow(); // no resize to come: the same window may show another scale now
+    else
+        setBounds (getX(), getY(), size.getWidth(), size.getHeight());
+
+    // A plug-in host may leave its window as it was without a word: look again shortly.
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    juce::Timer::callAfterDelay (kHostFrameCheckMs, [safe] {
+        if (safe != nullptr)
+            safe->takeHostFrame();
+    });
+}
+
+void ZelkTornavelEditor::takeHostFrame()
+{
+    // Some plug-in wrappers stay at the host's size when the host refuses ours, with the editor
+    // smaller inside them: take the frame back, so the chosen size shows centred in it.
+    auto* frame = getParentComponent();
+    if (frame == nullptr || ! sizeRequest.open || processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    const auto area = getLocalArea (frame, frame->getLocalBounds());
+    if (sameSize (getLocalBounds(), sizeRequest.asked) && sameSize (area, sizeRequest.before))
+        setSize (area.getWidth(), area.getHeight());
+}
+
+float ZelkTornavelEditor::surfaceScale() const
+{
+    return content.getTransform().mat00;
+}
+
+juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
+{
+    // The whole pixels inside the scaled surface.
+    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                     (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
+        .getIntersection (getLocalBounds());
+}

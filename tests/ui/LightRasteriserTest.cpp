@@ -1,0 +1,122 @@
+#include "ui/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+using namespace zelk::tornavel::ui;
+
+namespace
+{
+double sumOf (const GlowBuffer& b)
+{
+    return std::accumulate (b.pixels.begin(), b.pixels.end(), 0.0);
+}
+} // namespace
+
+TEST (SceneRasteriser, NeverWritesOutsideTheBufferAtAnySize)
+{
+    const std::pair<int, int> sizes[] { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 2, 2 }, { 63, 17 }, { 1152, 294 } };
+    const float far = 1.0e9f, nan = std::numeric_limits<float>::quiet_NaN();
+    const float lines[][4] {
+        { -50, -50, 5000, 3000 }, { 0, 0, 0, 0 }, { 0.5f, 0.5f, 0.5f, 0.5f }, { -far, 3, far, 3 },
+        { 3, -far, 3, far }, { -far, -far, far, far }, { nan, 0, 4, 4 }, { 0, 0, 1e30f, -1e30f },
+        { -10, -1, 1e4f, -1 }, { 2, 1e6f, 3, -1e6f }, { -0.99f, -0.99f, 0.99f, 0.99f },
+    };
+    for (auto [w, h] : sizes)
+    {
+        GlowBuffer buffer;
+        buffer.resize (w, h);
+        for (const auto& l : lines)
+            Scene::rasteriseLine (buffer, l[0], l[1], l[2], l[3], 1.0f, 0.5f, 0.25f, 1.0f);
+        for (int i = 0; i < 500; ++i)
+        {
+            const float a = (float) ((i * 7919) % 1000) - 300.0f, b = (float) ((i * 104729) % 700) - 200.0f;
+            Scene::rasteriseLine (buffer, a, b, b * 1.3f, a * 0.4f, 1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        ASSERT_EQ (buffer.pixels.size(), (size_t) (w * h * 4));
+        EXPECT_TRUE (std::isfinite (sumOf (buffer)));
+        if (! buffer.dirtyIsEmpty())
+        {
+            EXPECT_GE (buffer.dirtyTop, 0);
+            EXPECT_LT (buffer.dirtyBottom, h);
+        }
+    }
+}
+
+TEST (SceneRasteriser, AddsOneUnitPerColumnAndRespectsTheMask)
+{
+    GlowBuffer buffer;
+    buffer.resize (20, 10);
+    Scene::rasteriseLine (buffer, 0.0f, 4.25f, 20.0f, 4.25f, 1.0f, 0.0f, 0.0f, 1.0f);
+    // A horizontal line shares each column's unit between the two rows around it.
+    EXPECT_NEAR (sumOf (buffer), 2.0 * 20.0, 1e-3);
+    EXPECT_FLOAT_EQ (buffer.pixel (3, 4)[3], 0.75f);
+    EXPECT_FLOAT_EQ (buffer.pixel (3, 5)[3], 0.25f);
+    EXPECT_EQ (buffer.dirtyTop, 4);
+    EXPECT_EQ (buffer.dirtyBottom, 5);
+
+    buffer.clearDirtyRows();
+    EXPECT_EQ (sumOf (buffer), 0.0);
+    EXPECT_TRUE (buffer.dirtyIsEmpty());
+
+    // A vertical line below a mask of 5 lights only rows 0 to 4.
+    std::vector<float> mask (20, 5.0f);
+    buffer.mask = &mask;
+    Scene::rasteriseLine (buffer, 10.0f, 0.0f, 10.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ (buffer.pixel (10, y)[3] > 0.0f, y < 5) << y;
+
+    // A line wholly outside adds nothing.
+    buffer.mask = nullptr;
+    const double before = sumOf (buffer);
+    Scene::rasteriseLine (buffer, -30.0f, -5.0f, -2.0f, -40.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    Scene::rasteriseLine (buffer, 25.0f, 3.0f, 90.0f, 8.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ (sumOf (buffer), before);
+}
+
+TEST (SceneRasteriser, TheDirtyBlocksCoverEveryLitPixel)
+{
+    // Clearing and conversion walk only the touched blocks of each row: a lit pixel outside
+    // them would be left in the buffer or never reach the image.
+    juce::Random random (1623);
+    for (auto [w, h] : { std::pair { 1, 1 }, { 17, 5 }, { 63, 40 }, { 576, 147 }, { 1008, 459 } })
+    {
+        GlowBuffer buffer;
+        buffer.resize (w, h);
+        std::vector<float> mask ((size_t) w);
+        for (int round = 0; round < 3; ++round)
+        {
+            buffer.clearDirtyRows();
+            for (auto& m : mask)
+                m = random.nextFloat() * (float) (h + 2);
+            for (int i = 0; i < 300; ++i)
+            {
+                buffer.mask = random.nextBool() ? &mask : nullptr;
+                const auto coordinate = [&] (int size) { return random.nextFloat() * (float) (size + 40) - 20.0f; };
+                const float x0 = coordinate (w), y0 = coordinate (h);
+                const float x1 = random.nextBool() ? x0 + random.nextFloat() * 8.0f - 4.0f : coordinate (w);
+                Scene::rasteriseLine (buffer, x0, y0, x1, coordinate (h), random.nextFloat(), random.nextFloat(),
+                                      random.nextFloat(), random.nextFloat());
+            }
+            buffer.mask = nullptr;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const float* p = buffer.pixel (x, y);
+                    if (p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f && p[3] == 0.0f)
+                        continue;
+                    ASSERT_TRUE (y >= buffer.dirtyTop && y <= buffer.dirtyBottom) << x << ", " << y;
+                    ASSERT_NE (buffer.dirtyBlocks[(size_t) y * (size_t) buffer.blocksPerRow + (size_t) (x >> GlowBuffer::kBlockShift)], 0)
+                        << x << ", " << y;
+                }
+        }
+        // Clearing the dirty blocks leaves the whole buffer dark.
+        buffer.clearDirtyRows();
+        EXPECT_EQ (sumOf (buffer), 0.0);
+    }
+}

@@ -1,0 +1,138 @@
+#include "ui/Scene.h"
+#include "tests/ui/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace zelk::tornavel;
+using namespace zelk::tornavel::ui;
+using namespace zelk::tornavel::ui::sceneTest;
+
+TEST (SceneAdvance, FilamentsFollowTheBarsAndTheSunFollowsTheCut)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps rest;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+
+    // At rest: six strands of 17 points per anchor.
+    ASSERT_EQ (scene.filaments.size(), 16u * 6u);
+    for (const auto& f : scene.filaments)
+        EXPECT_EQ (f.count, 17);
+    EXPECT_EQ (scene.terrain.size(), 24u);
+    EXPECT_EQ (scene.horizon, std::round (0.72f * 147.0f));
+    EXPECT_FLOAT_EQ (scene.horizonFraction, 0.72f);
+
+    // Bars at the top grow every anchor to 40 strands of 31 points (dt 0 keeps the bars).
+    std::fill (std::begin (scene.bars), std::end (scene.bars), 1.0f);
+    scene.advance (576.0f, 147.0f, 0.0f, display, 0.0f, rest.v);
+    ASSERT_EQ (scene.filaments.size(), 16u * 40u);
+    for (const auto& f : scene.filaments)
+        EXPECT_EQ (f.count, 31);
+    for (const auto& p : scene.filamentPoints)
+        ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+
+    const std::pair<float, float> cuts[] { { 5.0f, 0.05f }, { 20.0f, 0.05f }, { 200.0f, 1.0f / 3.0f }, { 2000.0f, 2.0f / 3.0f }, { 50000.0f, 0.95f } };
+    for (auto [hz, fraction] : cuts)
+    {
+        display.voice1.cutoffHz = hz;
+        scene.advance (600.0f, 100.0f, 0.0f, display, 0.0f, rest.v);
+        EXPECT_NEAR (scene.sun.x, 600.0f * fraction, 1e-3f) << hz;
+        EXPECT_FLOAT_EQ (scene.sun.y, 72.0f - 3.0f);
+    }
+}
+
+TEST (SceneAdvance, BarsRiseWithThePlayingPagesEdgeSteps)
+{
+    Scene scene;
+    EngineDisplay display;
+    display.running = 1;
+    display.lanePos[0] = 18; // page 1, column 2
+    display.laneLength[0] = 20;
+    EdgeSteps steps (1.0f);
+    for (int i = 0; i < 200; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, steps.v);
+
+    EXPECT_NEAR (scene.bars[0], 0.34f, 1e-3f);           // step 17
+    EXPECT_NEAR (scene.bars[2], 0.34f + 0.2f, 1e-3f);    // the playing step 19
+    EXPECT_NEAR (scene.bars[4], 0.0f, 1e-3f);            // step 21 lies beyond the length
+}
+
+TEST (SceneAdvance, LevelJumpsFlashAndFrenoFreezesTime)
+{
+    Scene scene;
+    EngineDisplay display;
+    display.engineBlend = 1.0f;
+    display.glowMode = 2;
+    display.glowCurve = 1.0f;
+    EdgeSteps rest;
+    for (int i = 0; i < 10; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_FLOAT_EQ (scene.energy, 0.6f);
+    EXPECT_EQ (scene.flash, 0.0f);
+
+    display.peak = 0.8f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_GT (scene.flash, 0.6f);
+
+    // Once the level settles the flash dies within about 0.4 s, the strobe within 0.1 s.
+    display.peak = 0.0f;
+    for (int i = 0; i < 15; ++i)
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.flash, 0.0f);
+    EXPECT_EQ (scene.strobe, 0.0f);
+
+    // FRENO holds time and the detector, not the frame counter.
+    display.frenoHold = 1.0f;
+    display.peak = 0.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    const float time = scene.time;
+    const int frame = scene.frame;
+    display.peak = 5.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.time, time);
+    EXPECT_EQ (scene.frame, frame + 1);
+    EXPECT_EQ (scene.flash, 0.0f);
+
+    // KNIFE glows least.
+    display.engineBlend = 0.0f;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_FLOAT_EQ (scene.energy, 0.15f);
+}
+
+TEST (SceneAdvance, TerrainKeptWhileScrollingMatchesAFreshScene)
+{
+    // A scene that has scrolled through several rows keeps each row's hills from frame to frame;
+    // a fresh scene at the same time and frame must draw the same terrain from scratch.
+    EngineDisplay display;
+    EdgeSteps steps (0.7f);
+    display.laneLength[0] = 64;
+    Scene scrolled;
+    // Far enough for rows to come back into slots other rows used before.
+    for (int i = 0; i < 600; ++i)
+        scrolled.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, steps.v);
+    ASSERT_GT (std::floor (0.6f * scrolled.time), 9.0f);
+
+    Scene fresh;
+    std::copy (std::begin (scrolled.bars), std::end (scrolled.bars), std::begin (fresh.bars));
+    fresh.time = scrolled.time;
+    fresh.frame = scrolled.frame - 1;
+    display.frenoHold = 1.0f; // time stands, so the fresh scene draws the very same moment
+    fresh.advance (576.0f, 147.0f, 0.0f, display, 0.0f, steps.v);
+    ASSERT_EQ (fresh.terrain.size(), scrolled.terrain.size());
+    for (size_t r = 0; r < fresh.terrain.size(); ++r)
+        EXPECT_EQ (fresh.terrain[r], scrolled.terrain[r]) << "row " << r;
+}
+
+TEST (SceneAdvance, TinyPicturesKeepTheLastShapes)
+{
+    Scene scene;
+    EngineDisplay display;
+    EdgeSteps rest;
+    scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    const auto points = scene.filamentPoints;
+    scene.advance (3.0f, 100.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
+    EXPECT_EQ (scene.filamentPoints, points);
+}

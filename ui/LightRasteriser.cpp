@@ -1,0 +1,54 @@
+// The light buffer's bookkeeping, and one line of light for the tests.
+#include "ui/LightRasteriser.h"
+
+#include "ui/Scene.h"
+
+#include <algorithm>
+
+namespace zelk::tornavel::ui
+{
+void GlowBuffer::resize (int newWidth, int newHeight)
+{
+    width = std::max (1, newWidth);
+    height = std::max (1, newHeight);
+    pixels.assign ((size_t) width * (size_t) height * 4, 0.0f);
+    dirtyTop = height;
+    dirtyBottom = -1;
+    shownTop = height;
+    shownBottom = -1;
+    blocksPerRow = ((width - 1) >> kBlockShift) + 1;
+    dirtyBlocks.assign ((size_t) height * (size_t) blocksPerRow, 0);
+}
+
+void GlowBuffer::clearDirtyRows() noexcept
+{
+    const bool blocks = hasBlocks();
+    for (int y = std::max (0, dirtyTop); y <= std::min (dirtyBottom, height - 1); ++y)
+    {
+        if (! blocks)
+        {
+            std::fill (pixel (0, y), pixel (0, y) + (size_t) width * 4, 0.0f);
+            continue;
+        }
+        auto* flags = dirtyBlocks.data() + (size_t) y * (size_t) blocksPerRow;
+        for (int b = 0; b < blocksPerRow; ++b)
+        {
+            if (flags[b] == 0)
+                continue;
+            const int first = b << kBlockShift, end = std::min (width, (b + 1) << kBlockShift);
+            std::fill (pixel (first, y), pixel (first, y) + (size_t) (end - first) * 4, 0.0f);
+            flags[b] = 0;
+        }
+    }
+    dirtyTop = height;
+    dirtyBottom = -1;
+}
+
+void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
+                           float blue, float coverage) noexcept
+{
+    LightPen pen (buffer);
+    pen.setLight (red, green, blue, coverage);
+    pen.line (x0, y0, x1, y1);
+}
+} // namespace zelk::tornavel::ui

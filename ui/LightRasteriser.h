@@ -1,0 +1,397 @@
+#pragma once
+
+#include "ui/SceneMath.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace zelk::tornavel::ui
+{
+// The scene's light: a float buffer that lines of light are summed into, the pen that draws
+// antialiased lines into it, and the conversion of its sums into pixels blended over the frame.
+// The pen and the conversion are inline: a frame draws some twenty thousand lines and converts
+// every lit block of the buffer. Message thread (the scene's render; the tests).
+
+// A float light buffer: red, green, blue and coverage per pixel, each a sum of light. Only the
+// rows touched since the last clear are cleared and converted, and within them only the blocks
+// of 16 columns that were touched: the light is thin lines over a dark picture, so most of every
+// row stays zero and need not be walked.
+struct GlowBuffer
+{
+    std::vector<float> pixels;             // 4 floats per pixel, row by row
+    int width = 0, height = 0;             // physical pixels
+    int dirtyTop = 0, dirtyBottom = -1;    // rows touched since the last clear (empty: height, -1)
+    int shownTop = 0, shownBottom = -1;    // rows converted into the picture last frame
+    static constexpr int kBlockShift = 4;  // blocks of 16 columns
+    int blocksPerRow = 0;
+    std::vector<std::uint8_t> dirtyBlocks; // per row, per block: touched since the last clear
+    const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
+
+    void resize (int newWidth, int newHeight);
+    void clearDirtyRows() noexcept;
+    bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
+    bool hasBlocks() const noexcept
+    {
+        const auto n = (size_t) height * (size_t) blocksPerRow;
+        return n > 0 && dirtyBlocks.size() == n;
+    }
+    float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
+};
+
+// Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
+// lines, so everything a line needs from the buffer is read once when the pen is made, and the
+// rows it touched go back into the buffer when the pen is done with.
+class LightPen
+{
+public:
+    explicit LightPen (GlowBuffer& target) noexcept
+        : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
+          blocksPerRow ((size_t) target.blocksPerRow), top (target.dirtyTop), bottom (target.dirtyBottom)
+    {
+        usable = width > 0 && height > 0 && target.pixels.size() >= (size_t) width * (size_t) height * 4;
+        pixels = target.pixels.data();
+        mask = target.mask != nullptr && target.mask->size() >= (size_t) std::max (width, 0) ? target.mask->data() : nullptr;
+        blocks = target.hasBlocks() ? target.dirtyBlocks.data() : nullptr;
+    }
+
+    ~LightPen()
+    {
+        buffer.dirtyTop = top;
+        buffer.dirtyBottom = bottom;
+    }
+
+    void setLight (float red, float green, float blue, float coverage) noexcept
+    {
+        colour[0] = red;
+        colour[1] = green;
+        colour[2] = blue;
+        colour[3] = coverage;
+#if defined(__SSE2__)
+        light = _mm_loadu_ps (colour);
+#endif
+    }
+
+    // One line, in pixel units: each column (or row, where the line is steep) lights the two
+    // pixels around it, shared by their distance. Nothing lands outside the buffer or on or below
+    // the mask.
+    void line (float x0, float y0, float x1, float y1) noexcept
+    {
+        if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+            return;
+
+        if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+        {
+            if (x1 < x0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (x0, width), 0);
+            const int end = std::min (ceilWithin (x1, width), width);
+            if (first >= end)
+                return;
+            // The rows the walk may light: around its heights at its first and last columns.
+            {
+                const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
+                const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
+                const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
+                markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
+            }
+            const float lowest = (float) height;
+            for (int c = first; c < end; ++c)
+            {
+                const float y = y0 + ((float) c - x0) * q;
+                if (! (y >= -1.0f && y < lowest))
+                    continue;
+                const int row = sceneMath::floorToInt (y);
+                const float f = (float) row, below = y - f;
+                const float limit = mask != nullptr ? mask[c] : noMask;
+                if (row >= 0 && f < limit)
+                    add (c, row, (1.0f - below) * k);
+                const float weight = below * k;
+                if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                    add (c, row + 1, weight);
+            }
+        }
+        else
+        {
+            if (y1 < y0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = (x1 - x0) / (y1 - y0);
+            const float k = rootOf (q * q + 1.0f);
+            const int first = std::max (ceilWithin (y0, height), 0);
+            const int end = std::min (ceilWithin (y1, height), height);
+            if (first >= end)
+                return;
+            markRows (first, end - 1);
+            const float widest = (float) width;
+            for (int r = first; r < end; ++r)
+            {
+                const float x = x0 + ((float) r - y0) * q;
+                if (! (x >= -1.0f && x < widest))
+                    continue;
+                const int column = sceneMath::floorToInt (x);
+                const float f = (float) column, beyond = x - f, rowValue = (float) r;
+                if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+                    add (column, r, (1.0f - beyond) * k);
+                const float weight = beyond * k;
+                if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+                    add (column + 1, r, weight);
+            }
+        }
+    }
+
+private:
+    static constexpr float noMask = std::numeric_limits<float>::infinity();
+
+    // Adds weight x light to a pixel inside the buffer; the caller checks the bounds and the mask.
+    void add (int column, int row, float weight) noexcept
+    {
+        float* p = pixels + 4 * ((size_t) row * stride + (size_t) column);
+#if defined(__SSE2__)
+        _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_mul_ps (_mm_set1_ps (weight), light)));
+#else
+        for (int i = 0; i < 4; ++i)
+            p[i] += weight * colour[i];
+#endif
+        if (blocks != nullptr)
+            blocks[(size_t) row * blocksPerRow + (size_t) (column >> GlowBuffer::kBlockShift)] = 1;
+    }
+
+    // Widens the rows touched to hold these (held to the buffer); a walk marks the rows it may
+    // light before it lights them, which may be a row or two more than it does.
+    void markRows (int first, int last) noexcept
+    {
+        top = std::min (top, std::max (first, 0));
+        bottom = std::max (bottom, std::min (last, height - 1));
+    }
+
+    // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is
+    // cut to the buffer anyway), without the library call.
+    static int ceilWithin (float v, int limit) noexcept
+    {
+        const float held = juce::jlimit (-1.0f, (float) limit + 1.0f, v);
+        const int i = (int) held;
+        return (float) i < held ? i + 1 : i;
+    }
+
+    // The square root of a value of at least 1, without the library call that errno handling
+    // forces on std::sqrt (the instruction rounds exactly as the library does).
+    static float rootOf (float v) noexcept
+    {
+#if defined(__SSE2__)
+        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+        return std::sqrt (v);
+#endif
+    }
+
+    GlowBuffer& buffer;
+    // Everything the walk touches lives here: the byte-sized block flags may alias any memory,
+    // so fields read through `buffer` would be fetched again after every pixel.
+    const int width, height;
+    const size_t stride, blocksPerRow;
+    int top, bottom;
+    bool usable = false;
+    float* pixels = nullptr;
+    const float* mask = nullptr;
+    std::uint8_t* blocks = nullptr;
+    float colour[4] {};
+#if defined(__SSE2__)
+    __m128 light = _mm_setzero_ps();
+#endif
+};
+
+// Turns light sums into premultiplied ARGB blended over the frame, and clears the sums. On a
+// dark background the light glows (its brightest channel is its opacity); on a light one it is
+// paint (its coverage is its opacity, its colour the average of what landed). While strobing
+// the light takes the fill colour. Pixels with (almost) no light leave the frame as it was.
+struct LightConversion
+{
+    LightConversion (juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+        : fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
+          light (lightBackground), inverted (invertedColours)
+    {
+    }
+
+    void run (float* in, juce::PixelARGB* out, int count) const noexcept
+    {
+#if defined(__SSE2__)
+        runVector (in, out, count);
+#else
+        for (int x = 0; x < count; ++x, in += 4)
+        {
+            runPixel (in, out[x]);
+            in[0] = in[1] = in[2] = in[3] = 0.0f;
+        }
+#endif
+    }
+
+    void runPixel (const float* in, juce::PixelARGB& out) const noexcept
+    {
+        const float coverage = in[3];
+        if (! (coverage > 0.002f))
+            return;
+        float r, g, b, a;
+        if (! light)
+        {
+            r = std::min (in[0], 1.0f);
+            g = std::min (in[1], 1.0f);
+            b = std::min (in[2], 1.0f);
+            a = std::max (r, std::max (g, b));
+        }
+        else
+        {
+            a = std::min (coverage, 1.0f);
+            const float inverse = 1.0f / std::max (coverage, 0.0001f);
+            r = std::min (in[0] * inverse, 1.0f) * a;
+            g = std::min (in[1] * inverse, 1.0f) * a;
+            b = std::min (in[2] * inverse, 1.0f) * a;
+        }
+        if (! (a > 0.002f))
+            return;
+        juce::PixelARGB source;
+        if (inverted)
+            source.setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (fillR * a + 0.5f), (juce::uint8) (fillG * a + 0.5f),
+                            (juce::uint8) (fillB * a + 0.5f));
+        else
+            source.setARGB ((juce::uint8) (a * 255.0f + 0.5f), (juce::uint8) (r * 255.0f + 0.5f), (juce::uint8) (g * 255.0f + 0.5f),
+                            (juce::uint8) (b * 255.0f + 0.5f));
+        out.blend (source);
+    }
+
+#if defined(__SSE2__)
+    // The same arithmetic four lanes at a time, lanes in the frame's byte order (blue, green,
+    // red, alpha), and the blend done as the pixel's own: source + destination × (256 - alpha) / 256.
+    void runVector (float* in, juce::PixelARGB* out, int count) const noexcept
+    {
+        static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
+                       "blue first, alpha last");
+        const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
+        const __m128 tiny = _mm_set1_ps (0.0001f);
+        const __m128 scale255 = _mm_set1_ps (255.0f);
+        const __m128 fillScale = _mm_setr_ps (fillB, fillG, fillR, 255.0f);
+        const __m128 multiplier = inverted ? fillScale : scale255;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16 (256);
+
+        // Four pixels at a time, their channels side by side.
+        int x = 0;
+        for (; x + 4 <= count; x += 4, in += 16)
+        {
+            __m128 red = _mm_loadu_ps (in), green = _mm_loadu_ps (in + 4), blue = _mm_loadu_ps (in + 8), cover = _mm_loadu_ps (in + 12);
+            _mm_storeu_ps (in, _mm_setzero_ps());
+            _mm_storeu_ps (in + 4, _mm_setzero_ps());
+            _mm_storeu_ps (in + 8, _mm_setzero_ps());
+            _mm_storeu_ps (in + 12, _mm_setzero_ps());
+            _MM_TRANSPOSE4_PS (red, green, blue, cover);
+            // Four pixels without light (most of a lit block's) leave the frame as it was.
+            if (_mm_movemask_ps (_mm_cmpgt_ps (cover, threshold)) == 0)
+                continue;
+            __m128 alpha;
+            if (! light)
+            {
+                red = _mm_min_ps (red, one);
+                green = _mm_min_ps (green, one);
+                blue = _mm_min_ps (blue, one);
+                alpha = _mm_max_ps (red, _mm_max_ps (green, blue));
+            }
+            else
+            {
+                alpha = _mm_min_ps (cover, one);
+                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (cover, tiny));
+                red = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (red, inverse), one), alpha);
+                green = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (green, inverse), one), alpha);
+                blue = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (blue, inverse), one), alpha);
+            }
+            const auto toByte = [half] (__m128 v, __m128 scale) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, scale), half)); };
+            __m128i r, g, b;
+            if (inverted)
+            {
+                r = toByte (alpha, _mm_set1_ps (fillR));
+                g = toByte (alpha, _mm_set1_ps (fillG));
+                b = toByte (alpha, _mm_set1_ps (fillB));
+            }
+            else
+            {
+                r = toByte (red, scale255);
+                g = toByte (green, scale255);
+                b = toByte (blue, scale255);
+            }
+            const __m128i a = toByte (alpha, scale255);
+            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
+            const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                                                _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                                                  _mm_castps_si128 (keep));
+
+            auto* target = reinterpret_cast<__m128i*> (out + x);
+            const __m128i destination = _mm_loadu_si128 (target);
+            const auto blendHalf = [&] (__m128i s, __m128i d) {
+                const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
+                                                                                   _MM_SHUFFLE (3, 3, 3, 3)));
+                return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
+            };
+            _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
+                                                        blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+        }
+
+        for (; x < count; ++x, in += 4)
+        {
+            const __m128 sums = _mm_loadu_ps (in);                               // r g b coverage
+            _mm_storeu_ps (in, _mm_setzero_ps());
+            const __m128 lanes = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 0, 1, 2)); // b g r coverage
+            const __m128 coverage = _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (3, 3, 3, 3));
+            __m128 value, alpha;
+            if (! light)
+            {
+                const __m128 clamped = _mm_min_ps (lanes, one);
+                // The brightest of red, green and blue in every lane.
+                const __m128 gb = _mm_max_ps (_mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (1, 1, 1, 1)),
+                                              _mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (0, 0, 0, 0)));
+                alpha = _mm_max_ps (_mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (2, 2, 2, 2)), gb);
+                value = clamped;
+            }
+            else
+            {
+                alpha = _mm_min_ps (coverage, one);
+                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (coverage, tiny));
+                value = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (lanes, inverse), one), alpha);
+            }
+            // The alpha lane carries the opacity itself; while strobing every lane is the fill × opacity.
+            value = inverted ? alpha : _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (_mm_setr_epi32 (-1, -1, -1, 0)), value),
+                                                  _mm_and_ps (_mm_castsi128_ps (_mm_setr_epi32 (0, 0, 0, -1)), alpha));
+            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (coverage, threshold), _mm_cmpgt_ps (alpha, threshold));
+            __m128i source = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (value, multiplier), half));
+            source = _mm_and_si128 (source, _mm_castps_si128 (keep));
+            source = _mm_packs_epi32 (source, zero);                            // 16-bit lanes, bytes' order
+
+            int bytes;
+            std::memcpy (&bytes, out + x, sizeof (bytes));
+            const __m128i destination = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (bytes), zero);
+            const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflelo_epi16 (source, _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128i blended = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (destination, remaining), 8));
+            bytes = _mm_cvtsi128_si32 (_mm_packus_epi16 (blended, zero));
+            std::memcpy (static_cast<void*> (out + x), &bytes, sizeof (bytes));
+        }
+    }
+#endif
+
+    float fillR, fillG, fillB;
+    bool light, inverted;
+};
+} // namespace zelk::tornavel::ui

@@ -1,0 +1,276 @@
+// The pixel-row primitives, and the scene's band and curve drawn with them.
+#include "ui/PixelRows.h"
+
+#include "ui/Scene.h"
+#include "ui/SceneMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace zelk::tornavel::ui
+{
+namespace pixelRows
+{
+void makeCleared (juce::Image& image, int width, int height)
+{
+    if (image.isValid() && image.getFormat() == juce::Image::ARGB && image.getWidth() == width && image.getHeight() == height)
+    {
+        image.duplicateIfShared();
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < data.height; ++y)
+            std::memset (data.getLinePointer (y), 0, (size_t) data.width * (size_t) data.pixelStride);
+        return;
+    }
+    image = juce::Image (juce::Image::ARGB, width, height, true);
+}
+
+void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept
+{
+    auto* words = reinterpret_cast<juce::uint32*> (line);
+    std::fill (words, words + count, colour.getNativeARGB());
+}
+
+void addBandCoverage (std::vector<float>& rows, float top, float bottom) noexcept
+{
+    const float height = (float) rows.size();
+    if (! (top < bottom) || ! (bottom > 0.0f) || ! (top < height))
+        return;
+    top = std::max (top, 0.0f);
+    bottom = std::min (bottom, height);
+    for (int row = (int) top; (float) row < bottom; ++row)
+        rows[(size_t) row] += std::min (bottom, (float) row + 1.0f) - std::max (top, (float) row);
+}
+
+juce::uint32 sourcePixel (juce::Colour colour, float share) noexcept
+{
+    const auto alpha = (juce::uint8) juce::jlimit (0, 255, (int) (colour.getFloatAlpha() * std::min (share, 1.0f) * 255.0f + 0.5f));
+    juce::PixelARGB pixel (alpha, colour.getRed(), colour.getGreen(), colour.getBlue());
+    pixel.premultiply();
+    return pixel.getNativeARGB();
+}
+
+bool blendable (const juce::Image::BitmapData& frame) noexcept
+{
+    return frame.pixelFormat == juce::Image::ARGB && frame.pixelStride == 4 && frame.width > 0 && frame.height > 0
+           && frame.data != nullptr;
+}
+
+void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noexcept
+{
+    if (source == 0 || ! blendable (frame) || row < 0 || row >= frame.height)
+        return;
+    auto* pixel = reinterpret_cast<juce::uint32*> (frame.getLinePointer (row));
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi16 ((short) (256u - (source >> 24)));
+    const __m128i add = _mm_set1_epi32 ((int) source);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= frame.width; x += 4)
+    {
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pixel + x));
+        // Each byte moved to the top of its 16-bit lane: the high half of its product with
+        // `keep` is then the byte times keep / 256.
+        const __m128i low = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), keep);
+        const __m128i high = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), keep);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixel + x), _mm_adds_epu8 (_mm_packus_epi16 (low, high), add));
+    }
+#endif
+    for (; x < frame.width; ++x)
+        pixel[x] = blendOver (pixel[x], source);
+}
+} // namespace pixelRows
+
+namespace
+{
+using namespace pixelRows;
+using sceneMath::floorToInt;
+using sceneMath::unitClamp;
+
+// The integral over x from 0 to span of clamp (start + slope x, 0, 1): how much of a pixel row
+// lies above a line across part of a column.
+inline float clampedIntegral (float start, float slope, float span) noexcept
+{
+    const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
+    const float rise = slope * span;
+    if (std::abs (rise) < 1.0e-4f)
+        return span * unitClamp (start + 0.5f * rise);
+    return (area (start + rise) - area (start)) / slope;
+}
+} // namespace
+
+//==============================================================================
+void Scene::blendBand (juce::Image::BitmapData& frame, float y, float height, float scale, juce::Colour colour) noexcept
+{
+    if (! blendable (frame) || ! std::isfinite (y) || ! std::isfinite (height) || ! (scale > 0.0f))
+        return;
+    const float top = std::max (y * scale, 0.0f), bottom = std::min ((y + height) * scale, (float) frame.height);
+    for (int row = (int) std::floor (top); (float) row < bottom; ++row)
+    {
+        const float share = std::min (bottom, (float) row + 1.0f) - std::max (top, (float) row);
+        if (share > 0.0f)
+            blendRow (frame, row, sourcePixel (colour, share));
+    }
+}
+
+void Scene::drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count, float yOffset,
+                       float thickness, juce::Colour colour) noexcept
+{
+    if (points == nullptr || count < 2 || ! blendable (frame) || ! (thickness > 0.0f) || ! std::isfinite (thickness)
+        || ! std::isfinite (yOffset) || colour.getAlpha() == 0)
+        return;
+    // The walk goes column by column along x, so the points must run left to right.
+    for (size_t i = 0; i < count; ++i)
+        if (! std::isfinite (points[i].x) || (i > 0 && points[i].x < points[i - 1].x))
+            return;
+
+    const float frameHeight = (float) frame.height;
+    const float alpha = colour.getFloatAlpha();
+    const juce::uint32 red = colour.getRed(), green = colour.getGreen(), blue = colour.getBlue();
+
+    // Segment i as the walk needs it: its slope and half its vertical thickness (a stroke t
+    // wide is t x sqrt (1 + slope^2) tall), worked out once for all the columns it crosses.
+    // The columns visit the segments in order, so a small ring of them is enough.
+    struct Segment
+    {
+        size_t index = std::numeric_limits<size_t>::max();
+        bool drawn = false;
+        float x = 0.0f, y = 0.0f, endX = 0.0f, slope = 0.0f, half = 0.0f;
+    };
+    constexpr size_t kRing = 16;
+    Segment ring[kRing];
+    const auto segmentAt = [&] (size_t i) -> const Segment& {
+        auto& segment = ring[i % kRing];
+        if (segment.index == i)
+            return segment;
+        segment.index = i;
+        const auto a = points[i], b = points[i + 1];
+        segment.x = a.x;
+        segment.endX = b.x;
+        segment.y = a.y + yOffset;
+        segment.slope = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : 0.0f;
+        segment.half = 0.5f * thickness * std::sqrt (1.0f + segment.slope * segment.slope);
+        segment.drawn = b.x > a.x && std::isfinite (segment.y) && std::isfinite (b.y) && std::isfinite (segment.slope)
+                        && std::isfinite (segment.half);
+        return segment;
+    };
+
+    // The part of a segment inside the column: where it starts, how wide it is, its height at
+    // the start and at the end. False when it has none.
+    struct Part
+    {
+        float span, y, end;
+    };
+    const auto partOf = [] (const Segment& segment, float left, float right, Part& part) {
+        const float from = std::max (left, segment.x), to = std::min (right, segment.endX);
+        if (! segment.drawn || ! (to > from))
+            return false;
+        part.span = to - from;
+        part.y = segment.y + (from - segment.x) * segment.slope;
+        part.end = part.y + segment.slope * part.span;
+        return std::isfinite (part.y) && std::isfinite (part.end);
+    };
+
+    // The share of a row that a part of a segment covers: the share of the row above the
+    // stroke's lower edge less the share above its upper edge, integrated across the part.
+    // Where the part is nearly level the edges are as good as straight across the row.
+    const auto shareOf = [] (const Segment& segment, const Part& part, float row) {
+        const float rise = part.end - part.y;
+        if (std::abs (rise) < 0.25f)
+        {
+            const float middle = 0.5f * (part.y + part.end);
+            const float overlap = std::min (row + 1.0f, middle + segment.half) - std::max (row, middle - segment.half);
+            return overlap > 0.0f ? overlap * part.span : 0.0f;
+        }
+        return clampedIntegral (part.y + segment.half - row, segment.slope, part.span)
+               - clampedIntegral (part.y - segment.half - row, segment.slope, part.span);
+    };
+
+    // Rows are summed per column first: the segments meeting in a column share it, and each
+    // pixel is blended once with the whole of its coverage.
+    constexpr int kChunk = 32;
+    float coverage[kChunk];
+    // The colour at full opacity as its red and blue, and its alpha and green, each pair in the
+    // two halves of a word: one multiply scales a pair by the pixel's share of the alpha.
+    const juce::uint32 pairRB = ((juce::uint32) red << 16) | blue, pairAG = (255u << 16) | green;
+    const float alphaLevel = 256.0f * alpha;
+    const auto blendAt = [&] (juce::uint8* at, float share) {
+        const int level = (int) (alphaLevel * std::min (share, 1.0f) + 0.5f);
+        if (level <= 0)
+            return;
+        const auto a = (juce::uint32) std::min (256, level);
+        const juce::uint32 source = (((pairRB * a) >> 8) & 0x00ff00ffu) | ((pairAG * a) & 0xff00ff00u);
+        auto* pixel = reinterpret_cast<juce::uint32*> (at);
+        *pixel = blendOver (*pixel, source);
+    };
+    const int firstColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::floor (points[0].x));
+    const int endColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::ceil (points[count - 1].x));
+    const auto lineStride = (size_t) frame.lineStride;
+    size_t first = 0;
+    for (int column = firstColumn; column < endColumn; ++column)
+    {
+        const float left = (float) column, right = left + 1.0f;
+        while (first + 2 < count && points[first + 1].x <= left)
+            ++first;
+        auto* const columnPixels = frame.data + (size_t) column * 4;
+
+        // Most columns lie inside one segment: their pixels are blended as they are reached.
+        if (points[first].x <= left && points[first + 1].x >= right)
+        {
+            const auto& segment = segmentAt (first);
+            if (! segment.drawn)
+                continue;
+            Part part { 1.0f, segment.y + (left - segment.x) * segment.slope, 0.0f };
+            part.end = part.y + segment.slope;
+            const float upper = std::min (part.y, part.end) - segment.half;
+            const float lower = std::max (part.y, part.end) + segment.half;
+            if (! (lower > 0.0f) || ! (upper < frameHeight))
+                continue;
+            const int to = floorToInt (std::min (frameHeight - 1.0f, lower));
+            for (int row = floorToInt (std::max (0.0f, upper)); row <= to; ++row)
+                blendAt (columnPixels + (size_t) row * lineStride, shareOf (segment, part, (float) row));
+            continue;
+        }
+
+        float top = std::numeric_limits<float>::infinity(), bottom = -top;
+        Part part {};
+        for (size_t i = first; i + 1 < count && points[i].x < right; ++i)
+        {
+            const auto& segment = segmentAt (i);
+            if (! partOf (segment, left, right, part))
+                continue;
+            top = std::min (top, std::min (part.y, part.end) - segment.half);
+            bottom = std::max (bottom, std::max (part.y, part.end) + segment.half);
+        }
+        if (! (bottom > 0.0f) || ! (top < frameHeight))
+            continue;
+        const int firstRow = floorToInt (std::max (0.0f, top));
+        const int lastRow = floorToInt (std::min (frameHeight - 1.0f, bottom));
+
+        for (int chunk = firstRow; chunk <= lastRow; chunk += kChunk)
+        {
+            const int rows = std::min (kChunk, lastRow - chunk + 1);
+            std::fill (coverage, coverage + rows, 0.0f);
+            for (size_t i = first; i + 1 < count && points[i].x < right; ++i)
+            {
+                const auto& segment = segmentAt (i);
+                if (! partOf (segment, left, right, part))
+                    continue;
+                const float upper = std::min (part.y, part.end) - segment.half;
+                const float lower = std::max (part.y, part.end) + segment.half;
+                const int from = std::max (chunk, floorToInt (juce::jlimit (0.0f, frameHeight, upper)));
+                const int to = std::min (chunk + rows - 1, floorToInt (juce::jlimit (-1.0f, frameHeight - 1.0f, lower)));
+                for (int row = from; row <= to; ++row)
+                    coverage[row - chunk] += shareOf (segment, part, (float) row);
+            }
+            for (int k = 0; k < rows; ++k)
+                blendAt (columnPixels + (size_t) (chunk + k) * lineStride, coverage[k]);
+        }
+    }
+}
+} // namespace zelk::tornavel::ui

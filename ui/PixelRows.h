@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// The pixel-row primitives of the scene's frame: clearing and filling rows of premultiplied ARGB
+// pixels, one colour blended over a row or a pixel as JUCE blends a solid colour, and the share
+// of each row a band covers. The scene's layers and frame draw with them, and so do
+// Scene::blendBand and Scene::drawCurve (defined in PixelRows.cpp), which the pane's overlay
+// calls. Message thread.
+namespace zelk::tornavel::ui::pixelRows
+{
+// A cleared ARGB image of the size, reusing the one given when it fits: a layer is redrawn
+// whenever the heat moves by a twelfth, and a fresh image each time would be allocated and
+// cleared (and its pages faulted in) every few frames.
+void makeCleared (juce::Image& image, int width, int height);
+
+// One colour across a row of ARGB pixels, written as plain 32-bit words so it is vectorised.
+void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept;
+
+// Adds the share of each pixel row that the band from top to bottom (pixels) covers.
+void addBandCoverage (std::vector<float>& rows, float top, float bottom) noexcept;
+
+// The colour as a premultiplied pixel at a share of its opacity.
+juce::uint32 sourcePixel (juce::Colour colour, float share) noexcept;
+
+// Premultiplied source over a premultiplied pixel, as JUCE blends a solid colour: the pixel
+// keeps (256 - alpha) / 256 of itself and the source adds on top. For a valid source no
+// channel can exceed 255.
+inline juce::uint32 blendOver (juce::uint32 pixel, juce::uint32 source) noexcept
+{
+    static_assert (juce::PixelARGB::indexA == 3 && juce::PixelARGB::indexR == 2 && juce::PixelARGB::indexB == 0,
+                   "pixels are read as 0xAARRGGBB words");
+    const juce::uint32 keep = 256u - (source >> 24);
+    const juce::uint32 evens = (((pixel & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
+    const juce::uint32 odds = (((pixel >> 8) & 0x00ff00ffu) * keep) & 0xff00ff00u;
+    return (evens | odds) + source;
+}
+
+// An ARGB frame with pixels to blend into.
+bool blendable (const juce::Image::BitmapData& frame) noexcept;
+
+// One premultiplied source over a whole pixel row.
+void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noexcept;
+} // namespace zelk::tornavel::ui::pixelRows

@@ -1,0 +1,430 @@
+// One frame of the scene: the backdrop copied, the sun, the ground, the filaments' and the
+// terrain's light, the horizon, the pane's overlay, the tear lines and the scanlines, all put
+// together in the frame image and drawn onto the target in one blit.
+#include "ui/Scene.h"
+
+#include "ui/DeviceBlit.h"
+#include "ui/LightRasteriser.h"
+#include "ui/PixelRows.h"
+#include "ui/SceneMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+using namespace sceneHash;
+using namespace pixelRows;
+using sceneMath::kPi;
+using sceneMath::unitClamp;
+
+// The three tear lines' seeds.
+constexpr std::uint32_t kTearSeeds[3] { 2918798773u, 3293560166u, 3668321559u };
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+Rgb rgbOf (juce::Colour c, float scale) noexcept
+{
+    return { c.getFloatRed() * scale, c.getFloatGreen() * scale, c.getFloatBlue() * scale };
+}
+} // namespace
+
+void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
+                    const Overlay& overlay)
+{
+    const float w = area.getWidth(), h = area.getHeight();
+    const bool inverted = strobe > 0.5f;
+    auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
+    auto fill = colours.background;
+    // The cached layers take their ink from the heat in twelfths: the heat moves with every
+    // step's flash, and the ink it tints would otherwise redraw both layers nearly every frame.
+    const float heatStep = std::round (12.0f * heat) / 12.0f;
+    auto layerInk = colours.ink.interpolatedWith (colours.warm, heatStep * 0.35f);
+    auto layerFill = fill;
+    if (inverted)
+    {
+        std::swap (ink2, fill);
+        std::swap (layerInk, layerFill);
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto pixelArea = area.getSmallestIntegerContainer();
+    g.reduceClipRegion (area.toNearestInt());
+    g.setOrigin (pixelArea.getPosition());
+
+    const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    auto pixels = [scale] (float size) {
+        const int n = (int) std::round (scale * size);
+        return n < 2 ? 1 : n;
+    };
+    const int pxW = pixels (w), pxH = pixels (h);
+
+    // The frame is put together in its own image (backdrop, sun, ground, light) and drawn in
+    // one blit: far cheaper than blending each layer into the target.
+    const bool skyBuilt = paintSkyLayer (w, scale, pxW, pxH, layerInk, layerFill);
+    const bool ridgeBuilt = paintRidgeLayer (w, h, scale, pxW, pxH, layerInk, layerFill);
+    composeBackdrop (pxW, pxH, fill, skyBuilt || ridgeBuilt);
+    paintLight (w, h, scale, pxW, pxH, ink2, fill, colours, level);
+
+    // The image holds whole pixels, and where the target's pixels straddle its edges it covers
+    // them only in part: below the horizon the fill (and the ground, which reaches below the
+    // area) goes under its outer pixels first, as it does under the whole picture.
+    {
+        const float onePixel = 1.0f / scale, top = horizon - 1.0f;
+        const float right = (float) (pxW - 1) / scale, bottom = (float) (pxH - 1) / scale;
+        g.setColour (fill);
+        if (top < h)
+        {
+            g.fillRect (juce::Rectangle<float> (0.0f, top, onePixel, h - top));
+            g.fillRect (juce::Rectangle<float> (right, top, w - right, h - top));
+        }
+        g.fillRect (juce::Rectangle<float> (0.0f, bottom, w, h + 40.0f - bottom));
+    }
+
+    // 7 - 10. What lies over the landscape goes into the frame too, in its order: the horizon
+    // line, the pane's curves and handle, the tear lines while the lightning is bright, and the
+    // scanlines (every second row of points).
+    {
+        juce::Image::BitmapData framePixels (glowImage, juce::Image::BitmapData::readWrite);
+        blendBand (framePixels, horizon, 0.6f, scale, ink2.withAlpha ((juce::uint8) 0x59));
+    }
+    if (overlay)
+        overlay (glowImage, scale);
+    {
+        juce::Image::BitmapData framePixels (glowImage, juce::Image::BitmapData::readWrite);
+        if (flash > 0.6f)
+        {
+            for (auto seed : kTearSeeds)
+            {
+                const float y = std::round (hash24 (((std::uint32_t) frame / 3u) * p4 + seed) * h);
+                blendBand (framePixels, y - 1.0f, 0.8f, scale, colours.hot.withAlpha (unitClamp (0.45f * flash)));
+                blendBand (framePixels, y + 1.0f, 0.8f, scale, colours.electric.withAlpha (unitClamp (0.45f * flash)));
+            }
+        }
+
+        scanlineRows.assign ((size_t) framePixels.height, 0.0f);
+        for (float y = 0.0f; y < h; y += 2.0f)
+            addBandCoverage (scanlineRows, y * scale, (y + 1.0f) * scale);
+        const juce::Colour scanline (colours.light ? 0x1cffffffu : 0x38000000u);
+        for (int row = 0; row < framePixels.height; ++row)
+            if (scanlineRows[(size_t) row] > 0.0f)
+                blendRow (framePixels, row, sourcePixel (scanline, scanlineRows[(size_t) row]));
+    }
+
+    const auto frameToArea = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                 .getTransformToFit (glowImage.getBounds().toFloat(), { 0.0f, 0.0f, w, h });
+    if (! blitOpaqueImage (g, glowImage, frameToArea))
+        g.drawImageTransformed (glowImage, frameToArea);
+}
+
+void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours)
+{
+    const auto colour = colours.warm.interpolatedWith (colours.cool, 0.25f);
+    const float radius = h * sunFraction * (0.85f + 0.3f * heat);
+    if (! (radius > 0.0f))
+        return;
+
+    juce::Path half;
+    half.addArc (sun.x - radius, sun.y - radius, 2.0f * radius, 2.0f * radius, -0.5f * kPi, 0.5f * kPi, true);
+    half.closeSubPath();
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (half);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) (strobe > 0.5f ? 128 : 224)), 0.0f, sun.y - radius,
+                                             colour.withAlpha ((juce::uint8) 64), 0.0f, sun.y, false));
+    g.fillRect (half.getBounds());
+
+    // Stripes drift downward and thicken towards the horizon.
+    g.setColour (fill);
+    for (int i = 0; i <= 8; ++i)
+    {
+        const float f = (float) i / 8.0f;
+        const float y = std::fmod (3.0f * time, 0.078f * radius) + 0.62f * radius * f + sun.y - 0.62f * radius;
+        g.fillRect (juce::Rectangle<float> (sun.x - radius, y, 2.0f * radius, 4.0f * radius * f / 90.0f + 0.8f));
+    }
+}
+
+int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, juce::Colour fill, const SceneColours& colours)
+{
+    // The sun sits between the sky and the ridge: over its bounds the frame goes back to the
+    // sky alone, takes the sun, then the ridge again.
+    const float radius = h * sunFraction * (0.85f + 0.3f * heat);
+    if (! (radius > 0.0f) || ! std::isfinite (sun.x) || ! std::isfinite (sun.y))
+        return 0;
+    const auto box = juce::Rectangle<float> (sun.x - radius, sun.y - radius, 2.0f * radius, radius)
+                         .transformedBy (juce::AffineTransform::scale (scale))
+                         .expanded (2.0f)
+                         .getSmallestIntegerContainer()
+                         .getIntersection (glowImage.getBounds())
+                         .getIntersection ({ 0, 0, glowImage.getWidth(), (int) skyBackdrop.size() });
+    if (box.isEmpty())
+        return 0;
+
+    {
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            fillRow (to.getPixelPointer (box.getX(), y), box.getWidth(), skyBackdrop[(size_t) y]);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (frameGraphics);
+        frameGraphics.reduceClipRegion (box);
+        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintSun (frameGraphics, h, fill, colours);
+    }
+    {
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::readWrite);
+        blendRidge (to, box);
+    }
+    return box.getBottom();
+}
+
+void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
+                            int pxW) const noexcept
+{
+    for (size_t j = 1; j < row.size(); ++j)
+    {
+        auto a = row[j - 1] * scale, b = row[j] * scale;
+        if (b.x < a.x)
+            std::swap (a, b);
+        if (! (std::isfinite (a.x) && std::isfinite (b.x) && std::isfinite (a.y) && std::isfinite (b.y)))
+            continue;
+        const float first = std::max (std::ceil (a.x), 0.0f);
+        const float last = std::min (std::floor (b.x), (float) (pxW - 1));
+        if (! (first <= last))
+            continue;
+        const float span = b.x - a.x;
+        for (int c = (int) first; c <= (int) last; ++c)
+        {
+            const float y = span > 0.0f ? a.y + (b.y - a.y) * ((float) c - a.x) / span : a.y;
+            mask[(size_t) c] = std::min (mask[(size_t) c], y);
+        }
+    }
+}
+
+void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
+                        const SceneColours& colours, float level)
+{
+    if (! glowImage.isValid() || glowImage.getWidth() != pxW || glowImage.getHeight() != pxH
+        || glowBuffer.width != pxW || glowBuffer.height != pxH)
+    {
+        glowImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
+        glowBuffer.resize (pxW, pxH);
+        ++glowImageBuilds;
+    }
+    else
+    {
+        glowBuffer.clearDirtyRows();
+    }
+
+    // The ground's top edge, per pixel column.
+    terrainMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    for (const auto& row : terrain)
+        lowerMaskToRow (terrainMask, row, scale, pxW);
+
+    // The ground hides the sun and the ridge: its outline runs through the mask at every second
+    // column (half a point below it) and from the last of them down to the floor, 40 points
+    // below the picture, at the right edge. Per pixel column: the outline's height at its two
+    // sides, the part of the column inside the outline, and the rows it touches.
+    const float floorY = h + 40.0f;
+    const auto outlineAt = [&] (int c) { return std::min (terrainMask[(size_t) c] / scale + 0.5f, floorY) * scale; };
+    const int lastVertex = (pxW - 1) & ~1;
+    const float rightEdge = w * scale, floorPixels = floorY * scale;
+    groundColumns.resize ((size_t) pxW);
+    int groundTop = pxH, groundFull = 0;
+    for (int x = 0; x < pxW; ++x)
+    {
+        GroundColumn column;
+        if (x < lastVertex)
+        {
+            const int e = x & ~1;
+            const float ya = outlineAt (e), yb = outlineAt (e + 2);
+            column.top = ya + (yb - ya) * (float) (x - e) * 0.5f;
+            column.bottom = ya + (yb - ya) * (float) (x + 1 - e) * 0.5f;
+            column.width = 1.0f;
+        }
+        else
+        {
+            const float ya = outlineAt (lastVertex), span = rightEdge - (float) lastVertex;
+            const float slope = span > 0.0f ? (floorPixels - ya) / span : 0.0f;
+            column.width = juce::jlimit (0.0f, 1.0f, rightEdge - (float) x);
+            column.top = ya + slope * (float) (x - lastVertex);
+            column.bottom = column.top + slope * column.width;
+        }
+        column.firstRow = (int) std::floor (std::min (column.top, column.bottom));
+        column.fullRow = column.width >= 1.0f ? (int) std::ceil (std::max (column.top, column.bottom)) : pxH;
+        groundTop = std::min (groundTop, column.firstRow);
+        groundFull = std::max (groundFull, column.fullRow);
+        groundColumns[(size_t) x] = column;
+    }
+    groundTop = juce::jlimit (0, pxH, groundTop);
+    groundFull = juce::jlimit (groundTop, pxH, groundFull);
+    const juce::PixelARGB fillPixel = fill.getPixelARGB();
+
+    // The frame starts as the backdrop (fill, sky and ridge); rows the ground covers whole take
+    // the fill at once.
+    {
+        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (glowImage, juce::Image::BitmapData::writeOnly);
+        const size_t rowBytes = (size_t) std::min (from.width, to.width) * (size_t) to.pixelStride;
+        for (int y = 0; y < std::min (from.height, to.height); ++y)
+        {
+            if (y >= groundFull)
+            {
+                auto* row = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+                std::fill (row, row + to.width, fillPixel);
+            }
+            else
+            {
+                std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+            }
+        }
+    }
+
+    int sunBottom = 0;
+    {
+        juce::Graphics frameGraphics (glowImage);
+        sunBottom = paintSunArea (frameGraphics, h, scale, fill, colours);
+    }
+
+    // The ground over the sun and the ridge, each pixel covered by the share of it below the
+    // outline (the integral of the clamped depth across the pixel's width).
+    {
+        juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
+        const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
+        const int end = std::min (data.height, std::max (groundFull, sunBottom));
+        for (int y = groundTop; y < end; ++y)
+        {
+            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+            for (int x = 0; x < std::min (data.width, pxW); ++x)
+            {
+                const auto& column = groundColumns[(size_t) x];
+                if (y < column.firstRow)
+                    continue;
+                if (y >= column.fullRow)
+                {
+                    row[x] = fillPixel;
+                    continue;
+                }
+                const float a = (float) (y + 1) - column.top, b = (float) (y + 1) - column.bottom;
+                const float share = column.width * (a != b ? (area (a) - area (b)) / (a - b) : juce::jlimit (0.0f, 1.0f, a));
+                const int amount = (int) (share * 256.0f);
+                if (amount >= 255)
+                    row[x] = fillPixel;
+                else if (amount > 0)
+                    row[x].blend (fillPixel, (juce::uint32) amount);
+            }
+        }
+    }
+
+    // Filaments, hidden behind the ground.
+    glowBuffer.mask = &terrainMask;
+    {
+        LightPen pen (glowBuffer);
+        const float m = level * 0.85f;
+        const float ghostLevel = 0.55f * level;
+        const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
+        const float ghostShift = scale * (3.0f * flash + 2.0f);
+        for (const auto& f : filaments)
+        {
+            if (f.count < 2)
+                continue;
+            const float strength = f.width * m;
+            const auto ink = rgbOf (ink2, strength);
+            pen.setLight (ink.r, ink.g, ink.b, strength);
+            for (int p = 1; p < f.count; ++p)
+            {
+                const auto a = filamentPoints[(size_t) (f.first + p - 1)] * scale;
+                const auto b = filamentPoints[(size_t) (f.first + p)] * scale;
+                pen.line (a.x, a.y, b.x, b.y);
+                if (f.glitched)
+                {
+                    pen.setLight (hot.r, hot.g, hot.b, ghostLevel);
+                    pen.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
+                    pen.setLight (electric.r, electric.g, electric.b, ghostLevel);
+                    pen.line (a.x + ghostShift, a.y, b.x + ghostShift, b.y);
+                    pen.setLight (ink.r, ink.g, ink.b, strength);
+                }
+            }
+        }
+    }
+
+    // Terrain, nearest row first, each row hiding what lies behind it.
+    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    glowBuffer.mask = &rowMask;
+    {
+        LightPen pen (glowBuffer);
+        for (int r = (int) terrain.size() - 1; r >= 0; --r)
+        {
+            const auto& row = terrain[(size_t) r];
+            const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
+            const auto ink = rgbOf (ink2, b);
+            pen.setLight (ink.r, ink.g, ink.b, b);
+            for (size_t j = 1; j < row.size(); ++j)
+            {
+                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
+                pen.line (p0.x, p0.y, p1.x, p1.y);
+            }
+            lowerMaskToRow (rowMask, row, scale, pxW);
+            if (r > 0)
+            {
+                const auto& behind = terrain[(size_t) (r - 1)];
+                const auto vertical = rgbOf (ink2, 0.8f * b);
+                pen.setLight (vertical.r, vertical.g, vertical.b, 0.8f * b);
+                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+                {
+                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
+                    pen.line (p0.x, p0.y, p1.x, p1.y);
+                }
+            }
+        }
+    }
+    glowBuffer.mask = nullptr;
+
+    convertLight (fill, colours.light);
+}
+
+void Scene::convertLight (juce::Colour fill, bool light)
+{
+    // The light goes straight into the frame: each lit pixel is converted to premultiplied
+    // ARGB and blended over what the frame holds, exactly as an image of it drawn on top would
+    // be. The sums are cleared on the way, while they are in the cache: the next frame's clear
+    // then finds nothing left to do.
+    auto& buffer = glowBuffer;
+    juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
+    const int width = std::min (buffer.width, data.width);
+    const int height = std::min (buffer.height, data.height);
+    const bool blocks = buffer.hasBlocks();
+    const int blockCount = blocks ? buffer.blocksPerRow : 1;
+    const int blockWidth = blocks ? (1 << GlowBuffer::kBlockShift) : width;
+    const LightConversion conversion (fill, light, strobe > 0.5f);
+
+    const int top = std::max (0, buffer.dirtyTop);
+    const int bottom = std::min (height - 1, buffer.dirtyBottom);
+    for (int y = top; y <= bottom; ++y)
+    {
+        std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
+        auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+        for (int block = 0; block < blockCount; ++block)
+        {
+            if (lit != nullptr)
+            {
+                if (lit[block] == 0)
+                    continue;
+                lit[block] = 0;
+            }
+            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
+            conversion.run (buffer.pixel (first, y), out + first, end - first);
+        }
+    }
+
+    buffer.shownTop = buffer.dirtyTop;
+    buffer.shownBottom = buffer.dirtyBottom;
+}
+} // namespace zelk::tornavel::ui
