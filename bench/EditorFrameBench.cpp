@@ -32,6 +32,7 @@ constexpr int kBlockSize = 512;
 constexpr int kBlocksPerFrame = 3; // 32 ms of audio between two 33 ms ticks
 constexpr double kTickMs = 1000.0 / 30.0; // the editor's timer
 constexpr double kBpm = 120.0;
+constexpr int kSettleFrames = 90; // three seconds of the editor's ticks before the frames measured
 
 // The editor keeps its settings under HOME: the benchmark never touches a real user's.
 void useTemporaryHome()
@@ -180,9 +181,11 @@ void editorFrame (benchmark::State& state)
     }
 
     {
-        // The window's first paint draws it whole; then it runs, untimed, until the title and
-        // the preset name have deciphered, so the frames measured are the ones of a window that
-        // has settled and plays.
+        // The window's first paint draws it whole; then it runs, untimed, for three seconds of
+        // frames and until the title and the preset name have deciphered, so the frames measured
+        // are the ones of a window that has settled and plays. The reveals run on the wall clock:
+        // their rest is waited out rather than filled with frames, so every run measures the
+        // frames that follow the same number of frames, however slowly they draw (callgrind).
         open.runAudio();
         open.paint (window->getLocalBounds());
         open.takeRepaints (false);
@@ -190,8 +193,11 @@ void editorFrame (benchmark::State& state)
             const double now = juce::Time::getMillisecondCounterHiRes();
             return now < window->titleReveal.endTime || now < window->presetReveal.endTime;
         };
-        for (int frame = 0; frame < 3 || (frame < 1000 && revealing()); ++frame)
+        for (int frame = 0; frame < kSettleFrames; ++frame)
         {
+            if (frame == kSettleFrames - 1)
+                while (revealing())
+                    juce::Thread::sleep (5);
             open.runAudio();
             window->timerCallback();
             open.paint (open.takeRepaints (false));

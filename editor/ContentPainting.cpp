@@ -22,13 +22,6 @@ constexpr float kTitleGap = 0.45f; // of the display font's height, between the 
 constexpr int kTitleBandBottom = 60; // below every glyph of the title, katakana included
 constexpr int kStaticTilePixels = 64;  // the static layer is drawn in parts at most this wide and high
 
-juce::Font captionFont()
-{
-    juce::Font font (14.0f);
-    font.setExtraKerningFactor (0.06f);
-    return font;
-}
-
 juce::Font sectionFont()
 {
     juce::Font font (10.0f);
@@ -134,7 +127,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
 
     if (statusText.isNotEmpty())
     {
-        g.setFont (captionFont());
+        g.setFont (zelk::tornavel::letteringFont());
         g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0xd9));
         g.drawFittedText (statusText, statusTextBounds(), juce::Justification::centred, 1, 0.7f);
     }
@@ -142,7 +135,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (hintText.isNotEmpty())
     {
         const auto zone = zoneBounds (glassZone);
-        g.setFont (captionFont());
+        g.setFont (zelk::tornavel::letteringFont());
         g.setColour (palette[Palette::gold]);
         g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
     }
@@ -224,8 +217,8 @@ void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
     }
 
     // Captions under the knobs and faders, then the small section texts in the same colour.
-    g.setColour (zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
-    g.setFont (captionFont());
+    g.setColour (zelk::tornavel::dimLabelColour());
+    g.setFont (zelk::tornavel::letteringFont());
     for (const auto& [slider, caption] : knobCaptions)
         if (slider->isVisible())
             g.drawText (caption, slider->getX() - 18, slider->getBottom(), slider->getWidth() + 36, 15, juce::Justification::centred, true);

@@ -13,15 +13,11 @@ zelk::pad::Style padStyleForCurrentSkin()
     style.background = palette[Palette::background];
     style.well = palette[Palette::well];
     style.text = palette[Palette::ink];
-    style.dimText = zelk::tornavel::readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
+    style.dimText = zelk::tornavel::dimLabelColour();
     style.accent = palette[Palette::cool];
     style.line = palette[Palette::shade];
     // The panel's small texts (10.5 and 11) would not read at the smaller sizes: 14 at least.
-    style.font = [] (float height) {
-        juce::Font font (juce::jmax (14.0f, height));
-        font.setExtraKerningFactor (0.06f);
-        return font;
-    };
+    style.font = [] (float height) { return zelk::tornavel::letteringFont (juce::jmax (14.0f, height)); };
     style.drawFrame = [] (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title) {
         zelk::tornavel::drawPanel (g, bounds, title, true);
     };

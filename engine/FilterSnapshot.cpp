@@ -9,7 +9,6 @@ namespace
 {
     using Complex = std::complex<double>;
 
-    constexpr double kPi = 3.14159265358979323846;
     constexpr double kSqrt2 = 1.41421356237309504880;
     constexpr double kHighestHz = 1.0e7;
     // A section with no damping left (SCREAM near full BITE) would divide by zero exactly at
@@ -35,52 +34,7 @@ namespace
         const Complex s (0.0, hz / atLeastOne (formantHz));
         return s / floored (s * s + (double) k * s + 1.0);
     }
-
-    void fillFormants (FilterSnapshot& snapshot, const FormantBands& bands, bool on, double sampleRate) noexcept
-    {
-        for (int i = 0; i < kNumFormants; ++i)
-        {
-            snapshot.formantK[i] = bands.k[i];
-            snapshot.formantGain[i] = bands.gain[i];
-            // The frequency the band really uses, clamps included.
-            snapshot.formantHz[i] = on ? (float) (std::atan ((double) bands.g[i]) * sampleRate / kPi) : 1000.0f;
-        }
-    }
 } // namespace
-
-void snapshotKnife (FilterSnapshot& snapshot, const KnifeCoefficients& c, double sampleRate,
-                    float keepHz, bool inUse) noexcept
-{
-    snapshot.inUse = inUse ? 1 : 0;
-    snapshot.cutoffHz = c.cutoffHz;
-    snapshot.damping = c.k;
-    snapshot.stages = c.stages;
-    snapshot.formantWeight = c.formantWeight;
-    snapshot.keepHz = keepHz;
-    snapshot.glassShown = 0;
-    snapshot.knifeLow = c.lowMix;
-    snapshot.knifeBand = c.bandMix;
-    snapshot.knifeHigh = c.highMix;
-    snapshot.formantScale = c.formantScale;
-    fillFormants (snapshot, c.formants, c.formantOn, sampleRate);
-}
-
-void snapshotGlass (FilterSnapshot& snapshot, const GlassCoefficients& c, double sampleRate,
-                    float keepHz, bool inUse) noexcept
-{
-    snapshot.inUse = inUse ? 1 : 0;
-    snapshot.cutoffHz = c.cutoffHz;
-    snapshot.damping = c.k2;
-    snapshot.stages = c.stages;
-    snapshot.formantWeight = c.formantWeight;
-    snapshot.keepHz = keepHz;
-    snapshot.glassShown = 1;
-    snapshot.glassLow = c.lowMix;
-    snapshot.glassBand = c.bandMix;
-    snapshot.glassHigh = c.highMix;
-    snapshot.glassBoost = c.boost;
-    fillFormants (snapshot, c.formants, c.formantOn, sampleRate);
-}
 
 float filterMagnitudeAt (const FilterSnapshot& f, float hzIn) noexcept
 {
@@ -107,7 +61,7 @@ float filterMagnitudeAt (const FilterSnapshot& f, float hzIn) noexcept
         }
         Complex formants;
         if (f.formantWeight > 0.001f)
-            for (int i = 0; i < kNumFormants; ++i)
+            for (int i = 0; i < FilterSnapshot::kFormants; ++i)
                 formants += 2.0 * (double) f.formantK[i] * f.formantGain[i] * formantBand (hz, f.formantHz[i], f.formantK[i]);
 
         h = (1.0 - f.formantWeight) * main + (double) f.formantWeight * formants;
@@ -121,7 +75,7 @@ float filterMagnitudeAt (const FilterSnapshot& f, float hzIn) noexcept
         if (f.formantWeight > 0.001f)
         {
             Complex formants;
-            for (int i = 0; i < kNumFormants; ++i)
+            for (int i = 0; i < FilterSnapshot::kFormants; ++i)
                 formants += (double) f.formantK[i] * f.formantGain[i] * formantBand (hz, f.formantHz[i], f.formantK[i]);
             h = (1.0 - f.formantWeight) * main + (double) f.formantWeight * (1.0 + (double) f.formantScale * formants);
         }

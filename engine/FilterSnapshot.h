@@ -1,17 +1,17 @@
 #pragma once
 
-#include "engine/GlassVoice.h"
-#include "engine/KnifeVoice.h"
-
 #include <cstdint>
 
 namespace zelk::tornavel
 {
 // The filter of one voice as it sounds at the end of a sub-block, in a form that does not
 // depend on the sample rate, so the editor can draw its response without running it.
-// Plain data: copied whole inside the engine's display block.
+// Plain data: copied whole inside the engine's display block. The views read it and the
+// engine fills it (FilterSnapshotFill.h); nothing here depends on the engine's own headers.
 struct FilterSnapshot
 {
+    static constexpr int kFormants = 3; // the formant bands of either character
+
     std::uint8_t inUse = 0;      // voice 1: 1 once the engine has rendered; voice 2: FINE STONE on
     float cutoffHz = 1000.0f;    // after the push and the clamps
     float damping = 1.0f;        // KNIFE k, GLASS k2
@@ -21,9 +21,9 @@ struct FilterSnapshot
     std::int32_t stages = 1;     // 1 or 2
     float formantWeight = 0.0f;
     float formantScale = 0.0f;
-    float formantHz[3] {};       // 1000 each while the bands are off
-    float formantK[3] {};
-    float formantGain[3] {};
+    float formantHz[kFormants] {}; // 1000 each while the bands are off
+    float formantK[kFormants] {};
+    float formantGain[kFormants] {};
     float keepHz = 20.0f;
     std::uint8_t glassShown = 0; // 1 while the GLASS character is shown
     float glassLow = 1.0f;
@@ -33,14 +33,6 @@ struct FilterSnapshot
 };
 
 static_assert (sizeof (FilterSnapshot) == 96, "the editor copies this layout as it is");
-
-// Fill a snapshot from the coefficients of the sub-block's last sample (audio thread, inside
-// the display publication). The other character's fields keep what the last snapshot that
-// showed it wrote.
-void snapshotKnife (FilterSnapshot& snapshot, const KnifeCoefficients& c, double sampleRate,
-                    float keepHz, bool inUse) noexcept;
-void snapshotGlass (FilterSnapshot& snapshot, const GlassCoefficients& c, double sampleRate,
-                    float keepHz, bool inUse) noexcept;
 
 // Linear magnitude of the whole chain (KEEP crossover plus the filter) at `hz`, evaluated by
 // the editor and the views on their own copy. Reads only its argument and never fails: any

@@ -1,6 +1,6 @@
 #include "engine/SoundEngine.h"
 
-#include "engine/FilterSnapshot.h"
+#include "engine/FilterSnapshotFill.h"
 #include "engine/ParamValues.h"
 #include "engine/StepTargets.h"
 #include "processor/ParamTable.h"

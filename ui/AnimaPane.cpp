@@ -595,7 +595,7 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
 void AnimaPane::paintBadges (juce::Graphics& g)
 {
     const float w = area.getWidth(), h = area.getHeight();
-    auto small = smallMonoFont().withExtraKerningFactor (0.04f);
+    auto small = smallLetteringFont();
     auto large = displayFont (13.0f);
     const auto fill = colours.background, ink = colours.ink;
 

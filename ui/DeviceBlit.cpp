@@ -6,6 +6,7 @@
 
 namespace zelk::tornavel::ui
 {
+#if ZELK_READS_SOFTWARE_RENDERER
 namespace
 {
 using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -26,7 +27,9 @@ struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
 
 // Writes the image's rows over the target's. A pixel the clip covers whole becomes the image's
 // pixel: for an opaque source that is exactly what the renderer's blend gives, and for equal
-// formats it is a plain copy. A pixel covered in part is blended as the renderer blends it.
+// formats it is a plain copy. A pixel covered in part is blended as the renderer blends it:
+// EdgeTableFillers::ImageFill (JUCE 7.0.5) with an opaque fill blends a level under 0xfe at that
+// level and takes the source whole from 0xfe up.
 template <typename Dest, typename Src>
 struct OpaqueRows
 {
@@ -127,6 +130,8 @@ std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
 
 bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
 {
+    if (! kDeviceBlitBuilt)
+        return false;
     if (! image.isValid())
         return true;
     auto* state = RendererState::of (g.getInternalContext());
@@ -138,6 +143,9 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
 
     // The renderer blits untransformed exactly when the transform is a translation (within its
     // tolerance) that lands on whole pixels or is drawn at low quality; it rounds the same way.
+    // Both rules are copied from SavedStateBase::renderImage (juce_RenderingHelpers.h, 7.0.5):
+    // isOnlyTranslationAllowingError (t, 0.002f), then the translation in 256ths of a pixel,
+    // taken whole when its fraction is under 32/256 (or at low quality) and rounded half up.
     const auto t = state->transform.getTransformWith (imageToUser);
     constexpr float tolerance = 0.002f;
     if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
@@ -168,4 +176,20 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
         return false;
     return true;
 }
+#else
+std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
+{
+    return std::nullopt;
+}
+
+std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics&)
+{
+    return std::nullopt;
+}
+
+bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTransform&)
+{
+    return false;
+}
+#endif
 } // namespace zelk::tornavel::ui

@@ -4,13 +4,33 @@
 
 #include <optional>
 
+// What this reads of JUCE's software renderer (its protected state stack and its clip region
+// classes) and the image-drawing rules it copies are those of JUCE 7.0.5, checked there by the
+// ui tests. On any other JUCE it is not built: every function below declines, and the callers
+// draw the ordinary way. Building with ZELK_DEVICE_BLIT=0 turns the copy of opaque images off
+// alone (the device transform and clip are still read), to measure what the copy saves.
+#if JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5
+ #define ZELK_READS_SOFTWARE_RENDERER 1
+#else
+ #define ZELK_READS_SOFTWARE_RENDERER 0
+#endif
+#ifndef ZELK_DEVICE_BLIT
+ #define ZELK_DEVICE_BLIT 1
+#endif
+
 namespace zelk::tornavel::ui
 {
+// Whether blitOpaqueImage copies at all in this build.
+constexpr bool kDeviceBlitBuilt = ZELK_READS_SOFTWARE_RENDERER != 0 && ZELK_DEVICE_BLIT != 0;
+
 // Puts an opaque image onto the device pixels under a graphics context when they meet one to
 // one: the image's pixels map onto whole device pixels with no scaling. JUCE's software renderer
 // blends such an image pixel by pixel as if it could be transparent; this copies the rows inside
 // the clip instead and blends only the pixels the clip covers in part (a rounded corner), with
-// the renderer's own arithmetic, so the result is the same pixels.
+// the renderer's own arithmetic, so the result is the same pixels. The rules it copies are
+// those of juce::RenderingHelpers::SavedStateBase::renderImage in JUCE 7.0.5 (when a transform
+// is a whole-pixel translation, and how it is rounded) and of its EdgeTableFillers::ImageFill
+// (how a pixel covered in part is blended).
 //
 // Returns false, having drawn nothing, when it cannot promise that: another renderer, a transform
 // that scales, rotates or lands between device pixels, a fill that is not fully opaque, an image

@@ -25,6 +25,28 @@ juce::Font smallMonoFont()
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain);
 }
 
+juce::Font letteringFont (float height)
+{
+    return juce::Font (height).withExtraKerningFactor (0.06f);
+}
+
+juce::Font smallLetteringFont()
+{
+    return smallMonoFont().withExtraKerningFactor (0.04f);
+}
+
+juce::Colour dimLabelColour()
+{
+    const auto& palette = currentPalette();
+    return readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
+}
+
+juce::Colour fadedLabelColour()
+{
+    const auto& palette = currentPalette();
+    return mutedInk (palette[Palette::dim], palette[Palette::panel]);
+}
+
 PanelTitle splitPanelTitle (const juce::String& title)
 {
     const int blank = title.indexOfChar (' ');
@@ -62,14 +84,14 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::St
                          : palette[Palette::dim].withAlpha ((juce::uint8) 0x99));
         g.fillRoundedRectangle (badge, 2.0f);
         g.setColour (palette[Palette::well]);
-        g.setFont (smallMonoFont().withExtraKerningFactor (0.04f));
+        g.setFont (smallLetteringFont());
         g.drawText (parts.badge, badge, juce::Justification::centred, true);
         titleX = anchor.x + 26.0f;
     }
 
     g.setFont (displayFont (10.5f));
     g.setColour (lit ? palette[Palette::ink].withAlpha ((juce::uint8) 0xd9)
-                     : readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
+                     : dimLabelColour());
     g.drawText (parts.rest, juce::Rectangle<float> (titleX, anchor.y - 1.0f, 300.0f, 15.0f),
                 juce::Justification::centredLeft, true);
 }

@@ -13,6 +13,21 @@ juce::Font displayFont (float size);
 // The platform's monospaced face at height 10, as badges and small numerals use it.
 juce::Font smallMonoFont();
 
+// The lettering of labels, captions, lists and buttons: the default face at `height`, spaced
+// 0.06.
+juce::Font letteringFont (float height = 14.0f);
+
+// The small lettering of badges, lane labels and shore names: the monospaced face at 10,
+// spaced 0.04.
+juce::Font smallLetteringFont();
+
+// A label's colour at rest: the skin's dim ink, made readable on its panel (contrast 5:1).
+juce::Colour dimLabelColour();
+
+// A label's colour out of reach (disabled, beyond a lane's length, a step to redo): the skin's
+// dim ink muted towards its panel.
+juce::Colour fadedLabelColour();
+
 // How a panel title splits: a leading word made only of digits becomes the badge.
 struct PanelTitle
 {

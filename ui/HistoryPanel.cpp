@@ -16,18 +16,6 @@ juce::Rectangle<int> listArea (int w, int h) { return { 12, 40, std::max (w - 24
 juce::Rectangle<int> closeArea (int w, int h) { return { w - 92, h - 36, 76, 24 }; }
 juce::Rectangle<int> hintArea (int w, int h) { return { 16, h - 36, w - 120, 24 }; }
 
-juce::Font letteringFont()
-{
-    juce::Font font (14.0f);
-    font.setExtraKerningFactor (0.06f);
-    return font;
-}
-
-juce::Colour readableDim()
-{
-    const auto& palette = currentPalette();
-    return readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
-}
 } // namespace
 
 juce::String undoStepTime (const juce::String& transactionName)
@@ -138,7 +126,7 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     }
 
     g.setFont (letteringFont());
-    const auto faded = mutedInk (palette[Palette::dim], palette[Palette::panel]);
+    const auto faded = fadedLabelColour();
     const auto nameColour = text.current ? palette[Palette::ink]
                             : text.redo  ? faded
                                          : palette[Palette::ink].withAlpha ((juce::uint8) 0xcc);
@@ -146,7 +134,7 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawText (text.name, 12, 1, std::max (std::max (w - 20, 0) - 64, 0), h,
                 juce::Justification::centredLeft, true);
 
-    g.setColour (text.redo ? faded : readableDim());
+    g.setColour (text.redo ? faded : dimLabelColour());
     g.drawText (text.time, 10, 1, std::max (w - 16, 0), h, juce::Justification::centredRight, false);
 }
 
@@ -190,7 +178,7 @@ void HistoryPanel::paint (juce::Graphics& g)
     drawPanel (g, bounds, "HISTORY", true);
 
     g.setFont (letteringFont());
-    g.setColour (readableDim());
+    g.setColour (dimLabelColour());
     g.drawText ("CLICK A STEP TO GO THERE", hintBounds(), juce::Justification::centredLeft, true);
 }
 

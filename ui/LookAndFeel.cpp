@@ -41,10 +41,6 @@ bool isVerticalStyle (juce::Slider::SliderStyle style)
         || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
 }
 
-juce::Font plainFont (float height)
-{
-    return juce::Font (height).withExtraKerningFactor (0.06f);
-}
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -231,7 +227,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 {
     const auto& p = currentPalette();
     const auto style = styleOf (button);
-    const auto readable = readableColour (p[Palette::dim], p[Palette::panel], 5.0);
+    const auto readable = dimLabelColour();
 
     juce::Colour colour;
     if (style == "tab")
@@ -246,12 +242,12 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
         colour = readHeard (button) ? p[Palette::well] : highlighted ? p[Palette::ink] : readable;
 
     if (! button.isEnabled())
-        colour = mutedInk (p[Palette::dim], p[Palette::panel]);
+        colour = fadedLabelColour();
 
     juce::Font font = style == "tab"    ? displayFont (p.useDisplayTypeface ? 11.0f : 14.0f)
-                    : style == "preset" ? plainFont (15.5f)
-                    : style == "icon"   ? plainFont (16.0f)
-                                        : plainFont (14.0f);
+                    : style == "preset" ? letteringFont (15.5f)
+                    : style == "icon"   ? letteringFont (16.0f)
+                                        : letteringFont (14.0f);
 
     const bool hasLamp = style == "light" || style == "roll" || style == "player";
     const int inset = hasLamp ? juce::jmin (button.getWidth(), 6) : 0;
@@ -282,7 +278,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return plainFont (14.0f);
+    return letteringFont (14.0f);
 }
 
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -304,7 +300,7 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
 
 juce::Font LookAndFeel::getPopupMenuFont()
 {
-    return plainFont (15.0f);
+    return letteringFont (15.0f);
 }
 
 int LookAndFeel::getPopupMenuBorderSize()
@@ -408,7 +404,7 @@ juce::TextLayout LookAndFeel::tooltipLayout (const juce::String& text, float max
 {
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::topLeft);
-    attributed.append (text, plainFont (14.0f), currentPalette()[Palette::ink]);
+    attributed.append (text, letteringFont (14.0f), currentPalette()[Palette::ink]);
 
     juce::TextLayout layout;
     layout.createLayout (attributed, maxWidth);

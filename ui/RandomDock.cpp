@@ -21,23 +21,10 @@ constexpr int kHeadingGap = 6, kAmountNoHeading = 4, kReadoutRoom = 96, kSliderM
 constexpr int kKeyStrip = 36, kKeyStripPadding = 12;
 constexpr int kActionWidth = 88, kCloseWidth = 76, kOriginalWidth = 92, kBackToRandomWidth = 128;
 
-juce::Font letteringFont()
-{
-    juce::Font font (14.0f);
-    font.setExtraKerningFactor (0.06f);
-    return font;
-}
-
 // The width of the AMOUNT heading's word.
 int headingWidth()
 {
     return (int) std::ceil (letteringFont().getStringWidthFloat ("AMOUNT"));
-}
-
-juce::Colour labelColour()
-{
-    const auto& palette = currentPalette();
-    return readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
 }
 
 // A decimal integer at the start of the text: leading blanks and a sign allowed, reading stops
@@ -301,7 +288,7 @@ void RandomDock::paint (juce::Graphics& g)
     drawPanel (g, bounds, words.title, true);
 
     g.setFont (letteringFont());
-    const auto label = labelColour();
+    const auto label = dimLabelColour();
 
     if (words.showAmount)
     {

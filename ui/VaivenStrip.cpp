@@ -36,19 +36,6 @@ juce::String shoreLetter (int shore)
     return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + shore));
 }
 
-juce::Font nameFont()
-{
-    auto font = smallMonoFont();
-    font.setExtraKerningFactor (0.04f);
-    return font;
-}
-
-juce::Colour fadedInk()
-{
-    const auto& palette = currentPalette();
-    return mutedInk (palette[Palette::dim], palette[Palette::panel]);
-}
-
 // The tide's path for the centre and shape, before mapping to the pad (t in 0..1).
 juce::Point<float> tidePoint (int shape, float cx, float cy, float t)
 {
@@ -485,15 +472,15 @@ void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
             g.fillRoundedRectangle (box.getX() + 1.0f, 1.0f, std::max (0.0f, box.getWidth() - 2.0f), 28.0f, 3.0f);
         }
 
-        g.setColour (onRoute ? palette[Palette::ink] : fadedInk());
+        g.setColour (onRoute ? palette[Palette::ink] : fadedLabelColour());
         g.setFont (displayFont (11.0f));
         g.drawText (shoreLetter (k), juce::Rectangle<float> (box.getX(), 2.0f, box.getWidth(), 14.0f),
                     juce::Justification::centred, true);
 
         const auto name = k == 0 ? juce::String ("KNOBS") : stored ? processor.shores[(size_t) k]->name.toUpperCase()
                                                                    : juce::String ("+");
-        g.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedInk());
-        g.setFont (nameFont());
+        g.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
+        g.setFont (smallLetteringFont());
         g.drawFittedText (name, juce::roundToInt (box.getX() + 3.0f), 15,
                           juce::roundToInt (std::max (0.0f, box.getWidth() - 6.0f)), 15, juce::Justification::centred,
                           1, 0.6f);
@@ -562,7 +549,7 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
         const bool stored = c == 0 || processor.shores[(size_t) c].has_value();
         const float dx = (c == 0 || c == 2) ? 10.0f : -10.0f;
         const float dy = (c == 0 || c == 1) ? -9.0f : 9.0f;
-        g.setColour (stored ? palette[Palette::ink] : readableColour (palette[Palette::dim], palette[Palette::panel], 5.0));
+        g.setColour (stored ? palette[Palette::ink] : dimLabelColour());
         g.setFont (displayFont (11.0f));
         g.drawText (kCornerLetters[c], juce::Rectangle<float> (16.0f, 14.0f).withCentre (point.translated (dx, dy)),
                     juce::Justification::centred, true);
@@ -622,8 +609,8 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
 
         const auto name = c == 0 ? juce::String ("THE KNOBS") : stored ? processor.shores[(size_t) c]->name.toUpperCase()
                                                                        : juce::String ("+  A PRESET");
-        g.setColour (stored ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedInk());
-        g.setFont (nameFont());
+        g.setColour (stored ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
+        g.setFont (smallLetteringFont());
         g.drawFittedText (name, juce::Rectangle<float> (184.0f, row.getY(), std::max (0.0f, geo.width - 186.0f), kRowHeight).toNearestInt(),
                           juce::Justification::centredLeft, 1, 0.7f);
     }

@@ -1,21 +1,16 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
 class ZelkTornavelProcessor;
 
-// What the wheel view's own files share (its geometry, painting, lane layer and editing):
-// the page and column constants of the lanes, their small lettering and whether the heard
-// values are current. Nothing outside the wheel view includes this.
+// What the wheel view's own files share (its geometry, painting, lane layer and editing): the
+// page and column constants of the lanes and whether the heard values are current. Nothing
+// outside the wheel view includes this.
 namespace zelk::tornavel::ui::wheelLanes
 {
 constexpr int kStepsPerPage = 16;
 constexpr int kPages = 4;
 constexpr int kLanes = 4;
 constexpr float kLeft = 10.0f; // lanes and tabs start here
-
-// The lanes' small lettering: the mono face, a little spaced.
-juce::Font smallFont();
 
 // True while the audio has published heard values within the last 400 ms.
 bool heardIsCurrent (const ZelkTornavelProcessor& p);

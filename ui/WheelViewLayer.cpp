@@ -140,7 +140,7 @@ juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const
                                                                             std::max (x + 2.0f, x + c - 2.0f), top - 2.4f));
         ink = ink.getUnion ({ x + 0.3f * c, bottom + 12.0f - std::max (1.0f, 10.0f * look.bite), 0.4f * c, std::max (1.0f, 10.0f * look.bite) });
         const bool vowel = look.shape >= 5 && look.shape <= 9;
-        text (vowel ? displayFont (10.0f) : smallFont(), shapeLabel (look.shape, glassShown()), { x, bottom + 13.0f, c, 13.0f });
+        text (vowel ? displayFont (10.0f) : smallLetteringFont(), shapeLabel (look.shape, glassShown()), { x, bottom + 13.0f, c, 13.0f });
         const float dots = 4.0f * (float) look.strikes - 1.6f;
         ink = ink.getUnion ({ centre - dots / 2.0f, bottom + 29.8f, dots, 2.4f });
         return ink;

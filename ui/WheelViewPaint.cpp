@@ -14,11 +14,6 @@
 
 namespace zelk::tornavel::ui
 {
-namespace wheelLanes
-{
-juce::Font smallFont() { return smallMonoFont().withExtraKerningFactor (0.04f); }
-} // namespace wheelLanes
-
 namespace
 {
 using namespace wheelLanes;
@@ -84,7 +79,7 @@ void WheelView::paintTab (juce::Graphics& g, const Geometry& geo, int i, const T
     if (look.held)
     {
         g.setColour (palette[Palette::dim].withAlpha ((juce::uint8) 0xcc));
-        g.setFont (smallFont());
+        g.setFont (smallLetteringFont());
         g.drawText ("HELD", juce::Rectangle<float> (tab.getX(), tab.getY(), std::max (0.0f, tab.getWidth() - 3.0f), 9.0f),
                     juce::Justification::centredRight, false);
     }
@@ -194,15 +189,15 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
 
     // 8. SHAPE label.
     const bool vowel = look.shape >= 5 && look.shape <= 9;
-    const auto readable = readableColour (palette[Palette::dim], palette[Palette::panel], 5.0);
-    const auto faded = mutedInk (palette[Palette::dim], palette[Palette::panel]);
+    const auto readable = dimLabelColour();
+    const auto faded = fadedLabelColour();
     juce::Colour labelColour = faded;
     if (look.within[2])
         labelColour = look.playing[2] ? palette[Palette::cool].brighter (0.4f)
                       : vowel         ? palette[Palette::warm].withAlpha ((juce::uint8) 0xd9)
                                       : readable;
     g.setColour (labelColour);
-    g.setFont (vowel ? displayFont (10.0f) : smallFont());
+    g.setFont (vowel ? displayFont (10.0f) : smallLetteringFont());
     g.drawText (shapeLabel (look.shape, glass), juce::Rectangle<float> (x, t0 + e0 + 13.0f, c, 13.0f), juce::Justification::centred, false);
 
     // 9. STRIKES dots.

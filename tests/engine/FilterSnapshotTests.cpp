@@ -1,4 +1,4 @@
-#include "engine/FilterSnapshot.h"
+#include "engine/FilterSnapshotFill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/FilterSnapshot.h"
+#include "engine/FilterSnapshotFill.h"
 #include "engine/KnifeVoice.h"
 #include "engine/StepTargets.h"
 #include "SignalMeasure.h"

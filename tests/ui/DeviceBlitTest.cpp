@@ -47,6 +47,8 @@ struct Placement
 // one to one.
 TEST (DeviceBlit, LeavesTheSamePixelsAsTheRendererOrDeclines)
 {
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the blit is built on JUCE 7.0.5 alone";
     const auto rounded = [] (juce::Graphics& g) {
         juce::Path corner;
         corner.addRoundedRectangle (3.0f, 2.0f, 50.0f, 30.0f, 4.0f);
@@ -114,6 +116,8 @@ TEST (DeviceBlit, LeavesTheSamePixelsAsTheRendererOrDeclines)
 
 TEST (DeviceBlit, AnImageOffTheTargetOrInvalidDrawsNothing)
 {
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the blit is built on JUCE 7.0.5 alone";
     auto target = noiseImage (juce::Image::ARGB, 20, 20, 3);
     const auto before = target.createCopy();
     juce::Graphics g (target);
