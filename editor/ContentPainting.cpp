@@ -39,7 +39,7 @@ int ZelkTornavelEditor::titleWidth()
 //==============================================================================
 void ZelkTornavelEditor::layoutEditor()
 {
-    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenFirst + 8]->load() > 0.5f;
+    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenPad]->load() > 0.5f;
     const auto layout = layoutControls (titleWidth(), layoutPadMode);
 
     for (int i = 0; i < kNumControls; ++i)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "processor/ParamTable.h"
+#include "ui/ControlLook.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -8,32 +11,14 @@ namespace zelk::tornavel::editor
 {
 // Every control of the editor window, in the order the constructor builds and binds them; the
 // order is also their stacking order on the design surface. The editor keeps one component
-// per entry, the layout one rectangle per entry.
+// per entry, the layout one rectangle per entry. The list is ControlCatalogue.inc.
 enum class Control : int
 {
-    // header keys and the name spot
-    nameSpot, prevPresetButton, nextPresetButton, presetButton, saveButton, soundButton,
-    sequenceButton, midiKey, skinButton, randomKey, undoKey, redoKey, historyKey, resetKey, padKey,
-    // THE WHEEL
-    wheel, rateBox, directionBox, stoneBox, edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob,
-    swingKnob, frenoButton, knifeButton, glassButton,
-    // the modules and the tempo
-    followButton, followAmountKnob, followAttackKnob, followReleaseKnob,
-    fineButton, fineModeBox, fineOffsetKnob, fineLagKnob, fineSpreadKnob,
-    voiceButton, voiceKindBox, mouthKnob, throatKnob,
-    pedalButton, restartBox, chanceKnob, jitterKnob, shiftKnob,
-    sparksButton, spinKnob, sparksKnob, crushKnob,
-    strikeButton, chopKnob, lengthKnob, kickKnob, strikeShapeBox, tempoKnob,
-    // THE MIXER
-    mixKnob, dryButton, matchButton, mixLockButton, coarseFader, fineFader, keepKnob, pressKnob,
-    lowCutKnob, highCutKnob, widthKnob, outKnob,
-    // VAIVEN
-    vaivenButton, routeBox, crossingBox, tideButton, tideRateBox, tideShapeBox, vaivenPadButton,
-    padXKnob, padYKnob, ferryKnob, vaivenKeepButton, vaivenStrip,
-    // the three LFOs
-    lfoButton1, lfoWaveBox1, lfoRateBox1, lfoTargetBox1, lfoDepthKnob1, lfoScope1,
-    lfoButton2, lfoWaveBox2, lfoRateBox2, lfoTargetBox2, lfoDepthKnob2, lfoScope2,
-    lfoButton3, lfoWaveBox3, lfoRateBox3, lfoTargetBox3, lfoDepthKnob3, lfoScope3,
+#define ZELK_CONTROL(member, ...) member,
+#define ZELK_VIEW(member) member,
+#include "editor/ControlCatalogue.inc"
+#undef ZELK_CONTROL
+#undef ZELK_VIEW
     count
 };
 
@@ -68,10 +53,16 @@ enum Flags : int
     vertical = 8,          // a standing strip instead of a knob (the pad's Y beside it)
 };
 
-// One control: the member that holds it, its kind, the parameter it is bound to (-1 none), its
-// text (a key's text or a knob's caption), its look (a knob's "side" or a key's "style"), its
-// glyph (icon keys), its MIDI target (-1 none; bound controls take their parameter), extra
-// marks and its help text.
+// A row's look: the side of a knob, the style of a key.
+struct RowLook
+{
+    ui::KnobSide side = ui::KnobSide::text;
+    ui::KeyStyle style = ui::KeyStyle::pill;
+};
+
+// One control, as ControlCatalogue.inc describes its columns: the member that holds it (also its
+// component id), its kind, the parameter it is bound to (-1 none), its text, its look, its glyph,
+// its MIDI target (-1 none), extra marks and its help text.
 struct ControlRow
 {
     Control control;
@@ -79,7 +70,7 @@ struct ControlRow
     Kind kind;
     int parameter;
     const char* text;
-    const char* look;
+    RowLook look;
     int glyph;
     int midiTarget;
     int flags;
@@ -94,17 +85,14 @@ inline const ControlRow& rowOf (Control c) { return controlCatalogue()[(size_t) 
 // Text of a row field, decoded from UTF-8.
 inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
-// Parameters 308 to 318 (VAIVEN, TEMPO and the VAIVEN pad) are moved by the morph itself, so
-// their controls carry no "heard" mark and get no entry in the bound-control records.
-constexpr bool marksHeard (int parameter) { return parameter < 308 || parameter > 318; }
+// VAIVEN's own parameters, TEMPO and the VAIVEN pad (VAIVEN on to PAD Y) are moved by the morph
+// itself, so their controls carry no "heard" mark and get no entry in the bound-control records.
+constexpr bool marksHeard (int parameter) { return parameter < idx::vaivenOn || parameter > idx::vaivenPadY; }
 
 // Whether the audio counts as running: a block ran at most 399 ms before `now`. A stamp newer
 // than `now` (a block landed between the two reads) counts as age 0, never as a wrapped age.
 // The difference is read as signed, so the counter's own wrap after 49 days still works.
 constexpr bool heardIsFresh (juce::uint32 stamp, juce::uint32 now) { return (juce::int32) (now - stamp) <= 399; }
-
-// The MIDI action targets of the RANDOM and preset keys.
-constexpr int kMidiActionTarget = 100000;
 
 // Texts and states that follow the engine (0 KNIFE, 1 GLASS).
 struct EngineTexts

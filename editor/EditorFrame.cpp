@@ -7,6 +7,7 @@
 #include "ui/Skins.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace
@@ -14,21 +15,10 @@ namespace
 using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
-constexpr int kModuleOnParameters[8] = { 270, 274, 279, 283, 288, 292, 308, 9 };
+constexpr int kModuleOnParameters[8] = { idx::followOn, idx::fineOn,   idx::voiceOn,  idx::pedalOn,
+                                         idx::sparksOn, idx::strikeOn, idx::vaivenOn, idx::freno };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
-
-// Property names, made once: a juce::Identifier made from text looks its name up in a pool.
-const juce::Identifier& heardProperty()
-{
-    static const juce::Identifier id ("heard");
-    return id;
-}
-const juce::Identifier& shownProperty()
-{
-    static const juce::Identifier id ("shown");
-    return id;
-}
 } // namespace
 
 void ZelkTornavelEditor::timerCallback()
@@ -63,14 +53,13 @@ void ZelkTornavelEditor::timerCallback()
         const auto& sequence = processor.sequenceName;
         const bool due = soundButton.getToggleState() != sound.isNotEmpty()
                          || sequenceButton.getToggleState() != sequence.isNotEmpty()
-                         || soundButton.getProperties()[shownProperty()].toString() != sound
-                         || sequenceButton.getProperties()[shownProperty()].toString() != sequence;
+                         || shownSoundName != sound || shownSequenceName != sequence;
         if (due)
         {
             soundButton.setToggleState (sound.isNotEmpty(), juce::dontSendNotification);
             sequenceButton.setToggleState (sequence.isNotEmpty(), juce::dontSendNotification);
-            soundButton.getProperties().set (shownProperty(), sound);
-            sequenceButton.getProperties().set (shownProperty(), sequence);
+            shownSoundName = sound;
+            shownSequenceName = sequence;
             juce::String tip = "PRESET  " + processor.presetName;
             if (sound.isNotEmpty())
                 tip << "  + SOUND " << sound;
@@ -84,13 +73,18 @@ void ZelkTornavelEditor::timerCallback()
     if (randomDock != nullptr)
         randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
 
-    // 5. A MIDI RANDOM always rolls, opening the dock first when needed.
-    if (std::exchange (processor.randomRequested, false))
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. Taken and rolled
+    // under the processor's work lock, so a state restored meanwhile never gets a roll that
+    // was asked for before it.
     {
-        if (randomDock == nullptr)
-            toggleRandomDock();
-        if (randomDock != nullptr)
-            randomDock->roll();
+        const juce::ScopedLock work (processor.workLock);
+        if (processor.takeRandomRequest())
+        {
+            if (randomDock == nullptr)
+                toggleRandomDock();
+            if (randomDock != nullptr)
+                randomDock->roll();
+        }
     }
 
     // 6. The MIDI key is lit while a learn waits.
@@ -110,7 +104,7 @@ void ZelkTornavelEditor::timerCallback()
     vaivenStrip.tick();
 
     // 10. VAIVEN PAD mode moved the VAIVEN controls.
-    if ((raw (idx::vaivenFirst + 8) > 0.5f) != layoutPadMode)
+    if ((raw (idx::vaivenPad) > 0.5f) != layoutPadMode)
     {
         layoutEditor();
         clippedRepaint (moduleZoneBounds[vaivenZone]);
@@ -144,22 +138,19 @@ void ZelkTornavelEditor::timerCallback()
         for (auto [slider, i] : boundSliders)
         {
             auto* param = processor.params[i];
-            juce::var mark;
+            std::optional<double> mark;
             if (running)
             {
                 const double v = param->convertTo0to1 (heard (i));
                 if (std::abs (v - (double) param->getValue()) > 0.004)
                     mark = v;
             }
-            const auto& old = slider->getProperties()[heardProperty()];
-            const bool changed = old.isVoid() != mark.isVoid()
-                                 || (! mark.isVoid() && std::abs ((double) old - (double) mark) > kSliderMarkMoves);
+            auto& old = slider->look.heardPosition;
+            const bool changed = old.has_value() != mark.has_value()
+                                 || (mark.has_value() && std::abs (*old - *mark) > kSliderMarkMoves);
             if (changed)
             {
-                if (mark.isVoid())
-                    slider->getProperties().remove (heardProperty());
-                else
-                    slider->getProperties().set (heardProperty(), mark);
+                old = mark;
                 slider->repaint();
             }
         }
@@ -168,12 +159,10 @@ void ZelkTornavelEditor::timerCallback()
         {
             const bool heardOn = heard (i) >= 0.5f;
             const bool present = running && heardOn != (raw (i) >= 0.5f);
-            if (present != button->getProperties().contains (heardProperty()))
+            auto& mark = button->look.heardOn;
+            if (present != mark.has_value())
             {
-                if (present)
-                    button->getProperties().set (heardProperty(), heardOn);
-                else
-                    button->getProperties().remove (heardProperty());
+                mark = present ? std::optional<bool> (heardOn) : std::nullopt;
                 button->repaint();
             }
         }
@@ -185,14 +174,14 @@ void ZelkTornavelEditor::timerCallback()
         {
             const int h = juce::roundToInt (heard (i)), r = juce::roundToInt (raw (i));
             const bool differs = running && h != r;
-            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, i)];
+            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, i)];
             const auto& choices = i == idx::stone && glass ? glassStoneChoices : spec.choices;
             const int k = running ? h : r;
             const auto& text = k >= 0 && k < choices.size() ? choices.getReference (k) : noChoice;
             // The heard choice is shown without selecting it, so the user can still pick it.
-            if ((bool) box->getProperties()[heardProperty()] != differs || box->getText() != text)
+            if (box->look.heardChoiceDiffers != differs || box->getText() != text)
             {
-                box->getProperties().set (heardProperty(), differs);
+                box->look.heardChoiceDiffers = differs;
                 showComboText (*box, text);
                 box->repaint();
             }
@@ -201,14 +190,15 @@ void ZelkTornavelEditor::timerCallback()
 
     // 14. The LFO scopes.
     for (int k = 0; k < 3; ++k)
-        lfoScopes[(size_t) k]->push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
+        lfoScope (k).push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
 
     // 15. A module switched on or off lights or dims its panel.
     {
         std::array<juce::uint8, 8> lit {};
         for (int m = 0; m < 8; ++m)
             lit[(size_t) m] = raw (kModuleOnParameters[m]) > 0.5f ? 1 : 0;
-        const bool anyLfo = raw (320) > 0.5f || raw (325) > 0.5f || raw (330) > 0.5f;
+        const bool anyLfo = raw (idx::lfo (0, idx::lfoOn)) > 0.5f || raw (idx::lfo (1, idx::lfoOn)) > 0.5f
+                            || raw (idx::lfo (2, idx::lfoOn)) > 0.5f;
         if (lit != litModules || anyLfo != lfoLit)
         {
             litModules = lit;
@@ -261,17 +251,17 @@ juce::String ZelkTornavelEditor::chooseHint() const
             return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
     }
     static const char* const moduleNames[] = { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE" };
-    static const int moduleOn[] = { 270, 274, 279, 283, 288, 292 };
+    static const int moduleOn[] = { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn };
     for (int n = 0; n < 3; ++n)
     {
-        if (raw (idx::lfoFirst + 5 * n) < 0.5f)
+        if (raw (idx::lfo (n, idx::lfoOn)) < 0.5f)
             continue;
-        const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfoFirst + 5 * n + 3)));
+        const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfo (n, idx::lfoTarget))));
         const auto module = zelk::tornavel::moduleNameOf (target);
         for (int m = 0; m < 6; ++m)
             if (module == moduleNames[m] && raw (moduleOn[m]) < 0.5f)
                 return "LFO " + juce::String (n + 1) + " MOVES "
-                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, 335, target)].name + "  |  " + module
+                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, target)].name + "  |  " + module
                        + " IS OFF, SO NOTHING IS HEARD";
     }
     return {};

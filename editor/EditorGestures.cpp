@@ -34,16 +34,12 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
     {
         for (auto* walk = c; walk != nullptr && walk != this; walk = walk->getParentComponent())
         {
-            if (! walk->getProperties().contains ("midiTarget"))
+            const auto* look = zelk::tornavel::ui::lookOf (*walk);
+            if (look == nullptr || look->midiTarget < 0)
                 continue;
-            const int target = walk->getProperties()["midiTarget"];
-            if (target >= 0)
-            {
-                if (openMidiMenu != nullptr)
-                    openMidiMenu (target, c);
-                return;
-            }
-            break;
+            if (openMidiMenu != nullptr)
+                openMidiMenu (look->midiTarget, c);
+            return;
         }
         if (c == &content && openModuleMenuAt (e.getEventRelativeTo (&content).position))
             return;

@@ -12,15 +12,15 @@ using C = Control;
 const std::array<ModuleZoneRow, kNumModuleZones> zones { {
     // title               x    y    w    h    lit by
     { "01  THE GLASS",     24,  64, 600, 404, { -1, -1, -1 } },
-    { "02  FOLLOW",       636,  64, 340,  76, { 270, -1, -1 } },
-    { "03  FINE STONE",   636, 146, 340,  76, { 274, -1, -1 } },
-    { "04  VOICE",        636, 228, 340,  76, { 279, -1, -1 } },
-    { "05  PEDAL",        636, 310, 340,  76, { 283, -1, -1 } },
-    { "06  SPARKS",       636, 392, 340,  76, { 288, -1, -1 } },
-    { "07  STRIKE",        24, 476, 190, 244, { 292, -1, -1 } },
+    { "02  FOLLOW",       636,  64, 340,  76, { idx::followOn, -1, -1 } },
+    { "03  FINE STONE",   636, 146, 340,  76, { idx::fineOn, -1, -1 } },
+    { "04  VOICE",        636, 228, 340,  76, { idx::voiceOn, -1, -1 } },
+    { "05  PEDAL",        636, 310, 340,  76, { idx::pedalOn, -1, -1 } },
+    { "06  SPARKS",       636, 392, 340,  76, { idx::sparksOn, -1, -1 } },
+    { "07  STRIKE",        24, 476, 190, 244, { idx::strikeOn, -1, -1 } },
     { "08  THE MIXER",    222, 476, 402, 244, { -1, -1, -1 } },
-    { u8"09  VAIVÉN",     636, 476, 340, 244, { 308, -1, -1 } },
-    { "10  LFO",           24, 728, 952, 112, { 320, 325, 330 } },
+    { u8"09  VAIVÉN",     636, 476, 340, 244, { idx::vaivenOn, -1, -1 } },
+    { "10  LFO",           24, 728, 952, 112, { idx::lfo (0, idx::lfoOn), idx::lfo (1, idx::lfoOn), idx::lfo (2, idx::lfoOn) } },
 } };
 
 struct Placement

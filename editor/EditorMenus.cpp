@@ -61,7 +61,7 @@ void ZelkTornavelEditor::showModuleMenu (const ModuleZone& zone)
                             auto& editor = *safe;
                             if (result == ModuleMenuIds::midiLearn)
                             {
-                                zelk::tornavel::ui::showMidiMenuFor (editor.processor, onKeys, name, &editor.content,
+                                zelk::tornavel::ui::showMidiMenuFor (*editor.processor.midiMap, onKeys, name, &editor.content,
                                                                      [safe] (const juce::String& text) {
                                                                          if (safe != nullptr)
                                                                              safe->showStatus (text);

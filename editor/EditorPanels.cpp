@@ -1,5 +1,7 @@
-// The RANDOM dock, the RESET panel and the HISTORY panel as the editor opens, places and
-// closes them, and the actions behind the docks' keys. Message thread only.
+// The panels the window opens over its surface (the RANDOM dock, the RESET and HISTORY panels and
+// the pad panel) as one mechanism: made by their keys, closed by the key, their own CLOSE or
+// Escape, placed by the layout. Here too the making of the docks and HISTORY and the actions
+// behind the docks' keys; the pad panel's making is in PadHosting.cpp. Message thread only.
 #include "editor/ZelkTornavelEditor.h"
 
 #include "processor/UndoNames.h"
@@ -81,25 +83,152 @@ juce::StringArray allOf (const juce::String& last)
 } // namespace
 
 //==============================================================================
-void ZelkTornavelEditor::toggleRandomDock()
+namespace
 {
-    if (randomDock != nullptr)
+using PanelKind = ZelkTornavelEditor::PanelKind;
+
+// The order Escape closes them in; the first three share the lower half.
+constexpr PanelKind kPanels[] = { PanelKind::randomDock, PanelKind::resetPanel, PanelKind::padPanel, PanelKind::history };
+// Placed in this order, each in front of those before it.
+constexpr PanelKind kStackingOrder[] = { PanelKind::randomDock, PanelKind::resetPanel, PanelKind::history, PanelKind::padPanel };
+
+bool sharesTheLowerHalf (PanelKind kind) { return kind != PanelKind::history; }
+// HISTORY leaves the keys with the control that had them; the others take them (ESC, RETURN).
+bool takesTheKeys (PanelKind kind) { return kind != PanelKind::history; }
+} // namespace
+
+void ZelkTornavelEditor::togglePanel (PanelKind kind)
+{
+    if (openPanel (kind) != nullptr)
     {
-        if (settings != nullptr)
-        {
-            settings->setValue ("random", randomDock->getState());
-            settings->saveIfNeeded();
-        }
-        randomDock.reset();
-        randomKey.setToggleState (false, juce::dontSendNotification);
+        dropPanel (kind);
+        panelKey (kind).setToggleState (false, juce::dontSendNotification);
         return;
     }
 
-    if (resetPanel != nullptr)
-        toggleResetPanel();
-    if (padPanel != nullptr)
-        toggleZelkPad();
+    if (sharesTheLowerHalf (kind))
+        for (auto other : kPanels)
+            if (other != kind && sharesTheLowerHalf (other) && openPanel (other) != nullptr)
+                togglePanel (other);
 
+    makePanel (kind);
+    auto& panel = *openPanel (kind);
+    content.addAndMakeVisible (panel);
+    panelKey (kind).setToggleState (true, juce::dontSendNotification);
+    layoutEditor();
+    if (takesTheKeys (kind) && panel.isShowing())
+        panel.grabKeyboardFocus();
+}
+
+juce::Component* ZelkTornavelEditor::openPanel (PanelKind kind) const
+{
+    switch (kind)
+    {
+        case PanelKind::randomDock: return randomDock.get();
+        case PanelKind::resetPanel: return resetPanel.get();
+        case PanelKind::padPanel: return padPanel.get();
+        case PanelKind::history: return historyPanel.get();
+    }
+    return nullptr;
+}
+
+juce::Button& ZelkTornavelEditor::panelKey (PanelKind kind)
+{
+    switch (kind)
+    {
+        case PanelKind::randomDock: return randomKey;
+        case PanelKind::resetPanel: return resetKey;
+        case PanelKind::padPanel: return padKey;
+        case PanelKind::history: return historyKey;
+    }
+    return randomKey;
+}
+
+void ZelkTornavelEditor::makePanel (PanelKind kind)
+{
+    switch (kind)
+    {
+        case PanelKind::randomDock: makeRandomDock(); return;
+        case PanelKind::resetPanel: makeResetPanel(); return;
+        case PanelKind::padPanel: makePadPanel(); return;
+        case PanelKind::history: makeHistoryPanel(); return;
+    }
+}
+
+void ZelkTornavelEditor::dropPanel (PanelKind kind)
+{
+    // The docks keep their ticks and amount for the next time they open.
+    auto keep = [this] (const char* key, const RandomDock& dock) {
+        if (settings == nullptr)
+            return;
+        settings->setValue (key, dock.getState());
+        settings->saveIfNeeded();
+    };
+    switch (kind)
+    {
+        case PanelKind::randomDock:
+            keep ("random", *randomDock);
+            randomDock.reset();
+            return;
+        case PanelKind::resetPanel:
+            keep ("reset", *resetPanel);
+            resetPanel.reset();
+            return;
+        case PanelKind::padPanel: padPanel.reset(); return;
+        case PanelKind::history: historyPanel.reset(); return;
+    }
+}
+
+juce::Rectangle<int> ZelkTornavelEditor::panelBounds (PanelKind kind, const juce::Component& panel)
+{
+    switch (kind)
+    {
+        case PanelKind::randomDock:
+        case PanelKind::resetPanel:
+            return zelk::tornavel::editor::dockBounds ((int) static_cast<const RandomDock&> (panel).chipButtons.size());
+        case PanelKind::padPanel: return zelk::tornavel::editor::padPanelBounds();
+        case PanelKind::history: return zelk::tornavel::editor::historyPanelBounds();
+    }
+    return {};
+}
+
+void ZelkTornavelEditor::closePanelLater (PanelKind kind)
+{
+    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
+    juce::MessageManager::callAsync ([safe, kind] {
+        if (safe != nullptr && safe->openPanel (kind) != nullptr)
+            safe->togglePanel (kind);
+    });
+}
+
+void ZelkTornavelEditor::placeOpenPanels()
+{
+    for (auto kind : kStackingOrder)
+        if (auto* panel = openPanel (kind))
+        {
+            panel->setBounds (panelBounds (kind, *panel));
+            panel->toFront (false);
+        }
+}
+
+bool ZelkTornavelEditor::closeFirstOpenPanel()
+{
+    for (auto kind : kPanels)
+        if (openPanel (kind) != nullptr)
+        {
+            togglePanel (kind);
+            return true;
+        }
+    if (thanksPage.isVisible())
+    {
+        thanksPage.setVisible (false);
+        return true;
+    }
+    return false;
+}
+
+void ZelkTornavelEditor::makeRandomDock()
+{
     const std::vector<RandomDock::Quick> quicks {
         { "THE SEQUENCE", { "STEPS" } },
         { "THE WHEEL", { "WHEEL", "STEPS" } },
@@ -114,34 +243,11 @@ void ZelkTornavelEditor::toggleRandomDock()
     randomDock->onRoll = [this] (const juce::StringArray& names, float amount) { rollFromDock (names, amount); };
     randomDock->onOriginal = [this] { swapOriginal(); };
     randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
-    randomDock->onClose = [this] { closeLater ([] (ZelkTornavelEditor& e) { return e.randomDock != nullptr; }, &ZelkTornavelEditor::toggleRandomDock); };
-
-    content.addAndMakeVisible (*randomDock);
-    randomKey.setToggleState (true, juce::dontSendNotification);
-    layoutEditor();
-    if (randomDock->isShowing())
-        randomDock->grabKeyboardFocus();
+    randomDock->onClose = [this] { closePanelLater (PanelKind::randomDock); };
 }
 
-void ZelkTornavelEditor::toggleResetPanel()
+void ZelkTornavelEditor::makeResetPanel()
 {
-    if (resetPanel != nullptr)
-    {
-        if (settings != nullptr)
-        {
-            settings->setValue ("reset", resetPanel->getState());
-            settings->saveIfNeeded();
-        }
-        resetPanel.reset();
-        resetKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
-
-    if (randomDock != nullptr)
-        toggleRandomDock();
-    if (padPanel != nullptr)
-        toggleZelkPad();
-
     const std::vector<RandomDock::Quick> quicks {
         { "SOUND ONLY", { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" } },
         { "ALL BUT THE SHORES", sectionChips },
@@ -152,55 +258,14 @@ void ZelkTornavelEditor::toggleResetPanel()
         resetPanel->setState (settings->getValue ("reset"));
 
     resetPanel->onRoll = [this] (const juce::StringArray& names, float) { resetFromPanel (names); };
-    resetPanel->onClose = [this] { closeLater ([] (ZelkTornavelEditor& e) { return e.resetPanel != nullptr; }, &ZelkTornavelEditor::toggleResetPanel); };
-
-    content.addAndMakeVisible (*resetPanel);
-    resetKey.setToggleState (true, juce::dontSendNotification);
-    layoutEditor();
-    if (resetPanel->isShowing())
-        resetPanel->grabKeyboardFocus();
+    resetPanel->onClose = [this] { closePanelLater (PanelKind::resetPanel); };
 }
 
-void ZelkTornavelEditor::toggleHistory()
+void ZelkTornavelEditor::makeHistoryPanel()
 {
-    if (historyPanel != nullptr)
-    {
-        historyPanel.reset();
-        historyKey.setToggleState (false, juce::dontSendNotification);
-        return;
-    }
     historyPanel = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
-    historyPanel->onClose = [this] { closeLater ([] (ZelkTornavelEditor& e) { return e.historyPanel != nullptr; }, &ZelkTornavelEditor::toggleHistory); };
+    historyPanel->onClose = [this] { closePanelLater (PanelKind::history); };
     historyPanel->onStatus = statusCallback;
-    content.addAndMakeVisible (*historyPanel);
-    historyKey.setToggleState (true, juce::dontSendNotification);
-    layoutEditor();
-}
-
-void ZelkTornavelEditor::closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)())
-{
-    // The request comes from inside the panel: close it after the current event.
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    juce::MessageManager::callAsync ([safe, stillOpen, toggle] {
-        if (safe != nullptr && stillOpen (*safe))
-            (safe.getComponent()->*toggle)();
-    });
-}
-
-void ZelkTornavelEditor::placeOpenPanels()
-{
-    for (auto* dock : { randomDock.get(), resetPanel.get() })
-        if (dock != nullptr)
-        {
-            dock->setBounds (zelk::tornavel::editor::dockBounds ((int) dock->chipButtons.size()));
-            dock->toFront (false);
-        }
-    if (historyPanel != nullptr)
-    {
-        historyPanel->setBounds (zelk::tornavel::editor::historyPanelBounds());
-        historyPanel->toFront (false);
-    }
-    placePadPanel();
 }
 
 //==============================================================================
@@ -216,27 +281,7 @@ void ZelkTornavelEditor::rollFromDock (const juce::StringArray& names, float amo
 
 void ZelkTornavelEditor::swapOriginal()
 {
-    if (processor.hasRollSnapshot)
-    {
-        processor.rollMemory.reset();
-        const auto before = processor.currentHeld();
-        if (processor.showingOriginal)
-        {
-            processor.applyValues (processor.rolledValues, zelk::tornavel::stampUndoName ("BACK TO RANDOM"));
-            processor.setHeld (processor.rolledHeld);
-        }
-        else
-        {
-            for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-                processor.rolledValues[i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
-            processor.rolledHeld = processor.currentHeld();
-            processor.applyValues (processor.originalValues, zelk::tornavel::stampUndoName ("ORIGINAL"));
-            if (processor.originalHeld.has_value())
-                processor.setHeld (*processor.originalHeld);
-        }
-        processor.addHeldStep (before);
-        processor.showingOriginal = ! processor.showingOriginal;
-    }
+    processor.swapOriginal();
     if (randomDock == nullptr)
         return;
     randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);

@@ -21,33 +21,3 @@ void ZelkTornavelEditor::tickWheel()
 {
     wheel.tick (engineView);
 }
-
-bool ZelkTornavelEditor::closeFirstOpenPanel()
-{
-    if (randomDock != nullptr)
-    {
-        toggleRandomDock();
-        return true;
-    }
-    if (resetPanel != nullptr)
-    {
-        toggleResetPanel();
-        return true;
-    }
-    if (padPanel != nullptr)
-    {
-        toggleZelkPad();
-        return true;
-    }
-    if (historyPanel != nullptr)
-    {
-        toggleHistory();
-        return true;
-    }
-    if (thanksPage.isVisible())
-    {
-        thanksPage.setVisible (false);
-        return true;
-    }
-    return false;
-}

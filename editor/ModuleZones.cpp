@@ -1,6 +1,7 @@
 #include "editor/ModuleZones.h"
 
 #include "processor/ParamTable.h"
+#include "ui/ControlLook.h"
 
 #include <algorithm>
 
@@ -34,16 +35,16 @@ std::vector<ModuleZone> makeModuleZones (const std::array<juce::Rectangle<int>, 
     zones.reserve ((size_t) kNumModuleZones);
     for (int z = 0; z < kNumModuleZones; ++z)
         zones.push_back ({ zoneName (moduleZones()[(size_t) z]), bounds[(size_t) z], {} });
-    zones[(size_t) mixerZone].extraParams = { 298 };          // DRY
-    zones[(size_t) vaivenZone].extraParams = { 308, 311 };    // VAIVEN, TIDE
-    zones[(size_t) lfoZone].extraParams = { 320, 325, 330 };  // LFO 1 to 3 on
+    zones[(size_t) mixerZone].extraParams = { idx::dryOn };
+    zones[(size_t) vaivenZone].extraParams = { idx::vaivenOn, idx::tideOn };
+    zones[(size_t) lfoZone].extraParams = { idx::lfo (0, idx::lfoOn), idx::lfo (1, idx::lfoOn), idx::lfo (2, idx::lfoOn) };
     return zones;
 }
 
 int midiTargetOf (const juce::Component& c)
 {
-    if (c.getProperties().contains ("midiTarget"))
-        return (int) c.getProperties()["midiTarget"];
+    if (const auto* look = ui::lookOf (c); look != nullptr && look->midiTarget >= 0)
+        return look->midiTarget;
     for (auto* child : c.getChildren())
         if (const int found = midiTargetOf (*child); found >= 0)
             return found;

@@ -22,7 +22,7 @@ struct ModuleZone
 // The ten zones in panel order, with the bounds the layout gave them.
 std::vector<ModuleZone> makeModuleZones (const std::array<juce::Rectangle<int>, kNumModuleZones>& bounds);
 
-// The parameter a control stands for: its own "midiTarget", else the first found depth-first
+// The parameter a control stands for: its look's MIDI target, else the first found depth-first
 // among its descendants; -1 when none.
 int midiTargetOf (const juce::Component& c);
 

@@ -3,7 +3,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/FontLicences.h"
-#include "factory/FactoryPresets.h"
+#include "editor/PresetMenus.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
@@ -77,10 +77,7 @@ void ZelkTornavelEditor::showViewMenu()
 
 void ZelkTornavelEditor::stepPreset (int delta)
 {
-    const int n = (int) zelk::tornavel::factoryPresets().size();
-    if (n <= 0)
-        return;
-    const int row = ((delta + n + processor.factoryIndex.load()) % n + n) % n;
-    processor.loadFactoryPreset (row);
-    showStatus ("PRESET  |  " + processor.presetName.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    const auto report = zelk::tornavel::editor::stepFactoryPreset (processor, delta);
+    if (report.isNotEmpty())
+        showStatus (report);
 }

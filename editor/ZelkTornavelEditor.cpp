@@ -1,7 +1,6 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
-#include "editor/VaivenKeep.h"
 #include "processor/UndoNames.h"
 #include "ui/MidiLearnMenus.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -25,23 +24,13 @@ int truncatedRaw (const ZelkTornavelProcessor& p, int index) { return (int) p.ra
 ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      midiKey ("MIDI", 5),
-      randomKey (utf8 (rowOf (Control::randomKey).tooltip), 0),
-      undoKey (utf8 (rowOf (Control::undoKey).tooltip), 1),
-      redoKey (utf8 (rowOf (Control::redoKey).tooltip), 2),
-      historyKey (utf8 (rowOf (Control::historyKey).tooltip), 3),
-      resetKey (utf8 (rowOf (Control::resetKey).tooltip), 4),
-      padKey (utf8 (rowOf (Control::padKey).tooltip), 7),
-      wheel (p),
-      vaivenStrip (p)
+      services (p)
 {
-    for (int k = 0; k < 3; ++k)
-        lfoScopes[(size_t) k] = std::make_unique<zelk::tornavel::ui::LfoScope> (p, k);
     registerControls();
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
     openMidiMenu = [this] (int target, juce::Component* anchor) {
-        zelk::tornavel::ui::showMidiMenu (processor, target, anchor, statusCallback);
+        zelk::tornavel::ui::showMidiMenu (*processor.midiMap, target, anchor, statusCallback);
     };
 
     // The window's look and feel draws every menu, alert and tooltip it opens too.
@@ -50,23 +39,19 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 
     addAndMakeVisible (content);
     addAndMakeVisible (tooltipWindow);
-    content.addAndMakeVisible (nameSpot);
-    nameSpot.onClick = [this] { thanksPage.showOver (content); };
 
-    buildHeaderKeys();
+    buildControls (Control::nameSpot, Control::padKey);
+    processor.onStatus = statusCallback;
 
     settings = openSettingsFile();
     const auto stored = readWindowSettings (settings.get());
     zelk::tornavel::currentSkin = stored.skin;
     lookAndFeel.applyPalette();
 
-    content.addAndMakeVisible (wheel);
+    buildControls (Control::wheel, Control::lfoScope3);
+    connectKeys();
     connectWheel();
-
-    buildBoundControls (Control::rateBox, Control::glassButton);
-    buildBoundControls (Control::followButton, Control::vaivenStrip);
     connectStrip();
-    buildBoundControls (Control::lfoButton1, Control::lfoScope3);
     applyEngineHelp();
 
     setResizable (true, true);
@@ -83,7 +68,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setSize (size.x, size.y);
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
-    midiKey.onClick = [this] { showMidiLinks(); };
 
     wheel.repaint();
     shownPresetName = processor.presetName;
@@ -117,158 +101,117 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
 //==============================================================================
 void ZelkTornavelEditor::registerControls()
 {
-    using C = Control;
-    auto set = [this] (C c, juce::Component& comp) {
+    auto set = [this] (Control c, juce::Component& comp) {
         controls[(size_t) index (c)] = &comp;
         comp.setComponentID (rowOf (c).member);
     };
-    set (C::nameSpot, nameSpot);
-    set (C::prevPresetButton, prevPresetButton);
-    set (C::nextPresetButton, nextPresetButton);
-    set (C::presetButton, presetButton);
-    set (C::saveButton, saveButton);
-    set (C::soundButton, soundButton);
-    set (C::sequenceButton, sequenceButton);
-    set (C::midiKey, midiKey);
-    set (C::skinButton, skinButton);
-    set (C::randomKey, randomKey);
-    set (C::undoKey, undoKey);
-    set (C::redoKey, redoKey);
-    set (C::historyKey, historyKey);
-    set (C::resetKey, resetKey);
-    set (C::padKey, padKey);
-    set (C::wheel, wheel);
-    set (C::rateBox, rateBox);
-    set (C::directionBox, directionBox);
-    set (C::stoneBox, stoneBox);
-    set (C::edgeKnob, edgeKnob);
-    set (C::rangeKnob, rangeKnob);
-    set (C::biteKnob, biteKnob);
-    set (C::sharpKnob, sharpKnob);
-    set (C::glideKnob, glideKnob);
-    set (C::swingKnob, swingKnob);
-    set (C::frenoButton, frenoButton);
-    set (C::knifeButton, knifeButton);
-    set (C::glassButton, glassButton);
-    set (C::followButton, followButton);
-    set (C::followAmountKnob, followAmountKnob);
-    set (C::followAttackKnob, followAttackKnob);
-    set (C::followReleaseKnob, followReleaseKnob);
-    set (C::fineButton, fineButton);
-    set (C::fineModeBox, fineModeBox);
-    set (C::fineOffsetKnob, fineOffsetKnob);
-    set (C::fineLagKnob, fineLagKnob);
-    set (C::fineSpreadKnob, fineSpreadKnob);
-    set (C::voiceButton, voiceButton);
-    set (C::voiceKindBox, voiceKindBox);
-    set (C::mouthKnob, mouthKnob);
-    set (C::throatKnob, throatKnob);
-    set (C::pedalButton, pedalButton);
-    set (C::restartBox, restartBox);
-    set (C::chanceKnob, chanceKnob);
-    set (C::jitterKnob, jitterKnob);
-    set (C::shiftKnob, shiftKnob);
-    set (C::sparksButton, sparksButton);
-    set (C::spinKnob, spinKnob);
-    set (C::sparksKnob, sparksKnob);
-    set (C::crushKnob, crushKnob);
-    set (C::strikeButton, strikeButton);
-    set (C::chopKnob, chopKnob);
-    set (C::lengthKnob, lengthKnob);
-    set (C::kickKnob, kickKnob);
-    set (C::strikeShapeBox, strikeShapeBox);
-    set (C::tempoKnob, tempoKnob);
-    set (C::mixKnob, mixKnob);
-    set (C::dryButton, dryButton);
-    set (C::matchButton, matchButton);
-    set (C::mixLockButton, mixLockButton);
-    set (C::coarseFader, coarseFader);
-    set (C::fineFader, fineFader);
-    set (C::keepKnob, keepKnob);
-    set (C::pressKnob, pressKnob);
-    set (C::lowCutKnob, lowCutKnob);
-    set (C::highCutKnob, highCutKnob);
-    set (C::widthKnob, widthKnob);
-    set (C::outKnob, outKnob);
-    set (C::vaivenButton, vaivenButton);
-    set (C::routeBox, routeBox);
-    set (C::crossingBox, crossingBox);
-    set (C::tideButton, tideButton);
-    set (C::tideRateBox, tideRateBox);
-    set (C::tideShapeBox, tideShapeBox);
-    set (C::vaivenPadButton, vaivenPadButton);
-    set (C::padXKnob, padXKnob);
-    set (C::padYKnob, padYKnob);
-    set (C::ferryKnob, ferryKnob);
-    set (C::vaivenKeepButton, vaivenKeepButton);
-    set (C::vaivenStrip, vaivenStrip);
-    for (int k = 0; k < 3; ++k)
-    {
-        const int row = 6 * k;
-        set ((C) (index (C::lfoButton1) + row), lfoButtons[(size_t) k]);
-        set ((C) (index (C::lfoWaveBox1) + row), lfoWaveBoxes[(size_t) k]);
-        set ((C) (index (C::lfoRateBox1) + row), lfoRateBoxes[(size_t) k]);
-        set ((C) (index (C::lfoTargetBox1) + row), lfoTargetBoxes[(size_t) k]);
-        set ((C) (index (C::lfoDepthKnob1) + row), lfoDepthKnobs[(size_t) k]);
-        set ((C) (index (C::lfoScope1) + row), *lfoScopes[(size_t) k]);
-    }
+#define ZELK_CONTROL(member, ...) set (Control::member, member);
+#define ZELK_VIEW(member) set (Control::member, member);
+#include "editor/ControlCatalogue.inc"
+#undef ZELK_CONTROL
+#undef ZELK_VIEW
 }
 
-void ZelkTornavelEditor::buildHeaderKeys()
+zelk::tornavel::ui::LfoScope& ZelkTornavelEditor::lfoScope (int k)
 {
-    using C = Control;
-    auto tip = [] (C c) { return utf8 (rowOf (c).tooltip); };
-    auto addKey = [this] (juce::Component& c) { content.addAndMakeVisible (c); };
+    return k <= 0 ? lfoScope1 : k == 1 ? lfoScope2 : lfoScope3;
+}
 
-    for (auto* key : { &prevPresetButton, &nextPresetButton })
-        key->getProperties().set ("style", "icon");
-    prevPresetButton.setButtonText (rowOf (C::prevPresetButton).text);
-    nextPresetButton.setButtonText (rowOf (C::nextPresetButton).text);
-    prevPresetButton.setTooltip (tip (C::prevPresetButton));
-    prevPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.onClick = [this] { stepPreset (+1); };
-    nextPresetButton.setTooltip (tip (C::nextPresetButton));
-    addKey (prevPresetButton);
-    addKey (nextPresetButton);
+void ZelkTornavelEditor::buildControls (Control first, Control last)
+{
+    for (int i = index (first); i <= index (last); ++i)
+        buildControl (controlCatalogue()[(size_t) i]);
+}
 
-    presetButton.getProperties().set ("style", "preset");
-    presetButton.setTooltip (tip (C::presetButton));
-    addKey (presetButton);
+void ZelkTornavelEditor::buildControl (const ControlRow& row)
+{
+    auto& comp = component (row.control);
+    const auto tooltip = utf8 (row.tooltip);
+    const auto text = utf8 (row.text);
+    auto* styled = dynamic_cast<zelk::tornavel::ui::HasLook*> (&comp);
 
-    saveButton.setButtonText (rowOf (C::saveButton).text);
-    saveButton.setTooltip (tip (C::saveButton));
-    addKey (saveButton);
-
-    for (auto c : { C::soundButton, C::sequenceButton })
+    switch (row.kind)
     {
-        auto& key = static_cast<juce::TextButton&> (component (c));
-        key.setButtonText (rowOf (c).text);
-        key.setTooltip (tip (c));
-        key.setClickingTogglesState (false);
-        addKey (key);
+        case Kind::comboBox:
+            bindComboBox (static_cast<ControlOf<Kind::comboBox>&> (comp), row.parameter, tooltip);
+            return;
+        case Kind::knob:
+        {
+            auto& slider = static_cast<ControlOf<Kind::knob>&> (comp);
+            bindSlider (slider, row.parameter, text, tooltip, row.look.side);
+            if ((row.flags & horizontal) != 0)
+                slider.setSliderStyle (juce::Slider::LinearHorizontal);
+            // PAD Y stands beside the pad in an 18 wide strip: lying down it could not be dragged.
+            if ((row.flags & vertical) != 0)
+                slider.setSliderStyle (juce::Slider::LinearVertical);
+            slider.look.bipolar = (row.flags & bipolar) != 0;
+            return;
+        }
+        case Kind::fader:
+            bindFader (static_cast<ControlOf<Kind::fader>&> (comp), row.parameter, text, tooltip);
+            return;
+        case Kind::toggle:
+        {
+            auto& button = static_cast<ControlOf<Kind::toggle>&> (comp);
+            button.setButtonText (text);
+            bindToggle (button, row.parameter, tooltip, row.look.style);
+            return;
+        }
+        case Kind::textKey:
+        case Kind::learnableKey:
+        case Kind::engineKey:
+        {
+            auto& key = static_cast<juce::TextButton&> (comp);
+            key.setButtonText (text);
+            if (styled != nullptr)
+                styled->look.style = row.look.style;
+            key.setTooltip (tooltip);
+            if ((row.flags & doesNotToggle) != 0)
+                key.setClickingTogglesState (false);
+            break;
+        }
+        case Kind::iconKey:
+        case Kind::learnableIcon:
+        {
+            // An icon key is named by its text, or by its help when it has none.
+            auto& key = static_cast<zelk::tornavel::ui::IconKey&> (comp);
+            const auto name = text.isNotEmpty() ? text : tooltip;
+            key.setName (name);
+            key.setButtonText (name);
+            key.glyph = row.glyph;
+            key.setTooltip (tooltip);
+            break;
+        }
+        case Kind::skinKey:
+        {
+            auto& key = static_cast<zelk::tornavel::ui::SkinButton&> (comp);
+            key.setName (text);
+            if (key.getTooltip().isEmpty())
+                key.setTooltip (tooltip);
+            break;
+        }
+        case Kind::spot: // the name spot carries its own help
+        case Kind::view:
+            break;
     }
 
-    midiKey.setTooltip (tip (C::midiKey));
-    addKey (midiKey);
+    if (row.midiTarget >= 0 && styled != nullptr)
+        styled->look.midiTarget = row.midiTarget;
+    content.addAndMakeVisible (comp);
+}
 
+void ZelkTornavelEditor::connectKeys()
+{
+    nameSpot.onClick = [this] { thanksPage.showOver (content); };
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (+1); };
     presetButton.onClick = [this] { showPresetMenu(); };
     saveButton.onClick = [this] { savePreset(); };
     soundButton.onClick = [this] { showHalfMenu (false); };
     sequenceButton.onClick = [this] { showHalfMenu (true); };
-
-    randomKey.getProperties().set ("midiTarget", rowOf (C::randomKey).midiTarget);
-    nextPresetButton.getProperties().set ("midiTarget", rowOf (C::nextPresetButton).midiTarget);
-    prevPresetButton.getProperties().set ("midiTarget", rowOf (C::prevPresetButton).midiTarget);
-    processor.onStatus = statusCallback;
-
-    for (auto* key : std::initializer_list<juce::Component*> { &randomKey, &undoKey, &redoKey, &historyKey, &resetKey, &padKey })
-        addKey (*key);
-
-    randomKey.onClick = [this] { toggleRandomDock(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
     skinButton.onClick = [this] { showViewMenu(); };
-    resetKey.onClick = [this] { toggleResetPanel(); };
-    historyKey.onClick = [this] { toggleHistory(); };
-    padKey.onClick = [this] { toggleZelkPad(); };
+    randomKey.onClick = [this] { toggleRandomDock(); };
     undoKey.onClick = [this] {
         processor.undoManager.undo();
         vaivenStrip.repaint();
@@ -277,93 +220,22 @@ void ZelkTornavelEditor::buildHeaderKeys()
         processor.undoManager.redo();
         vaivenStrip.repaint();
     };
-
-    skinButton.setName (rowOf (C::skinButton).text);
-    if (skinButton.getTooltip().isEmpty())
-        skinButton.setTooltip (tip (C::skinButton));
-    addKey (skinButton);
-}
-
-void ZelkTornavelEditor::buildBoundControls (Control first, Control last)
-{
-    for (int i = index (first); i <= index (last); ++i)
-    {
-        const auto& row = controlCatalogue()[(size_t) i];
-        auto& comp = *controls[(size_t) i];
-        const auto tooltip = utf8 (row.tooltip);
-
-        switch (row.kind)
-        {
-            case Kind::comboBox:
-                bindComboBox (static_cast<juce::ComboBox&> (comp), row.parameter, tooltip);
-                break;
-            case Kind::knob:
-            {
-                auto& slider = static_cast<juce::Slider&> (comp);
-                bindSlider (slider, row.parameter, utf8 (row.text), tooltip, row.look);
-                if ((row.flags & horizontal) != 0)
-                    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-                // PAD Y stands beside the pad in an 18 wide strip: lying down it could not be dragged.
-                if ((row.flags & vertical) != 0)
-                    slider.setSliderStyle (juce::Slider::LinearVertical);
-                if ((row.flags & bipolar) != 0)
-                    slider.getProperties().set ("bipolar", true);
-                break;
-            }
-            case Kind::fader:
-                bindFader (static_cast<juce::Slider&> (comp), row.parameter, utf8 (row.text), tooltip);
-                break;
-            case Kind::toggle:
-            {
-                auto& button = static_cast<juce::Button&> (comp);
-                button.setButtonText (utf8 (row.text));
-                bindToggle (button, row.parameter, tooltip, row.look);
-                break;
-            }
-            case Kind::engineKey:
-            {
-                auto& key = static_cast<juce::TextButton&> (comp);
-                const int mode = row.control == Control::glassButton ? 1 : 0;
-                key.setButtonText (row.text);
-                key.setClickingTogglesState (false);
-                key.setTooltip (tooltip);
-                key.onClick = [this, mode] { pickEngine (mode); };
-                key.getProperties().set ("midiTarget", row.midiTarget);
-                content.addAndMakeVisible (key);
-                break;
-            }
-            case Kind::textKey: // VAIVEN KEEP
-            {
-                auto& key = static_cast<juce::TextButton&> (comp);
-                key.setButtonText (row.text);
-                key.getProperties().set ("style", row.look);
-                key.setTooltip (tooltip);
-                key.onClick = [this] { keepVaivenBlend(); };
-                content.addAndMakeVisible (key);
-                break;
-            }
-            case Kind::view:
-                content.addAndMakeVisible (comp);
-                break;
-            case Kind::spot:
-            case Kind::learnableKey:
-            case Kind::iconKey:
-            case Kind::learnableIcon:
-            case Kind::skinKey:
-                jassertfalse; // header keys are built by buildHeaderKeys
-                break;
-        }
-    }
+    historyKey.onClick = [this] { toggleHistory(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    padKey.onClick = [this] { toggleZelkPad(); };
+    knifeButton.onClick = [this] { pickEngine (0); };
+    glassButton.onClick = [this] { pickEngine (1); };
+    vaivenKeepButton.onClick = [this] { keepVaivenBlend(); };
 }
 
 //==============================================================================
-void ZelkTornavelEditor::bindComboBox (juce::ComboBox& box, int index, const juce::String& tooltip)
+void ZelkTornavelEditor::bindComboBox (zelk::tornavel::ui::StyledBox& box, int index, const juce::String& tooltip)
 {
     const auto& spec = specAt (index);
     for (int i = 0; i < spec.choices.size(); ++i)
         box.addItem (spec.choices[i], i + 1);
     box.setTooltip (tooltip);
-    box.getProperties().set ("midiTarget", index);
+    box.look.midiTarget = index;
     boxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.apvts, spec.id, box));
     content.addAndMakeVisible (box);
     if (marksHeard (index))
@@ -384,15 +256,15 @@ void ZelkTornavelEditor::showValuePopupOnSurface (juce::Slider& slider)
     slider.setPopupDisplayEnabled (true, true, &content, 2000);
 }
 
-void ZelkTornavelEditor::bindSlider (juce::Slider& slider, int index, const juce::String& caption,
-                                     const juce::String& tooltip, const juce::String& side)
+void ZelkTornavelEditor::bindSlider (LearnableSlider& slider, int index, const juce::String& caption,
+                                     const juce::String& tooltip, zelk::tornavel::ui::KnobSide side)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
-    slider.getProperties().set ("side", side);
-    slider.getProperties().set ("midiTarget", index);
+    slider.look.side = side;
+    slider.look.midiTarget = index;
     sliderAttachments.push_back (
         std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, specAt (index).id, slider));
     resetOnDoubleClick (slider, index);
@@ -403,14 +275,14 @@ void ZelkTornavelEditor::bindSlider (juce::Slider& slider, int index, const juce
         knobCaptions.emplace_back (&slider, caption);
 }
 
-void ZelkTornavelEditor::bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip)
+void ZelkTornavelEditor::bindFader (LearnableSlider& slider, int index, const juce::String& caption, const juce::String& tooltip)
 {
     const auto& spec = zelk::tornavel::paramSpecs()[(size_t) index]; // only COARSE and FINE
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
-    slider.getProperties().set ("midiTarget", index);
+    slider.look.midiTarget = index;
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, spec.id, slider));
     resetOnDoubleClick (slider, index);
     content.addAndMakeVisible (slider);
@@ -418,16 +290,17 @@ void ZelkTornavelEditor::bindFader (juce::Slider& slider, int index, const juce:
     knobCaptions.emplace_back (&slider, caption);
 }
 
-void ZelkTornavelEditor::bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style)
+void ZelkTornavelEditor::bindToggle (LearnableTextKey& button, int index, const juce::String& tooltip,
+                                     zelk::tornavel::ui::KeyStyle style)
 {
     const auto& spec = specAt (index);
     button.setClickingTogglesState (true);
-    button.getProperties().set ("style", style);
+    button.look.style = style;
     button.setTooltip (tooltip);
     if (button.getButtonText().isEmpty())
         button.setButtonText (spec.name);
-    if (! button.getProperties().contains ("midiTarget"))
-        button.getProperties().set ("midiTarget", index);
+    if (button.look.midiTarget < 0)
+        button.look.midiTarget = index;
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, spec.id, button));
     content.addAndMakeVisible (button);
     if (marksHeard (index))
@@ -462,14 +335,7 @@ void ZelkTornavelEditor::applyEngineHelp()
 
 void ZelkTornavelEditor::pickEngine (int mode)
 {
-    if (mode != truncatedRaw (processor, idx::engine))
-    {
-        processor.userSteps.beginStep (zelk::tornavel::stampUndoName (juce::String ("ENGINE  ") + (mode == 0 ? "KNIFE" : "GLASS")));
-        auto* param = processor.params[idx::engine];
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
-        param->endChangeGesture();
-    }
+    processor.pickEngine (mode);
     applyEngineHelp();
 }
 
@@ -488,45 +354,11 @@ juce::String ZelkTornavelEditor::wheelReadout() const
 
 void ZelkTornavelEditor::keepVaivenBlend()
 {
-    if (processor.rawValues[idx::vaivenFirst]->load() < 0.5f)
+    if (! processor.keepVaivenBlend())
     {
         showStatus (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));
         return;
     }
-
-    constexpr int n = ZelkTornavelProcessor::kNumParams;
-    std::vector<float> knobs ((size_t) n), out ((size_t) n);
-    std::array<std::vector<float>, 8> shoreLanes;
-    KeepBlendInput in;
-    for (int j = 0; j < n; ++j)
-        knobs[(size_t) j] = processor.params[j]->getValue();
-    for (int k = 1; k < 8; ++k)
-    {
-        if (! processor.shores[(size_t) k].has_value())
-            continue;
-        auto& lane = shoreLanes[(size_t) k];
-        lane.resize ((size_t) n);
-        for (int j = 0; j < n; ++j)
-            lane[(size_t) j] = processor.params[j]->convertTo0to1 (processor.shores[(size_t) k]->values[(size_t) j]);
-        in.shores[(size_t) k] = lane.data();
-    }
-    in.knobs = knobs.data();
-    in.morphKinds = &processor.morphKinds;
-    in.numParams = n;
-    in.padMode = processor.rawValues[idx::vaivenFirst + 8]->load() >= 0.5f; // VAIVEN PAD
-    in.routeChoice = (int) processor.rawValues[idx::vaivenFirst + 2]->load(); // ROUTE
-    in.ferry = processor.shownFerry.load (std::memory_order_relaxed);
-    in.puckX = processor.shownPuck[0].load (std::memory_order_relaxed);
-    in.puckY = processor.shownPuck[1].load (std::memory_order_relaxed);
-    blendKeptValues (in, out.data());
-
-    for (int j = 0; j < n; ++j)
-        out[(size_t) j] = processor.params[j]->convertFrom0to1 (out[(size_t) j]);
-    processor.applyValues (out.data(), zelk::tornavel::stampUndoName (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  KEEP"))));
-
-    processor.hasRollSnapshot = false;
-    processor.showingOriginal = false;
-    processor.rollMemory.reset();
     showStatus (juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)")));
 }
 

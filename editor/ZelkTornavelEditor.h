@@ -26,6 +26,26 @@
 
 class ZelkTornavelProcessor;
 
+namespace zelk::tornavel::editor
+{
+// The component that holds a control of each kind; views are declared by the editor itself.
+template <Kind> struct ComponentOfKind;
+template <> struct ComponentOfKind<Kind::spot> { using type = zelk::thanks::NameSpot; };
+template <> struct ComponentOfKind<Kind::textKey> { using type = ui::StyledKey; };
+template <> struct ComponentOfKind<Kind::learnableKey> { using type = ui::Learnable<juce::TextButton>; };
+template <> struct ComponentOfKind<Kind::iconKey> { using type = ui::IconKey; };
+template <> struct ComponentOfKind<Kind::learnableIcon> { using type = ui::Learnable<ui::IconKey>; };
+template <> struct ComponentOfKind<Kind::skinKey> { using type = ui::SkinButton; };
+template <> struct ComponentOfKind<Kind::comboBox> { using type = ui::StyledBox; };
+template <> struct ComponentOfKind<Kind::knob> { using type = ui::Learnable<juce::Slider>; };
+template <> struct ComponentOfKind<Kind::fader> { using type = ui::Learnable<juce::Slider>; };
+template <> struct ComponentOfKind<Kind::toggle> { using type = ui::Learnable<juce::TextButton>; };
+template <> struct ComponentOfKind<Kind::engineKey> { using type = ui::Learnable<juce::TextButton>; };
+
+template <Kind kind>
+using ControlOf = typename ComponentOfKind<kind>::type;
+} // namespace zelk::tornavel::editor
+
 // The plug-in window: builds every control of the catalogue on its 1000 x 864 design surface,
 // binds it to its parameter and scales the surface to the window. The processor makes one each
 // time the host opens the window and outlives it. Message thread only.
@@ -59,12 +79,24 @@ public:
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
 
-    // The RANDOM dock, the RESET panel and the HISTORY panel: each key opens or closes its own.
-    void toggleRandomDock();
-    void toggleResetPanel();
-    void toggleHistory();
-    // The pad key: opens the pad panel (closing the RANDOM dock and the RESET panel) or closes it.
-    void toggleZelkPad();
+    // The panels the window opens over its surface, in the order Escape closes them. The RANDOM
+    // dock, the RESET panel and the pad panel share the lower half: one of them at a time.
+    enum class PanelKind
+    {
+        randomDock,
+        resetPanel,
+        padPanel,
+        history
+    };
+    // Opens the panel (closing those that share its place) or closes it; its key shows which.
+    void togglePanel (PanelKind kind);
+    // The panel while it is open, else null.
+    juce::Component* openPanel (PanelKind kind) const;
+    // Each key opens or closes its own panel.
+    void toggleRandomDock() { togglePanel (PanelKind::randomDock); }
+    void toggleResetPanel() { togglePanel (PanelKind::resetPanel); }
+    void toggleHistory() { togglePanel (PanelKind::history); }
+    void toggleZelkPad() { togglePanel (PanelKind::padPanel); }
 
     // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
     juce::PopupMenu buildViewMenu() const;
@@ -130,6 +162,8 @@ public:
     //==============================================================================
     // Members in the order of construction.
     ZelkTornavelProcessor& processor;
+    // The processor's services as the hosted views see them.
+    zelk::tornavel::ViewServices& services;
     zelk::tornavel::LookAndFeel lookAndFeel;
     Content content { *this };
 
@@ -137,47 +171,28 @@ public:
     using LearnableIconKey = zelk::tornavel::ui::Learnable<zelk::tornavel::ui::IconKey>;
     using LearnableSlider = zelk::tornavel::ui::Learnable<juce::Slider>;
 
-    LearnableTextKey prevPresetButton, nextPresetButton;
-    juce::TextButton presetButton, saveButton, soundButton, sequenceButton;
-    zelk::tornavel::ui::IconKey midiKey;
-    zelk::tornavel::ui::SkinButton skinButton;
-    LearnableIconKey randomKey, undoKey, redoKey, historyKey, resetKey;
-    zelk::tornavel::ui::IconKey padKey;
+    // Every control of the catalogue but the views: one member each, named by its row and typed
+    // by its kind (ControlCatalogue.inc).
+#define ZELK_CONTROL(member, kind, ...) zelk::tornavel::editor::ControlOf<zelk::tornavel::editor::Kind::kind> member;
+#define ZELK_VIEW(member)
+#include "editor/ControlCatalogue.inc"
+#undef ZELK_CONTROL
+#undef ZELK_VIEW
 
-    zelk::tornavel::ui::WheelView wheel;
+    // The views the window hosts; their catalogue rows give them their places.
+    zelk::tornavel::ui::WheelView wheel { services };
+    zelk::tornavel::ui::VaivenStrip vaivenStrip { services };
+    zelk::tornavel::ui::LfoScope lfoScope1 { services, 0 }, lfoScope2 { services, 1 }, lfoScope3 { services, 2 };
+    // LFO k's scope (k = 0..2).
+    zelk::tornavel::ui::LfoScope& lfoScope (int k);
 
-    juce::ComboBox rateBox, directionBox, stoneBox;
-    LearnableSlider edgeKnob, rangeKnob, biteKnob, sharpKnob, glideKnob, swingKnob;
-    LearnableTextKey frenoButton;
-    LearnableTextKey knifeButton, glassButton; // learnable: a right-click only opens the MIDI menu
-    int engineShown = -1;
-
-    LearnableTextKey followButton, fineButton, voiceButton, pedalButton, sparksButton;
-    LearnableSlider followAmountKnob, followAttackKnob, followReleaseKnob;
-    juce::ComboBox fineModeBox, voiceKindBox, restartBox;
-    LearnableSlider fineOffsetKnob, fineLagKnob, fineSpreadKnob, mouthKnob, throatKnob, chanceKnob, jitterKnob,
-        shiftKnob, spinKnob, sparksKnob, crushKnob;
-    LearnableTextKey strikeButton;
-    LearnableSlider chopKnob, lengthKnob, kickKnob, tempoKnob;
-    juce::ComboBox strikeShapeBox;
-    LearnableSlider mixKnob, keepKnob, pressKnob, lowCutKnob, highCutKnob, widthKnob, outKnob, coarseFader, fineFader;
-    LearnableTextKey dryButton, matchButton, mixLockButton, vaivenButton, tideButton, vaivenPadButton;
-    LearnableSlider padXKnob, padYKnob;
-    bool layoutPadMode = false;
-    juce::ComboBox routeBox, crossingBox, tideRateBox, tideShapeBox;
-    LearnableSlider ferryKnob;
-    juce::TextButton vaivenKeepButton;
-    zelk::tornavel::ui::VaivenStrip vaivenStrip;
-
-    std::array<LearnableTextKey, 3> lfoButtons;
-    std::array<juce::ComboBox, 3> lfoWaveBoxes, lfoRateBoxes, lfoTargetBoxes;
-    std::array<LearnableSlider, 3> lfoDepthKnobs;
-    std::array<std::unique_ptr<zelk::tornavel::ui::LfoScope>, 3> lfoScopes;
+    int engineShown = -1;      // the engine the texts and keys follow
+    bool layoutPadMode = false; // the VAIVEN mode the layout was made for
 
     // Every bound control with its parameter, in binding order; the timer marks what is heard.
-    std::vector<std::pair<juce::Slider*, int>> boundSliders;
-    std::vector<std::pair<juce::Button*, int>> boundButtons;
-    std::vector<std::pair<juce::ComboBox*, int>> boundBoxes;
+    std::vector<std::pair<LearnableSlider*, int>> boundSliders;
+    std::vector<std::pair<LearnableTextKey*, int>> boundButtons;
+    std::vector<std::pair<zelk::tornavel::ui::StyledBox*, int>> boundBoxes;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> boxAttachments;
@@ -190,11 +205,11 @@ public:
     std::unique_ptr<zelk::pad::Panel> padPanel;
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
-    zelk::thanks::NameSpot nameSpot;
     zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
     zelk::tornavel::ui::TextReveal titleReveal, presetReveal;
     juce::String shownPresetName;
+    juce::String shownSoundName, shownSequenceName; // what the SOUND and SEQ keys last showed
 
     int gestureCount = 0;
 
@@ -224,17 +239,21 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
-    void bindComboBox (juce::ComboBox& box, int index, const juce::String& tooltip);
-    void bindSlider (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip,
-                     const juce::String& side);
-    void bindFader (juce::Slider& slider, int index, const juce::String& caption, const juce::String& tooltip);
-    void bindToggle (juce::Button& button, int index, const juce::String& tooltip, const juce::String& style);
+    void bindComboBox (zelk::tornavel::ui::StyledBox& box, int index, const juce::String& tooltip);
+    void bindSlider (LearnableSlider& slider, int index, const juce::String& caption, const juce::String& tooltip,
+                     zelk::tornavel::ui::KnobSide side);
+    void bindFader (LearnableSlider& slider, int index, const juce::String& caption, const juce::String& tooltip);
+    void bindToggle (LearnableTextKey& button, int index, const juce::String& tooltip, zelk::tornavel::ui::KeyStyle style);
     void resetOnDoubleClick (juce::Slider& slider, int index);
     void showValuePopupOnSurface (juce::Slider& slider);
 
-    void buildHeaderKeys();
-    void buildBoundControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
+    // Fills the component of every row, then builds the rows from `first` to `last` as their
+    // kinds and looks say, in catalogue order, onto the surface.
     void registerControls();
+    void buildControls (zelk::tornavel::editor::Control first, zelk::tornavel::editor::Control last);
+    void buildControl (const zelk::tornavel::editor::ControlRow& row);
+    // What the keys do when clicked.
+    void connectKeys();
     // The hosted views' own wiring (HostedViews.cpp).
     void connectWheel();
     void connectStrip();
@@ -247,9 +266,19 @@ private:
     bool closeFirstOpenPanel();
     // The module menu of the zone under a right-click on the bare surface; false outside every zone.
     bool openModuleMenuAt (juce::Point<float> position);
-    void closeLater (bool (*stillOpen) (ZelkTornavelEditor&), void (ZelkTornavelEditor::*toggle)());
+    // What differs between the panels (EditorPanels.cpp, PadHosting.cpp): the key that shows
+    // one open, how one is made (into its member), what its closing keeps, and where it sits.
+    juce::Button& panelKey (PanelKind kind);
+    void makePanel (PanelKind kind);
+    void makeRandomDock();
+    void makeResetPanel();
+    void makeHistoryPanel();
+    void makePadPanel();
+    void dropPanel (PanelKind kind);
+    static juce::Rectangle<int> panelBounds (PanelKind kind, const juce::Component& panel);
+    // Closes the panel after the current event: the request comes from inside it.
+    void closePanelLater (PanelKind kind);
     void placeOpenPanels();
-    void placePadPanel();
     void rollFromDock (const juce::StringArray& names, float amount);
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);

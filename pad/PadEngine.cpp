@@ -401,6 +401,16 @@ void Engine::runDrive (double dt)
 
 void Engine::timerCallback()
 {
+    std::optional<juce::ScopedTryLock> hold;
+    if (restoreLock != nullptr)
+    {
+        hold.emplace (*restoreLock);
+        if (! hold->isLocked())
+            return; // a state is being restored: the next tick re-syncs to it
+    }
+    if (settleRestore)
+        settleRestore();
+
     const juce::ScopedValueSetter<bool> own (writingByItself, true);
 
     // 1. A replaced state: what it brought counts as already passed on.

@@ -110,7 +110,7 @@ public:
     float lastAxis[4] {};
     bool touching = false;
     bool handTouch = false;
-    bool quietWrite = false;
+    std::atomic<bool> quietWrite { false }; // read by the listener, on any thread
     std::atomic<bool> resyncPending { false };
     Point touchStart;
     std::vector<TouchedTarget> touched;
@@ -132,6 +132,14 @@ public:
 
     // Milliseconds on a steady clock; tests replace it to run DRIVE deterministically.
     std::function<double()> clock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+
+    // The lock a host's state restore holds (the processor's work lock); null when nothing
+    // else restores a state. A tick that finds it taken waits for the next one, so no write the
+    // timer worked out before a restore lands after it. Holding it, a tick first calls
+    // settleRestore, which puts a restored tree that waits in place, so the timer never works
+    // from the pad settings of a session the host has left.
+    juce::CriticalSection* restoreLock = nullptr;
+    std::function<void()> settleRestore;
 
 private:
     float axisValue (int axis) const;

@@ -70,7 +70,7 @@ void ZelkTornavelProcessor::handleMidi (juce::MidiBuffer& midi)
 
             case 0xC0:
                 if (event.numBytes >= 2)
-                    midiMap->pendingProgram.store (bytes[1] & 0x7F);
+                    midiMap->pendingProgram.put (bytes[1] & 0x7F, nextRequestStamp());
                 break;
 
             default:
@@ -110,7 +110,7 @@ void ZelkTornavelProcessor::answerController (int channel, int controller, int v
     {
         const int action = target - firstMidiAction;
         if (crossedUp && action < kNumMidiActions)
-            map.pendingAction.store (action);
+            map.pendingAction.put (action, nextRequestStamp());
         return;
     }
 

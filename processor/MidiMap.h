@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/RequestSlot.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -23,12 +25,15 @@ enum class MidiAction : int
 constexpr int firstMidiAction = 100000;
 constexpr int kNumMidiActions = 5;
 
+// The link target of an action.
+constexpr int midiActionTarget (MidiAction action) { return firstMidiAction + (int) action; }
+
 // MIDI learn links: one per (channel, controller) pair, 16 x 128 slots holding target + 1
 // (0 = free), shared by every instance of the user through "MIDI Map.xml".
 //
-// No lock: the links and the four hand-over values are atomic ints. The audio thread reads the
-// links and completes learns (completeLearn); the message thread edits links through the menus
-// and takes the hand-over values in the processor's timer. lastValues is the audio thread's own.
+// No lock: the links and the four hand-over values are atomic. The audio thread reads the links
+// and completes learns (completeLearn); the message thread edits links through the menus and
+// takes the hand-over values in the processor's timer. lastValues is the audio thread's own.
 class MidiMap
 {
 public:
@@ -92,7 +97,9 @@ public:
     std::array<std::uint8_t, kNumSlots> lastValues {}; // audio thread only
     std::atomic<int> learnTarget { -1 };
     std::atomic<int> learnedKey { 0 };      // slot + 1 of the link just learned, 0 = none
-    std::atomic<int> pendingAction { -1 };  // a MidiAction number, -1 = none
-    std::atomic<int> pendingProgram { -1 }; // a program change number 0..127, -1 = none
+    // Stamped by the processor's request clock, so the message thread applies them in turn with
+    // the host's program requests.
+    RequestSlot pendingAction;  // a MidiAction number
+    RequestSlot pendingProgram; // a program change number 0..127
 };
 } // namespace zelk::tornavel

@@ -40,7 +40,13 @@ namespace idx
     constexpr int mix = 297, dryOn = 298, coarse = 299, fine = 300, keep = 301, press = 302,
                   lowCut = 303, highCut = 304, width = 305, match = 306, output = 307;
     constexpr int vaivenFirst = 308, vaivenLast = 319;
+    constexpr int vaivenOn = 308, ferry = 309, route = 310, tideOn = 311, tideRate = 312, tideShape = 313,
+                  crossing = 314, tempo = 315, vaivenPad = 316, vaivenPadX = 317, vaivenPadY = 318, mixLock = 319;
     constexpr int lfoFirst = 320, lfoLast = 334, lfoRowsPerLfo = 5;
+    // The rows of one LFO, from its first: on, WAVE, RATE, TARGET, DEPTH.
+    constexpr int lfoOn = 0, lfoWave = 1, lfoRate = 2, lfoTarget = 3, lfoDepth = 4;
+    // Row `row` of LFO `k` (0..2).
+    constexpr int lfo (int k, int row) { return lfoFirst + lfoRowsPerLfo * k + row; }
     constexpr int engine = 335;
     constexpr int padX = 336, padY = 337, padZ = 338, padW = 339;
 } // namespace idx

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 using namespace zelk::tornavel;
 
@@ -111,6 +112,23 @@ void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValu
         }
     }
 }
+
+// Calls use (child, parameter, its current plain value) for every "PARAM" child of a loaded or
+// saved tree whose id names one of the parameter tree's parameters.
+template <typename Use>
+void forEachParameterChild (juce::AudioProcessorValueTreeState& apvts, const juce::ValueTree& tree, Use&& use)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        auto* parameter = apvts.getParameter (id);
+        const auto* raw = apvts.getRawParameterValue (id);
+        if (parameter != nullptr && raw != nullptr)
+            use (child, *parameter, raw->load());
+    }
+}
 } // namespace
 
 ZelkTornavelProcessor::Held ZelkTornavelProcessor::heldForSaving()
@@ -130,7 +148,20 @@ ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::shoresForSaving()
 juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
 {
     const auto held = heldForSaving();
-    auto tree = apvts.copyState();
+
+    // A host's load that waits for the message thread is what this instance holds now: its
+    // tree, with the parameters' values as they stand.
+    juce::ValueTree tree;
+    {
+        const juce::ScopedLock hold (identityLock);
+        if (pendingStateLoad.waiting && pendingStateLoad.tree.isValid())
+            tree = pendingStateLoad.tree.createCopy();
+    }
+    if (tree.isValid())
+        writeCurrentValuesInto (tree);
+    else
+        tree = apvts.copyState();
+
     tree.setProperty ("presetName", held.presetName, nullptr);
     tree.setProperty ("factory", held.factoryIndex, nullptr);
     tree.setProperty ("version", "0.5.0", nullptr);
@@ -141,6 +172,8 @@ juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
 
 void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A save never catches a load, a roll or a restore half done.
+    const juce::ScopedLock work (workLock);
     const auto savedShores = shoresForSaving();
     auto tree = stateTreeWithIdentity();
     tree.appendChild (midiMap->toTree(), nullptr);
@@ -196,6 +229,11 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
+    // The restore is final: whatever is half done finishes first, and no program change,
+    // MIDI action or other request made before it lands after it.
+    const juce::ScopedLock work (workLock);
+    dropPendingRequests();
+
     // Every copy of these children leaves the tree, so repeated loads never pile them up in
     // the parameter tree; the first one of each is the one that counts.
     const auto map = takeChildren (tree, kMidiMapType);
@@ -218,6 +256,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     }
 
     std::optional<Held> loadedHeld;
+    juce::ValueTree loadedTree;
     if (tree.hasType (apvts.state.getType()))
     {
         const int lastRow = juce::jmax (0, (int) factoryPresets().size() - 1);
@@ -227,7 +266,13 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
                             tree.getProperty ("sequenceName").toString() };
 
         cleanParameterValues (tree, apvts);
-        apvts.replaceState (tree);
+
+        // The values are the host's to read at once, on any thread. The pad engine takes the
+        // loaded axes as already passed on; the tree itself follows on the message thread.
+        padEngine->resyncPending = true;
+        ++padEngine->changeCount;
+        setParametersFrom (tree);
+        loadedTree = tree;
     }
 
     // A map without links leaves the current links and the user's map file alone.
@@ -246,25 +291,13 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     }
     const auto clean = cleanShores (loaded);
 
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread())
-    {
-        {
-            // This load is newer than any that still waits.
-            const juce::ScopedLock hold (identityLock);
-            pendingStateLoad.waiting = false;
-            pendingStateLoad.held.reset();
-        }
-        applyLoadedState (loadedHeld, clean);
-        return;
-    }
-
-    // On a host thread: the audio thread gets the shores now, the message thread the rest.
-    // The host reads its program from here at once, so the row is stored now and told later.
+    // The host reads its program from here at once, so the row is stored now and told from
+    // the message thread. The rest waits for the message thread, newer than any that waits.
     {
         const juce::ScopedLock hold (identityLock);
         if (loadedHeld.has_value())
         {
+            pendingStateLoad.tree = loadedTree;
             pendingStateLoad.held = loadedHeld;
             if (factoryIndex.exchange (loadedHeld->factoryIndex) != loadedHeld->factoryIndex)
                 programToTell.store (true);
@@ -273,27 +306,85 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
         pendingStateLoad.waiting = true;
     }
     publishShoreLanes (clean);
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+    {
+        settleHostStateLoad();
+        if (programToTell.exchange (false))
+            tellHostProgramMoved();
+        return;
+    }
     pendingStateLoad.triggerAsyncUpdate();
+}
+
+// What the parameter tree would do with the loaded tree, done here on the caller's thread:
+// every parameter the tree names takes its value. JUCE's switches also keep a host's in-between
+// value (0.54) as their own while the parameter tree counts it as on, so a switch that is
+// already on is still written, or the host would read 0.54 back.
+void ZelkTornavelProcessor::setParametersFrom (const juce::ValueTree& tree)
+{
+    forEachParameterChild (apvts, tree, [] (const juce::ValueTree& child, juce::RangedAudioParameter& parameter, float now) {
+        const float value = child.getProperty ("value");
+        const float normalised = parameter.convertTo0to1 (value);
+        if (now != value || std::abs (parameter.getValue() - normalised) > 1.0e-5f)
+            parameter.setValueNotifyingHost (normalised);
+    });
+}
+
+void ZelkTornavelProcessor::writeCurrentValuesInto (juce::ValueTree& tree)
+{
+    std::vector<bool> present ((size_t) getParameters().size(), false);
+    forEachParameterChild (apvts, tree, [&present] (juce::ValueTree child, juce::RangedAudioParameter& parameter, float now) {
+        if (juce::isPositiveAndBelow (parameter.getParameterIndex(), (int) present.size()))
+            present[(size_t) parameter.getParameterIndex()] = true;
+
+        // As the parameter tree writes its values: only where they differ, so a value that
+        // came in as text stays that text.
+        if ((float) child.getProperty ("value") != now)
+            child.setProperty ("value", now, nullptr);
+    });
+
+    for (auto* p : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr || present[(size_t) parameter->getParameterIndex()])
+            continue;
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", parameter->getParameterID(), nullptr);
+        child.setProperty ("value", apvts.getRawParameterValue (parameter->getParameterID())->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
 }
 
 void ZelkTornavelProcessor::settleHostStateLoad()
 {
+    const juce::ScopedLock work (workLock);
+    juce::ValueTree tree;
     std::optional<Held> held;
     ShoreArray loadedShores;
     {
         const juce::ScopedLock hold (identityLock);
         if (! pendingStateLoad.waiting)
             return;
-        held = std::move (pendingStateLoad.held);
-        pendingStateLoad.held.reset();
+        tree = std::exchange (pendingStateLoad.tree, {});
+        held = std::exchange (pendingStateLoad.held, std::nullopt);
         loadedShores = pendingStateLoad.shores;
         pendingStateLoad.waiting = false;
     }
-    applyLoadedState (held, loadedShores);
+    applyLoadedState (tree, held, loadedShores);
 }
 
-void ZelkTornavelProcessor::applyLoadedState (const std::optional<Held>& held, const ShoreArray& cleanShores)
+void ZelkTornavelProcessor::applyLoadedState (juce::ValueTree tree, const std::optional<Held>& held, const ShoreArray& cleanShores)
 {
+    // The parameters already hold the load's values, or newer ones a host or the audio thread
+    // set since: the tree takes them, so its arrival moves none of them.
+    if (tree.isValid())
+    {
+        writeCurrentValuesInto (tree);
+        apvts.replaceState (tree);
+    }
+
     if (held.has_value())
     {
         setHeld (*held);

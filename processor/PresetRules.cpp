@@ -8,6 +8,7 @@
 #include "processor/UndoNames.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace zelk::tornavel;
 
@@ -42,25 +43,43 @@ void ZelkTornavelProcessor::keepLiveValues (float* values) const
             values[i] = rawValues[i]->load();
 }
 
-void ZelkTornavelProcessor::loadFactoryPreset (int row)
+ZelkTornavelProcessor::ScopedWork::ScopedWork (ZelkTornavelProcessor& p) : hold (p.workLock)
 {
-    loadFactoryRow (row, false);
+    if (onMessageThread())
+        p.settleHostStateLoad();
 }
 
-void ZelkTornavelProcessor::loadFactoryRow (int row, bool hostChoseIt)
+void ZelkTornavelProcessor::loadFactoryPreset (int row)
+{
+    requestFactoryRow (row, false);
+}
+
+void ZelkTornavelProcessor::requestFactoryRow (int row, bool hostChoseIt)
+{
+    if ((size_t) (unsigned int) row >= factoryPresets().size())
+        return;
+
+    if (! onMessageThread())
+    {
+        hostProgram.put (row, nextRequestStamp());
+        hostRequestMs.store (juce::Time::getMillisecondCounter());
+        pendingRequests.triggerAsyncUpdate();
+        return;
+    }
+
+    // Whatever was asked for before this load lands first.
+    const ScopedWork work (*this);
+    runPendingRequests();
+    applyFactoryRow (row, hostChoseIt);
+}
+
+void ZelkTornavelProcessor::applyFactoryRow (int row, bool hostChoseIt)
 {
     const auto& list = factoryPresets();
     if ((size_t) (unsigned int) row >= list.size())
         return;
 
-    if (! onMessageThread())
-    {
-        pendingFactoryLoad.row.store (row);
-        pendingFactoryLoad.triggerAsyncUpdate();
-        return;
-    }
-
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     const Held before = currentHeld();
     const auto& preset = list[(size_t) row];
 
@@ -96,15 +115,9 @@ void ZelkTornavelProcessor::endRollSeries()
     rollMemory.reset();
 }
 
-void ZelkTornavelProcessor::PendingFactoryLoad::handleAsyncUpdate()
-{
-    const int wanted = row.exchange (-1);
-    if (wanted >= 0)
-        owner.loadFactoryPreset (wanted);
-}
-
 void ZelkTornavelProcessor::applyValues (const float* values, const juce::String& stampedStepName)
 {
+    const ScopedWork work (*this);
     undoManager.beginNewTransaction (stampedStepName);
     writeValues (values);
 }
@@ -145,6 +158,7 @@ void ZelkTornavelProcessor::writeValues (const float* values)
 
 void ZelkTornavelProcessor::toggleFreno()
 {
+    const ScopedWork work (*this);
     const bool turnOn = ! isOn (rawValues[idx::freno]->load());
     undoManager.beginNewTransaction (stampUndoName (turnOn ? "FRENO  ON" : "FRENO  OFF"));
 
@@ -157,6 +171,23 @@ void ZelkTornavelProcessor::toggleFreno()
     userSteps.record ({ { param, idx::freno, before, param->getValue() } });
 }
 
+void ZelkTornavelProcessor::pickEngine (int engine)
+{
+    if (engine == (int) rawValues[idx::engine]->load())
+        return;
+    // The user's own edit, made by a key: the step is recorded like any gesture of the window.
+    userSteps.beginStep (stampUndoName (juce::String ("ENGINE  ") + (engine == 0 ? "KNIFE" : "GLASS")));
+    auto* param = params[idx::engine];
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (param->convertTo0to1 ((float) engine));
+    param->endChangeGesture();
+}
+
+bool ZelkTornavelProcessor::takeRandomRequest()
+{
+    return randomRequested.exchange (false);
+}
+
 void ZelkTornavelProcessor::addHeldStep (const Held& before)
 {
     undoManager.perform (new HeldSwap (*this, before, currentHeld()));
@@ -164,7 +195,7 @@ void ZelkTornavelProcessor::addHeldStep (const Held& before)
 
 void ZelkTornavelProcessor::changeShores (const ShoreArray& newShores, const juce::String& stepName)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     if (stepName.isNotEmpty())
         undoManager.beginNewTransaction (stampUndoName (stepName));
 

@@ -3,6 +3,9 @@
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace zelk::tornavel;
 
 namespace
@@ -39,7 +42,21 @@ juce::String zelk::tornavel::parameterDisplayName (int target)
 
 int ZelkTornavelProcessor::getNumPrograms() { return numFactoryRows(); }
 
-int ZelkTornavelProcessor::getCurrentProgram() { return factoryIndex.load(); }
+// While a program request waits for the message thread, the host already reads the row it
+// asked for; a host that then asks for the row the plug-in is on gets it after the other.
+int ZelkTornavelProcessor::getCurrentProgram()
+{
+    const auto fromHost = hostProgram.peek();
+    const auto fromMidi = midiMap->pendingProgram.peek();
+    const int rows = numFactoryRows();
+
+    std::optional<RequestSlot::Request> last;
+    for (const auto& request : { fromHost, fromMidi })
+        if (! request.isEmpty() && request.value < rows && (! last.has_value() || madeBefore (last->stamp, request.stamp)))
+            last = request;
+
+    return last.has_value() ? last->value : factoryIndex.load();
+}
 
 const juce::String ZelkTornavelProcessor::getProgramName (int index)
 {
@@ -49,12 +66,12 @@ const juce::String ZelkTornavelProcessor::getProgramName (int index)
 }
 
 // A host that re-sends the current program changes nothing. Off the message thread (on Linux,
-// every host before it attaches its run loop to an open editor) loadFactoryPreset hands the
-// row over to the message thread itself.
+// every host before it attaches its run loop to an open editor) the row waits for the message
+// thread, after any request made before it.
 void ZelkTornavelProcessor::setCurrentProgram (int index)
 {
-    if (index != factoryIndex.load())
-        loadFactoryRow (index, true);
+    if (index != getCurrentProgram())
+        requestFactoryRow (index, true);
 }
 
 //==============================================================================
@@ -65,12 +82,13 @@ void ZelkTornavelProcessor::timerCallback()
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
+    const ScopedWork work (*this);
     auto& map = *midiMap;
 
-    // Every hand-over is taken once, before anything is loaded or reported.
+    // Every hand-over is taken once, before anything is loaded or reported. While a host's
+    // request settles, the requests wait with it, in their order.
     const int learnedKey = map.learnedKey.exchange (0);
-    const int action = map.pendingAction.exchange (-1);
-    const int program = map.pendingProgram.exchange (-1);
+    const auto requests = hostRequestSettling() > 0 ? std::vector<TakenRequest> {} : takePendingRequests();
 
     if (learnedKey >= 1 && learnedKey <= MidiMap::kNumSlots)
     {
@@ -84,18 +102,98 @@ void ZelkTornavelProcessor::timerCallback()
                                       + ", CHANNEL " + juce::String (slot / 128 + 1)));
     }
 
-    if (program >= 0 && program < numFactoryRows())
-    {
-        loadFactoryPreset (program);
-        reportStatus (midiStatus ("PROGRAM " + juce::String (program) + "  |  " + presetName));
-    }
-
-    performMidiAction (action);
+    applyRequests (requests);
 
     // A row that moved where the host could not be told at once (a load on another thread,
     // an undo the host's thread ran) is told now.
     if (programToTell.exchange (false))
         updateHostDisplay (ChangeDetails {}.withProgramChanged (true));
+}
+
+//==============================================================================
+// Program requests and MIDI actions wait in stamped slots until the message thread applies
+// them, in the order they were made.
+
+std::vector<ZelkTornavelProcessor::TakenRequest> ZelkTornavelProcessor::takePendingRequests()
+{
+    std::vector<TakenRequest> taken;
+    const TakenRequest all[] = { { TakenRequest::Kind::hostProgram, hostProgram.take() },
+                                 { TakenRequest::Kind::midiProgram, midiMap->pendingProgram.take() },
+                                 { TakenRequest::Kind::midiAction, midiMap->pendingAction.take() } };
+    for (const auto& t : all)
+        if (! t.request.isEmpty())
+            taken.push_back (t);
+
+    std::stable_sort (taken.begin(), taken.end(), [] (const TakenRequest& a, const TakenRequest& b) {
+        return madeBefore (a.request.stamp, b.request.stamp);
+    });
+    return taken;
+}
+
+void ZelkTornavelProcessor::applyRequests (const std::vector<TakenRequest>& requests)
+{
+    for (const auto& t : requests)
+    {
+        const int value = t.request.value;
+        switch (t.kind)
+        {
+            case TakenRequest::Kind::hostProgram:
+                applyFactoryRow (value, false);
+                break;
+
+            case TakenRequest::Kind::midiProgram:
+                // A program beyond the list is dropped without a word.
+                if (value < numFactoryRows())
+                {
+                    applyFactoryRow (value, false);
+                    reportStatus (midiStatus ("PROGRAM " + juce::String (value) + "  |  " + presetName));
+                }
+                break;
+
+            case TakenRequest::Kind::midiAction:
+                performMidiAction (value);
+                break;
+        }
+    }
+}
+
+void ZelkTornavelProcessor::runPendingRequests()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    const ScopedWork work (*this);
+    applyRequests (takePendingRequests());
+}
+
+juce::uint32 ZelkTornavelProcessor::hostRequestSettling() const noexcept
+{
+    if (hostProgram.peek().isEmpty())
+        return 0;
+    const auto age = juce::Time::getMillisecondCounter() - hostRequestMs.load();
+    return age < kHostRequestSettleMs ? kHostRequestSettleMs - age : 0;
+}
+
+void ZelkTornavelProcessor::PendingRequests::handleAsyncUpdate()
+{
+    if (const auto wait = owner.hostRequestSettling(); wait > 0)
+        startTimer ((int) wait);
+    else
+        owner.runPendingRequests();
+}
+
+void ZelkTornavelProcessor::PendingRequests::timerCallback()
+{
+    stopTimer();
+    handleAsyncUpdate();
+}
+
+void ZelkTornavelProcessor::dropPendingRequests()
+{
+    hostProgram.clear();
+    midiMap->pendingProgram.clear();
+    midiMap->pendingAction.clear();
+    randomRequested.store (false);
 }
 
 void ZelkTornavelProcessor::performMidiAction (int action)
@@ -104,7 +202,7 @@ void ZelkTornavelProcessor::performMidiAction (int action)
     {
         case (int) MidiAction::random:
             // The editor's timer rolls with its dock's settings; without an editor it waits.
-            randomRequested = true;
+            randomRequested.store (true);
             break;
 
         case (int) MidiAction::nextPreset:
@@ -116,7 +214,7 @@ void ZelkTornavelProcessor::performMidiAction (int action)
 
             const int current = juce::jlimit (0, rows - 1, factoryIndex.load());
             const int step = action == (int) MidiAction::nextPreset ? 1 : rows - 1;
-            loadFactoryPreset ((current + step) % rows);
+            applyFactoryRow ((current + step) % rows, false);
             reportStatus (midiStatus (presetName));
             break;
         }

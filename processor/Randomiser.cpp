@@ -263,7 +263,7 @@ using namespace zelk::tornavel;
 
 void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float amount)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
 
     // A series starts with the first roll, or with a roll made while ORIGINAL is shown.
     if (! hasRollSnapshot || showingOriginal)

@@ -13,7 +13,9 @@ namespace zelk::tornavel
 
 using ValueSet = std::array<float, kNumTableParams>;
 
-// The product folder's "Sounds" and "Sequences", beside "Presets". Create nothing.
+// The user presets folder: Music / "Ombrix" / "ZELK TORNAVEL" / "Presets", and the product
+// folder's "Sounds" and "Sequences" beside it. Create nothing.
+juce::File presetsFolder();
 juce::File soundsFolder();
 juce::File sequencesFolder();
 

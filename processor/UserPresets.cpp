@@ -14,7 +14,7 @@ bool ZelkTornavelProcessor::loadUserPreset (const juce::File& file)
     if (! values.has_value())
         return false;
 
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     const auto name = file.getFileNameWithoutExtension();
     const Held before = currentHeld();
 
@@ -38,7 +38,7 @@ void ZelkTornavelProcessor::loadSequence (const float* values, const juce::Strin
 
 void ZelkTornavelProcessor::loadHalf (const float* values, const juce::String& name, bool sequence)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
 
     // The SOUND half passes the preset rules first; none of their indices is in the SEQUENCE.
     float given[kNumParams];
@@ -78,7 +78,7 @@ juce::File ZelkTornavelProcessor::proposedHalfFile (bool sequence) const
 
 juce::File ZelkTornavelProcessor::savePreset (const juce::File& file)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     const auto target = withExtension (file, kPresetExtension);
     const auto name = target.getFileNameWithoutExtension();
     if (writeStateFile (target, name, nullptr) == juce::File())
@@ -93,7 +93,7 @@ juce::File ZelkTornavelProcessor::savePreset (const juce::File& file)
 
 juce::File ZelkTornavelProcessor::saveHalf (const juce::File& file, bool sequence)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     const auto target = withExtension (file, sequence ? kSequenceExtension : kSoundExtension);
     return writeStateFile (target, target.getFileNameWithoutExtension(), sequence ? "SEQUENCE" : "SOUND");
 }
@@ -117,7 +117,7 @@ juce::File ZelkTornavelProcessor::writeStateFile (const juce::File& file, const 
 //==============================================================================
 void ZelkTornavelProcessor::swapOriginal()
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     if (! hasRollSnapshot)
         return;
 
@@ -143,7 +143,7 @@ void ZelkTornavelProcessor::swapOriginal()
 
 juce::StringArray ZelkTornavelProcessor::applyReset (const juce::StringArray& tickedNames)
 {
-    settleHostStateLoad();
+    const ScopedWork work (*this);
     rollMemory.reset();
 
     static const juce::StringArray chipOrder { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL",

@@ -59,6 +59,8 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
                                                      presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"),
                                                      true,
                                                      "pad");
+    padEngine->restoreLock = &workLock;
+    padEngine->settleRestore = [this] { settleHostStateLoad(); };
 
     // The pad's settings are undoable through the processor's history; its timer's writes
     // (DRIVE, targets following the pad) are not the user's.

@@ -6,7 +6,10 @@
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
 #include "processor/ParamTable.h"
+#include "processor/RequestSlot.h"
 #include "processor/UndoHistory.h"
+#include "processor/UserFiles.h"
+#include "processor/ViewServices.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +22,8 @@
 // The audio thread runs only processBlock; everything else runs on the message thread unless
 // a comment says otherwise.
 class ZelkTornavelProcessor : public juce::AudioProcessor,
-                              public juce::Timer
+                              public juce::Timer,
+                              public zelk::tornavel::ViewServices
 {
 public:
     static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
@@ -40,14 +44,9 @@ public:
         bool operator!= (const Held& other) const { return ! operator== (other); }
     };
 
-    // A stored VAIVEN snapshot: a name and a value set.
-    struct Shore
-    {
-        juce::String name;
-        std::array<float, kNumParams> values {};
-    };
-
-    using ShoreArray = std::array<std::optional<Shore>, 8>;
+    // A stored VAIVEN snapshot, and the eight of them (ViewServices.h).
+    using Shore = zelk::tornavel::Shore;
+    using ShoreArray = zelk::tornavel::ShoreArray;
 
     // Shore values as plain lanes for the audio thread: eight lanes of laneSize normalised
     // values, the flags of the lanes that hold a shore, and a version count.
@@ -84,6 +83,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     int getNumPrograms() override;
+    // The row the plug-in is on, or the one it was last asked for while that load waits.
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
@@ -107,12 +107,15 @@ public:
     // Opens a step under an already stamped name and writes, with host gestures, the values
     // that differ by more than 1e-6; the tree is flushed at once so they land in that step.
     void applyValues (const float* values, const juce::String& stampedStepName);
-    void toggleFreno();
+    void toggleFreno() override;
+    // The KNIFE (0) and GLASS (1) keys: switches the engine as the user's step "ENGINE  KNIFE" or
+    // "ENGINE  GLASS"; nothing when that engine already plays.
+    void pickEngine (int engine);
     // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
-    void changeShores (const ShoreArray& newShores, const juce::String& stepName);
+    void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
     // Stores and publishes the shores outside the undo history; values that are not numbers
     // take their default and every value is held within its range.
     void setShores (const ShoreArray& newShores);
@@ -157,6 +160,10 @@ public:
     juce::StringArray applyReset (const juce::StringArray& tickedNames);
     // Ends the RANDOM series: no ORIGINAL until the next roll (loads, VAIVEN KEEP).
     void endRollSeries();
+    // VAIVEN KEEP: the blend that is heard (where the ferry or the puck is) becomes the knobs, as
+    // one "VAIVÉN  KEEP" step, and the RANDOM series ends. False, changing nothing, while VAIVEN
+    // is off.
+    bool keepVaivenBlend();
 
     // The 336 current plain values, as the parameters hold them.
     void currentValues (float* values) const;
@@ -172,6 +179,14 @@ public:
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
+
+    // Held by everything that changes the sound as a whole: a state restore and a save, on
+    // whatever thread the host calls them, and on the message thread every load, roll, swap,
+    // reset, FRENO and TIDE, the program requests and the pad engine's tick. A restore waits
+    // for the one in progress, and whatever starts after it finds it whole. Nothing that holds
+    // it waits for the message thread. Declared early: it outlives every member that takes it.
+    juce::CriticalSection workLock;
+
     std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     // The parameter tree keeps no undo history of its own: parameter changes reach the undo
@@ -256,7 +271,11 @@ public:
     // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
     zelk::tornavel::UserSteps userSteps { undoManager };
 
-    bool randomRequested = false; // message thread only
+    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it (holding
+    // workLock) and rolls. A state restore clears it.
+    std::atomic<bool> randomRequested { false };
+    // Whether a MIDI RANDOM waits for the open window to roll it; taking it clears it.
+    bool takeRandomRequest();
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.
@@ -268,24 +287,59 @@ public:
     // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
     std::atomic<bool> inputHeard { false };
 
-    // A factory load that a host starts on another thread (setCurrentProgram) waits here for
-    // the message thread, where the identity, the undo history and the roll memory live. The
-    // last row asked for wins. Declared last, so it goes first when the processor is deleted.
-    struct PendingFactoryLoad : public juce::AsyncUpdater
+    // Holds workLock and settles a host's state load that still waits, before any work on the
+    // message thread reads or changes the identity, the shores or the roll memory.
+    struct ScopedWork
     {
-        explicit PendingFactoryLoad (ZelkTornavelProcessor& p) : owner (p) {}
-        ~PendingFactoryLoad() override { cancelPendingUpdate(); }
+        explicit ScopedWork (ZelkTornavelProcessor& p);
+        const juce::ScopedLock hold;
+    };
+
+    // A factory load that a host asks for on another thread (setCurrentProgram) waits here for
+    // the message thread, where the identity, the undo history and the roll memory live. The
+    // last row asked for wins; MIDI program changes and actions wait in the MIDI map. All of
+    // them are stamped by requestClock when asked for and applied in that order, and a state
+    // restore drops every one still waiting.
+    zelk::tornavel::RequestSlot hostProgram;
+    std::atomic<std::uint32_t> requestClock { 0 };
+    std::uint32_t nextRequestStamp() noexcept { return requestClock.fetch_add (1) + 1; }
+
+    // A host's request settles this long before the message thread applies it. Hosts that hand
+    // a session to the plug-in set its parameters, the program among them, and restore its
+    // state right after; some of them also send the plug-in's own reports of a load back to
+    // it later. Settled, the request is dropped by the restore and nothing comes back.
+    static constexpr juce::uint32 kHostRequestSettleMs = 60;
+    std::atomic<juce::uint32> hostRequestMs { 0 }; // when the host's request was made
+    // The milliseconds the waiting host request still has to settle, 0 when none waits.
+    juce::uint32 hostRequestSettling() const noexcept;
+
+    // Applies the program requests and MIDI actions that wait, in the order they were made,
+    // a host's request at once too (message thread; elsewhere nothing happens).
+    void runPendingRequests();
+
+    // Runs runPendingRequests on the message thread soon after a host's request, once it has
+    // settled.
+    struct PendingRequests : public juce::AsyncUpdater,
+                             private juce::Timer
+    {
+        explicit PendingRequests (ZelkTornavelProcessor& p) : owner (p) {}
+        ~PendingRequests() override
+        {
+            stopTimer();
+            cancelPendingUpdate();
+        }
         void handleAsyncUpdate() override;
+        void timerCallback() override;
 
         ZelkTornavelProcessor& owner;
-        std::atomic<int> row { -1 };
     };
-    PendingFactoryLoad pendingFactoryLoad { *this };
+    PendingRequests pendingRequests { *this };
 
-    // A host that loads the state on a thread of its own gets its parameters and the shores'
-    // audio lanes at once; the identity, the shores and the end of the roll series and of the
-    // undo history wait here for the message thread, whose data they are, so the editor never
-    // meets them half-written. A save in between reads them from here. Guarded by identityLock.
+    // A host that loads the state on a thread of its own gets its parameters, its program and
+    // the shores' audio lanes at once; the parameter tree (the pad's settings), the identity,
+    // the shores and the end of the roll series and of the undo history wait here for the
+    // message thread, whose data they are, so neither the editor nor the pad engine ever meets
+    // them half-written. A save in between reads them from here. Guarded by identityLock.
     struct PendingStateLoad : public juce::AsyncUpdater
     {
         explicit PendingStateLoad (ZelkTornavelProcessor& p) : owner (p) {}
@@ -294,7 +348,8 @@ public:
 
         ZelkTornavelProcessor& owner;
         bool waiting = false;
-        std::optional<Held> held; // empty when the block was not of the product's own type
+        juce::ValueTree tree;     // invalid when the block was not of the product's own type
+        std::optional<Held> held; // empty then too
         ShoreArray shores;
     };
     PendingStateLoad pendingStateLoad { *this };
@@ -302,7 +357,19 @@ public:
     // Applies a state load that waits for the message thread now. Every message-thread
     // operation that reads or changes the identity, the shores or the roll memory calls it
     // first, so a user's action never lands under an older host load.
-    void settleHostStateLoad();
+    void settleHostStateLoad() override;
+
+    // The services the hosted views use (ViewServices.cpp).
+    juce::RangedAudioParameter& parameter (int index) const override;
+    float rawValue (int index) const override;
+    float heardValue (int index) const override;
+    juce::uint32 lastBlockStamp() const override;
+    void beginUserStep (const juce::String& stampedName, bool forNow) override;
+    zelk::tornavel::MidiMap& midiLinks() const override;
+    juce::String currentPresetName() const override;
+    const ShoreArray& storedShores() const override;
+    float heardFerry() const override;
+    float heardPuck (int axis) const override;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -316,9 +383,15 @@ private:
     Held heldForSaving();
     ShoreArray shoresForSaving();
 
-    // Stores a loaded identity and shores, ends the roll series and the undo history.
-    // Message thread.
-    void applyLoadedState (const std::optional<Held>& held, const ShoreArray& cleanShores);
+    // Puts a loaded tree in place of the parameter tree's state, stores a loaded identity and
+    // shores, ends the roll series and the undo history. Message thread.
+    void applyLoadedState (juce::ValueTree tree, const std::optional<Held>& held, const ShoreArray& cleanShores);
+
+    // Sets every parameter a loaded tree names to its value, on the calling thread.
+    void setParametersFrom (const juce::ValueTree& tree);
+    // Writes the parameters' current values into a tree of the parameter tree's type, where
+    // they differ from what it holds, and adds the parameters it lacks.
+    void writeCurrentValuesInto (juce::ValueTree& tree);
 
     // Publishes already cleaned shores to the audio thread's lanes. Any thread.
     void publishShoreLanes (const ShoreArray& cleanShores);
@@ -326,7 +399,24 @@ private:
     // Tells the host that the factory row moved, now on the message thread, else by the timer.
     void tellHostProgramMoved();
 
-    void loadFactoryRow (int row, bool hostChoseIt);
+    // A program request from any thread: applied now on the message thread (after the requests
+    // that wait), else handed over. Rows outside the list are ignored.
+    void requestFactoryRow (int row, bool hostChoseIt);
+    // The load itself (message thread, holding workLock).
+    void applyFactoryRow (int row, bool hostChoseIt);
+
+    // The requests that wait, in the order they were made, taken out of their slots.
+    struct TakenRequest
+    {
+        enum class Kind { hostProgram, midiProgram, midiAction };
+        Kind kind;
+        zelk::tornavel::RequestSlot::Request request;
+    };
+    std::vector<TakenRequest> takePendingRequests();
+    void applyRequests (const std::vector<TakenRequest>& requests);
+    // A restore empties every slot: nothing asked for before it lands after it.
+    void dropPendingRequests();
+
 
     // Writes the values that differ by more than 1e-6 with host gestures into the open undo
     // step and flushes the tree, so they land in it. applyValues begins the step first.
@@ -368,9 +458,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)
 };
-
-namespace zelk::tornavel
-{
-// The user presets folder: Music / "Ombrix" / "ZELK TORNAVEL" / "Presets". Creates nothing.
-juce::File presetsFolder();
-} // namespace zelk::tornavel

@@ -3,7 +3,6 @@
 #include "engine/FilterSnapshot.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MidiLearnMenus.h"
 #include "ui/Skins.h"
@@ -216,13 +215,13 @@ bool isGlass (const EngineDisplay& d) { return d.engineBlend >= 0.5f; }
 bool frenoEngaged (const EngineDisplay& d) { return d.frenoHold > 0.5f; }
 } // namespace
 
-void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text, bool forNow)
+void beginNamedUndoStep (ViewServices& services, const juce::String& text, bool forNow)
 {
-    processor.userSteps.beginStep (stampUndoName (text), forNow);
+    services.beginUserStep (stampUndoName (text), forNow);
 }
 
-AnimaPane::AnimaPane (ZelkTornavelProcessor& p, juce::Component& ownerComponent)
-    : processor (p), owner (&ownerComponent)
+AnimaPane::AnimaPane (ViewServices& s, juce::Component& ownerComponent)
+    : services (s), owner (&ownerComponent)
 {
     touch.owner = owner;
 }
@@ -231,19 +230,19 @@ int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const
 {
     if (parameter != nullptr)
         for (int i = 0; i < kNumTableParams; ++i)
-            if (processor.params[i] == parameter)
+            if (&services.parameter (i) == parameter)
                 return i;
     return -1;
 }
 
 float AnimaPane::rawValue (int index) const
 {
-    return processor.rawValues[index]->load();
+    return services.rawValue (index);
 }
 
 void AnimaPane::beginNamedStep (const juce::String& text)
 {
-    beginNamedUndoStep (processor, text);
+    beginNamedUndoStep (services, text);
 }
 
 juce::Point<float> AnimaPane::cutPoint() const
@@ -260,11 +259,11 @@ juce::Point<float> AnimaPane::cutPoint() const
 void AnimaPane::setupZones()
 {
     touch.onUndoName = [this] (const juce::String& text) { beginNamedStep (text); };
-    touch.onDoubleClick = [this] { processor.toggleFreno(); };
+    touch.onDoubleClick = [this] { services.toggleFreno(); };
     touch.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
         const int index = tableIndexOf (parameter);
         if (index >= 0)
-            showMidiMenu (processor, index, owner, onStatus);
+            showMidiMenu (services.midiLinks(), index, owner, onStatus);
     };
 
     const auto storePress = [this] (juce::Point<float>) {
@@ -299,7 +298,7 @@ void AnimaPane::setupZones()
         }
     };
     strike.label = [] (int axis) { return juce::String (axis == 2 ? "EDGE" : "BITE"); };
-    strike.parameter = [this] (int axis) { return processor.params[axis == 2 ? idx::edge : idx::bite]; };
+    strike.parameter = [this] (int axis) { return &services.parameter (axis == 2 ? idx::edge : idx::bite); };
 
     zelk::anima::Zone glass;
     glass.id = "glass";
@@ -312,7 +311,7 @@ void AnimaPane::setupZones()
         setParamForTouch (t, "RATE", idx::rate, juce::jlimit (0.0f, (float) kRateSteps, rate));
     };
     glass.label = [] (int) { return juce::String ("RATE"); };
-    glass.parameter = [this] (int) { return processor.params[idx::rate]; };
+    glass.parameter = [this] (int) { return &services.parameter (idx::rate); };
 
     touch.zones.clear();
     touch.zones.push_back (std::move (strike));
@@ -323,7 +322,7 @@ void AnimaPane::setParamForTouch (zelk::anima::Touch& t, const juce::String& nam
 {
     if (index < 0 || index >= kNumTableParams || ! std::isfinite (plainValue))
         return;
-    auto* parameter = processor.params[index];
+    auto* parameter = &services.parameter (index);
     if (! t.touched.contains (parameter))
     {
         t.touched.add (parameter);
@@ -356,11 +355,11 @@ void AnimaPane::shownEdgeSteps (float* out) const
 {
     // The values the audio really used while it runs; the stamp is read before the clock so a
     // block finishing in between never makes the age wrap.
-    const auto stamp = processor.heardStamp.load();
+    const auto stamp = services.lastBlockStamp();
     const auto now = juce::Time::getMillisecondCounter();
     const bool heard = stamp != 0 && (now < stamp || now - stamp < 400);
     for (int s = 0; s < idx::laneSteps; ++s)
-        out[s] = heard ? processor.heardValues[idx::edgeStep0 + s].load (std::memory_order_relaxed)
+        out[s] = heard ? services.heardValue (idx::edgeStep0 + s)
                        : rawValue (idx::edgeStep0 + s);
 }
 

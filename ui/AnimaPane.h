@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "processor/ViewServices.h"
 #include "ui/Scene.h"
 #include "ui/TextReveal.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class ZelkTornavelProcessor;
 
 namespace zelk::anima
 {
@@ -87,7 +87,7 @@ namespace zelk::tornavel::ui
 class AnimaPane
 {
 public:
-    AnimaPane (ZelkTornavelProcessor& processor, juce::Component& owner);
+    AnimaPane (ViewServices& services, juce::Component& owner);
 
     // Installs the touch callbacks and the zones "strike" and "glass"; run once by the owner.
     void setupZones();
@@ -143,7 +143,7 @@ public:
     double lastClockTime = 0; // ms
     double clock = 0;         // s, the timecode
     juce::uint32 frameCount = 0;
-    ZelkTornavelProcessor& processor;
+    ViewServices& services;
     juce::Component* owner = nullptr;
     juce::Rectangle<float> area;
     EngineDisplay snapshot;
@@ -190,5 +190,5 @@ private:
 
 // Begins the undo step the view's coming edit fills, under this name; a name given `forNow` (at
 // a press) gives way to one made from what the edit changes.
-void beginNamedUndoStep (ZelkTornavelProcessor& processor, const juce::String& text, bool forNow = false);
+void beginNamedUndoStep (ViewServices& services, const juce::String& text, bool forNow = false);
 } // namespace zelk::tornavel::ui

@@ -43,7 +43,6 @@ HistoryPanel::HistoryPanel (juce::UndoManager& manager) : undoManager (manager)
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (list);
 
-    closeButton.getProperties().set ("style", "pill");
     closeButton.setTooltip ("Close HISTORY (ESC)");
     closeButton.onClick = [this] {
         if (onClose)

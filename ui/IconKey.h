@@ -22,6 +22,8 @@ public:
     };
 
     IconKey (const juce::String& keyName, int glyphNumber);
+    // A key without a name that draws glyph 0 until told otherwise.
+    IconKey() : IconKey ({}, 0) {}
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "ui/ControlLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zelk::tornavel::ui
 {
-// A control that ignores the right button, so a right-click can open the MIDI learn menu
-// (handled by the editor's mouse listener) without moving or toggling the control. Every other
-// press, drag and release reaches T unchanged. Used over juce::Slider, juce::TextButton and IconKey.
+// A control that ignores the right button, so a right-click can open the MIDI learn menu of its
+// look's target (handled by the editor's mouse listener) without moving or toggling the control.
+// Every other press, drag and release reaches T unchanged. Used over juce::Slider,
+// juce::TextButton and IconKey.
 template <typename T>
-class Learnable : public T
+class Learnable : public WithLook<T>
 {
 public:
-    using T::T;
+    using WithLook<T>::WithLook;
 
     void mouseDown (const juce::MouseEvent& e) override
     {

@@ -1,20 +1,14 @@
 #include "ui/LfoScope.h"
 
-#include "processor/ZelkTornavelProcessor.h"
+#include "processor/ParamTable.h"
 #include "ui/Skins.h"
 
 #include <algorithm>
 
 namespace zelk::tornavel::ui
 {
-namespace
-{
-constexpr int kFirstLfoOn = 320; // LFO k + 1's on switch is 320 + 5 k
-constexpr int kLfoStride = 5;
-} // namespace
-
-LfoScope::LfoScope (ZelkTornavelProcessor& p, int index)
-    : processor (p), lfoIndex (juce::jlimit (0, 2, index))
+LfoScope::LfoScope (ViewServices& s, int index)
+    : services (s), lfoIndex (juce::jlimit (0, 2, index))
 {
 }
 
@@ -31,8 +25,7 @@ void LfoScope::push (float value)
 
 bool LfoScope::isLfoOn() const
 {
-    const auto* raw = processor.rawValues[kFirstLfoOn + kLfoStride * lfoIndex];
-    return raw != nullptr && raw->load() > 0.5f;
+    return services.rawValue (idx::lfo (lfoIndex, idx::lfoOn)) > 0.5f;
 }
 
 void LfoScope::paint (juce::Graphics& g)

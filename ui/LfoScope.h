@@ -4,7 +4,7 @@
 
 #include <array>
 
-class ZelkTornavelProcessor;
+#include "processor/ViewServices.h"
 
 namespace zelk::tornavel::ui
 {
@@ -17,7 +17,7 @@ class LfoScope : public juce::Component
 public:
     static constexpr int kHistory = 60;
 
-    LfoScope (ZelkTornavelProcessor& processor, int lfoIndex);
+    LfoScope (ViewServices& services, int lfoIndex);
 
     // Stores one output (-1..1) and repaints the scope when its picture moved: a value unlike
     // one of the last sixty, or the on switch turned since the last paint.
@@ -26,7 +26,7 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    ZelkTornavelProcessor& processor;
+    ViewServices& services;
     const int lfoIndex;                  // 0..2: LFO 1 to 3
     std::array<float, kHistory> history {}; // ring; the oldest value sits at head
     int head = 0;                        // where the next value goes

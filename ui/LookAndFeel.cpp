@@ -20,9 +20,12 @@ std::vector<LookAndFeel*>& defaultInstallers()
     return installers;
 }
 
-juce::String styleOf (const juce::Component& component)
+using ui::KeyStyle;
+using ui::KnobSide;
+
+bool hasLamp (KeyStyle style)
 {
-    return component.getProperties()["style"].toString();
+    return style == KeyStyle::light || style == KeyStyle::roll || style == KeyStyle::player;
 }
 
 juce::Rectangle<float> insetHalf (float w, float h)
@@ -111,16 +114,16 @@ void LookAndFeel::drawWell (juce::Graphics& g, juce::Rectangle<float> r, bool hi
 
 bool LookAndFeel::readHeard (const juce::Button& button)
 {
-    const auto& heard = button.getProperties()["heard"];
-    return heard.isVoid() ? button.getToggleState() : (bool) heard;
+    const auto* look = ui::lookOf (button);
+    return look != nullptr && look->heardOn.has_value() ? *look->heardOn : button.getToggleState();
 }
 
 std::optional<float> LookAndFeel::heardPosition (const juce::Component& component)
 {
-    const auto& heard = component.getProperties()["heard"];
-    if (heard.isVoid())
+    const auto* look = ui::lookOf (component);
+    if (look == nullptr || ! look->heardPosition.has_value())
         return std::nullopt;
-    const auto value = (float) (double) heard;
+    const auto value = (float) *look->heardPosition;
     return std::isfinite (value) ? std::optional<float> (juce::jlimit (0.0f, 1.0f, value)) : std::nullopt;
 }
 
@@ -157,7 +160,8 @@ LookAndFeel::RotaryLayout LookAndFeel::rotaryLayout (int x, int y, int width, in
     layout.startAngle = startAngle;
     layout.endAngle = endAngle;
     layout.valueAngle = startAngle + sliderPos * (endAngle - startAngle);
-    layout.originAngle = (bool) slider.getProperties()["bipolar"] ? (startAngle + endAngle) / 2.0f : startAngle;
+    const auto* look = ui::lookOf (slider);
+    layout.originAngle = look != nullptr && look->bipolar ? (startAngle + endAngle) / 2.0f : startAngle;
     const auto heard = heardPosition (slider);
     layout.litEndAngle = heard ? startAngle + *heard * (endAngle - startAngle) : layout.valueAngle;
     layout.enabled = slider.isEnabled();
@@ -171,9 +175,9 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     const auto& p = currentPalette();
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
     const auto b = insetHalf (w, h);
-    const auto style = styleOf (button);
+    const auto style = ui::keyStyleOf (button);
 
-    if (style == "tab")
+    if (style == KeyStyle::tab)
     {
         if (button.getToggleState())
         {
@@ -182,9 +186,9 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         }
         return;
     }
-    if (style == "preset")
+    if (style == KeyStyle::preset)
         return;
-    if (style == "icon")
+    if (style == KeyStyle::icon)
     {
         if (highlighted || down)
         {
@@ -194,9 +198,9 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         return;
     }
 
-    const bool light = style == "light";
-    const bool hasLamp = light || style == "roll" || style == "player";
-    const auto accent = light ? p[Palette::warm] : (hasLamp ? p[Palette::cool] : p[Palette::ink]);
+    const bool light = style == KeyStyle::light;
+    const bool lamp = hasLamp (style);
+    const auto accent = light ? p[Palette::warm] : (lamp ? p[Palette::cool] : p[Palette::ink]);
     const bool shown = readHeard (button);
 
     if (shown)
@@ -209,7 +213,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         drawWell (g, b, highlighted);
     }
 
-    if (hasLamp)
+    if (lamp)
     {
         g.setColour (shown ? p[Palette::well] : accent.withAlpha ((juce::uint8) 0x73));
         g.fillEllipse (4.5f, h / 2.0f - 2.0f, 4.0f, 4.0f);
@@ -226,17 +230,17 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
     const auto& p = currentPalette();
-    const auto style = styleOf (button);
+    const auto style = ui::keyStyleOf (button);
     const auto readable = dimLabelColour();
 
     juce::Colour colour;
-    if (style == "tab")
+    if (style == KeyStyle::tab)
         colour = button.getToggleState() ? p[Palette::ink]
                : highlighted             ? p[Palette::ink].withAlpha ((juce::uint8) 0xcc)
                                          : readable;
-    else if (style == "icon")
+    else if (style == KeyStyle::icon)
         colour = highlighted ? p[Palette::ink] : readable;
-    else if (style == "preset")
+    else if (style == KeyStyle::preset)
         colour = highlighted ? p[Palette::ink] : p[Palette::ink].withAlpha ((juce::uint8) 0xe6);
     else
         colour = readHeard (button) ? p[Palette::well] : highlighted ? p[Palette::ink] : readable;
@@ -244,13 +248,12 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
     if (! button.isEnabled())
         colour = fadedLabelColour();
 
-    juce::Font font = style == "tab"    ? displayFont (p.useDisplayTypeface ? 11.0f : 14.0f)
-                    : style == "preset" ? letteringFont (15.5f)
-                    : style == "icon"   ? letteringFont (16.0f)
-                                        : letteringFont (14.0f);
+    juce::Font font = style == KeyStyle::tab    ? displayFont (p.useDisplayTypeface ? 11.0f : 14.0f)
+                    : style == KeyStyle::preset ? letteringFont (15.5f)
+                    : style == KeyStyle::icon   ? letteringFont (16.0f)
+                                                : letteringFont (14.0f);
 
-    const bool hasLamp = style == "light" || style == "roll" || style == "player";
-    const int inset = hasLamp ? juce::jmin (button.getWidth(), 6) : 0;
+    const int inset = hasLamp (style) ? juce::jmin (button.getWidth(), 6) : 0;
     g.setColour (colour);
     // The preset key shows its name's reveal, katakana and all.
     ui::drawFittedRevealedText (g, button.getButtonText(), font, { inset, 0, button.getWidth() - inset, button.getHeight() },
@@ -263,7 +266,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
     const auto& p = currentPalette();
     drawWell (g, insetHalf ((float) width, (float) height), box.isMouseOver (true));
 
-    if ((bool) box.getProperties()["heard"])
+    if (const auto* look = ui::lookOf (box); look != nullptr && look->heardChoiceDiffers)
     {
         g.setColour (p[Palette::warm]);
         g.drawRoundedRectangle (1.0f, 1.0f, (float) juce::jmax (0, width - 2), (float) juce::jmax (0, height - 2), 3.0f, 1.2f);
@@ -354,11 +357,12 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 {
     const auto& p = currentPalette();
     const auto layout = rotaryLayout (x, y, width, height, sliderPos, startAngle, endAngle, slider);
-    const auto side = slider.getProperties()["side"].toString();
-    const auto accent = side == "light" ? p[Palette::warm]
-                      : side == "roll"  ? p[Palette::cool]
-                                        : p[Palette::ink].withAlpha ((juce::uint8) 0xcc);
-    const auto heardColour = side == "light" ? p[Palette::ink] : p[Palette::warm];
+    const auto* look = ui::lookOf (slider);
+    const auto side = look != nullptr ? look->side : KnobSide::text;
+    const auto accent = side == KnobSide::light ? p[Palette::warm]
+                      : side == KnobSide::roll  ? p[Palette::cool]
+                                                : p[Palette::ink].withAlpha ((juce::uint8) 0xcc);
+    const auto heardColour = side == KnobSide::light ? p[Palette::ink] : p[Palette::warm];
     const float R = layout.radius;
 
     // The ticks show what is heard; the pointer shows the knob's own value. The ticks of each

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "ui/ControlLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 // The look and feel of the editor: every stock control, menu and tooltip in the current skin.
-// Controls steer it through component properties that the editor sets:
-//   "style"   (buttons)        "pill" (default), "tab", "icon", "preset", "light", "roll", "player"
-//   "side"    (rotary sliders) "light" warm accent, "roll" cool accent, else ink
-//   "bipolar" (rotary sliders) the lit arc starts at the middle of the range
-//   "heard"   (editor's timer) what the audio thread really used: a normalised number on
-//             sliders, a flag on combo boxes (heard choice differs) and buttons (heard on/off)
+// Controls steer it through the look they carry (ui/ControlLook.h): a key's style, a knob's side
+// and whether its arc is bipolar, and the heard marks that the editor's timer sets.
 // Message thread only. applyPalette() again after every skin change.
 namespace zelk::tornavel
 {
@@ -30,9 +28,9 @@ public:
 
     void drawWell (juce::Graphics& g, juce::Rectangle<float> r, bool highlighted);
     juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
-    // The button's "heard" flag when present, else its toggle state.
+    // The button's heard state when it carries one, else its toggle state.
     static bool readHeard (const juce::Button& button);
-    // The normalised "heard" number of a slider, when present.
+    // The normalised heard value of a slider, when it carries one.
     static std::optional<float> heardPosition (const juce::Component& component);
 
     // Where a rotary knob's ticks sit and which are lit; drawRotarySlider draws from this.

@@ -1,7 +1,6 @@
 #include "ui/MidiLearnMenus.h"
 
 #include "processor/Programs.h"
-#include "processor/ZelkTornavelProcessor.h"
 
 namespace zelk::tornavel::ui
 {
@@ -128,19 +127,17 @@ void handleMidiMenuForResult (MidiMap& map, const std::vector<int>& targets, int
         forget (map, targets[index], status);
 }
 
-void showMidiMenu (ZelkTornavelProcessor& processor, int target, juce::Component* anchor, StatusCallback status)
+void showMidiMenu (MidiMap& map, int target, juce::Component* anchor, StatusCallback status)
 {
-    auto& map = *processor.midiMap;
     show (buildMidiMenu (map, target), anchor, [&map, target, status = std::move (status)] (int result)
     {
         handleMidiMenuResult (map, target, result, status);
     });
 }
 
-void showMidiMenuFor (ZelkTornavelProcessor& processor, std::vector<int> targets, juce::String title,
+void showMidiMenuFor (MidiMap& map, std::vector<int> targets, juce::String title,
                       juce::Component* anchor, StatusCallback status)
 {
-    auto& map = *processor.midiMap;
     auto menu = buildMidiMenuFor (map, targets, title);
     show (std::move (menu), anchor, [&map, targets = std::move (targets), status = std::move (status)] (int result)
     {

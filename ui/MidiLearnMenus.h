@@ -8,8 +8,6 @@
 
 #include "processor/MidiMap.h"
 
-class ZelkTornavelProcessor;
-
 // The right-click MIDI menus: learn a controller for a target, forget its links, cancel a learn
 // that waits. A target is a table parameter 0..335, a pad parameter 336..339 or an action
 // 100000 + n. They act on the processor's MIDI map with single atomic writes (the audio thread
@@ -40,7 +38,7 @@ void handleMidiMenuResult (MidiMap& map, int target, int result, const StatusCal
 void handleMidiMenuForResult (MidiMap& map, const std::vector<int>& targets, int result, const StatusCallback& status);
 
 // Opens the menu at the anchor, in its look and feel, and returns at once.
-void showMidiMenu (ZelkTornavelProcessor& processor, int target, juce::Component* anchor, StatusCallback status);
-void showMidiMenuFor (ZelkTornavelProcessor& processor, std::vector<int> targets, juce::String title,
+void showMidiMenu (MidiMap& map, int target, juce::Component* anchor, StatusCallback status);
+void showMidiMenuFor (MidiMap& map, std::vector<int> targets, juce::String title,
                       juce::Component* anchor, StatusCallback status);
 } // namespace zelk::tornavel::ui

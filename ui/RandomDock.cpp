@@ -42,11 +42,6 @@ int leadingInteger (const juce::String& text)
         value = std::min<juce::int64> (value * 10 + (*p - '0'), 1000000);
     return (int) (negative ? -value : value);
 }
-
-void makePill (juce::Button& button)
-{
-    button.getProperties().set ("style", "pill");
-}
 } // namespace
 
 RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, const juce::StringArray& ticked,
@@ -58,7 +53,6 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
         auto button = std::make_unique<ChipButton> (chip.name);
         button->setTooltip (chip.help);
         button->setClickingTogglesState (true);
-        makePill (*button);
         button->onClick = [this] {
             updateActionEnabled();
             repaint();
@@ -70,7 +64,6 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     for (const auto& quick : quicks)
     {
         QuickButton pick { std::make_unique<juce::TextButton> (quick.name), quick.chips };
-        makePill (*pick.button);
         pick.button->setTooltip ("Tick " + (quick.chips.size() == (int) chips.size() ? juce::String ("everything")
                                                                                      : quick.chips.joinIntoString (", ")));
         auto names = quick.chips;
@@ -117,14 +110,12 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     addChildComponent (amountSlider);
     amountSlider.setVisible (words.showAmount);
 
-    makePill (actionButton);
     actionButton.setToggleState (true, juce::dontSendNotification);
     actionButton.setButtonText (words.actionText);
     actionButton.setTooltip (words.actionTip);
     actionButton.onClick = [this] { roll(); };
     addAndMakeVisible (actionButton);
 
-    makePill (closeButton);
     closeButton.setButtonText (words.closeText);
     closeButton.setTooltip (words.closeTip);
     closeButton.onClick = [this] {
@@ -133,7 +124,6 @@ RandomDock::RandomDock (std::vector<Chip> chips, std::vector<Quick> quicks, cons
     };
     addAndMakeVisible (closeButton);
 
-    makePill (originalButton);
     originalButton.onClick = [this] {
         if (onOriginal)
             onOriginal();

@@ -14,8 +14,8 @@ namespace zelk::tornavel::ui
 namespace
 {
 // The VAIVEN parameters the strip reads and moves.
-constexpr int kOn = 308, kFerry = 309, kRoute = 310, kTideOn = 311, kTideShape = 313, kPad = 316, kPadX = 317,
-              kPadY = 318;
+constexpr int kOn = idx::vaivenOn, kFerry = idx::ferry, kRoute = idx::route, kTideOn = idx::tideOn,
+              kTideShape = idx::tideShape, kPad = idx::vaivenPad, kPadX = idx::vaivenPadX, kPadY = idx::vaivenPadY;
 
 // Measures in design units.
 constexpr float kBoxHeight = 30.0f, kBoxInset = 2.0f;
@@ -103,7 +103,7 @@ juce::Point<float> VaivenStrip::Geometry::puckAt (juce::Point<float> p) const
 }
 
 //==============================================================================
-VaivenStrip::VaivenStrip (ZelkTornavelProcessor& owner) : processor (owner)
+VaivenStrip::VaivenStrip (ViewServices& owner) : services (owner)
 {
     setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
                 "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
@@ -118,7 +118,7 @@ VaivenStrip::~VaivenStrip()
 
 float VaivenStrip::raw (int index) const
 {
-    return processor.rawValues[index]->load();
+    return services.rawValue (index);
 }
 
 bool VaivenStrip::padMode() const
@@ -133,7 +133,7 @@ VaivenStrip::Geometry VaivenStrip::geometry() const
 
 void VaivenStrip::setParameter (int index, float normalised)
 {
-    processor.params[index]->setValueNotifyingHost (normalised);
+    services.parameter (index).setValueNotifyingHost (normalised);
 }
 
 void VaivenStrip::report (const juce::String& text) const
@@ -199,7 +199,7 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
             return;
 
         case PressKind::midiMenu:
-            showMidiMenuFor (processor, { kPadX, kPadY }, "THE PAD", this, onStatus);
+            showMidiMenuFor (services.midiLinks(), { kPadX, kPadY }, "THE PAD", this, onStatus);
             return;
 
         case PressKind::knobsNote:
@@ -213,17 +213,17 @@ void VaivenStrip::mouseDown (const juce::MouseEvent& e)
 
         case PressKind::ferryDrag:
             draggingFerry = true;
-            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE FERRY"));
-            processor.params[kFerry]->beginChangeGesture();
+            services.beginUserStep (stampUndoName (vaiven() + "  THE FERRY"), false);
+            services.parameter (kFerry).beginChangeGesture();
             moveFerry (e.position.x);
             repaint();
             return;
 
         case PressKind::puckDrag:
             draggingPuck = true;
-            processor.userSteps.beginStep (stampUndoName (vaiven() + "  THE PUCK"));
-            processor.params[kPadX]->beginChangeGesture();
-            processor.params[kPadY]->beginChangeGesture();
+            services.beginUserStep (stampUndoName (vaiven() + "  THE PUCK"), false);
+            services.parameter (kPadX).beginChangeGesture();
+            services.parameter (kPadY).beginChangeGesture();
             movePuck (e.position);
             repaint();
             return;
@@ -246,15 +246,15 @@ void VaivenStrip::mouseUp (const juce::MouseEvent&)
     const bool off = raw (kOn) < 0.5f;
     if (draggingPuck)
     {
-        processor.params[kPadX]->endChangeGesture();
-        processor.params[kPadY]->endChangeGesture();
+        services.parameter (kPadX).endChangeGesture();
+        services.parameter (kPadY).endChangeGesture();
         draggingPuck = false;
         if (off)
             report (vaiven() + " IS OFF  |  TURN IT ON TO HEAR THE PAD");
     }
     else if (draggingFerry)
     {
-        processor.params[kFerry]->endChangeGesture();
+        services.parameter (kFerry).endChangeGesture();
         draggingFerry = false;
         if (off)
             report (vaiven() + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
@@ -281,7 +281,7 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::
     else
         menu.addSectionHeader ("SHORE " + letter);
 
-    menu.addItem (1, "THE KNOBS NOW  (" + processor.presetName.toUpperCase() + ")");
+    menu.addItem (1, "THE KNOBS NOW  (" + services.currentPresetName().toUpperCase() + ")");
 
     // The factory list, a submenu per category; the GLASS categories gather in their own.
     juce::PopupMenu factory, glass;
@@ -307,7 +307,7 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::
     }
 
     menu.addSeparator();
-    const bool stored = shore >= 1 && shore <= 7 && processor.shores[(size_t) shore].has_value();
+    const bool stored = shore >= 1 && shore <= 7 && services.storedShores()[(size_t) shore].has_value();
     menu.addItem (2, "EMPTY", stored);
     return menu;
 }
@@ -319,58 +319,58 @@ void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Arra
 
     // A state load a host made on its own thread lands first, so the change is made to the
     // shores the song holds now.
-    processor.settleHostStateLoad();
+    services.settleHostStateLoad();
 
     const auto letter = shoreLetter (shore);
     if (shore >= 1 && shore <= 7)
     {
-        auto shores = processor.shores;
+        auto shores = services.storedShores();
         auto& slot = shores[(size_t) shore];
         const auto& rows = factoryPresets();
         const auto prefix = "SHORE " + letter + "  ";
 
         if (result == 1)
         {
-            ZelkTornavelProcessor::Shore taken;
-            taken.name = processor.presetName;
+            Shore taken;
+            taken.name = services.currentPresetName();
             for (int i = 0; i < kNumTableParams; ++i)
-                taken.values[(size_t) i] = processor.params[i]->convertFrom0to1 (processor.params[i]->getValue());
+                taken.values[(size_t) i] = services.parameter (i).convertFrom0to1 (services.parameter (i).getValue());
             slot = std::move (taken);
-            processor.changeShores (shores, prefix + processor.presetName + " (THE KNOBS)");
+            services.changeShores (shores, prefix + services.currentPresetName() + " (THE KNOBS)");
         }
         else if (result == 2)
         {
             if (slot.has_value())
             {
                 slot.reset();
-                processor.changeShores (shores, prefix + "EMPTY");
+                services.changeShores (shores, prefix + "EMPTY");
             }
         }
         else if (result >= 100 && result - 100 < (int) rows.size())
         {
             const auto& row = rows[(size_t) (result - 100)];
-            ZelkTornavelProcessor::Shore taken;
+            Shore taken;
             taken.name = row.name;
             std::copy (std::begin (row.values), std::end (row.values), taken.values.begin());
             slot = std::move (taken);
-            processor.changeShores (shores, prefix + row.name);
+            services.changeShores (shores, prefix + row.name);
         }
         else if (result >= 1000 && result - 1000 < files.size())
         {
             const auto& file = files.getReference (result - 1000);
             if (const auto values = readValuesFile (file))
             {
-                ZelkTornavelProcessor::Shore taken;
+                Shore taken;
                 taken.name = file.getFileNameWithoutExtension();
                 taken.values = *values;
                 const auto stepName = prefix + taken.name;
                 slot = std::move (taken);
-                processor.changeShores (shores, stepName);
+                services.changeShores (shores, stepName);
             }
         }
     }
 
-    const auto& now = processor.shores[(size_t) juce::jlimit (0, 7, shore)];
+    const auto& now = services.storedShores()[(size_t) juce::jlimit (0, 7, shore)];
     const bool stored = shore >= 1 && shore <= 7 && now.has_value();
     report ("SHORE " + letter + "  |  " + (stored ? now->name.toUpperCase() : juce::String ("EMPTY"))
             + "  |  UNDO TAKES IT BACK");
@@ -379,7 +379,7 @@ void VaivenStrip::handleShoreMenuResult (int shore, int result, const juce::Arra
 
 void VaivenStrip::showShoreMenu (int shore)
 {
-    processor.settleHostStateLoad(); // the menu shows the identity and shores the song holds now
+    services.settleHostStateLoad(); // the menu shows the identity and shores the song holds now
     const auto files = userPresetFiles();
     auto menu = buildShoreMenu (shore, files);
     const auto box = geometry().box (shore);
@@ -417,13 +417,13 @@ VaivenStrip::Shown VaivenStrip::shownNow() const
     // The heard ferry and puck only show while VAIVEN is on.
     if (now.on)
     {
-        now.heardFerry = processor.shownFerry.load();
-        now.puckX = processor.shownPuck[0].load();
-        now.puckY = processor.shownPuck[1].load();
+        now.heardFerry = services.heardFerry();
+        now.puckX = services.heardPuck (0);
+        now.puckY = services.heardPuck (1);
     }
     for (size_t k = 1; k < 8; ++k)
     {
-        const auto& shore = processor.shores[k];
+        const auto& shore = services.storedShores()[k];
         now.stored[k] = shore.has_value();
         if (shore.has_value())
             now.shoreNames[k] = shore->name;
@@ -459,7 +459,7 @@ void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
     {
         const auto box = geo.box (k);
         const bool onRoute = k < geo.count;
-        const bool stored = k == 0 || processor.shores[(size_t) k].has_value();
+        const bool stored = k == 0 || services.storedShores()[(size_t) k].has_value();
 
         g.setColour (palette[Palette::well]);
         g.fillRoundedRectangle (box, 3.0f);
@@ -477,7 +477,7 @@ void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
         g.drawText (shoreLetter (k), juce::Rectangle<float> (box.getX(), 2.0f, box.getWidth(), 14.0f),
                     juce::Justification::centred, true);
 
-        const auto name = k == 0 ? juce::String ("KNOBS") : stored ? processor.shores[(size_t) k]->name.toUpperCase()
+        const auto name = k == 0 ? juce::String ("KNOBS") : stored ? services.storedShores()[(size_t) k]->name.toUpperCase()
                                                                    : juce::String ("+");
         g.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
         g.setFont (smallLetteringFont());
@@ -497,7 +497,7 @@ void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
     g.setColour (palette[Palette::dim]);
     g.drawEllipse (slot / 2.0f + knobFerry * geo.span - 5.0f, 38.0f, 10.0f, 10.0f, 1.0f);
 
-    const float heard = on ? juce::jlimit (0.0f, 1.0f, processor.shownFerry.load()) : knobFerry;
+    const float heard = on ? juce::jlimit (0.0f, 1.0f, services.heardFerry()) : knobFerry;
     g.setColour (on ? palette[Palette::cool] : palette[Palette::dim]);
     g.fillEllipse (slot / 2.0f + heard * geo.span - 4.0f, 39.0f, 8.0f, 8.0f);
 }
@@ -526,8 +526,8 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
     float px = knobX, py = knobY, strength = 0.4f;
     if (on)
     {
-        px = juce::jlimit (0.0f, 1.0f, processor.shownPuck[0].load());
-        py = juce::jlimit (0.0f, 1.0f, processor.shownPuck[1].load());
+        px = juce::jlimit (0.0f, 1.0f, services.heardPuck (0));
+        py = juce::jlimit (0.0f, 1.0f, services.heardPuck (1));
         strength = 1.0f;
     }
     const float weights[4] = { (1 - px) * (1 - py), px * (1 - py), (1 - px) * py, px * py };
@@ -546,7 +546,7 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
             g.fillRect (square);
         }
 
-        const bool stored = c == 0 || processor.shores[(size_t) c].has_value();
+        const bool stored = c == 0 || services.storedShores()[(size_t) c].has_value();
         const float dx = (c == 0 || c == 2) ? 10.0f : -10.0f;
         const float dy = (c == 0 || c == 1) ? -9.0f : 9.0f;
         g.setColour (stored ? palette[Palette::ink] : dimLabelColour());
@@ -588,7 +588,7 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
     for (int c = 0; c < 4; ++c)
     {
         const auto row = geo.cornerRow (c);
-        const bool stored = c == 0 || processor.shores[(size_t) c].has_value();
+        const bool stored = c == 0 || services.storedShores()[(size_t) c].has_value();
 
         g.setColour (palette[Palette::well]);
         g.fillRoundedRectangle (row, 3.0f);
@@ -607,7 +607,7 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
         g.drawText (kCornerLetters[c], juce::Rectangle<float> (kRowsLeft, row.getY(), 20.0f, kRowHeight),
                     juce::Justification::centred, true);
 
-        const auto name = c == 0 ? juce::String ("THE KNOBS") : stored ? processor.shores[(size_t) c]->name.toUpperCase()
+        const auto name = c == 0 ? juce::String ("THE KNOBS") : stored ? services.storedShores()[(size_t) c]->name.toUpperCase()
                                                                        : juce::String ("+  A PRESET");
         g.setColour (stored ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
         g.setFont (smallLetteringFont());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ZelkTornavelProcessor.h"
+#include "processor/ViewServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,11 +20,11 @@ class VaivenStrip : public juce::Component,
                     public juce::SettableTooltipClient
 {
 public:
-    explicit VaivenStrip (ZelkTornavelProcessor& processor);
+    explicit VaivenStrip (ViewServices& services);
     ~VaivenStrip() override;
 
     std::function<void (const juce::String&)> onStatus;
-    ZelkTornavelProcessor& processor;
+    ViewServices& services;
     bool draggingFerry = false;
     bool draggingPuck = false;
 

@@ -9,8 +9,6 @@
 #include <functional>
 #include <vector>
 
-class ZelkTornavelProcessor;
-
 namespace zelk::tornavel::ui
 {
 // The step sequencer surface: the ÁNIMA picture in its top 56 %, then four page tabs and the
@@ -55,7 +53,7 @@ public:
     };
     static Geometry geometryFor (float width, float height);
 
-    explicit WheelView (ZelkTornavelProcessor& processor);
+    explicit WheelView (ViewServices& services);
     ~WheelView() override;
 
     // The editor's 33 ms frame step with the display block it has just copied from engine A.
@@ -105,7 +103,7 @@ public:
     void resized() override;
 
     std::function<juce::String()> readoutText;
-    ZelkTornavelProcessor& processor;
+    ViewServices& services;
     AnimaPane pane;
     EngineDisplay lastSnapshot;
     int hoverZone = none;

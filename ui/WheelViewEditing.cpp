@@ -4,7 +4,6 @@
 #include "ui/WheelView.h"
 
 #include "processor/ParamTable.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/WheelLanes.h"
 
 #include <algorithm>
@@ -14,10 +13,10 @@ namespace zelk::tornavel::ui
 {
 namespace wheelLanes
 {
-bool heardIsCurrent (const ZelkTornavelProcessor& p)
+bool heardIsCurrent (const ViewServices& services)
 {
     // Stamp first: a block that ends after the clock read must not make the age wrap.
-    const auto stamp = p.heardStamp.load();
+    const auto stamp = services.lastBlockStamp();
     const auto now = juce::Time::getMillisecondCounter();
     return stamp != 0 && (now < stamp || now - stamp < 400);
 }
@@ -67,8 +66,8 @@ std::int32_t roundEven (float v)
 } // namespace
 
 //==============================================================================
-WheelView::WheelView (ZelkTornavelProcessor& p)
-    : processor (p), pane (p, *this)
+WheelView::WheelView (ViewServices& s)
+    : services (s), pane (s, *this)
 {
     pane.setupZones();
     pane.onRepaintDue = [this] { repaintAnimated(); };
@@ -84,12 +83,12 @@ WheelView::~WheelView()
 
 float WheelView::rawValue (int index) const
 {
-    return processor.rawValues[index]->load();
+    return services.rawValue (index);
 }
 
 float WheelView::shownValue (int index) const
 {
-    return heardIsCurrent (processor) ? processor.heardValues[index].load (std::memory_order_relaxed) : rawValue (index);
+    return heardIsCurrent (services) ? services.heardValue (index) : rawValue (index);
 }
 
 juce::String WheelView::shapeName (int value, bool glass)
@@ -131,7 +130,7 @@ void WheelView::setParamWithGesture (int index, float plainValue)
 {
     if (index < 0 || index >= kNumTableParams || ! std::isfinite (plainValue))
         return;
-    auto* parameter = processor.params[index];
+    auto* parameter = &services.parameter (index);
     if (! touched.contains (index))
     {
         touched.add (index);
@@ -142,7 +141,7 @@ void WheelView::setParamWithGesture (int index, float plainValue)
 
 void WheelView::beginStep (const juce::String& text, bool atPress)
 {
-    beginNamedUndoStep (processor, text, atPress);
+    beginNamedUndoStep (services, text, atPress);
 }
 
 void WheelView::endTouched()
@@ -150,7 +149,7 @@ void WheelView::endTouched()
     if (touched.isEmpty())
         return;
     for (int index : touched)
-        processor.params[index]->endChangeGesture();
+        services.parameter (index).endChangeGesture();
     touched.clearQuick();
 }
 

@@ -4,7 +4,6 @@
 #include "ui/WheelView.h"
 
 #include "processor/ParamTable.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
 #include "ui/WheelLanes.h"
@@ -55,9 +54,9 @@ bool WheelView::LayerKey::operator== (const LayerKey& o) const
 WheelView::LaneLooks WheelView::currentLooks (const Geometry&) const
 {
     const auto& d = lastSnapshot;
-    const bool heard = heardIsCurrent (processor);
+    const bool heard = heardIsCurrent (services);
     const auto shown = [this, heard] (int index) {
-        return heard ? processor.heardValues[index].load (std::memory_order_relaxed) : rawValue (index);
+        return heard ? services.heardValue (index) : rawValue (index);
     };
     LaneLooks looks;
 

@@ -983,3 +983,101 @@ TEST (ClapPrograms, ProgramChangesAndActionsReachTheHostAndASessionRestoresWhole
     EXPECT_EQ (stateFactoryRow (p.save()), 31);
     expectNoViolations (host);
 }
+
+//==============================================================================
+// A validator's state round trip through CLAP's own roads: every parameter set to random
+// values and a program change sent, from the audio thread; the state saved; everything set
+// again; the state loaded on the main thread; every value read back at once. Nothing asked for
+// before the load, the program change above all, may land once the host's main loop has run.
+namespace
+{
+struct RoundTrip
+{
+    TestHost host;
+    Plugin p { host };
+    std::vector<clap_param_info_t> infos;
+
+    // Step 1 and 3: values and a program change from an audio thread, in one block or in a
+    // flush of their own.
+    void setEverything (std::mt19937& random, bool inBlocks)
+    {
+        EventList values, program;
+        for (const auto& info : infos)
+            values.param (0, info.id, randomValue (info, random));
+        const auto row = (uint8_t) std::uniform_int_distribution<int> (0, 127) (random);
+        (inBlocks ? values : program).midi (0, 0xc0, row, 0);
+
+        std::thread audio ([&] {
+            AudioBlock block (2, 64), tiny (2, 1);
+            if (inBlocks)
+            {
+                p.process (block, &values);
+                p.process (block);
+            }
+            else
+            {
+                p.flush (&values, nullptr);
+                p.process (tiny, &program);
+            }
+        });
+        audio.join();
+    }
+
+    std::string differences (const std::map<clap_id, double>& saved, int savedRow)
+    {
+        std::string found;
+        for (const auto& info : infos)
+        {
+            const double now = p.value (info.id);
+            if (std::abs (now - saved.at (info.id)) > 0.1 * (info.max_value - info.min_value))
+                found += std::string (info.name) + " expected " + std::to_string (saved.at (info.id)) + ", actual "
+                         + std::to_string (now) + "; ";
+        }
+        const int row = stateFactoryRow (p.save());
+        if (row != savedRow)
+            found += "program expected " + std::to_string (savedRow) + ", actual " + std::to_string (row) + "; ";
+        return found;
+    }
+};
+} // namespace
+
+TEST (ClapState, EveryValueAndTheProgramComeBackWithAndWithoutAudioBetweenTheSteps)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr uint32_t kSeeds = 12; // the sanitizers' pace; the release build runs all
+#else
+    constexpr uint32_t kSeeds = 200;
+#endif
+    for (const bool inBlocks : { false, true })
+    {
+        RoundTrip trip;
+        ASSERT_TRUE (trip.p.valid());
+        trip.infos = trip.p.parameterInfos();
+        ASSERT_EQ (trip.infos.size(), (size_t) kNumParameters);
+        ASSERT_TRUE (trip.p.activate (48000.0, 1, 64));
+
+        for (uint32_t seed = 1; seed <= kSeeds; ++seed)
+        {
+            std::mt19937 random (seed + (inBlocks ? 1000u : 0u));
+            trip.setEverything (random, inBlocks);
+
+            const auto session = trip.p.save();
+            const auto saved = allValues (trip.p);
+            const int savedRow = stateFactoryRow (session);
+            ASSERT_GE (savedRow, 0);
+
+            trip.setEverything (random, inBlocks);
+            ASSERT_TRUE (trip.p.load (session));
+
+            ASSERT_EQ (trip.differences (saved, savedRow), "") << "seed " << seed << (inBlocks ? " in blocks" : " by flush") << ", read at once";
+
+            // The host's main loop runs the plug-in's timers (every 100 ms): what waited must
+            // not land now. Every few seeds, to keep the run short.
+            if (seed % 8 != 0 && seed != kSeeds)
+                continue;
+            trip.host.pumpFor (trip.p.plugin, 120);
+            ASSERT_EQ (trip.differences (saved, savedRow), "") << "seed " << seed << (inBlocks ? " in blocks" : " by flush") << ", after the main loop ran";
+        }
+        expectNoViolations (trip.host);
+    }
+}

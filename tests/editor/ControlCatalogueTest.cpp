@@ -100,15 +100,11 @@ TEST (ControlCatalogue, TextsLooksAndTargets)
         {
             EXPECT_FALSE (juce::String (row.text).isEmpty()) << "every toggle is built with its own text: " << row.member;
         }
-        if (row.kind == Kind::knob)
-        {
-            const juce::String side (row.look);
-            EXPECT_TRUE (side == "text" || side == "roll" || side == "light") << row.member;
-        }
         if (row.kind == Kind::toggle)
         {
-            const juce::String style (row.look);
-            EXPECT_TRUE (style == "roll" || style == "light" || style == "pill") << row.member;
+            using zelk::tornavel::ui::KeyStyle;
+            const auto style = row.look.style;
+            EXPECT_TRUE (style == KeyStyle::roll || style == KeyStyle::light || style == KeyStyle::pill) << row.member;
         }
     }
 

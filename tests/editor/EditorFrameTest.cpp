@@ -213,20 +213,20 @@ TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
 
     heardAtAge (100);
     editor->timerCallback();
-    ASSERT_TRUE (editor->edgeKnob.getProperties().contains ("heard"));
-    EXPECT_NEAR ((double) editor->edgeKnob.getProperties()["heard"], processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
-    EXPECT_TRUE (editor->fineButton.getProperties().contains ("heard"));
-    EXPECT_TRUE ((bool) editor->rateBox.getProperties()["heard"]);
+    ASSERT_TRUE (editor->edgeKnob.look.heardPosition.has_value());
+    EXPECT_NEAR (*editor->edgeKnob.look.heardPosition, processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
+    EXPECT_TRUE (editor->fineButton.look.heardOn.has_value());
+    EXPECT_TRUE (editor->rateBox.look.heardChoiceDiffers);
     EXPECT_EQ (editor->rateBox.getText(), "1/8") << "the box shows the choice really heard";
     EXPECT_EQ ((int) editor->rateBox.getSelectedIdAsValue().getValue(), 5) << "without selecting it";
     EXPECT_EQ (juce::roundToInt (plain (idx::rate)), 4);
-    EXPECT_FALSE (editor->ferryKnob.getProperties().contains ("heard")) << "VAIVEN's own controls carry no mark";
+    EXPECT_FALSE (editor->ferryKnob.look.heardPosition.has_value()) << "VAIVEN's own controls carry no mark";
 
     heardAtAge (1000);
     editor->timerCallback();
-    EXPECT_FALSE (editor->edgeKnob.getProperties().contains ("heard"));
-    EXPECT_FALSE (editor->fineButton.getProperties().contains ("heard"));
-    EXPECT_FALSE ((bool) editor->rateBox.getProperties()["heard"]);
+    EXPECT_FALSE (editor->edgeKnob.look.heardPosition.has_value());
+    EXPECT_FALSE (editor->fineButton.look.heardOn.has_value());
+    EXPECT_FALSE (editor->rateBox.look.heardChoiceDiffers);
     EXPECT_EQ (editor->rateBox.getText(), "1/16");
 }
 
@@ -310,7 +310,7 @@ TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
     EXPECT_TRUE (tickRepaints().isEmpty());
 
     processor->lfoOutputs[1].store (0.5f);
-    EXPECT_EQ (tickRepaints().getBounds(), editor->lfoScopes[1]->getBounds()) << "LFO 2's scope";
+    EXPECT_EQ (tickRepaints().getBounds(), editor->lfoScope (1).getBounds()) << "LFO 2's scope";
     for (int i = 0; i < zelk::tornavel::ui::LfoScope::kHistory - 1; ++i)
         (void) tickRepaints();
     EXPECT_TRUE (tickRepaints().isEmpty()) << "the scope's line stands again";

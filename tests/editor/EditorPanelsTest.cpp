@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -19,6 +20,8 @@ namespace idx = zelk::tornavel::idx;
 struct EditorWithPanels : public zelk::test::EditorRig
 {
 };
+
+using zelk::test::runPendingMessages;
 } // namespace
 
 TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
@@ -81,6 +84,31 @@ TEST_F (EditorWithPanels, OriginalAndBackToRandomAreOneStepEach)
     EXPECT_EQ (editor->randomDock->resultText, "BACK TO THE ROLL");
 }
 
+TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
+{
+    editor->toggleRandomDock();
+    editor->randomDock->setTicked ({ "WHEEL" });
+    editor->randomDock->roll();
+    ASSERT_TRUE (processor->hasRollSnapshot);
+
+    ZelkTornavelProcessor session;
+    session.loadFactoryPreset (40);
+    juce::MemoryBlock block;
+    session.getStateInformation (block);
+
+    // The host restores its session on a thread of its own; the press comes before the
+    // message thread has taken the rest of the load.
+    std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+    editor->randomDock->onOriginal();
+
+    EXPECT_FALSE (processor->hasRollSnapshot) << "the load ended the RANDOM series";
+    EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name);
+    EXPECT_NE (stepLabel(), "ORIGINAL");
+    for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+        ASSERT_EQ (processor->params[i]->getValue(), session.params[i]->getValue()) << processor->params[i]->getName (64);
+}
+
 TEST_F (EditorWithPanels, ResetTellsWhatItDid)
 {
     editor->toggleResetPanel();
@@ -112,6 +140,44 @@ TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->historyPanel, nullptr);
     EXPECT_FALSE (editor->keyPressed (escape));
+}
+
+TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoopTurnLater)
+{
+    using Kind = ZelkTornavelEditor::PanelKind;
+    struct Case
+    {
+        Kind kind;
+        juce::Button& key;
+        juce::Rectangle<int> bounds;
+        std::function<std::function<void()>()> ownClose;
+    };
+    const Case cases[] = {
+        { Kind::randomDock, editor->randomKey, { 24, 664, 600, 176 }, [this] { return editor->randomDock->onClose; } },
+        { Kind::resetPanel, editor->resetKey, { 24, 664, 600, 176 }, [this] { return editor->resetPanel->onClose; } },
+        { Kind::padPanel, editor->padKey, { 150, 540, 700, 300 }, [this] { return editor->padPanel->onClose; } },
+        { Kind::history, editor->historyKey, { 656, 64, 320, 400 }, [this] { return editor->historyPanel->onClose; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        c.key.triggerClick();
+        runPendingMessages();
+        ASSERT_NE (editor->openPanel (c.kind), nullptr);
+        EXPECT_TRUE (c.key.getToggleState());
+        EXPECT_TRUE (editor->openPanel (c.kind)->isVisible());
+        EXPECT_EQ (editor->openPanel (c.kind)->getBounds(), c.bounds);
+
+        // Asked from inside (its CLOSE or Escape), the panel is not taken down under its own handler.
+        const auto close = c.ownClose();
+        ASSERT_TRUE (close != nullptr);
+        close();
+        close();
+        EXPECT_NE (editor->openPanel (c.kind), nullptr);
+        runPendingMessages();
+        EXPECT_EQ (editor->openPanel (c.kind), nullptr);
+        EXPECT_FALSE (c.key.getToggleState());
+    }
 }
 
 TEST_F (EditorWithPanels, ViewMenuTicksAndActs)

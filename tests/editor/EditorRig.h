@@ -11,8 +11,23 @@
 
 #include <memory>
 
+namespace juce
+{
+// JUCE's own one-message step of its dispatch loop (the Linux message queue); modal loops are
+// off in this build, so the tests turn the loop by hand.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace zelk::test
 {
+// Delivers the messages that wait, as the loop would after the current event.
+inline void runPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 struct EditorRig : public ::testing::Test
 {
     void SetUp() override

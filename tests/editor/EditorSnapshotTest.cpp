@@ -194,8 +194,8 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
 
             // What moves on stage: the lanes, the scopes, a knob, the strip, the status line.
             juce::RectangleList<int> moved;
-            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.wheel, editor.lfoScopes[0].get(),
-                                                                                 editor.lfoScopes[2].get(), &editor.edgeKnob,
+            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.wheel, &editor.lfoScope1,
+                                                                                 &editor.lfoScope3, &editor.edgeKnob,
                                                                                  &editor.vaivenStrip })
                 moved.add ((c->getBounds().toFloat() * scale).getSmallestIntegerContainer());
             moved.add ((statusStrip().toFloat() * scale).getSmallestIntegerContainer());

@@ -86,7 +86,8 @@ TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
         SCOPED_TRACE (row.member);
         const auto& spec = paramSpecs()[(size_t) row.parameter];
         auto& comp = editor->component (row.control);
-        EXPECT_EQ ((int) comp.getProperties()["midiTarget"], row.parameter);
+        ASSERT_NE (zelk::tornavel::ui::lookOf (comp), nullptr);
+        EXPECT_EQ (zelk::tornavel::ui::lookOf (comp)->midiTarget, row.parameter);
         EXPECT_EQ (tooltipOf (comp), utf8 (row.tooltip)) << "engine-led texts start on KNIFE";
 
         if (auto* slider = dynamic_cast<juce::Slider*> (&comp))
@@ -103,7 +104,7 @@ TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
             EXPECT_FLOAT_EQ ((float) slider->getDoubleClickReturnValue(), spec.defaultValue);
             if (row.kind == Kind::knob)
             {
-                EXPECT_EQ (slider->getProperties()["side"].toString(), juce::String (row.look));
+                EXPECT_EQ (zelk::tornavel::ui::lookOf (comp)->side, row.look.side);
             }
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (&comp))
@@ -118,7 +119,7 @@ TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
         else if (auto* button = dynamic_cast<juce::Button*> (&comp))
         {
             EXPECT_EQ (button->getButtonText(), utf8 (row.text)) << "built with its own text, not the display name";
-            EXPECT_EQ (button->getProperties()["style"].toString(), juce::String (row.look));
+            EXPECT_EQ (zelk::tornavel::ui::keyStyleOf (comp), row.look.style);
             EXPECT_TRUE (button->getClickingTogglesState());
             const bool before = plain (row.parameter) > 0.5f;
             setPlain (row.parameter, before ? 0.0f : 1.0f);
@@ -141,23 +142,29 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
         SCOPED_TRACE (row.member);
         auto& comp = editor->component (row.control);
         EXPECT_EQ (tooltipOf (comp), utf8 (row.tooltip));
+        const auto* look = zelk::tornavel::ui::lookOf (comp);
         if (row.midiTarget >= 0)
-            EXPECT_EQ ((int) comp.getProperties()["midiTarget"], row.midiTarget);
+        {
+            ASSERT_NE (look, nullptr);
+            EXPECT_EQ (look->midiTarget, row.midiTarget);
+        }
         else
-            EXPECT_FALSE (comp.getProperties().contains ("midiTarget"));
+        {
+            EXPECT_TRUE (look == nullptr || look->midiTarget < 0);
+        }
         if (auto* icon = dynamic_cast<zelk::tornavel::ui::IconKey*> (&comp))
         {
             EXPECT_EQ (icon->glyph, row.glyph);
         }
     }
-    EXPECT_EQ (editor->prevPresetButton.getProperties()["style"].toString(), "icon");
-    EXPECT_EQ (editor->presetButton.getProperties()["style"].toString(), "preset");
+    EXPECT_EQ (editor->prevPresetButton.look.style, zelk::tornavel::ui::KeyStyle::icon);
+    EXPECT_EQ (editor->presetButton.look.style, zelk::tornavel::ui::KeyStyle::preset);
     EXPECT_FALSE (editor->soundButton.getClickingTogglesState());
     EXPECT_FALSE (editor->sequenceButton.getClickingTogglesState());
     EXPECT_EQ (editor->presetButton.getButtonText(), "INIT") << "the preset name shows at once";
     EXPECT_EQ (editor->titleReveal.text, "TORNAVEL");
     EXPECT_EQ (editor->midiKey.getName(), "MIDI");
-    EXPECT_EQ ((bool) editor->lfoDepthKnobs[1].getProperties()["bipolar"], true);
+    EXPECT_EQ (editor->lfoDepthKnob2.look.bipolar, true);
     EXPECT_EQ (editor->padXKnob.getSliderStyle(), juce::Slider::LinearHorizontal);
     EXPECT_EQ (editor->padYKnob.getSliderStyle(), juce::Slider::LinearVertical) << "a standing strip beside the pad";
     EXPECT_EQ (editor->coarseFader.getSliderStyle(), juce::Slider::LinearVertical);
@@ -167,7 +174,7 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
 TEST_F (OpenEditor, TheLfoKeysTipsNameVaivenWithItsAccent)
 {
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (editor->lfoButtons[(size_t) k].getTooltip(),
+        EXPECT_EQ (static_cast<juce::Button&> (editor->component ((Control) (index (C::lfoButton1) + 6 * k))).getTooltip(),
                    juce::String (juce::CharPointer_UTF8 ("LFO ")) + juce::String (k + 1)
                        + juce::String (juce::CharPointer_UTF8 (": on / off (OFF keeps every setting). It moves its TARGET up and down, "
                                                                "locked to the song, on top of the knob (and of VAIV\xc3\x89N): the "

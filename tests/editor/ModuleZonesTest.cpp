@@ -96,14 +96,15 @@ TEST_F (ModuleMenus, EachZoneCollectsItsOwnControlsAndOnKeys)
 
 TEST_F (ModuleMenus, ATargetIsFoundInsideAWrapperAndAHiddenControlDoesNotCount)
 {
-    juce::Component surface, wrapper, inner, hidden;
+    juce::Component surface, wrapper;
+    zelk::tornavel::ui::WithLook<juce::Component> inner, hidden;
     surface.setBounds (0, 0, 1000, 864);
     wrapper.setBounds (640, 70, 40, 40);
-    inner.getProperties().set ("midiTarget", 271);
+    inner.look.midiTarget = 271;
     wrapper.addAndMakeVisible (inner);
     surface.addAndMakeVisible (wrapper);
     hidden.setBounds (700, 70, 40, 40);
-    hidden.getProperties().set ("midiTarget", kFollowOn);
+    hidden.look.midiTarget = kFollowOn;
     surface.addChildComponent (hidden);
 
     std::vector<int> targets, onKeys;

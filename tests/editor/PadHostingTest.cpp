@@ -13,21 +13,10 @@
 
 #include <map>
 
-namespace juce
-{
-// JUCE's own one-message step of its dispatch loop (the Linux message queue); modal loops are
-// off in this build, so the tests turn the loop by hand.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
-void runPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
+using zelk::test::runPendingMessages;
 
 struct EditorWithPad : public zelk::test::EditorRig
 {

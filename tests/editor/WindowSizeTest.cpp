@@ -10,11 +10,6 @@
 #include <chrono>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 // Turns the message loop for a while, so timers and posted calls run.

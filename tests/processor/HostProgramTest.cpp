@@ -6,6 +6,8 @@
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace zelk::tornavel;
@@ -235,4 +237,209 @@ TEST (HostProgramThreads, HostsReadOnlyRowsOfTheListWhileLoadsAndStatesComeIn)
     done.store (true);
     host.join();
     EXPECT_EQ (outOfList.load(), 0);
+}
+
+//==============================================================================
+// Program requests from every road apply in the order they were made, and a restored state is
+// final: nothing asked for before it lands after it.
+namespace
+{
+// Runs a host's request on a thread of its own and waits for it.
+void fromAHostThread (const std::function<void()>& request)
+{
+    std::thread host (request);
+    host.join();
+}
+
+// Lets a host's request settle, as the message thread does before it applies one.
+void letTheHostRequestSettle()
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (ZelkTornavelProcessor::kHostRequestSettleMs + 10));
+}
+} // namespace
+
+TEST_F (HostProgram, RequestsFromTheHostAndFromMidiApplyInTheOrderMade)
+{
+    struct Case
+    {
+        const char* name;
+        bool midiFirst;
+        int expected;
+    };
+    const Case cases[] = { { "MIDI 30, then the host 60", true, 60 }, { "the host 60, then MIDI 30", false, 30 } };
+
+    for (const auto& c : cases)
+    {
+        processor->loadFactoryPreset (5);
+        if (c.midiFirst)
+            play ({ programChange (1, 30) });
+        fromAHostThread ([this] { processor->setCurrentProgram (60); });
+        if (! c.midiFirst)
+            play ({ programChange (1, 30) });
+
+        // The hand-over and the timer, in either order, once the host's request has settled.
+        letTheHostRequestSettle();
+        processor->pendingRequests.handleUpdateNowIfNeeded();
+        processor->timerCallback();
+        EXPECT_EQ (processor->factoryIndex.load(), c.expected) << c.name;
+        EXPECT_EQ (processor->getCurrentProgram(), c.expected) << c.name;
+        EXPECT_EQ (processor->presetName, factoryPresets()[(size_t) c.expected].name) << c.name;
+    }
+}
+
+TEST_F (HostProgram, NextPresetAfterAHostsRequestStepsFromTheHostsRow)
+{
+    link (1, 20, firstMidiAction + (int) MidiAction::nextPreset);
+    processor->loadFactoryPreset (5);
+
+    fromAHostThread ([this] { processor->setCurrentProgram (60); });
+    play ({ controller (1, 20, 0), controller (1, 20, 127) });
+    processor->timerCallback();
+    EXPECT_EQ (processor->factoryIndex.load(), 5) << "both wait while the host's request settles";
+    letTheHostRequestSettle();
+    processor->timerCallback();
+    EXPECT_EQ (processor->factoryIndex.load(), 61);
+}
+
+TEST_F (HostProgram, AHostsRequestSettlesSoARestoreRightAfterItDropsIt)
+{
+    ZelkTornavelProcessor source;
+    source.loadFactoryPreset (33);
+    const auto block = stateOf (source);
+
+    // The host sets its program, then at once restores its session; the message thread runs
+    // in between, as it may.
+    fromAHostThread ([this] { processor->setCurrentProgram (140); });
+    processor->pendingRequests.handleUpdateNowIfNeeded();
+    processor->timerCallback();
+    EXPECT_EQ (processor->factoryIndex.load(), 0) << "not applied before it settled";
+    fromAHostThread ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+
+    letTheHostRequestSettle();
+    processor->pendingStateLoad.handleUpdateNowIfNeeded();
+    processor->timerCallback();
+    EXPECT_EQ (processor->getCurrentProgram(), 33);
+    EXPECT_EQ (processor->presetName, factoryPresets()[33].name);
+
+    // Left alone, it lands once it has settled.
+    fromAHostThread ([this] { processor->setCurrentProgram (140); });
+    letTheHostRequestSettle();
+    processor->timerCallback();
+    EXPECT_EQ (processor->factoryIndex.load(), 140);
+}
+
+TEST_F (HostProgram, ALoadFromTheWindowComesAfterTheRequestsThatWait)
+{
+    play ({ programChange (1, 30) });
+    processor->loadFactoryPreset (12); // the editor's preset menu
+    EXPECT_EQ (processor->factoryIndex.load(), 12);
+    processor->timerCallback();
+    EXPECT_EQ (processor->factoryIndex.load(), 12) << "the program change was applied before the load, not after it";
+    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 2);
+}
+
+TEST_F (HostProgram, ARestoredStateDropsEveryRequestMadeBeforeIt)
+{
+    link (1, 21, firstMidiAction + (int) MidiAction::freno);
+    link (1, 22, firstMidiAction + (int) MidiAction::random);
+
+    ZelkTornavelProcessor source;
+    source.loadFactoryPreset (77);
+    const auto block = stateOf (source);
+    std::vector<float> saved;
+    for (auto* p : source.getParameters())
+        saved.push_back (p->getValue());
+
+    struct Road
+    {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Road roads[] = {
+        { "a host's program", [this] { fromAHostThread ([this] { processor->setCurrentProgram (140); }); } },
+        { "a MIDI program change", [this] { play ({ programChange (1, 90) }); } },
+        { "NEXT PRESET", [this] {
+              link (1, 20, firstMidiAction + (int) MidiAction::nextPreset);
+              play ({ controller (1, 20, 0), controller (1, 20, 127) }); } },
+        { "FRENO", [this] { play ({ controller (1, 21, 0), controller (1, 21, 127) }); } },
+        { "RANDOM, taken by the timer but not rolled yet", [this] {
+              play ({ controller (1, 22, 0), controller (1, 22, 127) });
+              processor->timerCallback(); } },
+    };
+
+    for (const auto& road : roads)
+    {
+        processor->loadFactoryPreset (3);
+        road.ask();
+
+        // The host restores its session, on its own thread or on the message thread.
+        for (const bool onHostThread : { true, false })
+        {
+            if (onHostThread)
+                fromAHostThread ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+            else
+                processor->setStateInformation (block.getData(), (int) block.getSize());
+
+            EXPECT_EQ (processor->getCurrentProgram(), 77) << road.name << ", read at once";
+            processor->pendingRequests.handleUpdateNowIfNeeded();
+            processor->pendingStateLoad.handleUpdateNowIfNeeded();
+            processor->timerCallback();
+
+            EXPECT_EQ (processor->getCurrentProgram(), 77) << road.name;
+            EXPECT_EQ (processor->presetName, factoryPresets()[77].name) << road.name;
+            EXPECT_FALSE (processor->randomRequested.load()) << road.name;
+            const auto& parameters = processor->getParameters();
+            for (int i = 0; i < parameters.size(); ++i)
+                ASSERT_NEAR (parameters[i]->getValue(), saved[(size_t) i], 1.0e-6f) << road.name << ": " << parameters[i]->getName (64);
+            road.ask(); // asked again for the restore on the message thread
+        }
+    }
+}
+
+TEST_F (HostProgram, ASwitchTheHostLeftBetweenStepsReadsTheRestoredValue)
+{
+    const auto block = stateOf (*processor); // FRENO off, DRY on
+    auto* freno = processor->params[idx::freno];
+    auto* dry = processor->params[idx::mixerFirst + 1];
+    ASSERT_EQ (dry->getName (16), "DRY");
+
+    for (const float between : { 0.3f, 0.54f, 0.97f })
+    {
+        freno->setValueNotifyingHost (between);
+        dry->setValueNotifyingHost (between);
+        fromAHostThread ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+        EXPECT_EQ (freno->getValue(), 0.0f) << between;
+        EXPECT_EQ (dry->getValue(), 1.0f) << between;
+    }
+}
+
+TEST (HostProgramThreads, TwoRequestsFromHostThreadsInARowEndOnTheLastAndTheHostHearsIt)
+{
+    midiMapFile().deleteFile();
+    ZelkTornavelProcessor p;
+    HostEar ear (p);
+    p.loadFactoryPreset (10);
+    ear.toldPrograms.clear();
+
+    fromAHostThread ([&] { p.setCurrentProgram (50); });
+    EXPECT_EQ (p.getCurrentProgram(), 50) << "the host reads what it asked for";
+    fromAHostThread ([&] { p.setCurrentProgram (10); });
+    EXPECT_EQ (p.getCurrentProgram(), 10);
+
+    letTheHostRequestSettle();
+    p.pendingRequests.handleUpdateNowIfNeeded();
+    p.timerCallback();
+    EXPECT_EQ (p.factoryIndex.load(), 10);
+    EXPECT_EQ (p.getCurrentProgram(), 10);
+    EXPECT_TRUE (ear.toldPrograms.empty() || ear.toldPrograms.back() == 10) << "the host was told " << ear.toldPrograms.back();
+
+    // And when the last differs from the row the plug-in was on.
+    fromAHostThread ([&] { p.setCurrentProgram (50); });
+    fromAHostThread ([&] { p.setCurrentProgram (20); });
+    letTheHostRequestSettle();
+    p.pendingRequests.handleUpdateNowIfNeeded();
+    p.timerCallback();
+    EXPECT_EQ (p.factoryIndex.load(), 20);
+    ASSERT_FALSE (ear.toldPrograms.empty());
+    EXPECT_EQ (ear.toldPrograms.back(), 20);
 }

@@ -68,20 +68,20 @@ TEST_F (MidiInputTest, ListeningChannelFiltersControllersAndProgramChanges)
     play ({ controller (5, 1, 127), controller (3, 1, 127), programChange (5, 9) });
     EXPECT_EQ (valueOf (idx::padX), padXBefore) << "channel 5 is not heard";
     EXPECT_EQ (valueOf (idx::padY), 1.0f);
-    EXPECT_EQ (map().pendingProgram.load(), -1);
+    EXPECT_EQ (map().pendingProgram.peek().value, -1);
     EXPECT_EQ (map().lastValues[(size_t) MidiMap::slotOf (5, 1)], 0) << "a dropped message leaves no trace";
 
     play ({ programChange (3, 9) });
-    EXPECT_EQ (map().pendingProgram.exchange (-1), 9);
+    EXPECT_EQ (map().pendingProgram.take().value, 9);
 
     processor->programChangePicksPresets = false;
     play ({ programChange (3, 11) });
-    EXPECT_EQ (map().pendingProgram.load(), -1);
+    EXPECT_EQ (map().pendingProgram.peek().value, -1);
 
     processor->midiChannel = 0; // OMNI hears everything but program changes
     play ({ controller (5, 1, 64), programChange (1, 2) });
     EXPECT_FLOAT_EQ (valueOf (idx::padX), 64.0f / 127.0f);
-    EXPECT_EQ (map().pendingProgram.load(), -1);
+    EXPECT_EQ (map().pendingProgram.peek().value, -1);
 }
 
 TEST_F (MidiInputTest, ALearnDoesNotMoveTheParameterAndTheNextMessageDoes)
@@ -162,19 +162,19 @@ TEST_F (MidiInputTest, ActionsFireOnUpwardCrossingsAndTheFirstMessageCanCross)
     link (1, 21, kFreno);
 
     play ({ controller (1, 20, 127) });
-    EXPECT_EQ (map().pendingAction.exchange (-1), (int) MidiAction::random);
+    EXPECT_EQ (map().pendingAction.take().value, (int) MidiAction::random);
 
     play ({ controller (1, 20, 100) });
-    EXPECT_EQ (map().pendingAction.load(), -1) << "still up: no new crossing";
+    EXPECT_EQ (map().pendingAction.peek().value, -1) << "still up: no new crossing";
 
     play ({ controller (1, 20, 0), controller (1, 20, 64), controller (1, 21, 127) });
-    EXPECT_EQ (map().pendingAction.exchange (-1), (int) MidiAction::freno) << "the later action wins";
+    EXPECT_EQ (map().pendingAction.take().value, (int) MidiAction::freno) << "the later action wins";
 }
 
 TEST_F (MidiInputTest, OfThreeProgramChangesTheLastWins)
 {
     play ({ programChange (1, 5), programChange (2, 17), programChange (16, 3) });
-    EXPECT_EQ (map().pendingProgram.load(), 3);
+    EXPECT_EQ (map().pendingProgram.peek().value, 3);
 }
 
 TEST_F (MidiInputTest, MalformedMessagesAreHarmless)
@@ -187,7 +187,7 @@ TEST_F (MidiInputTest, MalformedMessagesAreHarmless)
     play ({ { 0xBF, 0xFF, 0xFF } });
     EXPECT_EQ (valueOf (idx::padX), 1.0f);
     play ({ { 0xCF, 0xFF } });
-    EXPECT_EQ (map().pendingProgram.exchange (-1), 127);
+    EXPECT_EQ (map().pendingProgram.take().value, 127);
 
     // Short messages are ignored, also while a learn waits.
     map().startLearn (idx::padY);
@@ -195,14 +195,14 @@ TEST_F (MidiInputTest, MalformedMessagesAreHarmless)
     EXPECT_TRUE (map().isLearning());
     EXPECT_EQ (valueOf (idx::edge), edgeBefore);
     EXPECT_EQ (map().lastValues[(size_t) MidiMap::slotOf (1, 74)], 0);
-    EXPECT_EQ (map().pendingProgram.load(), -1);
+    EXPECT_EQ (map().pendingProgram.peek().value, -1);
 
     // Dead links (a target that names nothing) are ignored.
     map().cancelLearn();
     link (1, 1, kNumHostParams + 5);
     link (1, 2, firstMidiAction + 9);
     play ({ controller (1, 1, 127), controller (1, 2, 127) });
-    EXPECT_EQ (map().pendingAction.load(), -1);
+    EXPECT_EQ (map().pendingAction.peek().value, -1);
 }
 
 TEST_F (MidiInputTest, FilterKeepsItsOwnStorageAndTheHostsBuffer)

@@ -304,3 +304,24 @@ TEST (ParamTable, HostLayoutHas340ParametersInIndexOrder)
     EXPECT_NEAR (state.getParameter ("tempo")->convertFrom0to1 (0.5f), 110.0f, 0.01f);
     EXPECT_NEAR (state.getParameter ("lowCut")->convertFrom0to1 (0.5f), 150.0f, 0.05f);
 }
+
+TEST (ParamTable, NamedIndicesHoldTheRowsTheyName)
+{
+    const std::pair<int, const char*> named[] = {
+        { idx::freno, "freno" },         { idx::followOn, "followOn" },   { idx::fineOn, "fineOn" },
+        { idx::voiceOn, "voiceOn" },     { idx::pedalOn, "pedalOn" },     { idx::sparksOn, "sparksOn" },
+        { idx::strikeOn, "strikeOn" },   { idx::dryOn, "dryOn" },         { idx::vaivenOn, "vaivenOn" },
+        { idx::ferry, "vaivenPos" },     { idx::route, "vaivenRoute" },   { idx::tideOn, "vaivenTide" },
+        { idx::tideRate, "vaivenTideRate" }, { idx::tideShape, "vaivenTideShape" },
+        { idx::crossing, "vaivenCrossing" }, { idx::tempo, "tempo" },     { idx::vaivenPad, "vaivenPad" },
+        { idx::vaivenPadX, "vaivenPadX" }, { idx::vaivenPadY, "vaivenPadY" }, { idx::mixLock, "mixLock" },
+        { idx::engine, "engine" },
+    };
+    for (auto [index, id] : named)
+        EXPECT_EQ (row (index).id, id) << index;
+
+    const char* const rows[] = { "On", "Wave", "Rate", "Target", "Depth" };
+    for (int k = 0; k < 3; ++k)
+        for (int r : { idx::lfoOn, idx::lfoWave, idx::lfoRate, idx::lfoTarget, idx::lfoDepth })
+            EXPECT_EQ (row (idx::lfo (k, r)).id, "lfo" + juce::String (k + 1) + rows[r]);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace zelk::tornavel;
@@ -378,7 +379,9 @@ TEST (PresetRules, ALoadFromAnotherThreadWaitsForTheMessageThread)
     EXPECT_EQ (p.factoryIndex, 0);
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 0);
 
-    p.pendingFactoryLoad.handleUpdateNowIfNeeded();
+    // Once the host's request has settled.
+    std::this_thread::sleep_for (std::chrono::milliseconds (ZelkTornavelProcessor::kHostRequestSettleMs + 10));
+    p.pendingRequests.handleUpdateNowIfNeeded();
     EXPECT_EQ (p.factoryIndex, 87);
     EXPECT_EQ (p.presetName, "White Sparks");
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 1);
@@ -387,5 +390,5 @@ TEST (PresetRules, ALoadFromAnotherThreadWaitsForTheMessageThread)
     // A row outside the list is refused on any thread and leaves nothing waiting.
     std::thread stray ([&] { p.loadFactoryPreset (-4); });
     stray.join();
-    EXPECT_FALSE (p.pendingFactoryLoad.isUpdatePending());
+    EXPECT_FALSE (p.pendingRequests.isUpdatePending());
 }

@@ -83,16 +83,16 @@ TEST_F (ProgramsTest, ChoosingAProgramLoadsItAsOneUndoStep)
 TEST_F (ProgramsTest, TimerOffTheMessageThreadTakesNothing)
 {
     map().learnedKey = 75;
-    map().pendingAction = (int) MidiAction::nextPreset;
-    map().pendingProgram = 3;
+    map().pendingAction.put ((int) MidiAction::nextPreset, processor->nextRequestStamp());
+    map().pendingProgram.put (3, processor->nextRequestStamp());
 
     std::thread other ([this] { processor->timerCallback(); });
     other.join();
 
     EXPECT_EQ (map().learnedKey.load(), 75);
-    EXPECT_EQ (map().pendingAction.load(), (int) MidiAction::nextPreset);
-    EXPECT_EQ (map().pendingProgram.load(), 3);
-    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (map().pendingAction.peek().value, (int) MidiAction::nextPreset);
+    EXPECT_EQ (map().pendingProgram.peek().value, 3);
+    EXPECT_EQ (processor->factoryIndex.load(), 0);
 }
 
 TEST_F (ProgramsTest, ALearnIsReportedAndSavedOnce)
@@ -162,7 +162,7 @@ TEST_F (ProgramsTest, ProgramChangeLoadsTheRowCountedFromZero)
 
     // A number beyond the list is dropped without a word.
     statuses.clear();
-    map().pendingProgram = numRows();
+    map().pendingProgram.put (numRows(), processor->nextRequestStamp());
     processor->timerCallback();
     EXPECT_EQ (processor->getCurrentProgram(), 127);
     EXPECT_TRUE (statuses.isEmpty());
@@ -267,7 +267,7 @@ TEST_F (ProgramsTest, UnknownActionNumbersDoNothing)
 {
     for (int action : { 5, 9, -7, 100 })
     {
-        map().pendingAction = action;
+        map().pendingAction.put (action, processor->nextRequestStamp());
         processor->timerCallback();
     }
     EXPECT_TRUE (statuses.isEmpty());

@@ -188,7 +188,7 @@ TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
     // The pad engine's timer moving its targets, and MIDI TIDE.
     p.padEngine->padParams[0]->setValueNotifyingHost (0.9f);
     p.padEngine->timerCallback();
-    p.midiMap->pendingAction.store ((int) MidiAction::tide);
+    p.midiMap->pendingAction.put ((int) MidiAction::tide, p.nextRequestStamp());
     p.timerCallback();
     EXPECT_GT (p.rawValues[idx::vaivenFirst + 3]->load(), 0.5f) << "TIDE went on";
 

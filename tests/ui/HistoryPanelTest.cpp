@@ -61,7 +61,7 @@ TEST (HistoryPanel, PlacedAt320By400)
     EXPECT_EQ (history.panel.hintBounds(), juce::Rectangle<int> (16, 364, 200, 24));
     EXPECT_EQ (history.panel.closeButton.getButtonText(), "CLOSE");
     EXPECT_EQ (history.panel.closeButton.getTooltip(), "Close HISTORY (ESC)");
-    EXPECT_EQ (history.panel.closeButton.getProperties()["style"].toString(), "pill");
+    EXPECT_EQ (zelk::tornavel::ui::keyStyleOf (history.panel.closeButton), zelk::tornavel::ui::KeyStyle::pill);
     EXPECT_EQ (history.panel.list.getRowHeight(), 24);
     EXPECT_TRUE (history.panel.getWantsKeyboardFocus());
 }

@@ -32,20 +32,20 @@ TEST (Knob, TickCountFollowsTheInsetDiameter)
 
 TEST (Knob, LitTicksRunFromTheOriginToTheHeardValue)
 {
-    juce::Slider slider;
+    ui::WithLook<juce::Slider> slider;
     EXPECT_EQ (knob (slider, 48, 0.0f).litTickCount(), 0);
     EXPECT_EQ (knob (slider, 48, 1.0f).litTickCount(), 20);
     EXPECT_EQ (knob (slider, 48, 0.5f).litTickCount(), 10);
 
-    slider.getProperties().set ("bipolar", true);
+    slider.look.bipolar = true;
     EXPECT_EQ (knob (slider, 48, 0.5f).litTickCount(), 0);
     EXPECT_EQ (knob (slider, 49, 0.5f).litTickCount(), 0);
     EXPECT_EQ (knob (slider, 48, 1.0f).litTickCount(), 10);
     EXPECT_EQ (knob (slider, 48, 0.0f).litTickCount(), 10);
 
     // Heard: the ticks follow what the audio used, the pointer stays on the knob's own value.
-    slider.getProperties().remove ("bipolar");
-    slider.getProperties().set ("heard", 0.25);
+    slider.look.bipolar = false;
+    slider.look.heardPosition = 0.25;
     const auto heard = knob (slider, 48, 0.9f);
     EXPECT_EQ (heard.litTickCount(), 5);
     EXPECT_FLOAT_EQ (heard.valueAngle, kStart + 0.9f * (kEnd - kStart));
@@ -66,10 +66,10 @@ TEST (Knob, AParentDisabledDarkensTheKnob)
 
 TEST (Buttons, ReadHeardPrefersTheHeardFlag)
 {
-    juce::TextButton button;
+    ui::StyledKey button;
     button.setToggleState (true, juce::dontSendNotification);
     EXPECT_TRUE (LookAndFeel::readHeard (button));
-    button.getProperties().set ("heard", false);
+    button.look.heardOn = false;
     EXPECT_FALSE (LookAndFeel::readHeard (button));
 }
 

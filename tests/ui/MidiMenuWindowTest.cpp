@@ -41,7 +41,7 @@ TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
     juce::StringArray reports;
     juce::Timer::callAfterDelay (300, [&]
     {
-        ui::showMidiMenu (processor, 4, &anchor, [&reports] (const juce::String& text) { reports.add (text); });
+        ui::showMidiMenu (*processor.midiMap, 4, &anchor, [&reports] (const juce::String& text) { reports.add (text); });
     });
 
     juce::Component* menu = nullptr;

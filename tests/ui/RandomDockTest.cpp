@@ -80,7 +80,7 @@ TEST (RandomDock, ElevenChipsAt600By176)
         EXPECT_EQ (dock.chipButtons[(size_t) i]->getBounds(), juce::Rectangle<int> (16 + column * 82, 38 + row * 30, 76, 24))
             << i;
         EXPECT_EQ (dock.chipButtons[(size_t) i]->getButtonText(), kSections[i]);
-        EXPECT_EQ (dock.chipButtons[(size_t) i]->getProperties()["style"].toString(), "pill");
+        EXPECT_EQ (zelk::tornavel::ui::keyStyleOf (*dock.chipButtons[(size_t) i]), zelk::tornavel::ui::KeyStyle::pill);
     }
 
     int right = 16;

@@ -240,8 +240,8 @@ TEST (RevealedKatakana, AreDrawnInTheKatakanaFaceWhereverARevealShows)
             if (height == 15.5f)
             {
                 // The preset key, as the tick sets a frame of the name's reveal on it.
-                juce::TextButton key;
-                key.getProperties().set ("style", "preset");
+                ui::StyledKey key;
+                key.look.style = ui::KeyStyle::preset;
                 key.setLookAndFeel (&look);
                 key.setButtonText (ru);
                 key.setSize (60, 40);

@@ -2,6 +2,7 @@
 // gestures, what each press does, the shore menu's items and what each choice does.
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
+#include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 #include "ui/VaivenStrip.h"

@@ -54,15 +54,26 @@ public:
     }
 
 private:
-    juce::Slider& knob (int x, int y, int size, double value, std::initializer_list<std::pair<const char*, juce::var>> props)
+    using Slider = ui::WithLook<juce::Slider>;
+    using KnobSide = ui::KnobSide;
+
+    Slider& knob (int x, int y, int size, double value, ui::ControlLook look)
     {
-        auto& k = add (std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
+        auto& k = add (std::make_unique<Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
                        { x, y, size, size });
         k.setRange (0.0, 1.0);
         k.setValue (value, juce::dontSendNotification);
-        for (const auto& [name, v] : props)
-            k.getProperties().set (name, v);
+        k.look = look;
         return k;
+    }
+
+    static ui::ControlLook knobLook (KnobSide side, bool bipolar = false, std::optional<double> heard = {})
+    {
+        ui::ControlLook look;
+        look.side = side;
+        look.bipolar = bipolar;
+        look.heardPosition = heard;
+        return look;
     }
 
     void addKnobs()
@@ -70,14 +81,14 @@ private:
         int x = 10;
         const int y = 24;
         knob (x, y, 48, 0.3, {});
-        knob (x += 60, y, 48, 0.7, { { "side", "light" } });
-        knob (x += 60, y, 48, 0.5, { { "side", "roll" } });
-        knob (x += 60, y, 48, 0.5, { { "bipolar", true } });
-        knob (x += 60, y, 48, 0.8, { { "bipolar", true }, { "side", "light" } });
-        knob (x += 60, y, 48, 0.8, { { "heard", 0.35 } });
-        knob (x += 60, y, 48, 0.2, { { "heard", 0.75 }, { "side", "light" } });
+        knob (x += 60, y, 48, 0.7, knobLook (KnobSide::light));
+        knob (x += 60, y, 48, 0.5, knobLook (KnobSide::roll));
+        knob (x += 60, y, 48, 0.5, knobLook (KnobSide::text, true));
+        knob (x += 60, y, 48, 0.8, knobLook (KnobSide::light, true));
+        knob (x += 60, y, 48, 0.8, knobLook (KnobSide::text, false, 0.35));
+        knob (x += 60, y, 48, 0.2, knobLook (KnobSide::light, false, 0.75));
         knob (x += 60, y, 48, 0.6, {}).setEnabled (false);
-        knob (x += 60, y - 6, 60, 0.55, { { "side", "roll" } });
+        knob (x += 60, y - 6, 60, 0.55, knobLook (KnobSide::roll));
         knob (x += 72, y - 10, 70, 0.9, {});
     }
 
@@ -85,14 +96,14 @@ private:
     {
         int x = 10;
         const int y = 100;
-        for (auto [value, heard, enabled] : { std::tuple { 0.6, juce::var(), true }, { 0.8, juce::var (0.3), true },
-                                              { 0.4, juce::var(), false } })
+        for (auto [value, heard, enabled] : { std::tuple { 0.6, std::optional<double>(), true },
+                                              { 0.8, std::optional<double> (0.3), true },
+                                              { 0.4, std::optional<double>(), false } })
         {
-            auto& f = add (std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox), { x, y, 24, 110 });
+            auto& f = add (std::make_unique<Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox), { x, y, 24, 110 });
             f.setRange (0.0, 1.0);
             f.setValue (value, juce::dontSendNotification);
-            if (! heard.isVoid())
-                f.getProperties().set ("heard", heard);
+            f.look.heardPosition = heard;
             f.setEnabled (enabled);
             x += 34;
         }
@@ -106,24 +117,24 @@ private:
 
     void addButtons()
     {
-        struct Row { const char* text; const char* style; bool on; juce::var heard; bool enabled; };
+        using ui::KeyStyle;
+        struct Row { const char* text; KeyStyle style; bool on; std::optional<bool> heard; bool enabled; };
         const Row rows[] = {
-            { "PILL", "pill", false, {}, true },  { "PILL ON", "pill", true, {}, true },
-            { "TAB", "tab", false, {}, true },    { "TAB ON", "tab", true, {}, true },
-            { "ICON", "icon", false, {}, true },  { "PRESET NAME", "preset", false, {}, true },
-            { "FOLLOW", "light", true, {}, true }, { "PEDAL", "light", false, {}, true },
-            { "ROLL", "roll", true, {}, true },   { "PLAYER", "player", false, {}, true },
-            { "HEARD ON", "light", false, true, true }, { "HEARD OFF", "pill", true, false, true },
-            { "DISABLED", "pill", false, {}, false }, { "A VERY LONG KEY TEXT", "pill", false, {}, true },
+            { "PILL", KeyStyle::pill, false, {}, true },  { "PILL ON", KeyStyle::pill, true, {}, true },
+            { "TAB", KeyStyle::tab, false, {}, true },    { "TAB ON", KeyStyle::tab, true, {}, true },
+            { "ICON", KeyStyle::icon, false, {}, true },  { "PRESET NAME", KeyStyle::preset, false, {}, true },
+            { "FOLLOW", KeyStyle::light, true, {}, true }, { "PEDAL", KeyStyle::light, false, {}, true },
+            { "ROLL", KeyStyle::roll, true, {}, true },   { "PLAYER", KeyStyle::player, false, {}, true },
+            { "HEARD ON", KeyStyle::light, false, true, true }, { "HEARD OFF", KeyStyle::pill, true, false, true },
+            { "DISABLED", KeyStyle::pill, false, {}, false }, { "A VERY LONG KEY TEXT", KeyStyle::pill, false, {}, true },
         };
         int x = 380, y = 100;
         for (const auto& row : rows)
         {
-            auto& button = add (std::make_unique<juce::TextButton> (row.text), { x, y, 110, 24 });
-            button.getProperties().set ("style", row.style);
+            auto& button = add (std::make_unique<ui::StyledKey> (row.text), { x, y, 110, 24 });
+            button.look.style = row.style;
             button.setToggleState (row.on, juce::dontSendNotification);
-            if (! row.heard.isVoid())
-                button.getProperties().set ("heard", row.heard);
+            button.look.heardOn = row.heard;
             button.setEnabled (row.enabled);
             x += 118;
             if (x > 850)
@@ -139,10 +150,10 @@ private:
         int x = 10;
         for (auto [heard, enabled] : { std::pair { false, true }, { true, true }, { false, false } })
         {
-            auto& box = add (std::make_unique<juce::ComboBox>(), { x, 236, 150, 24 });
+            auto& box = add (std::make_unique<ui::StyledBox>(), { x, 236, 150, 24 });
             box.addItemList ({ "1/16", "1/8 DOTTED", "1/4" }, 1);
             box.setSelectedId (heard ? 2 : 1, juce::dontSendNotification);
-            box.getProperties().set ("heard", heard);
+            box.look.heardChoiceDiffers = heard;
             box.setEnabled (enabled);
             x += 160;
         }

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,6 +334,26 @@ protected:
         factory = getFactory();
         ASSERT_NE (factory, nullptr);
 
+        ASSERT_NO_FATAL_FAILURE (openInstance());
+    }
+
+    void TearDown() override
+    {
+        closeInstance();
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+        {
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+            dlclose (module);
+        }
+        midiMapFile().deleteFile();
+    }
+
+    // An instance as hosts make one: component and controller, joined, set up and processing.
+    void openInstance()
+    {
         for (int32 i = 0; i < factory->countClasses(); ++i)
         {
             PClassInfo info {};
@@ -371,7 +392,8 @@ protected:
         ASSERT_NE (processor, nullptr) << "the plug-in's processor could not be reached";
     }
 
-    void TearDown() override
+    // Taken apart as hosts do it, on the test's thread, at once.
+    void closeInstance()
     {
         if (audioProcessor != nullptr)
         {
@@ -397,15 +419,11 @@ protected:
             component->terminate();
             component->release();
         }
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
-        midiMapFile().deleteFile();
+        audioProcessor = nullptr;
+        componentPoint = controllerPoint = nullptr;
+        controller = nullptr;
+        component = nullptr;
+        processor = nullptr;
     }
 
     static juce::File midiMapFile() { return MidiMap ({}, "ZELK TORNAVEL").file(); }
@@ -552,7 +570,9 @@ TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
     changes.add (programInfo.id, 0, normalised);
     process (changes);
 
-    ASSERT_TRUE (waitFor ([this] { return processor->getCurrentProgram() == kChosen; }));
+    // The host reads its choice at once; the load itself follows on the plug-in's message thread.
+    EXPECT_EQ (processor->getCurrentProgram(), kChosen);
+    ASSERT_TRUE (waitFor ([this] { return processor->factoryIndex.load() == kChosen; }));
 
     // The row is live, but for what a preset load keeps: FRENO and the VAIVEN group.
     const auto& row = factoryPresets()[kChosen];
@@ -813,6 +833,251 @@ TEST_F (Vst3HostSoak, AMappedControllerOnEdgeAddsNoStep)
 }
 
 //==============================================================================
+// A validator's state round trip, as JUCE-based hosts drive it: a thread that is not the
+// message thread sets every automatable parameter (the program parameter too, which hosts
+// list last) through the controller; the state is taken; everything is set again; the state
+// is restored on the message thread; then every parameter is read back at once. Whatever
+// was asked for before the restore, a program change above all, must never land after it.
+namespace
+{
+struct SavedSession
+{
+    std::vector<float> values; // normalised, in the plug-in's parameter order
+    int program = -1;
+};
+
+// What a saved state stands for: every parameter's value as the plug-in normalises it, and the
+// factory row. A switch the host set to 0.54 is on, and is saved as on.
+SavedSession sessionIn (const MemoryStream& stream, const std::vector<juce::RangedAudioParameter*>& parameters)
+{
+    SavedSession session;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stream.bytes.data(), (int) stream.bytes.size());
+    if (xml == nullptr)
+        return session;
+    session.program = xml->getIntAttribute ("factory", -1);
+    for (auto* parameter : parameters)
+    {
+        const auto id = parameter->getParameterID();
+        float value = -1.0f;
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == id)
+                value = parameter->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+        session.values.push_back (value);
+    }
+    return session;
+}
+} // namespace
+
+class Vst3StateRoundTrip : public Vst3Host
+{
+protected:
+    void SetUp() override
+    {
+        Vst3Host::SetUp();
+        ASSERT_NE (processor, nullptr);
+        parameters = processor->midiMap->params;
+        ASSERT_EQ ((int) parameters.size(), kNumHostParams);
+
+        // The controller lists the plug-in's parameters in their own order, then the bypass and
+        // the program; the emulated MIDI controllers are not automatable.
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kCanAutomate) == 0 || (info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+                continue;
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                program = info;
+            else
+                ids.push_back (info.id);
+        }
+        ASSERT_EQ ((int) ids.size(), kNumHostParams);
+        ASSERT_EQ (program.stepCount, (int32) factoryPresets().size() - 1);
+        for (int i = 0; i < kNumHostParams; ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            ASSERT_EQ (fromString128 (info.title), parameters[(size_t) i]->getName (128)) << i;
+        }
+    }
+
+    // Step 1 and 3: every automatable parameter, the program last, from a host thread through
+    // the controller; the same values wait for the next audio block.
+    void setEverythingFromAHostThread (std::mt19937& random, ParamChanges& nextBlock)
+    {
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+        std::vector<std::pair<Vst::ParamID, double>> values;
+        for (auto id : ids)
+            values.emplace_back (id, unit (random));
+        values.emplace_back (program.id, unit (random));
+
+        std::thread automation ([&] {
+            for (const auto& [id, value] : values)
+                controller->setParamNormalized (id, value);
+        });
+        automation.join();
+        for (const auto& [id, value] : values)
+            nextBlock.add (id, 0, value);
+    }
+
+    void playBlocks (ParamChanges& changes)
+    {
+        std::thread audio ([&] {
+            process (changes);
+            ParamChanges none;
+            process (none);
+        });
+        audio.join();
+    }
+
+    // Step 5: what the processor and the host's controller read, against the saved session.
+    std::string differences (const SavedSession& saved, bool throughController)
+    {
+        std::string found;
+        for (int i = 0; i < kNumHostParams; ++i)
+        {
+            const double now = throughController ? controller->getParamNormalized (ids[(size_t) i])
+                                                  : (double) parameters[(size_t) i]->getValue();
+            if (saved.values[(size_t) i] < 0.0f || std::abs (now - saved.values[(size_t) i]) > 0.1)
+                found += parameters[(size_t) i]->getName (64).toStdString() + " expected " + std::to_string (saved.values[(size_t) i])
+                         + ", actual " + std::to_string (now) + "; ";
+        }
+        const int row = throughController ? juce::roundToInt (controller->getParamNormalized (program.id) * program.stepCount)
+                                          : processor->getCurrentProgram();
+        if (row != saved.program)
+            found += "Program expected " + std::to_string (saved.program) + ", actual " + std::to_string (row) + "; ";
+        return found;
+    }
+
+    void roundTrip (std::uint32_t seed, bool withAudio)
+    {
+        std::mt19937 random (seed);
+        ParamChanges first, second;
+
+        setEverythingFromAHostThread (random, first);
+        if (withAudio)
+            playBlocks (first);
+
+        MemoryStream session;
+        ASSERT_EQ (component->getState (&session), kResultOk);
+        const auto saved = sessionIn (session, parameters);
+        ASSERT_EQ (saved.values.size(), (size_t) kNumHostParams);
+
+        setEverythingFromAHostThread (random, second);
+        if (withAudio)
+            playBlocks (second);
+
+        session.seek (0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ (component->setState (&session), kResultOk);
+        session.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&session);
+
+        const auto atOnce = differences (saved, false) + differences (saved, true);
+        ASSERT_EQ (atOnce, "") << "seed " << seed << (withAudio ? " with" : " without") << " audio, read at once";
+
+        // Nothing asked for before the restore lands once the plug-in's message thread has run.
+        std::this_thread::sleep_for (std::chrono::milliseconds (kSettleMs));
+        ASSERT_EQ (differences (saved, false), "") << "seed " << seed << (withAudio ? " with" : " without") << " audio, a moment later";
+    }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr std::uint32_t kSeeds = 12; // the sanitizers' pace; the release build runs all
+#else
+    static constexpr std::uint32_t kSeeds = 200;
+#endif
+    static constexpr int kSettleMs = 15;
+
+    std::vector<juce::RangedAudioParameter*> parameters;
+    std::vector<Vst::ParamID> ids;
+    Vst::ParameterInfo program {};
+};
+
+TEST_F (Vst3StateRoundTrip, EveryParameterAndTheProgramComeBackWithoutAudio)
+{
+    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed)
+        ASSERT_NO_FATAL_FAILURE (roundTrip (seed, false));
+}
+
+TEST_F (Vst3StateRoundTrip, EveryParameterAndTheProgramComeBackWithAudioBetweenTheSteps)
+{
+    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed)
+        ASSERT_NO_FATAL_FAILURE (roundTrip (1000 + seed, true));
+}
+
+//==============================================================================
+// A host that restores sessions on its own thread while the plug-in's message thread runs the
+// pad's DRIVE: the pad engine's timer never reads the parameter tree while it is replaced, and
+// the last session restored is what the instance holds.
+TEST_F (Vst3Host, SessionsRestoredOverAndOverWhileDriveRuns)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kRestores = 150; // the sanitizers' pace
+#else
+    constexpr int kRestores = 400;
+#endif
+    // Two sessions, both with DRIVE running on the pad, apart in every value.
+    std::vector<MemoryStream> sessions (2);
+    std::vector<std::vector<float>> values;
+    std::mt19937 random (5);
+    for (auto& session : sessions)
+    {
+        for (auto* parameter : processor->midiMap->params)
+        {
+            const float v = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->convertFrom0to1 (v)));
+        }
+        MemoryStream saved;
+        ASSERT_EQ (component->getState (&saved), kResultOk);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.bytes.data(), (int) saved.bytes.size());
+        ASSERT_NE (xml, nullptr);
+        auto* pad = xml->getChildByName ("PAD");
+        ASSERT_NE (pad, nullptr);
+        pad->setAttribute ("drive", 1);
+        pad->setAttribute ("rate", 0);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        session.write (block.getData(), (int32) block.getSize(), nullptr);
+
+        std::vector<float> held;
+        for (auto* parameter : processor->midiMap->params)
+            held.push_back (parameter->getValue());
+        values.push_back (held);
+    }
+
+    std::atomic<bool> playing { true };
+    std::thread audio ([&] {
+        while (playing)
+        {
+            ParamChanges none;
+            process (none);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    for (int i = 0; i < kRestores; ++i)
+    {
+        auto& session = sessions[(size_t) i % 2];
+        session.seek (0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ (component->setState (&session), kResultOk);
+        if (i % 50 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20)); // a few DRIVE ticks
+    }
+    playing = false;
+    audio.join();
+
+    // Right after the last restore its values stand, but for the pad and what DRIVE moves.
+    const auto& last = values[(size_t) (kRestores - 1) % 2];
+    const int driven[] = { idx::edge, idx::bite, idx::sharp, idx::range, idx::padX, idx::padY };
+    for (int i = 0; i < kNumHostParams; ++i)
+    {
+        if (std::find (std::begin (driven), std::end (driven), i) == std::end (driven))
+        {
+            EXPECT_NEAR (processor->midiMap->params[(size_t) i]->getValue(), last[(size_t) i], 1.0e-4f) << i;
+        }
+    }
+}
+
+//==============================================================================
 // The editor in a host's X11 window. A Linux host hands the plug-in its run loop through the
 // view's frame; JUCE then runs its messages on the host's thread, here the test's.
 #if ZELK_HAVE_X11
@@ -1067,4 +1332,115 @@ TEST_F (Vst3Host, EditorTakesTheUndoKeysFromTheXServer)
     frame.pumpFor (10);
 }
 
+// A validator's parameter fuzz, as a host thread runs it while audio plays, with the window
+// open and without: five random values on every automatable parameter, the program parameter
+// included, each read back and turned into text and back. Without the window the host's own
+// thread restores its session meanwhile, while the plug-in's message thread runs the pad's
+// timer. Then the host deletes the instance at once, while whatever the fuzz asked for may
+// still wait on the plug-in's message thread.
+TEST_F (Vst3Host, EditorOpenOrNotWhileAHostThreadFuzzesEveryParameterThenTheInstanceGoes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 2; // the sanitizers' pace: once with the window, once without
+#else
+    constexpr int kRounds = 8;
 #endif
+    // Without an X display only the rounds without the window run.
+    zelk::test::HostWindow hostWindow (1200, 1000);
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        if (component == nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE (openInstance());
+        }
+
+        std::vector<Vst::ParamID> ids;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            if ((info.flags & Vst::ParameterInfo::kCanAutomate) != 0 && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+                ids.push_back (info.id);
+        }
+        ASSERT_EQ ((int) ids.size(), kNumHostParams + 1) << "ours and the program";
+
+        // Every other round the window is open: the host's loop is then the plug-in's.
+        const bool windowOpen = hostWindow.isOpen() && round % 2 == 0;
+        HostFrame frame;
+        IPlugView* view = nullptr;
+        if (windowOpen)
+        {
+            view = controller->createView (Vst::ViewType::kEditor);
+            ASSERT_NE (view, nullptr);
+            view->setFrame (&frame);
+            ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+            frame.pumpFor (30);
+        }
+
+        MemoryStream session;
+        ASSERT_EQ (component->getState (&session), kResultOk);
+
+        std::atomic<bool> playing { true };
+        std::thread audio ([&] {
+            std::mt19937 random ((std::uint32_t) round);
+            std::uniform_real_distribution<double> unit (0.0, 1.0);
+            while (playing)
+            {
+                ParamChanges changes;
+                for (int k = 0; k < 8; ++k)
+                    changes.add (ids[(size_t) random() % ids.size()], (int32) (random() % kBlockSize), unit (random));
+                process (changes);
+                std::this_thread::yield();
+            }
+        });
+
+        std::atomic<bool> fuzzed { false };
+        std::thread fuzz ([&] {
+            std::mt19937 random ((std::uint32_t) (100 + round));
+            std::uniform_real_distribution<double> unit (0.0, 1.0);
+            for (auto id : ids)
+                for (int i = 0; i < 5; ++i)
+                {
+                    const double value = unit (random);
+                    controller->setParamNormalized (id, value);
+                    Vst::String128 text {};
+                    controller->getParamStringByValue (id, controller->getParamNormalized (id), text);
+                    controller->getParamStringByValue (id, value, text);
+                    Vst::ParamValue back = 0.0;
+                    controller->getParamValueByString (id, text, back);
+                }
+            fuzzed = true;
+        });
+        while (! fuzzed)
+        {
+            if (windowOpen)
+            {
+                frame.pumpFor (5);
+            }
+            else
+            {
+                session.seek (0, IBStream::kIBSeekSet, nullptr);
+                EXPECT_EQ (component->setState (&session), kResultOk);
+            }
+        }
+        fuzz.join();
+        playing = false;
+        audio.join();
+
+        if (view != nullptr)
+        {
+            EXPECT_EQ (view->removed(), kResultOk);
+            view->setFrame (nullptr);
+            view->release();
+        }
+
+        // The values a host still held reach the controller on its own thread just before it
+        // deletes the instance: the program among them.
+        controller->setParamNormalized (ids.back(), (round % 7 + 1) / 8.0);
+        closeInstance();
+    }
+}
+#endif
+

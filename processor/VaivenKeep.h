@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-namespace zelk::tornavel::editor
+namespace zelk::tornavel
 {
 // VAIVEN KEEP: the blend that is heard becomes the knobs. Works on normalised values (0..1
 // through each parameter's own range), so blending is the same straight line the morph uses.
@@ -22,4 +22,4 @@ struct KeepBlendInput
 
 // Writes numParams normalised values into `out`.
 void blendKeptValues (const KeepBlendInput& in, float* out);
-} // namespace zelk::tornavel::editor
+} // namespace zelk::tornavel

@@ -1,11 +1,11 @@
 // VAIVEN KEEP's blend: where the ferry or the puck is, what is heard becomes the knobs.
-#include "editor/VaivenKeep.h"
+#include "processor/VaivenKeep.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace zelk::tornavel::editor;
+using namespace zelk::tornavel;
 
 // Three parameters: one left alone, one blended, one switched; shore k holds k / 10 + the
 // parameter's own offset so every lane is told apart.

@@ -1,0 +1,27 @@
+#include "processor/ZelkTornavelProcessor.h"
+
+// The services the hosted views use: thin reads of what the processor publishes, and the
+// user's steps. Message thread.
+
+juce::RangedAudioParameter& ZelkTornavelProcessor::parameter (int index) const { return *params[index]; }
+
+float ZelkTornavelProcessor::rawValue (int index) const { return rawValues[index]->load(); }
+
+float ZelkTornavelProcessor::heardValue (int index) const { return heardValues[index].load (std::memory_order_relaxed); }
+
+juce::uint32 ZelkTornavelProcessor::lastBlockStamp() const { return heardStamp.load(); }
+
+void ZelkTornavelProcessor::beginUserStep (const juce::String& stampedName, bool forNow)
+{
+    userSteps.beginStep (stampedName, forNow);
+}
+
+zelk::tornavel::MidiMap& ZelkTornavelProcessor::midiLinks() const { return *midiMap; }
+
+juce::String ZelkTornavelProcessor::currentPresetName() const { return presetName; }
+
+const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() const { return shores; }
+
+float ZelkTornavelProcessor::heardFerry() const { return shownFerry.load(); }
+
+float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis == 0 ? 0 : 1].load(); }
