@@ -3,6 +3,7 @@
 #include "editor/EditorLayout.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace zelk::tornavel::editor
 {
@@ -22,9 +23,47 @@ juce::PropertiesFile::Options settingsFileOptions()
     return options;
 }
 
+namespace
+{
+juce::File configFolder()
+{
+    // The base directory specification: only an absolute path counts.
+    const char* fromEnvironment = std::getenv ("XDG_CONFIG_HOME");
+    if (fromEnvironment != nullptr && fromEnvironment[0] == '/')
+        return juce::File (juce::String (juce::CharPointer_UTF8 (fromEnvironment)));
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+}
+
+// Moves a file from the earlier place once; a file already at the new place wins.
+void moveEarlierFile (const juce::File& from, const juce::File& to)
+{
+    if (to.exists() || ! from.existsAsFile() || ! to.getParentDirectory().createDirectory())
+        return;
+    if (! from.moveFileTo (to) && from.copyFileTo (to))
+        from.deleteFile(); // another file system: copied, then removed
+    const auto earlierFolder = from.getParentDirectory();
+    if (earlierFolder.isDirectory() && earlierFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        earlierFolder.deleteFile(); // the folder the earlier versions made, now empty
+}
+} // namespace
+
+juce::File settingsFile()
+{
+    const auto options = settingsFileOptions();
+    return configFolder().getChildFile (options.folderName)
+                         .getChildFile (options.applicationName + "." + options.filenameSuffix);
+}
+
+juce::File earlierSettingsFile()
+{
+    return settingsFileOptions().getDefaultFile(); // ~/Ombrix/ZELK TORNAVEL.settings on Linux
+}
+
 std::unique_ptr<juce::PropertiesFile> openSettingsFile()
 {
-    return std::make_unique<juce::PropertiesFile> (settingsFileOptions());
+    const auto file = settingsFile();
+    moveEarlierFile (earlierSettingsFile(), file);
+    return std::make_unique<juce::PropertiesFile> (file, settingsFileOptions());
 }
 
 WindowSettings readWindowSettings (const juce::PropertiesFile* file)

@@ -8,10 +8,14 @@
 namespace zelk::tornavel::editor
 {
 // The editor settings file that every instance (and the standalone program's window) shares:
-// "ZELK TORNAVEL.settings" in the "Ombrix" folder of the user's application data, XML, saved
-// 3 s after a change. Each editor reads it when it is built.
+// "$XDG_CONFIG_HOME/Ombrix/ZELK TORNAVEL.settings" (~/.config when XDG_CONFIG_HOME is unset,
+// empty or not absolute), XML, saved 3 s after a change. Each editor reads it when it is built.
+// Earlier versions kept it in ~/Ombrix (JUCE's Linux default for a folder name): the first
+// open moves a file found there, unless the new place holds one already.
 
 juce::PropertiesFile::Options settingsFileOptions();
+juce::File settingsFile();
+juce::File earlierSettingsFile();
 std::unique_ptr<juce::PropertiesFile> openSettingsFile();
 
 // What the constructor takes from the file; a missing file or key gives the defaults.

@@ -1,6 +1,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "editor/ZelkTornavelEditor.h"
+#include "editor/WindowAtoms.h"
 
 using namespace zelk::tornavel;
 
@@ -115,6 +116,7 @@ bool ZelkTornavelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* ZelkTornavelProcessor::createEditor()
 {
+    zelk::tornavel::editor::prepareWindowAtoms();
     return new ZelkTornavelEditor (*this);
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: scripts/build.sh [release|asan|tsan]
-set -euo pipefail
+. "$(dirname "$0")/common.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
 
@@ -8,10 +8,18 @@ case "$kind" in
     release) dir="$root/build"; extra=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    dir="$root/build-asan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=address -DZELK_BUILD_BENCH=OFF) ;;
     tsan)    dir="$root/build-tsan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=thread -DZELK_BUILD_BENCH=OFF) ;;
-    *) echo "usage: $0 [release|asan|tsan]" >&2; exit 2 ;;
+    *) fail "unknown build \"$kind\"" "usage: scripts/build.sh [release|asan|tsan]" ;;
 esac
+
+command -v cmake > /dev/null && command -v ninja > /dev/null \
+    || fail "cmake or ninja is missing" "run scripts/setup.sh (it installs the build tools)"
+need_space "$root" 1500 "the $kind build"
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" > /dev/null \
+    || fail "configuring the $kind build in $dir failed (the CMake error above says why)" \
+            "a missing font: scripts/fetch-fonts.sh; a missing package: scripts/setup.sh"
+cmake --build "$dir" --parallel "$(nproc)" \
+    || fail "the $kind build failed: the first error above says where" \
+            "out of disk or memory? $(free_mb "$dir") MB free; fewer jobs: cmake --build $dir --parallel 2"

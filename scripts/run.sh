@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the plug-ins, installs them into the user's plug-in folders and starts the standalone
 # program: scripts/run.sh
-set -euo pipefail
+. "$(dirname "$0")/common.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" release
+"$root/scripts/setup.sh" || exit $?
+"$root/scripts/build.sh" release || exit $?
 
 artefacts="$root/build/formats/ZelkTornavel_artefacts/Release"
 mkdir -p "$HOME/.vst3"

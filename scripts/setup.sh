@@ -1,43 +1,100 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need from Debian's packages. Idempotent: quick and
-# quiet when everything is already there.
-set -euo pipefail
+# Installs what the build and the tests need from Debian's packages, phase by phase, then
+# fetches the embedded fonts. Idempotent: one line when everything is already there. Asks for
+# sudo when not run as root.
+. "$(dirname "$0")/common.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
 
-packages=(
-    build-essential cmake ninja-build ccache pkg-config git
-    juce-modules-source
-    libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
-    libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev
-    libgtest-dev libgmock-dev libbenchmark-dev valgrind
-    xvfb xauth x11-apps xdotool imagemagick
-    jackd2
-    python3-fonttools fonts-mplus
+# name|packages, in the order they are installed.
+phases=(
+    "build tools|build-essential cmake ninja-build ccache pkg-config git"
+    "JUCE and the libraries it builds against|juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev"
+    "test and benchmark libraries and the instruction counter|libgtest-dev libgmock-dev libbenchmark-dev valgrind"
+    "virtual display and window tools for the window tests|xvfb xauth x11-apps xdotool imagemagick"
+    "JACK server for the standalone program's JACK test|jackd2"
+    "font tools|python3-fonttools fonts-mplus"
 )
+# npm fetches the fonts; Debian's npm only when no Node.js with npm is present.
+if ! command -v npm > /dev/null; then
+    phases+=("npm, which fetches the fonts|npm")
+fi
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+if ! command -v dpkg-query > /dev/null || ! command -v apt-get > /dev/null; then
+    fail "this set-up installs Debian packages with apt-get, and this system has no apt-get or dpkg" \
+         "install the equivalents of: $(printf '%s ' "${phases[@]#*|}")"
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q "install ok installed"; }
+
+total=0
+missing_count=0
+missing=()      # the packages still missing, per phase
+for phase in "${phases[@]}"; do
+    wanted=()
+    read -r -a packages <<< "${phase#*|}"
+    for p in "${packages[@]}"; do
+        total=$((total + 1))
+        installed "$p" || wanted+=("$p")
+    done
+    missing+=("${wanted[*]:-}")
+    missing_count=$((missing_count + ${#wanted[@]}))
 done
 
-if ((${#missing[@]})); then
-    echo "setup: installing ${missing[*]}"
+# Names the cause of a failed apt-get from its output, in two lines at most.
+apt_failed() {
+    local what="$1" log="$2"
+    if grep -q "No space left on device" "$log"; then
+        fail "$what failed: no space left on device ($(free_mb /var/cache/apt) MB free for apt)" \
+             "free some space (apt-get clean removes downloaded packages) and run scripts/setup.sh again"
+    elif grep -qE "Could not get lock|is held by process" "$log"; then
+        fail "$what failed: another apt-get or dpkg is running (an automatic update?)" \
+             "wait for it to finish and run scripts/setup.sh again"
+    elif grep -qE "Certificate verification failed|certificate verify failed|server certificate" "$log"; then
+        fail "$what failed: apt could not verify a package server's certificate (a proxy with its own certificate?)" \
+             "add that certificate to /usr/local/share/ca-certificates and run update-ca-certificates, then scripts/setup.sh again"
+    elif grep -qE "Temporary failure resolving|Could not resolve|Could not connect|Failed to fetch|Connection timed out|Unable to connect" "$log"; then
+        fail "$what failed: the package servers could not be reached ($(grep -m1 -oE "(Failed to fetch|Could not resolve|Could not connect|Temporary failure resolving)[^\"]*" "$log" | head -c 160))" \
+             "check the network and any proxy (Acquire::http::Proxy in /etc/apt/apt.conf.d/), then run scripts/setup.sh again; full output: $log"
+    elif grep -q "Unable to locate package" "$log"; then
+        fail "$what failed: $(grep -m1 -o "Unable to locate package.*" "$log") (not in apt's package lists)" \
+             "this set-up needs Debian 12 (bookworm) or later with its main archive in /etc/apt/sources.list; full output: $log"
+    else
+        fail "$what failed: $(grep -E "^E: " "$log" | tail -n 1 | head -c 200)" "full output: $log"
+    fi
+}
+
+if ((missing_count)); then
     sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo > /dev/null \
+            || fail "$missing_count packages are missing, and installing them needs root; sudo is not installed" \
+                    "run scripts/setup.sh once as root"
+        sudo_cmd=(sudo)
+    fi
+    need_space /var/cache/apt 2000 "installing the packages"
     export DEBIAN_FRONTEND=noninteractive
+    log="${TMPDIR:-/tmp}/zelk-setup-apt.log"
+    say "installing $missing_count of $total Debian packages (a fresh machine downloads about 600 MB; this takes a few minutes)"
     # jackd2 asks whether to give the audio group real-time rights; the answer is no, here
     # and in CI (the JACK tests run their server without them when need be).
-    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections > "$log" 2>&1 \
+        || fail "debconf-set-selections failed: $(tail -n 1 "$log" | head -c 200)" "full output: $log"
+    say "updating apt's package lists"
+    "${sudo_cmd[@]}" apt-get update -q > "$log" 2>&1 || apt_failed "apt-get update" "$log"
+    # apt-get update succeeds even when no server answered: its warnings say so.
+    if grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
+        apt_failed "apt-get update" "$log"
+    fi
+    count=${#phases[@]}
+    for i in "${!phases[@]}"; do
+        [ -n "${missing[$i]}" ] || continue
+        read -r -a wanted <<< "${missing[$i]}"
+        plural="s"; [ "${#wanted[@]}" -eq 1 ] && plural=""
+        say "[$((i + 1))/$count] ${phases[$i]%%|*}: ${#wanted[@]} package$plural (${wanted[*]})"
+        "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${wanted[@]}" > "$log" 2>&1 \
+            || apt_failed "installing ${wanted[*]}" "$log"
+    done
+    say "the $total packages are installed"
 fi
 
-# npm fetches the embedded fonts; Debian's npm only when no Node.js with npm is present.
-if ! command -v npm >/dev/null; then
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm >/dev/null
-fi
-
-"$(dirname "$0")/fetch-fonts.sh"
+"$here/fetch-fonts.sh" || exit $?

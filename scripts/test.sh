@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: scripts/test.sh
-set -euo pipefail
+. "$(dirname "$0")/common.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" release
-ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
+"$root/scripts/setup.sh" || exit $?
+"$root/scripts/build.sh" release || exit $?
+ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+    || fail "some tests failed (listed above)" \
+            "run one again alone: ctest --test-dir build -R '<name>' --output-on-failure"

@@ -199,20 +199,22 @@ TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
         ASSERT_TRUE (p.gui->show (p.plugin));
         host.pumpFor (p.plugin, 100);
 
-        const uint32_t sizes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
-        for (const auto& size : sizes)
+        // Wide, tall and small; on a smaller screen the same shapes, smaller.
+        const int shapes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
+        for (const auto& shape : shapes)
         {
-            SCOPED_TRACE (std::to_string (size[0]) + " x " + std::to_string (size[1]));
-            ASSERT_TRUE (p.gui->set_size (p.plugin, size[0], size[1]));
+            const auto size = hostWindow.onScreen (shape[0], shape[1]);
+            SCOPED_TRACE (std::to_string (size.width) + " x " + std::to_string (size.height));
+            ASSERT_TRUE (p.gui->set_size (p.plugin, (uint32_t) size.width, (uint32_t) size.height));
             host.pumpFor (p.plugin, 400);
             uint32_t width = 0, height = 0;
             ASSERT_TRUE (p.gui->get_size (p.plugin, &width, &height));
-            EXPECT_EQ (width, size[0]);
-            EXPECT_EQ (height, size[1]);
+            EXPECT_EQ (width, (uint32_t) size.width);
+            EXPECT_EQ (height, (uint32_t) size.height);
 
             const auto picture = hostWindow.grab (hostWindow.pluginWindow());
-            ASSERT_EQ ((uint32_t) picture.width, size[0]);
-            ASSERT_EQ ((uint32_t) picture.height, size[1]);
+            ASSERT_EQ (picture.width, size.width);
+            ASSERT_EQ (picture.height, size.height);
             EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
         }
 

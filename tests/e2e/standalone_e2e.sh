@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The standalone program as a person meets it, on a virtual display:
-#  - it starts and shows its window at the size the settings file holds (85 %);
+#  - it starts and shows its window at the size the settings file holds (85 %), a file it
+#    finds at the earlier place (~/Ombrix) and moves under $XDG_CONFIG_HOME (~/.config);
 #  - a click on the next-preset key moves to the next preset; SAVE (the chooser's proposal
 #    taken with Return) writes that preset's file into the user's presets folder;
 #  - the skin key's view menu, 130 % picked with the keyboard, grows the window to 130 % and
@@ -42,8 +43,10 @@ trap cleanup EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_MUSIC_DIR
 presets="$HOME/Music/Ombrix/ZELK TORNAVEL/Presets"
-# Where the editor keeps its settings (JUCE's properties file on Linux: ~/<folder>/<name>).
-settings="$HOME/Ombrix/ZELK TORNAVEL.settings"
+# Where the editor keeps its settings ($XDG_CONFIG_HOME, unset here: ~/.config), and the
+# earlier place it moves a file from.
+settings="$HOME/.config/Ombrix/ZELK TORNAVEL.settings"
+earlier_settings="$HOME/Ombrix/ZELK TORNAVEL.settings"
 
 fail() {
     echo "FAILED: $*"
@@ -185,9 +188,9 @@ scale_stored() {
     [ -n "$value" ] && awk -v v="$value" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.001 && d > -0.001) }'
 }
 
-# --- First start, at the stored 85 %.
-mkdir -p "$(dirname "$settings")"
-cat > "$settings" << 'EOF'
+# --- First start, at the 85 % stored at the earlier place.
+mkdir -p "$(dirname "$earlier_settings")"
+cat > "$earlier_settings" << 'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 
 <PROPERTIES>
@@ -195,11 +198,14 @@ cat > "$settings" << 'EOF'
 </PROPERTIES>
 EOF
 
+start_program
+[ -f "$settings" ] && [ ! -e "$earlier_settings" ] && [ ! -e "$HOME/Ombrix" ] \
+    || fail "the settings file was not moved from $earlier_settings to $settings"
+echo "settings moved to $settings"
+
 read_layout
 [ "$editor_w $editor_h" = "$small_w $small_h" ] || fail "the helper sees ${editor_w}x$editor_h, not the stored 85 %"
 echo "editor ${editor_w}x${editor_h}; at 130 % ${large_w}x$large_h"
-
-start_program
 frame_w=$(( WIDTH - editor_w ))
 frame_h=$(( HEIGHT - editor_h ))
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT (frame ${frame_w}x$frame_h)"

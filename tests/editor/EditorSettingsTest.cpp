@@ -1,9 +1,13 @@
-// The editor settings file: what a stored value gives the window, and its defaults.
+// The editor settings file: where it lives (and the move from its earlier place), what a stored
+// value gives the window, and its defaults.
 #include "editor/EditorSettings.h"
 
 #include "GeometryPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -70,4 +74,98 @@ TEST_F (SettingsFile, AnimaRateAndDescifre)
     file->clear();
     EXPECT_EQ (readWindowSettings (file.get()).animaRate, 0);
     EXPECT_TRUE (readWindowSettings (file.get()).descifre);
+}
+
+//==============================================================================
+namespace
+{
+// XDG_CONFIG_HOME pointed at a fresh folder of the test's own, put back afterwards; nothing at
+// the earlier place (~/Ombrix, in the test's temporary home) when a case starts.
+struct ConfigHome : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (const char* value = std::getenv ("XDG_CONFIG_HOME"))
+            previous = value;
+        config = juce::File::createTempFile ("config");
+        ASSERT_TRUE (config.createDirectory());
+        point (config.getFullPathName().toRawUTF8());
+        earlierFolder().deleteRecursively();
+    }
+    void TearDown() override
+    {
+        point (previous.empty() ? nullptr : previous.c_str());
+        config.deleteRecursively();
+        earlierFolder().deleteRecursively();
+    }
+
+    static void point (const char* value)
+    {
+        if (value == nullptr)
+            ::unsetenv ("XDG_CONFIG_HOME");
+        else
+            ::setenv ("XDG_CONFIG_HOME", value, 1);
+    }
+    static juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+    static juce::File earlierFolder() { return home().getChildFile ("Ombrix"); }
+    static void write (const juce::File& file, const char* scale)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n")
+                                           + "  <VALUE name=\"scale\" val=\"" + scale + "\"/>\n</PROPERTIES>\n"));
+    }
+
+    std::string previous;
+    juce::File config;
+};
+} // namespace
+
+TEST_F (ConfigHome, TheFileIsCreatedUnderXdgConfigHome)
+{
+    {
+        auto file = openSettingsFile();
+        file->setValue ("scale", 1.3);
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+    const auto expected = config.getChildFile ("Ombrix").getChildFile ("ZELK TORNAVEL.settings");
+    EXPECT_EQ (settingsFile(), expected);
+    EXPECT_TRUE (expected.existsAsFile());
+    EXPECT_NEAR (readWindowSettings (openSettingsFile().get()).scale, 1.3f, 1e-6f);
+    EXPECT_FALSE (earlierFolder().exists()) << "no visible folder in the user's home";
+}
+
+TEST_F (ConfigHome, AFileAtTheEarlierPlaceIsReadOnceAndMoved)
+{
+    const auto earlier = earlierFolder().getChildFile ("ZELK TORNAVEL.settings");
+    EXPECT_EQ (earlierSettingsFile(), earlier) << "JUCE's Linux default for the folder name";
+    write (earlier, "1.3");
+
+    EXPECT_NEAR (readWindowSettings (openSettingsFile().get()).scale, 1.3f, 1e-6f);
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    EXPECT_TRUE (settingsFile().isAChildOf (config));
+    EXPECT_FALSE (earlier.exists());
+    EXPECT_FALSE (earlierFolder().exists()) << "the folder it leaves empty goes too";
+
+    write (earlier, "0.85"); // an older version run since: the file that moved stays in charge
+    EXPECT_NEAR (readWindowSettings (openSettingsFile().get()).scale, 1.3f, 1e-6f);
+    EXPECT_TRUE (earlier.existsAsFile()) << "left where it is";
+}
+
+TEST_F (ConfigHome, TheEarlierFolderStaysWhenItHoldsMore)
+{
+    write (earlierSettingsFile(), "1.3");
+    ASSERT_TRUE (earlierFolder().getChildFile ("notes.txt").replaceWithText ("mine"));
+    EXPECT_NEAR (readWindowSettings (openSettingsFile().get()).scale, 1.3f, 1e-6f);
+    EXPECT_FALSE (earlierSettingsFile().exists());
+    EXPECT_TRUE (earlierFolder().getChildFile ("notes.txt").existsAsFile());
+}
+
+TEST_F (ConfigHome, UnsetEmptyOrRelativeMeansDotConfigInTheHome)
+{
+    const auto fallback = home().getChildFile (".config").getChildFile ("Ombrix").getChildFile ("ZELK TORNAVEL.settings");
+    for (const char* value : { static_cast<const char*> (nullptr), "", "relative/config" })
+    {
+        point (value);
+        EXPECT_EQ (settingsFile(), fallback) << (value == nullptr ? "unset" : value);
+    }
 }

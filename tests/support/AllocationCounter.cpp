@@ -7,10 +7,15 @@ namespace
 {
 thread_local std::size_t allocationsOnThisThread = 0;
 thread_local int countingDepth = 0;
+} // namespace
 
+// The sanitizer runtimes own the allocator: nothing is replaced or counted in their builds.
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+namespace
+{
 void* allocate (std::size_t size)
 {
-    // Counted by the malloc wrapper below (or not at all in sanitizer builds).
+    // Counted by the malloc wrapper below.
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -31,7 +36,6 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 // JUCE's containers (HeapBlock: Array, MidiBuffer, AudioBuffer) allocate through the C heap, not
 // operator new: glibc's malloc family is wrapped too, so those allocations are counted as well.
 extern "C"

@@ -44,6 +44,20 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
+    // A window of this shape that the screen shows whole (a picture can only be taken of what
+    // is on the screen): the shape itself, or scaled down until it fits, its proportions kept.
+    struct Shape
+    {
+        int width = 0, height = 0;
+    };
+    Shape onScreen (int width, int height) const
+    {
+        const int screen = DefaultScreen (display);
+        const double fit = std::min ({ 1.0, DisplayWidth (display, screen) / (double) width,
+                                       DisplayHeight (display, screen) / (double) height });
+        return { (int) std::floor (width * fit), (int) std::floor (height * fit) };
+    }
+
     Display* display = nullptr;
     Window window = 0;
 

@@ -1250,9 +1250,12 @@ TEST_F (Vst3Host, EditorShowsItsWholeSurfaceInWindowsOfAnyShape)
     ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
     frame.pumpFor (100);
 
-    const ViewRect sizes[] = { { 0, 0, 1500, 966 }, { 0, 0, 1000, 1200 }, { 0, 0, 640, 480 } };
-    for (auto size : sizes)
+    // Wide, tall and small; on a smaller screen the same shapes, smaller.
+    const int shapes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
+    for (const auto& shape : shapes)
     {
+        const auto fitted = hostWindow.onScreen (shape[0], shape[1]);
+        ViewRect size { 0, 0, fitted.width, fitted.height };
         SCOPED_TRACE (std::to_string (size.getWidth()) + " x " + std::to_string (size.getHeight()));
         EXPECT_EQ (view->onSize (&size), kResultTrue);
         frame.pumpFor (400);

@@ -1,0 +1,35 @@
+# What the sanitizer builds leave out of "all". The ThreadSanitizer build runs only the tests
+# that start threads (scripts/sanitize.sh tsan: the tests whose name says "Thread"), so it builds
+# only the test programs that hold such a test, and neither the VST3 module nor the standalone
+# program unless one of those needs them.
+
+function(zelk_has_threaded_tests target out)
+    zelk_split_sources(${target} own foreign)
+    set(found FALSE)
+    foreach(source IN LISTS own)
+        file(STRINGS "${source}" lines REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\([^)]*Thread")
+        if(lines)
+            set(found TRUE)
+            break()
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zelk_sanitizer_build_targets)
+    if(NOT ZELK_SANITIZE STREQUAL "thread")
+        return()
+    endif()
+    zelk_compiled_targets(targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(target MATCHES "^ZelkTornavel_(VST3|Standalone)$")
+            set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+        elseif(type STREQUAL "EXECUTABLE" AND target MATCHES "^zelk_tests_")
+            zelk_has_threaded_tests(${target} threaded)
+            if(NOT threaded)
+                set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+            endif()
+        endif()
+    endforeach()
+endfunction()
