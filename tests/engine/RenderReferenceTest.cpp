@@ -41,7 +41,7 @@ using namespace zelk::tornavel;
 
 namespace
 {
-constexpr double kRate = 48000.0;
+constexpr double kRenderRate = 48000.0;
 constexpr double kBpm = 120.0;
 constexpr int kFrames = 48000;           // one second
 
@@ -94,8 +94,8 @@ constexpr int kSettingCases = 8; // the benchmark table's four settings on both 
 
 const Stereo& inputOf (Signal signal)
 {
-    static const Stereo drums = zelk::test::drumLoop ((double) kFrames / kRate, kRate, kBpm);
-    static const Stereo pink = zelk::test::pinkNoise ((double) kFrames / kRate, kRate);
+    static const Stereo drums = zelk::test::drumLoop ((double) kFrames / kRenderRate, kRenderRate, kBpm);
+    static const Stereo pink = zelk::test::pinkNoise ((double) kFrames / kRenderRate, kRenderRate);
     return signal == Signal::drums ? drums : pink;
 }
 
@@ -107,7 +107,7 @@ Stereo render (const Case& c)
     zelk::test::PlayingHost host (kBpm);
     const int block = blockOf (c.signal);
     p.setPlayHead (&host);
-    p.prepareToPlay (kRate, block);
+    p.prepareToPlay (kRenderRate, block);
     c.apply (p);
 
     Stereo out = inputOf (c.signal);
@@ -118,7 +118,7 @@ Stereo render (const Case& c)
         float* channels[2] = { out.left.data() + start, out.right.data() + start };
         juce::AudioBuffer<float> buffer (channels, 2, n);
         p.processBlock (buffer, midi);
-        host.ppq += n * kBpm / 60.0 / kRate;
+        host.ppq += n * kBpm / 60.0 / kRenderRate;
     }
     p.setPlayHead (nullptr);
     return out;
