@@ -24,6 +24,7 @@ set(ZELK_NO_UNITY_SOURCES
     "${PROJECT_SOURCE_DIR}/tests/engine/SoundEngineTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/engine/StepSequencerTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/engine/StepTargetsTests.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/engine/RenderReferenceTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/pad/PadPanelTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/LfoStageTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/MidiInputTests.cpp"

@@ -75,11 +75,8 @@ void ZelkTornavelEditor::askHostForSize (float scale, juce::Rectangle<int> size)
         setBounds (getX(), getY(), size.getWidth(), size.getHeight());
 
     // A plug-in host may leave its window as it was without a word: look again shortly.
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    juce::Timer::callAfterDelay (kHostFrameCheckMs, [safe] {
-        if (safe != nullptr)
-            safe->takeHostFrame();
-    });
+    hostFrameCheck.onDue = [this] { takeHostFrame(); };
+    hostFrameCheck.startTimer (kHostFrameCheckMs);
 }
 
 void ZelkTornavelEditor::takeHostFrame()

@@ -213,9 +213,9 @@ public:
 
     int gestureCount = 0;
 
-    // Names a released gesture's step once more, 300 ms later, unless a new press came. Owned by
-    // the editor so a pending naming ends with the window instead of outliving it.
-    struct NamingDelay : public juce::Timer
+    // A call due once, later, owned by the editor so that it ends with the window instead of
+    // outliving it (a pending juce::Timer::callAfterDelay would).
+    struct DelayedCall : public juce::Timer
     {
         std::function<void()> onDue;
         void timerCallback() override
@@ -224,7 +224,9 @@ public:
             if (onDue)
                 onDue();
         }
-    } namingDelay;
+    };
+    // Names a released gesture's step once more, 300 ms later, unless a new press came.
+    DelayedCall namingDelay;
     juce::String statusText;
     juce::uint32 statusTime = 0;
     zelk::tornavel::EngineDisplay engineView {};
@@ -297,6 +299,7 @@ private:
         bool answerShown = false; // the status line told that the host keeps its window
     };
     SizeRequest sizeRequest;
+    DelayedCall hostFrameCheck; // looks at the host's frame once after a size request
     bool hostKeepsWindow = false;
 
     // The frame (EditorFrame.cpp).
