@@ -69,6 +69,10 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state,
 
     ensureTargets();
     apvts.state.addListener (this);
+}
+
+void Engine::start()
+{
     startTimer (kTimerMs);
 }
 

@@ -34,6 +34,11 @@ public:
             juce::String prefix);
     ~Engine() override;
 
+    // Starts the 16 ms timer. The owner calls it once it has set the hooks below (restoreLock,
+    // settleRestore, undoManager): the timer runs on the message thread, which in a plug-in may
+    // be another thread than the one that builds the engine, and starting it publishes them.
+    void start();
+
     struct TouchedTarget
     {
         int position = -1;       // in params

@@ -74,6 +74,7 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
     if (auto xml = juce::XmlDocument::parse (midiMap->file()))
         midiMap->load (juce::ValueTree::fromXml (*xml), false);
 
+    padEngine->start();
     startTimer (kTimerIntervalMs);
 }
 
