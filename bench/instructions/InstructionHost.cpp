@@ -18,6 +18,7 @@
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "tests/support/TestSignals.h"
+#include "tests/support/Vst3HostSide.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -51,78 +52,8 @@ constexpr int kSettleBlocks = 4;
 
 //==============================================================================
 // The few host-side objects the module asks its host for.
-
-class HostApplication : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const char16_t text[] = u"zelk instruction host";
-        std::memcpy (name, text, sizeof (text));
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kResultFalse;
-    }
-    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (interfaceId, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
-// A saved session's state, read back by the module.
-class StateStream : public IBStream
-{
-public:
-    explicit StateStream (const juce::MemoryBlock& data) : bytes (data) {}
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = (int32) juce::jlimit<int64> (0, (int64) bytes.getSize() - position, numBytes);
-        if (n > 0)
-            std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) n);
-        position += n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? position : (int64) bytes.getSize());
-        position = juce::jlimit<int64> (0, (int64) bytes.getSize(), base + pos);
-        if (result != nullptr)
-            *result = position;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = position;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    const juce::MemoryBlock& bytes;
-    int64 position = 0;
-};
+using HostApplication = zelk::test::Vst3HostApplication;
+using zelk::test::queryFrom;
 
 // A block without parameter changes, in and out (the module reports none while it plays).
 class NoParameterChanges : public Vst::IParameterChanges
@@ -143,13 +74,6 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 };
-
-template <typename Interface>
-Interface* queryFrom (FUnknown* object, const TUID interfaceId)
-{
-    void* result = nullptr;
-    return object != nullptr && object->queryInterface (interfaceId, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
-}
 
 //==============================================================================
 // The state a row starts from, made by an instance of the processor of our own: what a host
@@ -221,40 +145,14 @@ public:
         processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor::iid);
     }
 
-    ~Instance()
-    {
-        if (processor != nullptr)
-        {
-            processor->setProcessing (false);
-            component->setActive (false);
-            processor->release();
-        }
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        for (FUnknown* point : { static_cast<FUnknown*> (componentPoint), static_cast<FUnknown*> (controllerPoint) })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
+    ~Instance() { zelk::test::Vst3InstanceParts { component, controller, componentPoint, controllerPoint, processor }.takeApart(); }
 
     // Restores the state, then prepares and starts processing. False when the module refused.
     bool start (const juce::MemoryBlock& state)
     {
         if (processor == nullptr || controller == nullptr)
             return false;
-        StateStream forComponent (state), forController (state);
+        zelk::test::Vst3MemoryStream forComponent (state.getData(), state.getSize()), forController (state.getData(), state.getSize());
         if (component->setState (&forComponent) != kResultOk)
             return false;
         controller->setComponentState (&forController);
@@ -276,7 +174,7 @@ public:
 
 private:
     IPluginFactory& factory;
-    HostApplication host;
+    HostApplication host { u"zelk instruction host" };
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IConnectionPoint* componentPoint = nullptr;
@@ -420,14 +318,7 @@ int main (int argc, char** argv)
             endOfRow (labelOf (row).c_str());
         }
 
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
+        zelk::test::releaseVst3Module (factory, module);
     }
     juce::File (home).deleteRecursively();
     return result;

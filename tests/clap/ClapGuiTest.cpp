@@ -18,6 +18,39 @@
 
 using namespace clap_test;
 
+#if ZELK_HAVE_X11
+namespace
+{
+// The editor made at 100 %, hung under the host's window and shown, then the host's loop run
+// for `settleMs`.
+void openEditor (TestHost& host, Plugin& p, Window parent, int settleMs)
+{
+    ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
+    ASSERT_TRUE (p.gui->show (p.plugin));
+    host.pumpFor (p.plugin, settleMs);
+}
+
+// Hidden and destroyed as a host closes it, then the host's loop run for `settleMs`.
+void closeEditor (TestHost& host, Plugin& p, int settleMs)
+{
+    EXPECT_TRUE (p.gui->hide (p.plugin));
+    p.gui->destroy (p.plugin);
+    host.pumpFor (p.plugin, settleMs);
+}
+
+void expectTheThreadRulesKept (TestHost& host)
+{
+    for (const auto& v : host.violations())
+        ADD_FAILURE() << "thread rule broken: " << v;
+}
+} // namespace
+#endif
+
 TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
 {
 #if ! ZELK_HAVE_X11
@@ -85,14 +118,11 @@ TEST (ClapGui, EmbedsTheEditorInTheHostsWindowAndFollowsItsScale)
             EXPECT_TRUE (p.gui->get_resize_hints (p.plugin, &hints));
             EXPECT_EQ (hints.can_resize_horizontally, p.gui->can_resize (p.plugin));
 
-            EXPECT_TRUE (p.gui->hide (p.plugin));
-            p.gui->destroy (p.plugin);
-            host.pumpFor (p.plugin, 50);
+            closeEditor (host, p, 50);
         }
 
         EXPECT_FALSE (p.gui->get_size (p.plugin, nullptr, nullptr));
-        for (const auto& v : host.violations())
-            ADD_FAILURE() << "thread rule broken: " << v;
+        expectTheThreadRulesKept (host);
     }
 #endif
 }
@@ -140,14 +170,7 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
         for (int round = 0; round < 20; ++round)
         {
             SCOPED_TRACE (round);
-            ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
-            EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
-            clap_window_t window {};
-            window.api = CLAP_WINDOW_API_X11;
-            window.x11 = parent;
-            ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
-            ASSERT_TRUE (p.gui->show (p.plugin));
-            host.pumpFor (p.plugin, 40);
+            ASSERT_NO_FATAL_FAILURE (openEditor (host, p, parent, 40));
 
             for (double size : sizes)
             {
@@ -161,17 +184,14 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
                 EXPECT_NEAR ((double) shownHeight / (double) shownWidth, 0.864, 0.005) << size;
             }
 
-            EXPECT_TRUE (p.gui->hide (p.plugin));
-            p.gui->destroy (p.plugin);
-            host.pumpFor (p.plugin, 10);
+            closeEditor (host, p, 10);
         }
 
         playing = false;
         audioThread.join();
         EXPECT_GT (blocks.load(), 20);
         p.deactivate();
-        for (const auto& v : host.violations())
-            ADD_FAILURE() << "thread rule broken: " << v;
+        expectTheThreadRulesKept (host);
     }
 #endif
 }
@@ -190,14 +210,7 @@ TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
         TestHost host;
         Plugin p (host);
         ASSERT_TRUE (p.valid());
-        ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
-        EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
-        clap_window_t window {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = hostWindow.window;
-        ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
-        ASSERT_TRUE (p.gui->show (p.plugin));
-        host.pumpFor (p.plugin, 100);
+        ASSERT_NO_FATAL_FAILURE (openEditor (host, p, hostWindow.window, 100));
 
         // Wide, tall and small; on a smaller screen the same shapes, smaller.
         const int shapes[][2] = { { 1500, 966 }, { 1000, 1200 }, { 640, 480 } };
@@ -218,11 +231,8 @@ TEST (ClapGui, ShowsTheWholeSurfaceInWindowsOfAnyShape)
             EXPECT_EQ (zelk::test::wholeSurfaceProblem (picture), "");
         }
 
-        EXPECT_TRUE (p.gui->hide (p.plugin));
-        p.gui->destroy (p.plugin);
-        host.pumpFor (p.plugin, 50);
-        for (const auto& v : host.violations())
-            ADD_FAILURE() << "thread rule broken: " << v;
+        closeEditor (host, p, 50);
+        expectTheThreadRulesKept (host);
     }
 #endif
 }
@@ -250,14 +260,7 @@ TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
             edge = info.id;
     ASSERT_NE (edge, CLAP_INVALID_ID);
 
-    ASSERT_TRUE (p.gui->create (p.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_TRUE (p.gui->set_scale (p.plugin, 1.0));
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = hostWindow.window;
-    ASSERT_TRUE (p.gui->set_parent (p.plugin, &window));
-    ASSERT_TRUE (p.gui->show (p.plugin));
-    host.pumpFor (p.plugin, 500);
+    ASSERT_NO_FATAL_FAILURE (openEditor (host, p, hostWindow.window, 500));
 
     // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
     // knob's centre is its place on the design surface, (146, 370) and 46 wide.
@@ -281,10 +284,7 @@ TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
     xdotool ("key ctrl+y");
     EXPECT_EQ (p.value (edge), turned);
 
-    EXPECT_TRUE (p.gui->hide (p.plugin));
-    p.gui->destroy (p.plugin);
-    host.pumpFor (p.plugin, 50);
-    for (const auto& v : host.violations())
-        ADD_FAILURE() << "thread rule broken: " << v;
+    closeEditor (host, p, 50);
+    expectTheThreadRulesKept (host);
 #endif
 }

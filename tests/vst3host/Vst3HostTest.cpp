@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/StringArrayPrinter.h"
+#include "tests/support/Vst3HostSide.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -63,34 +64,9 @@ namespace
 {
 //==============================================================================
 // The few host-side objects a plug-in needs from its host.
-
-class HostApplication : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const char16_t text[] = u"zelk test host";
-        std::memcpy (name, text, sizeof (text));
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kResultFalse;
-    }
-    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (interfaceId, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
+using HostApplication = zelk::test::Vst3HostApplication;
+using MemoryStream = zelk::test::Vst3MemoryStream;
+using zelk::test::queryFrom;
 
 // One parameter's points in a block.
 class ParamQueue : public Vst::IParamValueQueue
@@ -202,62 +178,7 @@ public:
     std::vector<Vst::Event> events;
 };
 
-// A host's state stream in memory.
-class MemoryStream : public IBStream
-{
-public:
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = (int32) std::min<int64> (numBytes, (int64) bytes.size() - position);
-        if (n > 0)
-            std::memcpy (buffer, bytes.data() + position, (size_t) n);
-        position += std::max<int32> (n, 0);
-        if (numBytesRead != nullptr)
-            *numBytesRead = std::max<int32> (n, 0);
-        return kResultTrue;
-    }
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const auto* from = static_cast<const uint8*> (buffer);
-        bytes.resize ((size_t) std::max<int64> ((int64) bytes.size(), position + numBytes));
-        std::memcpy (bytes.data() + position, from, (size_t) numBytes);
-        position += numBytes;
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const int64 base = mode == kIBSeekSet ? 0 : (mode == kIBSeekCur ? position : (int64) bytes.size());
-        position = juce::jlimit<int64> (0, (int64) bytes.size(), base + pos);
-        if (result != nullptr)
-            *result = position;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = position;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 
-    std::vector<uint8> bytes;
-    int64 position = 0;
-};
-
-template <typename Interface>
-Interface* queryFrom (FUnknown* object, const TUID interfaceId)
-{
-    void* result = nullptr;
-    return object != nullptr && object->queryInterface (interfaceId, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
-}
 
 juce::String fromString128 (const Vst::String128 text)
 {
@@ -340,14 +261,7 @@ protected:
     void TearDown() override
     {
         closeInstance();
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
+        zelk::test::releaseVst3Module (factory, module);
         midiMapFile().deleteFile();
     }
 
@@ -395,30 +309,7 @@ protected:
     // Taken apart as hosts do it, on the test's thread, at once.
     void closeInstance()
     {
-        if (audioProcessor != nullptr)
-        {
-            audioProcessor->setProcessing (false);
-            component->setActive (false);
-            audioProcessor->release();
-        }
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        for (FUnknown* point : { static_cast<FUnknown*> (componentPoint), static_cast<FUnknown*> (controllerPoint) })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
+        zelk::test::Vst3InstanceParts { component, controller, componentPoint, controllerPoint, audioProcessor }.takeApart();
         audioProcessor = nullptr;
         componentPoint = controllerPoint = nullptr;
         controller = nullptr;
@@ -518,7 +409,7 @@ protected:
         return values;
     }
 
-    HostApplication host;
+    HostApplication host { u"zelk test host" };
     void* module = nullptr;
     IPluginFactory* factory = nullptr;
     Vst::IComponent* component = nullptr;
