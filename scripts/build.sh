@@ -17,9 +17,27 @@ need_space "$root" 1500 "the $kind build"
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" > /dev/null \
-    || fail "configuring the $kind build in $dir failed (the CMake error above says why)" \
-            "a missing font: scripts/fetch-fonts.sh; a missing package: scripts/setup.sh"
-cmake --build "$dir" --parallel "$(nproc)" \
-    || fail "the $kind build failed: the first error above says where" \
-            "out of disk or memory? $(free_mb "$dir") MB free; fewer jobs: cmake --build $dir --parallel 2"
+
+# configure_and_build <kind> <folder> [targets...]: every target when none is named.
+configure_and_build() {
+    local kind="$1" dir="$2"
+    shift 2
+    cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" > /dev/null \
+        || fail "configuring the $kind build in $dir failed (the CMake error above says why)" \
+                "a missing font: scripts/fetch-fonts.sh; a missing package: scripts/setup.sh"
+    local targets=()
+    if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" \
+        || fail "the $kind build failed: the first error above says where" \
+                "out of disk or memory? $(free_mb "$dir") MB free; fewer jobs: cmake --build $dir --parallel 2"
+}
+
+if [ "$kind" = asan ]; then
+    # The AddressSanitizer build links JUCE as the release build compiled it: the release
+    # folder's JUCE comes first (nothing to do when it is built already).
+    asan_extra=("${extra[@]}")
+    extra=(-DCMAKE_BUILD_TYPE=Release)
+    configure_and_build release "$root/build" ZelkTornavel_VST3 ZelkTornavel_Standalone
+    extra=("${asan_extra[@]}" -DZELK_JUCE_FROM="$root/build")
+fi
+configure_and_build "$kind" "$dir"
