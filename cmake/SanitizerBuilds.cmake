@@ -4,19 +4,19 @@
 # that hold no test at all: the helpers), and neither the VST3 module nor the standalone program
 # unless one of those needs them.
 
-# The target's own sources that hold a threaded test, and those that hold none that would be
-# left out with the rest.
+# The target's own sources that hold a threaded test, and those that hold only other tests.
+# Sources that hold no test at all (helpers) are in neither list.
 function(zelk_threaded_test_sources target threaded_out unthreaded_out)
     zelk_split_sources(${target} own foreign)
     set(threaded "")
     set(unthreaded "")
     foreach(source IN LISTS own)
         file(STRINGS "${source}" tests REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(")
-        list(FILTER tests INCLUDE REGEX "\\([^)]*Thread")
-        file(STRINGS "${source}" any REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(")
-        if(tests)
+        set(threaded_tests "${tests}")
+        list(FILTER threaded_tests INCLUDE REGEX "\\([^)]*Thread")
+        if(threaded_tests)
             list(APPEND threaded "${source}")
-        elseif(any)
+        elseif(tests)
             list(APPEND unthreaded "${source}")
         endif()
     endforeach()
