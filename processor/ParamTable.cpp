@@ -512,10 +512,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
         }
     }
 
+    // A host's text that is not a finite number ("nan", "inf") gives an axis its default, as
+    // the table's own rows do.
     for (const auto& axis : kPadAxes)
+    {
+        const float fallback = axis.defaultValue;
+        auto attributes = juce::AudioParameterFloatAttributes().withValueFromStringFunction ([fallback] (const juce::String& text) {
+            const double v = text.getDoubleValue();
+            return std::isfinite (v) ? (float) v : fallback;
+        });
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { axis.id, 1 }, axis.name,
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f),
-                                                                 axis.defaultValue));
+                                                                 axis.defaultValue, attributes));
+    }
     return layout;
 }
 } // namespace zelk::tornavel

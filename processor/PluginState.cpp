@@ -1,6 +1,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "factory/FactoryPresets.h"
+#include "processor/XmlNesting.h"
 
 #include <cmath>
 #include <locale>
@@ -219,6 +220,8 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     // continuation byte past the start of its token (a negative length, a corrupted heap), so
     // such a block is refused before anything reads it.
     if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, (int) announced))
+        return;
+    if (xmlNestedTooDeep (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) announced)))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -9,10 +9,12 @@ case "$kind" in
     release) dir="$root/build"; extra=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    dir="$root/build-asan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=address -DZELK_BUILD_BENCH=OFF) ;;
     tsan)    dir="$root/build-tsan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=thread -DZELK_BUILD_BENCH=OFF) ;;
-    # clang's warnings differ from those of the GCC that CI builds with: shown, not errors.
+    # clang's warnings differ from those of the GCC that CI builds with: shown, not errors. No
+    # precompiled header: every source there takes a header of clang's builtins first.
     fuzz)    dir="$root/build-fuzz"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=fuzzer
                                             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-                                            -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF -DZELK_WARNINGS_AS_ERRORS=OFF) ;;
+                                            -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF -DZELK_WARNINGS_AS_ERRORS=OFF
+                                            -DZELK_PRECOMPILE_HEADERS=OFF) ;;
     *) fail "unknown build \"$kind\"" "usage: scripts/build.sh [release|asan|tsan|fuzz]" ;;
 esac
 

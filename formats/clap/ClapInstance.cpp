@@ -3,6 +3,7 @@
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapMessageLoop.h"
 #include "formats/clap/ClapStreams.h"
+#include "processor/XmlNesting.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,12 @@ bool isWholeBinaryXml (const juce::MemoryBlock& state)
 
     const auto declared = juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4);
     if (declared == 0 || declared > state.getSize() - kHeader)
+        return false;
+
+    // Text nested deeper than any state would run JUCE's recursive parser out of stack.
+    const auto* text = static_cast<const char*> (state.getData()) + kHeader;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) declared)
+        || zelk::tornavel::xmlNestedTooDeep (juce::String::fromUTF8 (text, (int) declared)))
         return false;
 
     return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) != nullptr;

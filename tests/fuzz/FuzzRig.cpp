@@ -2,10 +2,12 @@
 #include "FuzzTarget.h"
 
 #include "factory/FactoryPresets.h"
+#include "processor/XmlNesting.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -219,6 +221,25 @@ void expectStateRoundTrip (ZelkTornavelProcessor& p)
     expect (p.undoManager.getNumActionsInCurrentTransaction() == 0 && ! p.undoManager.canUndo(),
             "loading a saved state ends with an empty undo history");
     expect (stateOf (p) == saved, "a saved state loads back to the same values");
+}
+
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text)
+{
+    if (zelk::tornavel::xmlNestedTooDeep (text))
+        return {};
+    return juce::XmlDocument::parse (text);
+}
+
+std::unique_ptr<juce::XmlElement> xmlOfBlock (const void* data, std::size_t size)
+{
+    if (size <= 8 || size > (std::size_t) std::numeric_limits<int>::max())
+        return {};
+    const auto length = juce::jmin ((std::size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)), size - 8);
+    const auto* text = static_cast<const char*> (data) + 8;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) length)
+        || zelk::tornavel::xmlNestedTooDeep (juce::String::fromUTF8 (text, (int) length)))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (data, (int) size);
 }
 
 std::vector<juce::MemoryBlock> sampleStates()

@@ -42,6 +42,13 @@ void expectSound (ZelkTornavelProcessor& p, const juce::MidiBuffer& midi = {});
 // The processor's state, saved and loaded again, saves the same.
 void expectStateRoundTrip (ZelkTornavelProcessor& p);
 
+// The XML of a text, parsed only when it is no deeper than any of ours (JUCE's parser would
+// run the stack out on deeper text): what a reader may accept at most.
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text);
+
+// The XML of a state block, read as JUCE's reader reads it, with the same limit.
+std::unique_ptr<juce::XmlElement> xmlOfBlock (const void* data, std::size_t size);
+
 // Seeds: the state blocks of a few factory presets with shores, links and MIDI settings.
 std::vector<juce::MemoryBlock> sampleStates();
 void writeSeed (const char* folder, const juce::String& name, const void* data, std::size_t size);

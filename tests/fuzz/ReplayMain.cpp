@@ -1,6 +1,7 @@
 // Replays kept fuzz inputs without libFuzzer: zelk_fuzz_replay TARGET PATH... feeds the target
 // every file named, and every file inside every folder named, in name order. A broken promise
 // or a sanitizer report ends the run (the file's name is printed first).
+// zelk_fuzz_replay --seeds TARGET FOLDER writes the target's seeds into the folder.
 #include "FuzzTarget.h"
 
 #include <juce_core/juce_core.h>
@@ -14,6 +15,19 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s TARGET FILE-OR-FOLDER...\n", argv[0]);
         return 2;
     }
+    if (argc == 4 && juce::String (argv[1]) == "--seeds")
+    {
+        const auto seeds = zelk::fuzz::seedsNamed (argv[2]);
+        if (seeds == nullptr)
+        {
+            std::fprintf (stderr, "no fuzz target named \"%s\"\n", argv[2]);
+            return 2;
+        }
+        juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]).createDirectory();
+        seeds (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]).getFullPathName().toRawUTF8());
+        return 0;
+    }
+
     const auto run = zelk::fuzz::targetNamed (argv[1]);
     if (run == nullptr)
     {

@@ -10,13 +10,6 @@ using zelk::tornavel::MidiMap;
 
 namespace
 {
-// As a new instance reads the file (the processor's constructor).
-void readMapFile (MidiMap& map)
-{
-    if (auto xml = juce::XmlDocument::parse (map.file()))
-        map.load (juce::ValueTree::fromXml (*xml), false);
-}
-
 // Every linked controller at its two ends and its middle, and a program change.
 juce::MidiBuffer movesOf (const std::vector<MidiMap::Link>& links)
 {
@@ -38,8 +31,8 @@ ZELK_FUZZ_TARGET (midi_map_file)
     expect (file.getParentDirectory().createDirectory() && file.replaceWithData (data, size), "the input file is written");
 
     const auto before = map.listLinks();
-    const auto xml = juce::XmlDocument::parse (file);
-    readMapFile (map);
+    const auto xml = parseShallowXml (file.loadFileAsString());
+    map.readFile();
     const auto links = map.listLinks();
     if (xml == nullptr || ! xml->hasTagName ("MIDI_MAP"))
         expect (links == before, "a map file the reader refuses changes no link");
@@ -49,7 +42,7 @@ ZELK_FUZZ_TARGET (midi_map_file)
 
     // Written back and read again, the same links.
     expect (map.save(), "the map file is written");
-    readMapFile (map);
+    map.readFile();
     expect (map.listLinks() == links, "a saved map file reads back the same links");
 
     // The links answer their controllers on the audio thread; the actions they raise run on

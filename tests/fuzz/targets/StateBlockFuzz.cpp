@@ -15,7 +15,7 @@ ZELK_FUZZ_TARGET (state_block)
     p.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 
     // What JUCE's reader can't read is refused, and nothing may change then.
-    if (juce::AudioProcessor::getXmlFromBinary (data, (int) size) == nullptr)
+    if (xmlOfBlock (data, size) == nullptr)
         expectUnchanged (p, before, "a block the reader can't read changes nothing");
 
     expectStateRoundTrip (p);
