@@ -63,6 +63,15 @@ if [ "$what" = keep ]; then
     exit 0
 fi
 
+case "$target" in
+    pad_template_file) dict=templates ;;
+    param_text) dict=text ;;
+    *) dict=state ;;
+esac
+
 say "fuzzing $target for $what s (findings: $work/findings)"
-"$program" -max_total_time="$what" -timeout=30 -print_final_stats=1 \
+# Leaks are checked once, when the run ends: libFuzzer's check after every input runs each
+# input that allocates a second time.
+"$program" -max_total_time="$what" -timeout=30 -print_final_stats=1 -detect_leaks=0 \
+    -dict="$root/tests/fuzz/dict/$dict.dict" \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$work/seeds" "$kept"

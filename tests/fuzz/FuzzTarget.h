@@ -34,6 +34,9 @@ void writeSeedsWhenAsked (const char* name);
 #if ZELK_FUZZ_REPLAY
     #define ZELK_FUZZ_ENTRY(name)
 #else
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
     // libFuzzer's two entry points; ZELK_FUZZ_SEEDS=<folder> writes the seeds and stops.
     #define ZELK_FUZZ_ENTRY(name)                                                              \
         extern "C" int LLVMFuzzerInitialize (int*, char***)                                    \
