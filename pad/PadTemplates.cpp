@@ -1,7 +1,7 @@
 #include "pad/PadTemplates.h"
 
 #include "pad/PadEngine.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlGuard.h"
 
 namespace zelk::pad
 {
@@ -102,7 +102,7 @@ PadTemplateList readTemplatesFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
     const auto text = file.loadFileAsString();
-    if (text.isEmpty() || zelk::tornavel::xmlNestedTooDeep (text))
+    if (text.isEmpty() || zelk::tornavel::unsafeXmlText (text))
         return {};
     if (auto xml = juce::XmlDocument::parse (text))
         return templatesFromXml (*xml);

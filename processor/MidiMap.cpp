@@ -1,5 +1,5 @@
 #include "processor/MidiMap.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlGuard.h"
 
 namespace zelk::tornavel
 {
@@ -99,7 +99,7 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
 void MidiMap::readFile()
 {
     const auto text = file().loadFileAsString();
-    if (xmlNestedTooDeep (text))
+    if (unsafeXmlText (text))
         return;
     if (auto xml = juce::XmlDocument::parse (text))
         load (juce::ValueTree::fromXml (*xml), false);

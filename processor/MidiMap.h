@@ -72,7 +72,7 @@ public:
     bool save() const;
 
     // Reads the file as a new instance does: `load` of its links without saving. A missing or
-    // unreadable file, or one nested deeper than any map, loads nothing.
+    // unreadable file, or one JUCE's parser can't take (unsafeXmlText), loads nothing.
     void readFile();
     std::vector<Link> listLinks() const;
 

@@ -216,9 +216,19 @@ bool parseLeadingNumber (const juce::String& text, double& number, juce::String&
             ++j;
         if (j < n && juce::CharacterFunctions::isDigit (t[j]))
         {
+            const int exponentStart = j;
             while (j < n && juce::CharacterFunctions::isDigit (t[j]))
                 ++j;
             i = j;
+
+            // JUCE's reader adds an exponent up in an int: one longer than a float needs never
+            // reaches it. Tiny reads as 0, huge as no number.
+            if (t.substring (exponentStart, j).trimCharactersAtStart ("0").length() > 4)
+            {
+                number = 0.0;
+                rest = t.substring (i).trim();
+                return t[exponentStart - 1] == '-';
+            }
         }
     }
     juce::ignoreUnused (digitsStart);
@@ -518,8 +528,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
     {
         const float fallback = axis.defaultValue;
         auto attributes = juce::AudioParameterFloatAttributes().withValueFromStringFunction ([fallback] (const juce::String& text) {
-            const double v = text.getDoubleValue();
-            return std::isfinite (v) ? (float) v : fallback;
+            double v = 0.0;
+            juce::String rest;
+            return parseLeadingNumber (text, v, rest) ? (float) v : fallback;
         });
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { axis.id, 1 }, axis.name,
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f),

@@ -2,7 +2,7 @@
 #include "FuzzTarget.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/XmlNesting.h"
+#include "processor/XmlGuard.h"
 
 #include <cmath>
 #include <cstdio>
@@ -144,6 +144,16 @@ void writeSeedsWhenAsked (const char* name)
     std::_Exit (0);
 }
 
+// With ZELK_FUZZ_DUMP=<folder>: the two blocks that should have been the same, to compare.
+void dumpBlocks (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    if (const char* folder = std::getenv ("ZELK_FUZZ_DUMP"))
+    {
+        juce::File (folder).getChildFile ("first").replaceWithData (first.getData(), first.getSize());
+        juce::File (folder).getChildFile ("second").replaceWithData (second.getData(), second.getSize());
+    }
+}
+
 void fail (const char* what)
 {
     std::fprintf (stderr, "\nbroken promise: %s\n", what);
@@ -220,12 +230,15 @@ void expectStateRoundTrip (ZelkTornavelProcessor& p)
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     expect (p.undoManager.getNumActionsInCurrentTransaction() == 0 && ! p.undoManager.canUndo(),
             "loading a saved state ends with an empty undo history");
-    expect (stateOf (p) == saved, "a saved state loads back to the same values");
+    const auto again = stateOf (p);
+    if (again != saved)
+        dumpBlocks (saved, again);
+    expect (again == saved, "a saved state loads back to the same values");
 }
 
 std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text)
 {
-    if (zelk::tornavel::xmlNestedTooDeep (text))
+    if (zelk::tornavel::unsafeXmlText (text))
         return {};
     return juce::XmlDocument::parse (text);
 }
@@ -237,7 +250,7 @@ std::unique_ptr<juce::XmlElement> xmlOfBlock (const void* data, std::size_t size
     const auto length = juce::jmin ((std::size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)), size - 8);
     const auto* text = static_cast<const char*> (data) + 8;
     if (! juce::CharPointer_UTF8::isValidString (text, (int) length)
-        || zelk::tornavel::xmlNestedTooDeep (juce::String::fromUTF8 (text, (int) length)))
+        || zelk::tornavel::unsafeXmlText (juce::String::fromUTF8 (text, (int) length)))
         return {};
     return juce::AudioProcessor::getXmlFromBinary (data, (int) size);
 }

@@ -39,11 +39,13 @@ void expectUnchanged (ZelkTornavelProcessor& p, const juce::MemoryBlock& before,
 // lanes finite; then a few short blocks (with `midi` in the first) come out finite.
 void expectSound (ZelkTornavelProcessor& p, const juce::MidiBuffer& midi = {});
 
-// The processor's state, saved and loaded again, saves the same.
+// The processor's state, saved and loaded again, saves the same (with ZELK_FUZZ_DUMP=<folder>
+// in the environment, a difference leaves the two blocks there as "first" and "second").
 void expectStateRoundTrip (ZelkTornavelProcessor& p);
+void dumpBlocks (const juce::MemoryBlock& first, const juce::MemoryBlock& second);
 
-// The XML of a text, parsed only when it is no deeper than any of ours (JUCE's parser would
-// run the stack out on deeper text): what a reader may accept at most.
+// The XML of a text, parsed only when JUCE's parser can take it (unsafeXmlText): what a reader
+// may accept at most.
 std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text);
 
 // The XML of a state block, read as JUCE's reader reads it, with the same limit.

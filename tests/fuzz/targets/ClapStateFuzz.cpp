@@ -126,7 +126,10 @@ ZELK_FUZZ_TARGET (clap_state)
                         std::numeric_limits<size_t>::max() };
     const auto back = again.stream();
     expect (r.instance.loadState (back), "a saved CLAP state loads");
-    expect (stateOf (p) == writer.written, "a saved CLAP state loads back to the same values");
+    const auto reloaded = stateOf (p);
+    if (reloaded != writer.written)
+        dumpBlocks (writer.written, reloaded);
+    expect (reloaded == writer.written, "a saved CLAP state loads back to the same values");
 
     expectSound (p);
 }
