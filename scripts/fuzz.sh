@@ -69,9 +69,11 @@ case "$target" in
     *) dict=state ;;
 esac
 
+# A copy runs, so the fuzz build can be built again (a mend) while runs go on.
+cp "$program" "$work/program"
 say "fuzzing $target for $what s (findings: $work/findings)"
 # Leaks are checked once, when the run ends: libFuzzer's check after every input runs each
 # input that allocates a second time.
-"$program" -max_total_time="$what" -timeout=30 -print_final_stats=1 -detect_leaks=0 \
+"$work/program" -max_total_time="$what" -timeout=30 -print_final_stats=1 -detect_leaks=0 \
     -dict="$root/tests/fuzz/dict/$dict.dict" \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$work/seeds" "$kept"
