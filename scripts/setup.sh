@@ -76,7 +76,7 @@ apt_get() {
         wait_for_apt_lock "$what" "$deadline"
         # sudo clears the environment: the answers-free front end is handed over explicitly.
         if "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" 2>&1 \
-            | show_progress "$what" "$log"; then
+            | show_progress "apt-get $1" "$log"; then
             return 0
         fi
         if grep -qE "Could not get lock|is held by process" "$log" && ((SECONDS < deadline)); then
