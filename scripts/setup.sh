@@ -81,6 +81,7 @@ apt_get() {
         fi
         if grep -qE "Could not get lock|is held by process" "$log" && ((SECONDS < deadline)); then
             say "another apt-get or dpkg took apt's lock first: waiting again"
+            sleep 5
             continue
         fi
         apt_failed "$what" "$log"
