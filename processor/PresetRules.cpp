@@ -169,6 +169,18 @@ void ZelkTornavelProcessor::toggleFreno()
     userSteps.record ({ { param, idx::freno, before, param->getValue() } });
 }
 
+bool ZelkTornavelProcessor::undo()
+{
+    const ScopedWork work (*this);
+    return undoManager.undo();
+}
+
+bool ZelkTornavelProcessor::redo()
+{
+    const ScopedWork work (*this);
+    return undoManager.redo();
+}
+
 void ZelkTornavelProcessor::pickEngine (int engine)
 {
     if (engine == (int) rawValues[idx::engine]->load())
