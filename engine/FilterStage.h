@@ -215,6 +215,18 @@ inline Float4 keepLanes (Float4 updated, Float4 old) noexcept
         return select4 (laneMaskOf<Lanes>(), updated, old);
 }
 
+// One sample of a voice kernel (called as kernel (memories, input)) on one channel, with its
+// memories as a FilterState: the kernel runs the left lanes only.
+template <typename Kernel>
+inline float tickOneChannel (FilterState& s, float x, Kernel&& kernel) noexcept
+{
+    VoiceMemories m;
+    m.setInstance (0, s);
+    const float y = kernel (m, splat4 (x))[0];
+    s = m.instance (0);
+    return y;
+}
+
 // Frequency ceiling shared by every filter: below Nyquist at low rates, 20 kHz otherwise.
 inline float frequencyCeiling (double sampleRate) noexcept
 {

@@ -161,10 +161,6 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
 // One sample of one voice on one channel, with its memories as a FilterState.
 inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
 {
-    VoiceMemories m;
-    m.setInstance (0, s);
-    const float y = glassTick<VoiceLanes::left> (m, c, splat4 (x))[0];
-    s = m.instance (0);
-    return y;
+    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return glassTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

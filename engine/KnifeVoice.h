@@ -170,10 +170,6 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
 // One sample of one voice on one channel, with its memories as a FilterState.
 inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
 {
-    VoiceMemories m;
-    m.setInstance (0, s);
-    const float y = knifeTick<VoiceLanes::left> (m, c, splat4 (x))[0];
-    s = m.instance (0);
-    return y;
+    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return knifeTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

@@ -132,20 +132,10 @@ std::vector<FactoryPreset> buildFactoryPresets()
     list.reserve (records.size() + 1);
     list.emplace_back ("INIT", "INIT");
 
-    std::vector<Setting> settings;
     for (const auto& record : records)
     {
         FactoryPreset row (record.name, record.category);
-
-        [[maybe_unused]] const bool readable = decodeSettings (record.settings, settings);
-        jassert (readable);
-        applySettings (settings, row.values);
-
-        fillLevelSteps (row.values, idx::edgeStep0, record.edge);
-        fillLevelSteps (row.values, idx::biteStep0, record.bite);
-        fillShapeSteps (row.values, record.shape);
-        fillStrikeSteps (row.values, record.strikes);
-
+        applyRecord (record, knifeNotation, row.values);
         list.push_back (row);
     }
     return list;

@@ -89,4 +89,17 @@ void applySettings (const std::vector<Setting>& settings, float* values)
         if (s.index >= 0 && s.index < kNumTableParams)
             values[s.index] = s.value;
 }
+
+void applyRecord (const PresetRecord& record, const LaneNotation& notation, float* values)
+{
+    std::vector<Setting> settings;
+    [[maybe_unused]] const bool readable = decodeSettings (record.settings, settings);
+    jassert (readable);
+    applySettings (settings, values);
+
+    notation.levelSteps (values, idx::edgeStep0, record.edge);
+    notation.levelSteps (values, idx::biteStep0, record.bite);
+    notation.shapeSteps (values, record.shape);
+    notation.strikeSteps (values, record.strikes);
+}
 } // namespace zelk::tornavel

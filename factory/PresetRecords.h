@@ -1,5 +1,7 @@
 #pragma once
 
+#include "factory/StepNotation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -42,4 +44,8 @@ bool decodeSettings (const char* text, std::vector<Setting>& settings);
 
 // Writes decoded settings into a value set.
 void applySettings (const std::vector<Setting>& settings, float* values);
+
+// Writes a record into a value set: its settings, then its EDGE, BITE, SHAPE and STRIKES lanes
+// in the row's notation.
+void applyRecord (const PresetRecord& record, const LaneNotation& notation, float* values);
 } // namespace zelk::tornavel
