@@ -165,18 +165,7 @@ FactoryPreset makeGlassPreset (const char* nameUtf8, const char* categoryLatin1)
 
 std::vector<FactoryPreset> buildGlassPresets()
 {
-    const auto& records = glassRecords();
-
-    std::vector<FactoryPreset> list;
-    list.reserve (records.size());
-
-    for (const auto& record : records)
-    {
-        auto row = makeGlassPreset (record.name, record.category);
-        applyRecord (record, glassNotation, row.values);
-        list.push_back (row);
-    }
-
+    auto list = buildRows (glassRecords(), glassNotation, makeGlassPreset);
     for (auto& row : list)
     {
         clampToRanges (row.values);

@@ -102,4 +102,17 @@ void applyRecord (const PresetRecord& record, const LaneNotation& notation, floa
     notation.shapeSteps (values, record.shape);
     notation.strikeSteps (values, record.strikes);
 }
+
+std::vector<FactoryPreset> buildRows (const std::vector<PresetRecord>& records, const LaneNotation& notation,
+                                      FactoryPreset (*base) (const char* nameUtf8, const char* categoryLatin1))
+{
+    std::vector<FactoryPreset> rows;
+    rows.reserve (records.size());
+    for (const auto& record : records)
+    {
+        rows.push_back (base (record.name, record.category));
+        applyRecord (record, notation, rows.back().values);
+    }
+    return rows;
+}
 } // namespace zelk::tornavel
