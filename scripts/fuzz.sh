@@ -8,8 +8,8 @@
 #                                        states and the files the product writes), the kept
 #                                        corpus (tests/fuzz/corpus/TARGET) and what earlier
 #                                        runs found (build-fuzz/fuzz/TARGET/corpus)
-#   scripts/fuzz.sh TARGET keep          merges what the runs found into the kept corpus: only
-#                                        inputs that reach code the kept ones don't
+#   scripts/fuzz.sh TARGET keep          replaces the kept corpus (past findings stay) with the
+#                                        fewest inputs that reach every edge the runs reached
 # A finding (a crash, a sanitizer report, a broken promise) lands in build-fuzz/fuzz/TARGET/
 # findings/. Mend it, copy the input into tests/fuzz/corpus/TARGET/ as a regression case, and
 # check it with: ctest --test-dir build-asan -L fuzz
@@ -57,9 +57,19 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 if [ "$what" = keep ]; then
-    say "merging what the runs of $target found into $kept"
-    "$program" -merge=1 "$kept" "$work/corpus" "$@"
-    say "$(find "$kept" -type f | wc -l) inputs kept for $target"
+    # The fewest, smallest inputs that reach every edge the kept ones and the runs reach (edges
+    # only, not how often: tens of inputs, not thousands). Past findings ("finding-*") always
+    # stay; the rest of the kept corpus is replaced.
+    say "choosing the inputs of $target to keep in $kept"
+    rm -rf "$work/keep.new" && mkdir -p "$work/keep.new"
+    "$program" -merge=1 -use_counters=0 -detect_leaks=0 "$@" "$work/keep.new" "$kept" "$work/corpus" "$work/seeds" \
+        > "$work/keep.log" 2>&1 || fail "choosing the inputs failed" "its output: $work/keep.log"
+    for finding in "$kept"/finding-*; do
+        [ -e "$finding" ] && rm -f "$work/keep.new/$(sha1sum "$finding" | cut -d' ' -f1)"
+    done
+    find "$kept" -type f ! -name 'finding-*' -delete
+    cp "$work/keep.new"/* "$kept"/ 2> /dev/null || true
+    say "$(find "$kept" -type f | wc -l) inputs kept for $target ($(du -sk "$kept" | cut -f1) kB)"
     exit 0
 fi
 
