@@ -246,6 +246,7 @@ bool parseLeadingNumber (const juce::String& text, double& number, juce::String&
     // Exponent, for numbers a host types in scientific form.
     if (sawDigit && i < n && (t[i] == 'e' || t[i] == 'E'))
     {
+        const int mantissaEnd = i;
         int j = i + 1;
         if (j < n && (t[j] == '+' || t[j] == '-'))
             ++j;
@@ -257,12 +258,12 @@ bool parseLeadingNumber (const juce::String& text, double& number, juce::String&
             i = j;
 
             // JUCE's reader adds an exponent up in an int: one longer than a float needs never
-            // reaches it. Tiny reads as 0, huge as no number.
+            // reaches it. Zero and tiny read as 0, huge as no number.
             if (t.substring (exponentStart, j).trimCharactersAtStart ("0").length() > 4)
             {
                 number = 0.0;
                 rest = t.substring (i).trim();
-                return t[exponentStart - 1] == '-';
+                return t.substring (0, mantissaEnd).getDoubleValue() == 0.0 || t[exponentStart - 1] == '-';
             }
         }
     }
