@@ -1,7 +1,9 @@
 #include "processor/ParamTable.h"
 
 #include <cmath>
+#include <locale.h>
 #include <mutex>
+#include <stdlib.h>
 
 namespace zelk::tornavel
 {
@@ -246,31 +248,25 @@ bool parseLeadingNumber (const juce::String& text, double& number, juce::String&
     // Exponent, for numbers a host types in scientific form.
     if (sawDigit && i < n && (t[i] == 'e' || t[i] == 'E'))
     {
-        const int mantissaEnd = i;
         int j = i + 1;
         if (j < n && (t[j] == '+' || t[j] == '-'))
             ++j;
         if (j < n && juce::CharacterFunctions::isDigit (t[j]))
         {
-            const int exponentStart = j;
             while (j < n && juce::CharacterFunctions::isDigit (t[j]))
                 ++j;
             i = j;
-
-            // JUCE's reader adds an exponent up in an int: one longer than a float needs never
-            // reaches it. Zero and tiny read as 0, huge as no number.
-            if (t.substring (exponentStart, j).trimCharactersAtStart ("0").length() > 4)
-            {
-                number = 0.0;
-                rest = t.substring (i).trim();
-                return t.substring (0, mantissaEnd).getDoubleValue() == 0.0 || t[exponentStart - 1] == '-';
-            }
         }
     }
     juce::ignoreUnused (digitsStart);
     if (! sawDigit)
         return false;
-    number = t.substring (0, i).getDoubleValue();
+    // Read as C reads it, whatever the host's locale. JUCE's own reader adds a long exponent up
+    // in an int (undefined past nine digits) and reads 0e500 as infinity.
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    const auto digits = t.substring (0, i).toStdString();
+    number = cLocale != static_cast<locale_t> (nullptr) ? strtod_l (digits.c_str(), nullptr, cLocale)
+                                                       : t.substring (0, i).getDoubleValue();
     rest = t.substring (i).trim();
     return std::isfinite (number);
 }
