@@ -41,6 +41,7 @@ const EngineTexts knifeTexts {
     true,
     "SHARP: how narrow the edge is (Q 0.45 .. 4). Low: a broad lift that brings the whole sound forward. High: a thin band that cuts through anything",
     "SPIN: the wheel's heat. What is above KEEP driven into the edge, a little lopsided: thicker, harder, louder in the mix without being louder",
+    "BITE",
 };
 
 const EngineTexts glassTexts {
@@ -51,6 +52,7 @@ const EngineTexts glassTexts {
     false,
     "SHARP: the KNIFE's (how narrow its edge is). In GLASS the resonance is BITE's: switch to KNIFE to use it",
     "SPIN: in GLASS it is QUILMERA's HEAT. The sound driven into the glass before it cuts: cracks, grit, a scream that comes sooner",
+    "RES", // as the readout names it
 };
 
 // A name from a list by the truncated value; outside the list the name is empty.

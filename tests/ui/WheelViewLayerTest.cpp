@@ -523,3 +523,64 @@ TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo
     }
     rig.view.removeFromDesktop();
 }
+
+TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
+{
+    // STILL: the picture is drawn once per change; the scene moves on underneath, and every
+    // paint until the next change shows the picture it drew.
+    RepaintRig rig;
+    rig.view.pane.animaRate = 2;
+    rig.settle (playingAt (4));
+    const auto before = paintView (rig.view);
+    for (int step = 5; step < 12; ++step)
+        rig.frame (playingAt (step));
+    const auto after = paintView (rig.view);
+
+    const auto below = kPicture.withTrimmedTop (24); // under the readout's strip
+    int differing = 0;
+    for (int y = below.getY(); y < below.getBottom(); ++y)
+        for (int x = below.getX(); x < below.getRight(); ++x)
+            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (rig.view.pane.stillPicturesDrawn, 1);
+}
+
+TEST (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
+{
+    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+
+    zelk::test::ignoreXErrors();
+    RepaintRig rig;
+    juce::String readout = "1/16   FORWARD   EDGE 400 Hz";
+    rig.view.readoutText = [&readout] { return readout; };
+    rig.view.addToDesktop (0);
+    rig.view.setVisible (true);
+    ASSERT_TRUE (rig.view.isShowing());
+    rig.view.pane.animaRate = 2;
+    rig.settle (playingAt (4));
+    const int pictures = rig.view.pane.stillPicturesDrawn;
+
+    // The next step, on the same page: its columns and the tab's mark, not the picture.
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (5));
+    const auto asked = rig.log.areas;
+    EXPECT_FALSE (asked.intersects (kPicture.withTrimmedTop (24))) << listed (asked);
+    const auto lanes = lanesOf (asked);
+    for (int column : { 4, 5 })
+        EXPECT_TRUE (lanes.intersects (columnBand (column))) << column;
+    paintView (rig.view);
+
+    // The readout moves with the heard values: its strip along the picture's top.
+    readout = "1/16   FORWARD   EDGE 2.0 kHz";
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (5));
+    EXPECT_TRUE (rig.log.areas.containsRectangle (kPicture.withHeight (24))) << listed (rig.log.areas);
+    EXPECT_FALSE (rig.log.areas.intersects (kPicture.withTrimmedTop (24))) << listed (rig.log.areas);
+    paintView (rig.view);
+    EXPECT_EQ (rig.view.pane.stillPicturesDrawn, pictures) << "the picture itself stood still";
+    EXPECT_EQ (rig.view.pane.readoutRepaintsAsked, 1);
+    rig.view.removeFromDesktop();
+}
