@@ -104,9 +104,11 @@ juce::Colour baseColourOf (int style)
 juce::Colour readableInk (juce::Colour ink)
 {
     // Text meant to be read stands at least 3:1 against the lightest ground it can pass over:
-    // the top of the shade under the band's brightest glow.
+    // the top of the shade under the band's brightest glow. The headings and the footer are
+    // small, wide-spaced lettering whose thin strokes never cover a pixel whole: their ink is
+    // taken to 4.5:1, so that what reaches the screen still reads at 3:1.
     const auto lightestGround = topShade.overlaidWith (bandColour.withAlpha ((juce::uint8) 0x12));
-    return zelk::tornavel::readableColour (ink, lightestGround, 3.0);
+    return zelk::tornavel::readableColour (ink, lightestGround, 4.5);
 }
 
 float textWidth (const juce::Font& font, const juce::String& text)

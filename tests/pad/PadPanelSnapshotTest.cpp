@@ -1,4 +1,5 @@
-// The pad panel as a user sees it, in both skins: AXES, CORNERS, HOLD, DRIVE and PAD OFF.
+// The pad panel as a user sees it, in both skins: AXES, CORNERS, HOLD, DRIVE and PAD OFF, and
+// the dot at the pad's edges in AXES and CORNERS.
 // The PNGs land in <build>/snapshots/ for a person to look at.
 #include "PadPanelRig.h"
 
@@ -49,6 +50,16 @@ const Scene scenes[] = {
              rig.tick (40.0);
              rig.panel->timerCallback();
          }
+     } },
+    // The dot at the pad's edges: it and its dials stay inside, clear of the corner names.
+    { "axes-top-left", [] (PanelRig& rig) {
+         rig.set ("padZ", 0.7f);
+         rig.set ("padW", 0.3f);
+         walkTheDot (rig, 0.0f, 1.0f);
+     } },
+    { "corners-bottom-right", [] (PanelRig& rig) {
+         rig.applyNamed ("INTO THE DARK");
+         walkTheDot (rig, 1.0f, 0.0f);
      } },
     { "off", [] (PanelRig& rig) {
          rig.engine.setPadProperty ("on", false);

@@ -730,6 +730,19 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
             EXPECT_NE (pixelAt (padImage, rowPoint (corner)), well) << corner;
         EXPECT_EQ (pixelAt (padImage, rowPoint (2)), well);
 
+        // The puck and the knobs' ring in opposite corners: inside the square, off the letters.
+        pad.processor.shownPuck[0] = 1.0f;
+        pad.processor.shownPuck[1] = 1.0f;
+        pad.set (kPadX, 0.0f);
+        pad.set (kPadY, 0.0f);
+        pad.set (kTideOn, 0.0f);
+        const auto cornerImage = zelk::test::render (pad.strip, scale);
+        zelk::test::writeSnapshot (cornerImage, "vaiven_strip_pad_corners_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        EXPECT_EQ (pixelAt (cornerImage, padGeo.travelPoint (1.0f, 1.0f)), cool);
+        pad.set (kTideOn, 1.0f);
+        pad.set (kPadX, 0.5f);
+        pad.set (kPadY, 0.5f);
+
         pad.set (kOn, 0.0f);
         pad.set (kTideShape, 3.0f);
         const auto offImage = zelk::test::render (pad.strip, scale);

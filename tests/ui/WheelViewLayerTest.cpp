@@ -1,6 +1,7 @@
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
 #include "ui/WheelView.h"
 
 #include <gtest/gtest.h>
@@ -528,21 +529,32 @@ TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
 {
     // STILL: the picture is drawn once per change; the scene moves on underneath, and every
     // paint until the next change shows the picture it drew.
-    RepaintRig rig;
-    rig.view.pane.animaRate = 2;
-    rig.settle (playingAt (4));
-    const auto before = paintView (rig.view);
-    for (int step = 5; step < 12; ++step)
-        rig.frame (playingAt (step));
-    const auto after = paintView (rig.view);
+    // Written to build/snapshots/ in both skins: the lanes play on step 11 under the picture
+    // that stood still since step 4.
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope skinScope (skin);
+        zelk::tornavel::LookAndFeel look;
+        RepaintRig rig;
+        rig.view.setLookAndFeel (&look);
+        rig.view.readoutText = [] { return juce::String ("1/16   FORWARD   EDGE 1.2 kHz   BITE +9.0 dB   SOFT"); };
+        rig.view.pane.animaRate = 2;
+        rig.settle (playingAt (4));
+        const auto before = paintView (rig.view);
+        for (int step = 5; step < 12; ++step)
+            rig.frame (playingAt (step));
+        const auto after = paintView (rig.view);
+        zelk::test::writeSnapshot (after, juce::String ("wheel-still-") + (skin == 0 ? "zelk" : "noche"));
 
-    const auto below = kPicture.withTrimmedTop (24); // under the readout's strip
-    int differing = 0;
-    for (int y = below.getY(); y < below.getBottom(); ++y)
-        for (int x = below.getX(); x < below.getRight(); ++x)
-            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
-    EXPECT_EQ (rig.view.pane.stillPicturesDrawn, 1);
+        const auto below = kPicture.withTrimmedTop (24); // under the readout's strip
+        int differing = 0;
+        for (int y = below.getY(); y < below.getBottom(); ++y)
+            for (int x = below.getX(); x < below.getRight(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << skin;
+        EXPECT_EQ (rig.view.pane.stillPicturesDrawn, 1) << skin;
+        rig.view.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
