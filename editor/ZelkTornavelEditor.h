@@ -125,6 +125,9 @@ public:
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
     void setScale (float scale);
+    // The room (width, height) the editor itself has on the screen its window is on: the
+    // screen's usable area less the window's frame. 0 x 0 without a screen.
+    juce::Point<int> roomOnScreen() const;
 
     // Places every child of the Content for the current skin and VAIVEN mode.
     void layoutEditor();
@@ -289,9 +292,6 @@ private:
     void fitSurfaceToWindow();
     void askHostForSize (float scale, juce::Rectangle<int> size);
     void takeHostFrame();
-    // The room (width, height) the editor itself has on the screen its window is on: the
-    // screen's usable area less the window's frame. 0 x 0 without a screen.
-    juce::Point<int> roomOnScreen() const;
     // Once the window shows: a window larger than its screen's usable area shrinks to the
     // largest size that fits, and the standalone window moves back onto the screen.
     void keepWindowOnScreen();

@@ -250,12 +250,12 @@ EOF
     read -r _ seq_x seq_y <<< "$(grep '^seq ' <<< "$layout")"
     read -r _ close_right close_top <<< "$(grep '^close ' <<< "$layout")"
     view_item() { grep "^viewitem $1 " <<< "$layout" | cut -d' ' -f3; }
-    [ "$editor_w $editor_h" = "700 605" ] || fail "on 1366 x 768 the editor would open at ${editor_w}x$editor_h, not 70 % (700x605)"
 
     start_program
     echo "laptop, 175 % stored: window at $X,$Y size ${WIDTH}x$HEIGHT"
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $(( X + WIDTH )) -le 1366 ] && [ $(( Y + HEIGHT )) -le 768 ] \
         || fail "the window (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the 1366 x 768 screen"
+    [ "$editor_w $editor_h" = "700 605" ] || fail "on 1366 x 768 the editor would open at ${editor_w}x$editor_h, not 70 % (700x605)"
     [ $(( WIDTH - editor_w )) -le 16 ] && [ $(( HEIGHT - editor_h )) -le 100 ] \
         || fail "the window (${WIDTH}x$HEIGHT) does not hold the editor at 70 %"
 

@@ -189,9 +189,18 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     editor.reset();
     editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
-    // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
-    EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+    // Where the screen has room for it (or with no screen at all); on a smaller one the largest
+    // size that fits, the stored choice kept for a screen where it fits.
+    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->roomOnScreen());
+    const auto size = zelk::tornavel::editor::windowSizeForScale (opens);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (size.x, size.y));
+    EXPECT_NEAR (zelk::tornavel::editor::openSettingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
+    if (opens == 1.3f)
+    {
+        EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
+        // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
+        EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+    }
 }
 
 TEST (HeardAge, ABlockCountsFor399Ms)
