@@ -197,6 +197,12 @@ scale_stored() {
     [ -n "$value" ] && awk -v v="$value" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.001 && d > -0.001) }'
 }
 
+# store_scale <settings file> <scale>: a settings file that holds only a size.
+store_scale() {
+    mkdir -p "$(dirname "$1")"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="scale" val="%s"/>\n</PROPERTIES>\n' "$2" > "$1"
+}
+
 preset_saved() {
     saved="$(find "$presets" -maxdepth 1 -name '*.tornavel' ! -name '*_temp*' -type f 2> /dev/null | head -n 1)"
     [ -n "$saved" ]
@@ -236,14 +242,7 @@ menu_geometry() {
 
 if [ "$ZELK_E2E_DISPLAY_UP" = laptop ]; then
     # --- A laptop's screen, 175 % stored (from a larger screen, or another machine).
-    mkdir -p "$(dirname "$settings")"
-    cat > "$settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="scale" val="1.75"/>
-</PROPERTIES>
-EOF
+    store_scale "$settings" 1.75
     layout="$("$centres")" || fail "the key-centres helper did not run"
     read -r _ editor_w editor_h <<< "$(grep '^editor ' <<< "$layout")"
     read -r _ skin_x skin_y <<< "$(grep '^skin ' <<< "$layout")"
@@ -309,14 +308,7 @@ EOF
 fi
 
 # --- First start, at the 85 % stored at the earlier place.
-mkdir -p "$(dirname "$earlier_settings")"
-cat > "$earlier_settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="scale" val="0.85"/>
-</PROPERTIES>
-EOF
+store_scale "$earlier_settings" 0.85
 
 start_program
 [ -f "$settings" ] && [ ! -e "$earlier_settings" ] && [ ! -e "$HOME/Ombrix" ] \

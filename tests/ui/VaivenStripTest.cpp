@@ -683,6 +683,11 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         const auto well = palette[zelk::tornavel::Palette::well];
         const auto cool = palette[zelk::tornavel::Palette::cool];
         const auto dim = palette[zelk::tornavel::Palette::dim];
+        const auto picture = [&] (Strip& strip, const char* what) {
+            const auto image = zelk::test::render (strip.strip, scale);
+            zelk::test::writeSnapshot (image, juce::String ("vaiven_strip_") + what + (skin == 0 ? "_zelk" : "_noche"));
+            return image;
+        };
 
         Strip line;
         line.set (kOn, 1.0f);
@@ -693,8 +698,7 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         line.choose (2, 100 + factoryRow ("INIT"));
         line.processor.presetName = "A Long Preset Name For The Box";
         line.choose (6, 1);
-        const auto lineImage = zelk::test::render (line.strip, scale);
-        zelk::test::writeSnapshot (lineImage, "vaiven_strip_line_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto lineImage = picture (line, "line");
 
         // Stored shores on the route (A, B, C) are tinted; an empty one (D) and a stored one
         // beyond the route (G) are bare wells. The point lies left of every letter and name.
@@ -709,17 +713,20 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         EXPECT_EQ (pixelAt (lineImage, { geo.slot / 2.0f + 0.4f * geo.span, 43.0f }), cool);
 
         Strip pad (true);
-        pad.set (kOn, 1.0f);
-        pad.set (kTideOn, 1.0f);
+        // VAIVEN on, the tide's path shown or not, the knobs' puck and the heard one.
+        const auto placePad = [&pad] (bool tide, juce::Point<float> knobs, juce::Point<float> heard) {
+            pad.set (kOn, 1.0f);
+            pad.set (kTideOn, tide ? 1.0f : 0.0f);
+            pad.set (kPadX, knobs.x);
+            pad.set (kPadY, knobs.y);
+            pad.processor.shownPuck[0] = heard.x;
+            pad.processor.shownPuck[1] = heard.y;
+        };
+        placePad (true, { 0.5f, 0.5f }, { 0.3f, 0.7f });
         pad.set (kTideShape, 0.0f);
-        pad.set (kPadX, 0.5f);
-        pad.set (kPadY, 0.5f);
-        pad.processor.shownPuck[0] = 0.3f;
-        pad.processor.shownPuck[1] = 0.7f;
         pad.choose (1, 100 + factoryRow ("The Black Glass"));
         pad.choose (3, 100 + factoryRow ("INIT"));
-        const auto padImage = zelk::test::render (pad.strip, scale);
-        zelk::test::writeSnapshot (padImage, "vaiven_strip_pad_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto padImage = picture (pad, "pad");
 
         // The heard puck in the cool colour where PAD X and PAD Y put it; the corner rows of
         // stored shores (W, X, Z) carry their weight's bar, the empty Y none.
@@ -730,27 +737,18 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
             EXPECT_NE (pixelAt (padImage, rowPoint (corner)), well) << corner;
         EXPECT_EQ (pixelAt (padImage, rowPoint (2)), well);
 
-        // The puck and the knobs' ring in opposite corners: inside the square, off the letters.
-        pad.processor.shownPuck[0] = 1.0f;
-        pad.processor.shownPuck[1] = 1.0f;
-        pad.set (kPadX, 0.0f);
-        pad.set (kPadY, 0.0f);
-        pad.set (kTideOn, 0.0f);
-        const auto cornerImage = zelk::test::render (pad.strip, scale);
-        zelk::test::writeSnapshot (cornerImage, "vaiven_strip_pad_corners_" + juce::String (skin == 0 ? "zelk" : "noche"));
-        EXPECT_EQ (pixelAt (cornerImage, padGeo.travelPoint (1.0f, 1.0f)), cool);
-        pad.set (kTideOn, 1.0f);
-        pad.set (kPadX, 0.5f);
-        pad.set (kPadY, 0.5f);
-
         pad.set (kOn, 0.0f);
         pad.set (kTideShape, 3.0f);
-        const auto offImage = zelk::test::render (pad.strip, scale);
-        zelk::test::writeSnapshot (offImage, "vaiven_strip_pad_off_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto offImage = picture (pad, "pad_off");
         // Off: the puck is the knobs' own, dim, and no row carries a bar.
         EXPECT_EQ (pixelAt (offImage, padGeo.travelPoint (0.5f, 0.5f)), dim);
         for (int corner : { 0, 1, 2, 3 })
             EXPECT_EQ (pixelAt (offImage, rowPoint (corner)), well) << corner;
+
+        // The puck and the knobs' ring in opposite corners: inside the square, off the letters.
+        placePad (false, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+        const auto cornerImage = picture (pad, "pad_corners");
+        EXPECT_EQ (pixelAt (cornerImage, padGeo.travelPoint (1.0f, 1.0f)), cool);
     }
 }
 } // namespace
