@@ -1,7 +1,8 @@
 // The window's size: the design surface scaled to fit whatever window it has, on both axes,
-// centred, the rest painted with the background; the view menu's sizes asked of the host; and a
-// host that keeps its window at the size it had, which shows the chosen size inside its frame.
-// Message thread only.
+// centred, the rest painted with the background; the view menu's sizes asked of the host; a
+// host that keeps its window at the size it had, which shows the chosen size inside its frame;
+// and the screen: no size from the view menu or the settings makes the window larger than the
+// usable area of the screen it is on. Message thread only.
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorLayout.h"

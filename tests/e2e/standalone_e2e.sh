@@ -112,9 +112,15 @@ settled_geometry() {
     geometry && [ "$before" = "$X $Y $WIDTH $HEIGHT" ]
 }
 
-# Presses are held for a tenth of a second, as a hand holds them.
+# Presses are held for a tenth of a second, as a hand holds them. A pointer that is already
+# there (the same key clicked again) is not moved: a move with --sync to where it stands waits
+# for a motion that never comes.
 click() {
-    xdotool mousemove --sync "$1" "$2"
+    local POINTER_X="" POINTER_Y=""
+    eval "$(xdotool getmouselocation --shell 2> /dev/null | grep -E '^[XY]=' | sed 's/^/POINTER_/')"
+    if [ "$POINTER_X $POINTER_Y" != "$1 $2" ]; then
+        xdotool mousemove --sync "$1" "$2"
+    fi
     sleep 0.3
     xdotool mousedown 1
     sleep 0.1
