@@ -33,15 +33,16 @@ const std::array<ControlRow, kNumControls> rows { {
 #undef ZELK_VIEW
 } };
 
+// KNIFE's words are the catalogue's own rows and the STONE parameter's items.
 const EngineTexts knifeTexts {
-    "STONE: SOFT (one stage, wide and kind), HARD (two stages: focused, steeper, harder in the mix), WHISTLE (the stone sings at the edge as you bite harder)",
-    { "SOFT", "HARD", "WHISTLE" },
-    "FRENO",
-    "FRENO: the brake. Everything holds still where it is: the steps stop, the sound goes on through that one edge. Press again (or Esc) to let it go. No preset turns it on or off",
+    rowOf (Control::stoneBox).tooltip,
+    paramSpecs()[idx::stone].choices,
+    rowOf (Control::frenoButton).text,
+    rowOf (Control::frenoButton).tooltip,
     true,
-    "SHARP: how narrow the edge is (Q 0.45 .. 4). Low: a broad lift that brings the whole sound forward. High: a thin band that cuts through anything",
-    "SPIN: the wheel's heat. What is above KEEP driven into the edge, a little lopsided: thicker, harder, louder in the mix without being louder",
-    "BITE",
+    rowOf (Control::sharpKnob).tooltip,
+    rowOf (Control::spinKnob).tooltip,
+    rowOf (Control::biteKnob).text,
 };
 
 const EngineTexts glassTexts {
@@ -56,12 +57,11 @@ const EngineTexts glassTexts {
 };
 
 // A name from a list by the truncated value; outside the list the name is empty.
-template <size_t N>
-juce::String nameAt (const char* const (&names)[N], float value)
+juce::String nameAt (const juce::StringArray& names, float value)
 {
-    if (! std::isfinite (value) || value <= -1.0f || value >= (float) N)
+    if (! std::isfinite (value) || value <= -1.0f || value >= (float) names.size())
         return {};
-    return names[(size_t) (int) value];
+    return names[(int) value];
 }
 } // namespace
 
@@ -71,26 +71,21 @@ const EngineTexts& engineTexts (int engine) { return engine == 1 ? glassTexts : 
 
 juce::String wheelReadoutText (float rate, float direction, float edge, float bite, float stone, bool glass)
 {
-    static const char* const rateNames[] = { "1/64", "1/32T", "1/32", "1/16T", "1/16", "1/16D", "1/8T",
-                                             "1/8",  "1/8D",  "1/4T", "1/4",   "1/2",   "1 BAR" };
-    static const char* const directionNames[] = { "FORWARD", "BACKWARD", "PENDULUM", "RANDOM", "DRUNK" };
-    static const char* const knifeStones[] = { "SOFT", "HARD", "WHISTLE" };
-    static const char* const glassStones[] = { "12 dB", "24 dB", "SCREAM" };
-
     if (! std::isfinite (edge))
         edge = 0.0f;
     if (! std::isfinite (bite))
         bite = 0.0f;
     const juce::String cut = edge >= 1000.0f ? juce::String (edge / 1000.0f, 1) + " kHz"
                                              : juce::String (juce::roundToInt (edge)) + " Hz";
-    const auto rateName = nameAt (rateNames, rate);
-    const auto directionName = nameAt (directionNames, direction);
+    const auto rateName = nameAt (paramSpecs()[idx::rate].choices, rate);
+    const auto directionName = nameAt (paramSpecs()[idx::direction].choices, direction);
+    const auto stoneName = nameAt (engineTexts (glass ? 1 : 0).stoneItems, stone);
 
     if (glass)
         return rateName + "   " + directionName + "   " + cut + "   RES " + juce::String (juce::roundToInt (bite * 100.0f))
-               + "%   " + nameAt (glassStones, stone);
+               + "%   " + stoneName;
 
     return rateName + "   " + directionName + "   EDGE " + cut + "   BITE +"
-           + juce::String (juce::jlimit (0.0f, 1.0f, bite) * 18.0f, 1) + " dB   " + nameAt (knifeStones, stone);
+           + juce::String (juce::jlimit (0.0f, 1.0f, bite) * 18.0f, 1) + " dB   " + stoneName;
 }
 } // namespace zelk::tornavel::editor

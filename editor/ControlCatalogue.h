@@ -98,7 +98,7 @@ constexpr bool heardIsFresh (juce::uint32 stamp, juce::uint32 now) { return (juc
 struct EngineTexts
 {
     const char* stoneTooltip;
-    const char* stoneItems[3];
+    juce::StringArray stoneItems; // the names STONE's three items go by
     const char* frenoText;
     const char* frenoTooltip;
     bool sharpEnabled;

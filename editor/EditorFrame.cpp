@@ -172,14 +172,13 @@ void ZelkTornavelEditor::timerCallback()
         }
 
         const bool glass = raw (idx::engine) >= 0.5f;
-        static const juce::StringArray glassStoneChoices { "12 dB", "24 dB", "SCREAM" };
         static const juce::String noChoice;
         for (auto [box, i] : boundBoxes)
         {
             const int h = juce::roundToInt (heard (i)), r = juce::roundToInt (raw (i));
             const bool differs = running && h != r;
             const auto& spec = zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, i)];
-            const auto& choices = i == idx::stone && glass ? glassStoneChoices : spec.choices;
+            const auto& choices = i == idx::stone ? engineTexts (glass ? 1 : 0).stoneItems : spec.choices;
             const int k = running ? h : r;
             const auto& text = k >= 0 && k < choices.size() ? choices.getReference (k) : noChoice;
             // The heard choice is shown without selecting it, so the user can still pick it.

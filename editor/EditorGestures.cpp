@@ -83,9 +83,8 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
     {
-        if (processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0)
+        if (processor.cancelMidiLearn())
         {
-            processor.midiMap->learnTarget.store (-1);
             showStatus ("MIDI LEARN  |  CANCELLED");
             return true;
         }
@@ -109,12 +108,12 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
                            || modifierBits == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
     if (letter == 'Z' && ctrl)
     {
-        processor.undoManager.undo();
+        processor.undo();
         return true;
     }
     if ((letter == 'Z' && ctrlShift) || (letter == 'Y' && ctrl))
     {
-        processor.undoManager.redo();
+        processor.redo();
         return true;
     }
     return false;

@@ -90,9 +90,7 @@ void ZelkTornavelEditor::showMidiLinks()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&midiKey), [safe] (int result) {
         if (safe == nullptr || safe->processor.midiMap == nullptr)
             return;
-        auto& p = safe->processor;
-        const auto report = handleMidiLinksResult (*p.midiMap, { p.midiChannel, p.programChangePicksPresets }, result,
-                                                   standaloneDeviceSettings());
+        const auto report = handleMidiLinksResult (safe->processor, result, standaloneDeviceSettings());
         if (report.isNotEmpty())
             safe->showStatus (report);
     });

@@ -266,6 +266,8 @@ void ZelkTornavelEditor::makeHistoryPanel()
     historyPanel = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
     historyPanel->onClose = [this] { closePanelLater (PanelKind::history); };
     historyPanel->onStatus = statusCallback;
+    historyPanel->undoStep = [this] { return processor.undo(); };
+    historyPanel->redoStep = [this] { return processor.redo(); };
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "editor/MidiLinksMenu.h"
 
 #include "processor/Programs.h"
+#include "processor/ZelkTornavelProcessor.h"
 
 namespace zelk::tornavel::editor
 {
@@ -51,33 +52,31 @@ juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool progra
     return menu;
 }
 
-juce::String handleMidiLinksResult (MidiMap& map, MidiSettings settings, int result, const std::function<void()>& openPorts)
+juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts)
 {
-    auto settingsReport = [&settings] {
-        return "MIDI  |  CHANNEL " + channelText (settings.channel.load()) + "  |  PROGRAM CHANGE "
-               + (settings.programChangePicksPresets.load() ? "ON" : "OFF");
+    auto settingsReport = [&processor] {
+        return "MIDI  |  CHANNEL " + channelText (processor.midiChannel.load()) + "  |  PROGRAM CHANGE "
+               + (processor.programChangePicksPresets.load() ? "ON" : "OFF");
     };
 
     if (result == MidiLinksIds::forgetAll)
     {
-        for (auto& slot : map.links)
-            slot.exchange (0);
-        map.save(); // a map that cannot be written keeps the change in memory
+        processor.midiLinks().forgetAll(); // a map that cannot be written keeps the change in memory
         return "MIDI LEARN  |  ALL LINKS FORGOTTEN";
     }
     if (result == MidiLinksIds::cancelLearn)
     {
-        map.learnTarget.exchange (-1);
+        processor.cancelMidiLearn();
         return "MIDI LEARN  |  CANCELLED";
     }
     if (result >= MidiLinksIds::omni && result <= MidiLinksIds::omni + 16)
     {
-        settings.channel.store (result - MidiLinksIds::omni);
+        processor.setMidiChannel (result - MidiLinksIds::omni);
         return settingsReport();
     }
     if (result == MidiLinksIds::programChange)
     {
-        settings.programChangePicksPresets.store (! settings.programChangePicksPresets.load());
+        processor.setProgramChangePicksPresets (! processor.programChangePicksPresets.load());
         return settingsReport();
     }
     if (result == MidiLinksIds::ports && openPorts)

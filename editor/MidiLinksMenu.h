@@ -4,8 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
+
+class ZelkTornavelProcessor;
 
 // The MIDI key's menu: every learned link, forgetting them all, cancelling a learn that waits,
 // and the MIDI settings (listening channel, program changes, and in the standalone program the
@@ -26,17 +27,10 @@ constexpr int kListedLinks = 48;
 
 juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool programChangePicksPresets, bool standalone);
 
-// The settings the menu changes; they travel in the plug-in state and are written atomically,
-// since the audio thread reads them every block.
-struct MidiSettings
-{
-    std::atomic<int>& channel;
-    std::atomic<bool>& programChangePicksPresets;
-};
-
-// Acts on a chosen id and returns the status text (empty: nothing to report). `openPorts`
-// opens the standalone program's device settings; only the standalone menu offers it.
-juce::String handleMidiLinksResult (MidiMap& map, MidiSettings settings, int result, const std::function<void()>& openPorts);
+// Acts on a chosen id through the processor's MIDI operations and returns the status text
+// (empty: nothing to report). `openPorts` opens the standalone program's device settings; only
+// the standalone menu offers it.
+juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts);
 
 // The standalone program's audio and MIDI settings dialog, set by the standalone program
 // itself; empty inside a host.

@@ -218,11 +218,11 @@ void ZelkTornavelEditor::connectKeys()
     skinButton.onClick = [this] { showViewMenu(); };
     randomKey.onClick = [this] { toggleRandomDock(); };
     undoKey.onClick = [this] {
-        processor.undoManager.undo();
+        processor.undo();
         vaivenStrip.repaint();
     };
     redoKey.onClick = [this] {
-        processor.undoManager.redo();
+        processor.redo();
         vaivenStrip.repaint();
     };
     historyKey.onClick = [this] { toggleHistory(); };

@@ -1,6 +1,7 @@
 #include "engine/FilterSnapshotFill.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace zelk::tornavel
 {
@@ -18,39 +19,52 @@ namespace
             snapshot.formantHz[i] = on ? (float) (std::atan ((double) bands.g[i]) * sampleRate / kPi) : 1000.0f;
         }
     }
+
+    // A character's own place in the snapshot: where its low, band and high mixes go, and its
+    // mark in glassShown.
+    struct CharacterFields
+    {
+        float FilterSnapshot::*low;
+        float FilterSnapshot::*band;
+        float FilterSnapshot::*high;
+        std::uint8_t glassShown;
+    };
+
+    constexpr CharacterFields knifeFields { &FilterSnapshot::knifeLow, &FilterSnapshot::knifeBand, &FilterSnapshot::knifeHigh, 0 };
+    constexpr CharacterFields glassFields { &FilterSnapshot::glassLow, &FilterSnapshot::glassBand, &FilterSnapshot::glassHigh, 1 };
+
+    // What both characters fill alike: the cutoff, the damping the curve reads (KNIFE's k,
+    // GLASS's second stage), the stages, the mixes, the vowel and its bands, and which
+    // character shows.
+    template <typename Coefficients>
+    void fillCommon (FilterSnapshot& snapshot, const Coefficients& c, float damping, const CharacterFields& fields,
+                     double sampleRate, float keepHz, bool inUse) noexcept
+    {
+        snapshot.inUse = inUse ? 1 : 0;
+        snapshot.cutoffHz = c.cutoffHz;
+        snapshot.damping = damping;
+        snapshot.stages = c.stages;
+        snapshot.formantWeight = c.formantWeight;
+        snapshot.keepHz = keepHz;
+        snapshot.glassShown = fields.glassShown;
+        snapshot.*fields.low = c.lowMix;
+        snapshot.*fields.band = c.bandMix;
+        snapshot.*fields.high = c.highMix;
+        fillFormants (snapshot, c.formants, c.formantOn, sampleRate);
+    }
 } // namespace
 
 void snapshotKnife (FilterSnapshot& snapshot, const KnifeCoefficients& c, double sampleRate,
                     float keepHz, bool inUse) noexcept
 {
-    snapshot.inUse = inUse ? 1 : 0;
-    snapshot.cutoffHz = c.cutoffHz;
-    snapshot.damping = c.k;
-    snapshot.stages = c.stages;
-    snapshot.formantWeight = c.formantWeight;
-    snapshot.keepHz = keepHz;
-    snapshot.glassShown = 0;
-    snapshot.knifeLow = c.lowMix;
-    snapshot.knifeBand = c.bandMix;
-    snapshot.knifeHigh = c.highMix;
+    fillCommon (snapshot, c, c.k, knifeFields, sampleRate, keepHz, inUse);
     snapshot.formantScale = c.formantScale;
-    fillFormants (snapshot, c.formants, c.formantOn, sampleRate);
 }
 
 void snapshotGlass (FilterSnapshot& snapshot, const GlassCoefficients& c, double sampleRate,
                     float keepHz, bool inUse) noexcept
 {
-    snapshot.inUse = inUse ? 1 : 0;
-    snapshot.cutoffHz = c.cutoffHz;
-    snapshot.damping = c.k2;
-    snapshot.stages = c.stages;
-    snapshot.formantWeight = c.formantWeight;
-    snapshot.keepHz = keepHz;
-    snapshot.glassShown = 1;
-    snapshot.glassLow = c.lowMix;
-    snapshot.glassBand = c.bandMix;
-    snapshot.glassHigh = c.highMix;
+    fillCommon (snapshot, c, c.k2, glassFields, sampleRate, keepHz, inUse);
     snapshot.glassBoost = c.boost;
-    fillFormants (snapshot, c.formants, c.formantOn, sampleRate);
 }
 } // namespace zelk::tornavel

@@ -215,6 +215,53 @@ inline Float4 keepLanes (Float4 updated, Float4 old) noexcept
         return select4 (laneMaskOf<Lanes>(), updated, old);
 }
 
+// One step of a voice kernel's stage in the lanes of VoiceMemories' main memories: the outputs
+// and the memories after the step. The memories are not written back: a kernel joins, limits
+// and keeps them lane by lane.
+struct SvfStep4
+{
+    Float4 low;
+    Float4 band;
+    Float4 high;
+    Float4 p;
+    Float4 q;
+};
+
+ZELK_ALWAYS_INLINE SvfStep4 svfStep4 (Float4 p, Float4 q, Float4 g, Float4 k, Float4 h, Float4 x) noexcept
+{
+    const Float4 band = ((x - q) * g + p) * h;
+    const Float4 low = g * band + q;
+    return { low, band, x - k * band - low, band + band - p, low + low - q };
+}
+
+// Stage 1's lanes (0 and 1) of `first`, then stage 2's lanes (2 and 3) of `second`.
+ZELK_ALWAYS_INLINE Float4 joinStages (Float4 first, Float4 second) noexcept
+{
+    return lowHalves (first, highHalves (second, second));
+}
+
+// The memories after a step of both stages (or of stage 1 and a resonator beside it), each lane
+// within its limit, in the channels the call runs.
+template <VoiceLanes Lanes>
+ZELK_ALWAYS_INLINE void keepTwoStages (VoiceMemories& m, Float4 p, Float4 q, Float4 newP, Float4 newQ, Float4 limit,
+                                       Float4 limitInverse) noexcept
+{
+    m.mainP = keepLanes<Lanes> (softLimit4 (newP, limit, limitInverse), p);
+    m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, limit, limitInverse), q);
+}
+
+// One sample of a voice kernel (called as kernel (memories, input)) on one channel, with its
+// memories as a FilterState: the kernel runs the left lanes only.
+template <typename Kernel>
+inline float tickOneChannel (FilterState& s, float x, Kernel&& kernel) noexcept
+{
+    VoiceMemories m;
+    m.setInstance (0, s);
+    const float y = kernel (m, splat4 (x))[0];
+    s = m.instance (0);
+    return y;
+}
+
 // Frequency ceiling shared by every filter: below Nyquist at low rates, 20 kHz otherwise.
 inline float frequencyCeiling (double sampleRate) noexcept
 {

@@ -136,6 +136,31 @@ inline void updateCutoffG (VoiceCoefficients& c) noexcept
 }
 
 
+// Whether two voices are the same to the bit.
+template <typename Plain>
+inline bool sameBits (const Plain& a, const Plain& b) noexcept
+{
+    static_assert (std::is_trivially_copyable_v<Plain>);
+    return std::memcmp (&a, &b, sizeof (Plain)) == 0;
+}
+
+// After a sample's coefficients: a glide that no longer moves the voice (float smoothing comes
+// to rest within an ulp or so of its target) remembers what they were worked out from, so the
+// next samples may reuse all of them.
+template <typename VoiceCoefficients, typename Voice, typename Settings>
+inline void noteRest (VoiceCoefficients& c, bool moved, const Voice& now, const Voice& target, const Settings& settings,
+                      float cutoffPush) noexcept
+{
+    c.atRest = ! moved;
+    if (c.atRest)
+    {
+        c.restNow = now;
+        c.restTarget = target;
+        c.restSettings = settings;
+        c.restCutoffPush = cutoffPush;
+    }
+}
+
 // Band frequency 2^(pitch + push) held within 40 Hz..ceiling, g = tan (pi f / rate),
 // k = 1 / max (Q, 0.5), levels copied. The tans run four at a time: with `cutoffArgument` at 0
 // or above (pi f / rate of the voice's cutoff), its tan rides along in the fourth lane and

@@ -2,7 +2,6 @@
 #include "engine/ParamValues.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -34,17 +33,12 @@ namespace
                && a.scream == b.scream && a.glideCoefficient == b.glideCoefficient
                && a.shapeCoefficient == b.shapeCoefficient;
     }
-
-    bool sameVoice (const GlassVoice& a, const GlassVoice& b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof (GlassVoice)) == 0;
-    }
 } // namespace
 
 float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSettings& settings,
                         float cutoffPush, GlassCoefficients& c) noexcept
 {
-    if (c.atRest && cutoffPush == c.restCutoffPush && sameVoice (now, c.restNow) && sameVoice (target, c.restTarget)
+    if (c.atRest && cutoffPush == c.restCutoffPush && sameBits (now, c.restNow) && sameBits (target, c.restTarget)
         && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
@@ -109,14 +103,7 @@ float smoothGlassVoice (GlassVoice& now, const GlassVoice& target, const GlassSe
         c.laneLimitInverse = splat4 (1.0f / c.stateLimit);
     }
 
-    c.atRest = ! moved;
-    if (c.atRest)
-    {
-        c.restNow = now;
-        c.restTarget = target;
-        c.restSettings = settings;
-        c.restCutoffPush = cutoffPush;
-    }
+    noteRest (c, moved, now, target, settings, cutoffPush);
     return c.cutoffHz;
 }
 } // namespace zelk::tornavel

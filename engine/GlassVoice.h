@@ -108,12 +108,10 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
     else
     {
         const Float4 p = m.mainP, q = m.mainQ;
-        const Float4 band = ((x - q) * c.laneG + p) * c.laneH;
-        const Float4 low = c.laneG * band + q;
-        const Float4 high = x - c.laneK * band - low;
-        const Float4 newP = band + band - p;
-        const Float4 newQ = low + low - q;
-        y = high * c.laneHighMix + low * c.laneLowMix + band * c.laneBandGain;
+        const SvfStep4 first = svfStep4 (p, q, c.laneG, c.laneK, c.laneH, x);
+        const Float4 newP = first.p;
+        const Float4 newQ = first.q;
+        y = first.high * c.laneHighMix + first.low * c.laneLowMix + first.band * c.laneBandGain;
 
         if (c.stages == 1)
         {
@@ -130,18 +128,15 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
             Float4 y1 = lowHalfTwice (y);
             if (c.scream)
                 y1 = fastTanh4 (y1 * splat4 (c.screamDrive)) * splat4 (c.screamDriveInverse) * splat4 (1.6f);
-            const Float4 band2 = ((y1 - q) * c.laneG + p) * c.laneH;
-            const Float4 low2 = c.laneG * band2 + q;
-            const Float4 high2 = y1 - c.laneK * band2 - low2;
-            const Float4 bothP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
-            const Float4 bothQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
-            const Float4 y2 = high2 * c.laneHighMix + low2 * c.laneLowMix + band2 * c.laneBandGain;
+            const SvfStep4 second = svfStep4 (p, q, c.laneG, c.laneK, c.laneH, y1);
+            const Float4 bothP = joinStages (newP, second.p);
+            const Float4 bothQ = joinStages (newQ, second.q);
+            const Float4 y2 = second.high * c.laneHighMix + second.low * c.laneLowMix + second.band * c.laneBandGain;
             y = highHalves (y2, y2);
             if (c.scream)
                 y = y * splat4 (0.6f);
 
-            m.mainP = keepLanes<Lanes> (softLimit4 (bothP, c.laneLimit, c.laneLimitInverse), p);
-            m.mainQ = keepLanes<Lanes> (softLimit4 (bothQ, c.laneLimit, c.laneLimitInverse), q);
+            keepTwoStages<Lanes> (m, p, q, bothP, bothQ, c.laneLimit, c.laneLimitInverse);
         }
     }
 
@@ -161,10 +156,6 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
 // One sample of one voice on one channel, with its memories as a FilterState.
 inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
 {
-    VoiceMemories m;
-    m.setInstance (0, s);
-    const float y = glassTick<VoiceLanes::left> (m, c, splat4 (x))[0];
-    s = m.instance (0);
-    return y;
+    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return glassTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

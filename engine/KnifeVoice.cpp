@@ -2,7 +2,6 @@
 #include "engine/ParamValues.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace zelk::tornavel
 {
@@ -48,17 +47,13 @@ namespace
                && a.glideCoefficient == b.glideCoefficient && a.shapeCoefficient == b.shapeCoefficient;
     }
 
-    bool sameVoice (const KnifeVoice& a, const KnifeVoice& b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof (KnifeVoice)) == 0;
-    }
 } // namespace
 
 float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSettings& settings,
                         float cutoffPush, float resonancePush, KnifeCoefficients& c) noexcept
 {
-    if (c.atRest && cutoffPush == c.restCutoffPush && resonancePush == c.restResonancePush && sameVoice (now, c.restNow)
-        && sameVoice (target, c.restTarget) && sameSettings (settings, c.restSettings))
+    if (c.atRest && cutoffPush == c.restCutoffPush && resonancePush == c.restResonancePush && sameBits (now, c.restNow)
+        && sameBits (target, c.restTarget) && sameSettings (settings, c.restSettings))
         return c.cutoffHz;
 
     const bool moved = glideVoice (now, target, settings.glideLanes);
@@ -127,17 +122,9 @@ float smoothKnifeVoice (KnifeVoice& now, const KnifeVoice& target, const KnifeSe
     c.laneLimit = settings.limitLanes;
     c.laneLimitInverse = settings.limitInverseLanes;
 
-    // The glide no longer moves the voice (float smoothing comes to rest within an ulp or so
-    // of its target): the next samples may reuse all of this.
-    c.atRest = ! moved;
+    noteRest (c, moved, now, target, settings, cutoffPush);
     if (c.atRest)
-    {
-        c.restNow = now;
-        c.restTarget = target;
-        c.restSettings = settings;
-        c.restCutoffPush = cutoffPush;
         c.restResonancePush = resonancePush;
-    }
     return c.cutoffHz;
 }
 } // namespace zelk::tornavel

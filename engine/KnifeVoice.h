@@ -121,29 +121,25 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
     const Float4 p = m.mainP, q = m.mainQ;
 
     // Stage 1 in lanes 0 and 1; the whistle's resonator on the same input in lanes 2 and 3.
-    const Float4 band = ((x - q) * c.laneG + p) * c.laneH;
-    const Float4 low = c.laneG * band + q;
-    const Float4 high = x - c.laneK * band - low;
-    Float4 newP = band + band - p;
-    Float4 newQ = low + low - q;
-    Float4 y = high * c.laneHighMix + low * c.laneLowMix + c.laneK * band * c.laneBandMix;
+    const SvfStep4 first = svfStep4 (p, q, c.laneG, c.laneK, c.laneH, x);
+    Float4 newP = first.p;
+    Float4 newQ = first.q;
+    Float4 y = first.high * c.laneHighMix + first.low * c.laneLowMix + c.laneK * first.band * c.laneBandMix;
 
     if (c.stages == 2)
     {
         // HARD: stage 2 on stage 1's output, in lanes 2 and 3.
         const Float4 y1 = lowHalfTwice (y);
-        const Float4 band2 = ((y1 - q) * c.laneG + p) * c.laneH;
-        const Float4 low2 = c.laneG * band2 + q;
-        const Float4 high2 = y1 - c.laneK * band2 - low2;
-        newP = lowHalves (newP, highHalves (band2 + band2 - p, band2 + band2 - p));
-        newQ = lowHalves (newQ, highHalves (low2 + low2 - q, low2 + low2 - q));
-        const Float4 y2 = high2 * c.laneHighMix + low2 * c.laneLowMix + c.laneK * band2 * c.laneBandMix;
+        const SvfStep4 second = svfStep4 (p, q, c.laneG, c.laneK, c.laneH, y1);
+        newP = joinStages (newP, second.p);
+        newQ = joinStages (newQ, second.q);
+        const Float4 y2 = second.high * c.laneHighMix + second.low * c.laneLowMix + c.laneK * second.band * c.laneBandMix;
         y = highHalves (y2, y2);
     }
     else if (c.whistle)
     {
         // The stone sings at the edge as BITE rises: a resonator on the input, not on y.
-        y = y + highHalves (band, band) * c.laneWhistleLevel * splat4 (0.5f);
+        y = y + highHalves (first.band, first.band) * c.laneWhistleLevel * splat4 (0.5f);
     }
     else
     {
@@ -156,8 +152,7 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
 
     if (c.stages == 2 || c.whistle)
     {
-        m.mainP = keepLanes<Lanes> (softLimit4 (newP, c.laneLimit, c.laneLimitInverse), p);
-        m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, c.laneLimit, c.laneLimitInverse), q);
+        keepTwoStages<Lanes> (m, p, q, newP, newQ, c.laneLimit, c.laneLimitInverse);
     }
 
     if (c.formantOn)
@@ -170,10 +165,6 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
 // One sample of one voice on one channel, with its memories as a FilterState.
 inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
 {
-    VoiceMemories m;
-    m.setInstance (0, s);
-    const float y = knifeTick<VoiceLanes::left> (m, c, splat4 (x))[0];
-    s = m.instance (0);
-    return y;
+    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return knifeTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

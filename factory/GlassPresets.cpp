@@ -17,7 +17,6 @@ constexpr int kGlassPatternSteps = 16;
 constexpr float kGlassEdgePattern[kGlassPatternSteps] { 0.15f, 0.55f, 0.3f, 0.8f, 0.2f, 0.65f, 0.4f, 0.95f,
                                                         0.1f, 0.5f, 0.25f, 0.7f, 0.35f, 0.85f, 0.45f, 0.6f };
 constexpr int kShapeLp = 0;
-constexpr int kKeepIndex = 301, kPressIndex = 302, kMatchIndex = 306;
 
 void clampToRanges (float* values)
 {
@@ -157,37 +156,16 @@ FactoryPreset makeGlassPreset (const char* nameUtf8, const char* categoryLatin1)
         v[idx::strikesStep0 + step] = 1.0f;
     }
     v[idx::sparks] = 0.0f;
-    v[kKeepIndex] = kGlassKeepHz;
-    v[kPressIndex] = 0.0f;
-    v[kMatchIndex] = 0.0f;
+    v[idx::keep] = kGlassKeepHz;
+    v[idx::press] = 0.0f;
+    v[idx::match] = 0.0f;
     v[idx::engine] = 1.0f; // GLASS
     return row;
 }
 
 std::vector<FactoryPreset> buildGlassPresets()
 {
-    const auto& records = glassRecords();
-
-    std::vector<FactoryPreset> list;
-    list.reserve (records.size());
-
-    std::vector<Setting> settings;
-    for (const auto& record : records)
-    {
-        auto row = makeGlassPreset (record.name, record.category);
-
-        [[maybe_unused]] const bool readable = decodeSettings (record.settings, settings);
-        jassert (readable);
-        applySettings (settings, row.values);
-
-        glassLevelSteps (row.values, idx::edgeStep0, record.edge);
-        glassLevelSteps (row.values, idx::biteStep0, record.bite);
-        glassShapeSteps (row.values, record.shape);
-        glassStrikeSteps (row.values, record.strikes);
-
-        list.push_back (row);
-    }
-
+    auto list = buildRows (glassRecords(), glassNotation, makeGlassPreset);
     for (auto& row : list)
     {
         clampToRanges (row.values);

@@ -126,28 +126,11 @@ const std::vector<PresetRecord>& knifeRecords()
 
 std::vector<FactoryPreset> buildFactoryPresets()
 {
-    const auto& records = knifeRecords();
-
-    std::vector<FactoryPreset> list;
-    list.reserve (records.size() + 1);
-    list.emplace_back ("INIT", "INIT");
-
-    std::vector<Setting> settings;
-    for (const auto& record : records)
-    {
-        FactoryPreset row (record.name, record.category);
-
-        [[maybe_unused]] const bool readable = decodeSettings (record.settings, settings);
-        jassert (readable);
-        applySettings (settings, row.values);
-
-        fillLevelSteps (row.values, idx::edgeStep0, record.edge);
-        fillLevelSteps (row.values, idx::biteStep0, record.bite);
-        fillShapeSteps (row.values, record.shape);
-        fillStrikeSteps (row.values, record.strikes);
-
-        list.push_back (row);
-    }
+    std::vector<FactoryPreset> list { FactoryPreset ("INIT", "INIT") };
+    const auto rows = buildRows (knifeRecords(), knifeNotation, [] (const char* nameUtf8, const char* categoryLatin1) {
+        return FactoryPreset (nameUtf8, categoryLatin1);
+    });
+    list.insert (list.end(), rows.begin(), rows.end());
     return list;
 }
 } // namespace zelk::tornavel

@@ -89,4 +89,30 @@ void applySettings (const std::vector<Setting>& settings, float* values)
         if (s.index >= 0 && s.index < kNumTableParams)
             values[s.index] = s.value;
 }
+
+void applyRecord (const PresetRecord& record, const LaneNotation& notation, float* values)
+{
+    std::vector<Setting> settings;
+    [[maybe_unused]] const bool readable = decodeSettings (record.settings, settings);
+    jassert (readable);
+    applySettings (settings, values);
+
+    notation.levelSteps (values, idx::edgeStep0, record.edge);
+    notation.levelSteps (values, idx::biteStep0, record.bite);
+    notation.shapeSteps (values, record.shape);
+    notation.strikeSteps (values, record.strikes);
+}
+
+std::vector<FactoryPreset> buildRows (const std::vector<PresetRecord>& records, const LaneNotation& notation,
+                                      FactoryPreset (*base) (const char* nameUtf8, const char* categoryLatin1))
+{
+    std::vector<FactoryPreset> rows;
+    rows.reserve (records.size());
+    for (const auto& record : records)
+    {
+        rows.push_back (base (record.name, record.category));
+        applyRecord (record, notation, rows.back().values);
+    }
+    return rows;
+}
 } // namespace zelk::tornavel

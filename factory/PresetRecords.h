@@ -1,5 +1,8 @@
 #pragma once
 
+#include "factory/FactoryPresets.h"
+#include "factory/StepNotation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -42,4 +45,13 @@ bool decodeSettings (const char* text, std::vector<Setting>& settings);
 
 // Writes decoded settings into a value set.
 void applySettings (const std::vector<Setting>& settings, float* values);
+
+// Writes a record into a value set: its settings, then its EDGE, BITE, SHAPE and STRIKES lanes
+// in the row's notation.
+void applyRecord (const PresetRecord& record, const LaneNotation& notation, float* values);
+
+// One row a record, in order: `base` makes the row with its values before the record's own
+// (KNIFE: the defaults; GLASS: the GLASS base), then the record writes them in `notation`.
+std::vector<FactoryPreset> buildRows (const std::vector<PresetRecord>& records, const LaneNotation& notation,
+                                      FactoryPreset (*base) (const char* nameUtf8, const char* categoryLatin1));
 } // namespace zelk::tornavel

@@ -31,4 +31,15 @@ void fillStrikeSteps (float* values, const char* counts);
 void glassLevelSteps (float* values, int firstIndex, const char* digits);
 void glassShapeSteps (float* values, const char* letters);
 void glassStrikeSteps (float* values, const char* counts);
+
+// A notation's lane writers, as a row builder takes them.
+struct LaneNotation
+{
+    void (*levelSteps) (float* values, int firstIndex, const char* digits);
+    void (*shapeSteps) (float* values, const char* letters);
+    void (*strikeSteps) (float* values, const char* counts);
+};
+
+constexpr LaneNotation knifeNotation { fillLevelSteps, fillShapeSteps, fillStrikeSteps };
+constexpr LaneNotation glassNotation { glassLevelSteps, glassShapeSteps, glassStrikeSteps };
 } // namespace zelk::tornavel

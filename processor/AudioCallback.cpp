@@ -13,7 +13,6 @@ namespace
 {
 constexpr double kFallbackTempo = 120.0;
 constexpr double kFallbackBeatsPerBar = 4.0;
-constexpr int kTempo = idx::vaivenFirst + 7; // TEMPO, the standalone program's clock
 constexpr float kHeardLevel = 1.0e-4f;       // input above this counts as heard
 constexpr int kEngineChannels = 2;           // the engines render the first two channels
 
@@ -36,8 +35,8 @@ double quarterNotesPerBar (int numerator, int denominator) noexcept
 
 bool anyLfoOn (const float* values) noexcept
 {
-    for (int k = 0; k < 3; ++k)
-        if (isOn (values[idx::lfoFirst + k * idx::lfoRowsPerLfo]))
+    for (int k = 0; k < kNumLfos; ++k)
+        if (isOn (values[idx::lfo (k, idx::lfoOn)]))
             return true;
     return false;
 }
@@ -210,7 +209,7 @@ ZelkTornavelProcessor::BlockTransport ZelkTornavelProcessor::readTransport()
     }
 
     if (transport.standalone)
-        transport.tempo = blockValues[kTempo];
+        transport.tempo = blockValues[idx::tempo];
 
     transport.safeTempo = (std::isfinite (transport.tempo) && transport.tempo > 1.0) ? transport.tempo : kFallbackTempo;
     return transport;

@@ -20,8 +20,6 @@ enum Wave : int { sine, triangle, square, saw, ramp, randomWave, drift };
 // Beat positions this far out still give exact cycle numbers.
 constexpr double kFarthestBeat = 1.0e12;
 
-constexpr int kLfos = 3;
-constexpr int kOnField = 0, kWaveField = 1, kRateField = 2, kTargetField = 3, kDepthField = 4;
 constexpr float kDepthScale = 0.5f; // depth 1 swings a knob by half its travel
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -85,22 +83,22 @@ using namespace zelk::tornavel;
 void ZelkTornavelProcessor::runLfoStage (const float* baseA, const float* baseB, double beatsPerBar, bool engineBNeeded)
 {
     // At most three targets; two LFOs on one target add up.
-    int targets[kLfos] {};
-    float amounts[kLfos] {};
+    int targets[kNumLfos] {};
+    float amounts[kNumLfos] {};
     int numTargets = 0;
 
-    for (int k = 0; k < kLfos; ++k)
+    for (int k = 0; k < kNumLfos; ++k)
     {
-        const float* fields = baseA + idx::lfoFirst + k * idx::lfoRowsPerLfo;
-        const double cycle = lfoCycleBeats (fields[kRateField], beatsPerBar);
-        const float output = lfoOutput (fields[kWaveField], beatClock, cycle, lfoStream (k));
+        const float* fields = baseA + idx::lfo (k, idx::lfoOn); // the LFO's rows, from its first
+        const double cycle = lfoCycleBeats (fields[idx::lfoRate], beatsPerBar);
+        const float output = lfoOutput (fields[idx::lfoWave], beatClock, cycle, lfoStream (k));
         lfoOutputs[k].store (output, std::memory_order_relaxed);
 
-        if (! isOn (fields[kOnField]))
+        if (! isOn (fields[idx::lfoOn]))
             continue;
 
-        const int target = lfoTargetIndex (wholeValue (fields[kTargetField], 0, kNumLfoTargets - 1));
-        const float amount = output * kDepthScale * fields[kDepthField];
+        const int target = lfoTargetIndex (wholeValue (fields[idx::lfoTarget], 0, kNumLfoTargets - 1));
+        const float amount = output * kDepthScale * fields[idx::lfoDepth];
 
         int slot = 0;
         while (slot < numTargets && targets[slot] != target)

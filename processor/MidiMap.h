@@ -78,7 +78,8 @@ public:
     // The next controller message completes the learn on the audio thread. An unknown
     // target is refused.
     void startLearn (int target) noexcept;
-    void cancelLearn() noexcept { learnTarget.store (-1); }
+    // Cancels the learn that waits; false when none waited.
+    bool cancelLearn() noexcept { return learnTarget.exchange (-1) >= 0; }
     bool isLearning() const noexcept { return learnTarget.load() >= 0; }
     // Frees every slot linked to the target, then saves.
     void forget (int target);

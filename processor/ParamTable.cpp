@@ -7,9 +7,11 @@ namespace zelk::tornavel
 {
 namespace
 {
-constexpr float kEdgePattern[16] = { 0.35f, 0.65f, 0.45f, 0.8f, 0.3f, 0.7f, 0.5f, 0.95f,
+// The default step pattern of EDGE and BITE, repeated over the 64 steps.
+constexpr int kPatternSteps = 16;
+constexpr float kEdgePattern[kPatternSteps] = { 0.35f, 0.65f, 0.45f, 0.8f, 0.3f, 0.7f, 0.5f, 0.95f,
                                      0.25f, 0.6f, 0.4f, 0.75f, 0.45f, 0.85f, 0.55f, 0.65f };
-constexpr float kBitePattern[16] = { 1.0f, 0.6f, 0.8f, 0.6f, 1.0f, 0.6f, 0.8f, 0.7f,
+constexpr float kBitePattern[kPatternSteps] = { 1.0f, 0.6f, 0.8f, 0.6f, 1.0f, 0.6f, 0.8f, 0.7f,
                                      1.0f, 0.6f, 0.8f, 0.6f, 1.0f, 0.6f, 0.9f, 0.7f };
 
 struct LfoTarget
@@ -20,12 +22,12 @@ struct LfoTarget
 
 // The 24 LFO targets in item order, each with the table parameter it drives.
 constexpr LfoTarget kLfoTargets[kNumLfoTargets] = {
-    { "EDGE", 4 },          { "BITE", 6 },         { "RANGE", 5 },        { "SHARP", 7 },
-    { "GLIDE", 3 },         { "MOUTH", 281 },      { "THROAT", 282 },     { "FINE OFFSET", 275 },
-    { "FINE SPREAD", 278 }, { "CHANCE", 284 },     { "JITTER", 285 },     { "SHIFT", 286 },
-    { "SPIN", 289 },        { "SPARKS", 290 },     { "CRUSH", 291 },      { "CHOP", 293 },
-    { "LENGTH", 294 },      { "KICK", 295 },       { "FOLLOW", 271 },     { "KEEP", 301 },
-    { "PRESS", 302 },       { "LOW CUT", 303 },    { "HIGH CUT", 304 },   { "WIDTH", 305 },
+    { "EDGE", idx::edge }, { "BITE", idx::bite }, { "RANGE", idx::range }, { "SHARP", idx::sharp },
+    { "GLIDE", idx::glide }, { "MOUTH", idx::voiceSize }, { "THROAT", idx::voiceThroat }, { "FINE OFFSET", idx::fineOffset },
+    { "FINE SPREAD", idx::fineSpread }, { "CHANCE", idx::chance }, { "JITTER", idx::jitter }, { "SHIFT", idx::shift },
+    { "SPIN", idx::spin }, { "SPARKS", idx::sparks }, { "CRUSH", idx::crush }, { "CHOP", idx::pulseDepth },
+    { "LENGTH", idx::pulseLength }, { "KICK", idx::kick }, { "FOLLOW", idx::followAmount }, { "KEEP", idx::keep },
+    { "PRESS", idx::press }, { "LOW CUT", idx::lowCut }, { "HIGH CUT", idx::highCut }, { "WIDTH", idx::width },
 };
 
 struct PadAxis
@@ -41,6 +43,39 @@ constexpr PadAxis kPadAxes[kNumPadParams] = {
     { "padZ", "WXYZ Z", 0.0f },
     { "padW", "WXYZ W", 0.0f },
 };
+
+// The table's sections by their last index, in index order: the module name and the section
+// title of every index up to it. VAIVEN's run and the engine switch belong to no module.
+struct Section
+{
+    int last;
+    const char* moduleName;
+    const char* title;
+};
+
+constexpr Section kSections[] = {
+    { idx::freno, "WHEEL", "THE WHEEL" },
+    { idx::lanesLast, "STEPS", "THE STEPS" },
+    { idx::followRelease, "FOLLOW", "FOLLOW" },
+    { idx::fineSpread, "FINE", "FINE" },
+    { idx::voiceThroat, "VOICE", "VOICE" },
+    { idx::restart, "PEDAL", "PEDAL" },
+    { idx::crush, "SPARKS", "SPARKS" },
+    { idx::strikeShape, "STRIKE", "STRIKE" },
+    { idx::mixerLast, "MIXER", "THE MIXER" },
+    { idx::vaivenLast, "", "" },
+    { idx::lfoLast, "LFO", "LFO" },
+};
+
+const Section* sectionOf (int index)
+{
+    if (index < 0)
+        return nullptr;
+    for (const auto& section : kSections)
+        if (index <= section.last)
+            return &section;
+    return nullptr;
+}
 
 juce::String utf8 (const char* text)
 {
@@ -83,102 +118,102 @@ std::array<ParamSpec, kNumTableParams> buildTable()
 {
     std::array<ParamSpec, kNumTableParams> t;
 
-    t[0] = makeChoiceSpec ("rate", "RATE", items ({ "1/64", "1/32T", "1/32", "1/16T", "1/16", "1/16D", "1/8T", "1/8", "1/8D", "1/4T", "1/4", "1/2", "1 BAR" }), 4);
-    t[1] = makeChoiceSpec ("direction", "DIRECTION", items ({ "FORWARD", "BACKWARD", "PENDULUM", "RANDOM", "DRUNK" }), 0);
-    t[2] = makeFloatSpec ("swing", "SWING", 0.0f, 0.75f, 0.0f, "%", 0.0f);
-    t[3] = makeFloatSpec ("glide", "GLIDE", 0.0f, 1.0f, 0.1f, "%", 0.0f);
-    t[4] = makeFloatSpec ("edge", "EDGE", 60.0f, 12000.0f, 1800.0f, "Hz", 1200.0f);
-    t[5] = makeFloatSpec ("range", "RANGE", 0.0f, 6.0f, 3.0f, "oct", 0.0f);
-    t[6] = makeFloatSpec ("bite", "BITE", 0.0f, 1.0f, 0.5f, "bite", 0.0f);
-    t[7] = makeFloatSpec ("sharp", "SHARP", 0.0f, 1.0f, 0.55f, "q", 0.0f);
-    t[8] = makeChoiceSpec ("stone", "STONE", items ({ "SOFT", "HARD", "WHISTLE" }), 0);
-    t[9] = makeBool ("freno", "FRENO", false);
-    t[10] = makeInt ("edgeLength", "EDGE LENGTH", 1, 64, 16);
-    t[11] = makeInt ("biteLength", "BITE LENGTH", 1, 64, 16);
-    t[12] = makeInt ("shapeLength", "SHAPE LENGTH", 1, 64, 16);
-    t[13] = makeInt ("strikesLength", "STRIKES LENGTH", 1, 64, 16);
+    t[idx::rate] = makeChoiceSpec ("rate", "RATE", items ({ "1/64", "1/32T", "1/32", "1/16T", "1/16", "1/16D", "1/8T", "1/8", "1/8D", "1/4T", "1/4", "1/2", "1 BAR" }), 4);
+    t[idx::direction] = makeChoiceSpec ("direction", "DIRECTION", items ({ "FORWARD", "BACKWARD", "PENDULUM", "RANDOM", "DRUNK" }), 0);
+    t[idx::swing] = makeFloatSpec ("swing", "SWING", 0.0f, 0.75f, 0.0f, "%", 0.0f);
+    t[idx::glide] = makeFloatSpec ("glide", "GLIDE", 0.0f, 1.0f, 0.1f, "%", 0.0f);
+    t[idx::edge] = makeFloatSpec ("edge", "EDGE", 60.0f, 12000.0f, 1800.0f, "Hz", 1200.0f);
+    t[idx::range] = makeFloatSpec ("range", "RANGE", 0.0f, 6.0f, 3.0f, "oct", 0.0f);
+    t[idx::bite] = makeFloatSpec ("bite", "BITE", 0.0f, 1.0f, 0.5f, "bite", 0.0f);
+    t[idx::sharp] = makeFloatSpec ("sharp", "SHARP", 0.0f, 1.0f, 0.55f, "q", 0.0f);
+    t[idx::stone] = makeChoiceSpec ("stone", "STONE", items ({ "SOFT", "HARD", "WHISTLE" }), 0);
+    t[idx::freno] = makeBool ("freno", "FRENO", false);
+    t[idx::edgeLength] = makeInt ("edgeLength", "EDGE LENGTH", 1, 64, 16);
+    t[idx::biteLength] = makeInt ("biteLength", "BITE LENGTH", 1, 64, 16);
+    t[idx::shapeLength] = makeInt ("shapeLength", "SHAPE LENGTH", 1, 64, 16);
+    t[idx::strikesLength] = makeInt ("strikesLength", "STRIKES LENGTH", 1, 64, 16);
 
     const auto shapeItems = items ({ "HONE", "POINT", "BLADE", "STROP", "NICK", "A", "E", "I", "O", "U" });
-    for (int n = 1; n <= idx::laneSteps; ++n)
+    for (int step = 0; step < idx::laneSteps; ++step)
     {
-        const auto number = juce::String (n);
-        const int pattern = (n - 1) % 16;
-        t[(size_t) (13 + n)] = makeFloatSpec ("edge" + number, "EDGE " + number, 0.0f, 1.0f, kEdgePattern[pattern], "", 0.0f);
-        t[(size_t) (77 + n)] = makeFloatSpec ("bite" + number, "BITE " + number, 0.0f, 1.0f, kBitePattern[pattern], "", 0.0f);
-        t[(size_t) (141 + n)] = makeChoiceSpec ("shape" + number, "SHAPE " + number, shapeItems, 2);
-        t[(size_t) (205 + n)] = makeInt ("strikes" + number, "STRIKES " + number, 1, 4, 1);
+        const auto number = juce::String (step + 1); // steps are counted from 1 in ids and names
+        const int pattern = step % kPatternSteps;
+        t[(size_t) (idx::edgeStep0 + step)] = makeFloatSpec ("edge" + number, "EDGE " + number, 0.0f, 1.0f, kEdgePattern[pattern], "", 0.0f);
+        t[(size_t) (idx::biteStep0 + step)] = makeFloatSpec ("bite" + number, "BITE " + number, 0.0f, 1.0f, kBitePattern[pattern], "", 0.0f);
+        t[(size_t) (idx::shapeStep0 + step)] = makeChoiceSpec ("shape" + number, "SHAPE " + number, shapeItems, 2);
+        t[(size_t) (idx::strikesStep0 + step)] = makeInt ("strikes" + number, "STRIKES " + number, 1, 4, 1);
     }
 
-    t[270] = makeBool ("followOn", "FOLLOW", false);
-    t[271] = makeFloatSpec ("followAmount", "FOLLOW AMOUNT", -1.0f, 1.0f, 0.5f, "%", 0.0f);
-    t[272] = makeFloatSpec ("followAttack", "ATTACK", 0.5f, 200.0f, 5.0f, "ms", 15.0f);
-    t[273] = makeFloatSpec ("followRelease", "RELEASE", 10.0f, 2000.0f, 180.0f, "ms", 200.0f);
-    t[274] = makeBool ("fineOn", "FINE STONE", false);
-    t[275] = makeFloatSpec ("fineOffset", "FINE OFFSET", -3.0f, 3.0f, 1.0f, "oct", 0.0f);
-    t[276] = makeChoiceSpec ("fineMode", "FINE MODE", items ({ "SERIES", "PARALLEL", "STEREO" }), 2);
-    t[277] = makeInt ("fineLag", "FINE LAG", 0, 15, 2);
-    t[278] = makeFloatSpec ("fineSpread", "FINE SPREAD", 0.0f, 1.0f, 0.6f, "", 0.0f);
-    t[279] = makeBool ("voiceOn", "VOICE", true);
-    t[280] = makeChoiceSpec ("voiceKind", "VOICE KIND", items ({ "HUMAN", "METAL", "ALIEN", "GIANT" }), 0);
-    t[281] = makeFloatSpec ("voiceSize", "MOUTH", -1.0f, 1.0f, 0.0f, "oct", 0.0f);
-    t[282] = makeFloatSpec ("voiceThroat", "THROAT", 0.0f, 1.0f, 0.5f, "", 0.0f);
-    t[283] = makeBool ("pedalOn", "PEDAL", false);
-    t[284] = makeFloatSpec ("chance", "CHANCE", 0.0f, 1.0f, 1.0f, "%", 0.0f);
-    t[285] = makeFloatSpec ("jitter", "JITTER", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[286] = makeInt ("shift", "SHIFT", 0, 63, 0);
-    t[287] = makeChoiceSpec ("restart", "RESTART", items ({ "NEVER", "1 BAR", "2 BARS", "4 BARS", "8 BARS" }), 0);
-    t[288] = makeBool ("sparksOn", "SPARKS", false);
-    t[289] = makeFloatSpec ("spin", "SPIN", 0.0f, 1.0f, 0.35f, "", 0.0f);
-    t[290] = makeFloatSpec ("sparks", "SPARKS AMOUNT", 0.0f, 1.0f, 0.4f, "", 0.0f);
-    t[291] = makeFloatSpec ("crush", "CRUSH", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[292] = makeBool ("strikeOn", "STRIKE", false);
-    t[293] = makeFloatSpec ("pulseDepth", "CHOP", 0.0f, 1.0f, 0.7f, "", 0.0f);
-    t[294] = makeFloatSpec ("pulseLength", "LENGTH", 0.05f, 1.0f, 0.5f, "", 0.0f);
-    t[295] = makeFloatSpec ("kick", "KICK", -1.0f, 1.0f, 0.0f, "%", 0.0f);
-    t[296] = makeChoiceSpec ("strikeShape", "STRIKE SHAPE", items ({ "SQUARE", "RAMP", "SWELL" }), 0);
-    t[297] = makeFloatSpec ("mix", "MIX", 0.0f, 1.0f, 1.0f, "", 0.0f);
-    t[298] = makeBool ("dryOn", "DRY", true);
-    t[299] = makeFloatSpec ("coarse", "COARSE", 0.0f, 1.0f, 0.8f, "", 0.0f);
-    t[300] = makeFloatSpec ("fine", "FINE", 0.0f, 1.0f, 0.8f, "", 0.0f);
-    t[301] = makeFloatSpec ("keep", "KEEP", 20.0f, 500.0f, 120.0f, "Hz", 120.0f);
-    t[302] = makeFloatSpec ("press", "PRESS", 0.0f, 1.0f, 0.25f, "", 0.0f);
-    t[303] = makeFloatSpec ("lowCut", "LOW CUT", 20.0f, 1000.0f, 20.0f, "Hz", 150.0f);
-    t[304] = makeFloatSpec ("highCut", "HIGH CUT", 1000.0f, 20000.0f, 20000.0f, "Hz", 6000.0f);
-    t[305] = makeFloatSpec ("width", "WIDTH", 0.0f, 2.0f, 1.0f, "", 0.0f);
-    t[306] = makeBool ("match", "MATCH", true);
-    t[307] = makeFloatSpec ("output", "OUT", -24.0f, 12.0f, 0.0f, "dB", 0.0f);
-    t[308] = makeBool ("vaivenOn", utf8 ("VAIV\xc3\x89N"), false);
-    t[309] = makeFloatSpec ("vaivenPos", utf8 ("VAIV\xc3\x89N POSITION"), 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[310] = makeChoiceSpec ("vaivenRoute", "ROUTE", items ({ "2 SHORES", "3 SHORES", "4 SHORES", "5 SHORES", "6 SHORES", "7 SHORES", "8 SHORES" }), 0);
-    t[311] = makeBool ("vaivenTide", "TIDE", false);
-    t[312] = makeChoiceSpec ("vaivenTideRate", "TIDE RATE", items ({ "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS", "32 BARS", "64 BARS" }), 4);
-    t[313] = makeChoiceSpec ("vaivenTideShape", "TIDE SHAPE", items ({ "SINE", "RAMP", "STEP", "HOLD" }), 0);
-    t[314] = makeChoiceSpec ("vaivenCrossing", "CROSSING", items ({ "CUT", "1/16", "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS" }), 4);
-    t[315] = makeFloatSpec ("tempo", "TEMPO", 40.0f, 240.0f, 110.0f, "BPM", 110.0f);
-    t[316] = makeBool ("vaivenPad", "PAD", false);
-    t[317] = makeFloatSpec ("vaivenPadX", "PAD X", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[318] = makeFloatSpec ("vaivenPadY", "PAD Y", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[319] = makeBool ("mixLock", "MIX LOCK", false);
+    t[idx::followOn] = makeBool ("followOn", "FOLLOW", false);
+    t[idx::followAmount] = makeFloatSpec ("followAmount", "FOLLOW AMOUNT", -1.0f, 1.0f, 0.5f, "%", 0.0f);
+    t[idx::followAttack] = makeFloatSpec ("followAttack", "ATTACK", 0.5f, 200.0f, 5.0f, "ms", 15.0f);
+    t[idx::followRelease] = makeFloatSpec ("followRelease", "RELEASE", 10.0f, 2000.0f, 180.0f, "ms", 200.0f);
+    t[idx::fineOn] = makeBool ("fineOn", "FINE STONE", false);
+    t[idx::fineOffset] = makeFloatSpec ("fineOffset", "FINE OFFSET", -3.0f, 3.0f, 1.0f, "oct", 0.0f);
+    t[idx::fineMode] = makeChoiceSpec ("fineMode", "FINE MODE", items ({ "SERIES", "PARALLEL", "STEREO" }), 2);
+    t[idx::fineLag] = makeInt ("fineLag", "FINE LAG", 0, 15, 2);
+    t[idx::fineSpread] = makeFloatSpec ("fineSpread", "FINE SPREAD", 0.0f, 1.0f, 0.6f, "", 0.0f);
+    t[idx::voiceOn] = makeBool ("voiceOn", "VOICE", true);
+    t[idx::voiceKind] = makeChoiceSpec ("voiceKind", "VOICE KIND", items ({ "HUMAN", "METAL", "ALIEN", "GIANT" }), 0);
+    t[idx::voiceSize] = makeFloatSpec ("voiceSize", "MOUTH", -1.0f, 1.0f, 0.0f, "oct", 0.0f);
+    t[idx::voiceThroat] = makeFloatSpec ("voiceThroat", "THROAT", 0.0f, 1.0f, 0.5f, "", 0.0f);
+    t[idx::pedalOn] = makeBool ("pedalOn", "PEDAL", false);
+    t[idx::chance] = makeFloatSpec ("chance", "CHANCE", 0.0f, 1.0f, 1.0f, "%", 0.0f);
+    t[idx::jitter] = makeFloatSpec ("jitter", "JITTER", 0.0f, 1.0f, 0.0f, "", 0.0f);
+    t[idx::shift] = makeInt ("shift", "SHIFT", 0, 63, 0);
+    t[idx::restart] = makeChoiceSpec ("restart", "RESTART", items ({ "NEVER", "1 BAR", "2 BARS", "4 BARS", "8 BARS" }), 0);
+    t[idx::sparksOn] = makeBool ("sparksOn", "SPARKS", false);
+    t[idx::spin] = makeFloatSpec ("spin", "SPIN", 0.0f, 1.0f, 0.35f, "", 0.0f);
+    t[idx::sparks] = makeFloatSpec ("sparks", "SPARKS AMOUNT", 0.0f, 1.0f, 0.4f, "", 0.0f);
+    t[idx::crush] = makeFloatSpec ("crush", "CRUSH", 0.0f, 1.0f, 0.0f, "", 0.0f);
+    t[idx::strikeOn] = makeBool ("strikeOn", "STRIKE", false);
+    t[idx::pulseDepth] = makeFloatSpec ("pulseDepth", "CHOP", 0.0f, 1.0f, 0.7f, "", 0.0f);
+    t[idx::pulseLength] = makeFloatSpec ("pulseLength", "LENGTH", 0.05f, 1.0f, 0.5f, "", 0.0f);
+    t[idx::kick] = makeFloatSpec ("kick", "KICK", -1.0f, 1.0f, 0.0f, "%", 0.0f);
+    t[idx::strikeShape] = makeChoiceSpec ("strikeShape", "STRIKE SHAPE", items ({ "SQUARE", "RAMP", "SWELL" }), 0);
+    t[idx::mix] = makeFloatSpec ("mix", "MIX", 0.0f, 1.0f, 1.0f, "", 0.0f);
+    t[idx::dryOn] = makeBool ("dryOn", "DRY", true);
+    t[idx::coarse] = makeFloatSpec ("coarse", "COARSE", 0.0f, 1.0f, 0.8f, "", 0.0f);
+    t[idx::fine] = makeFloatSpec ("fine", "FINE", 0.0f, 1.0f, 0.8f, "", 0.0f);
+    t[idx::keep] = makeFloatSpec ("keep", "KEEP", 20.0f, 500.0f, 120.0f, "Hz", 120.0f);
+    t[idx::press] = makeFloatSpec ("press", "PRESS", 0.0f, 1.0f, 0.25f, "", 0.0f);
+    t[idx::lowCut] = makeFloatSpec ("lowCut", "LOW CUT", 20.0f, 1000.0f, 20.0f, "Hz", 150.0f);
+    t[idx::highCut] = makeFloatSpec ("highCut", "HIGH CUT", 1000.0f, 20000.0f, 20000.0f, "Hz", 6000.0f);
+    t[idx::width] = makeFloatSpec ("width", "WIDTH", 0.0f, 2.0f, 1.0f, "", 0.0f);
+    t[idx::match] = makeBool ("match", "MATCH", true);
+    t[idx::output] = makeFloatSpec ("output", "OUT", -24.0f, 12.0f, 0.0f, "dB", 0.0f);
+    t[idx::vaivenOn] = makeBool ("vaivenOn", utf8 ("VAIV\xc3\x89N"), false);
+    t[idx::ferry] = makeFloatSpec ("vaivenPos", utf8 ("VAIV\xc3\x89N POSITION"), 0.0f, 1.0f, 0.0f, "", 0.0f);
+    t[idx::route] = makeChoiceSpec ("vaivenRoute", "ROUTE", items ({ "2 SHORES", "3 SHORES", "4 SHORES", "5 SHORES", "6 SHORES", "7 SHORES", "8 SHORES" }), 0);
+    t[idx::tideOn] = makeBool ("vaivenTide", "TIDE", false);
+    t[idx::tideRate] = makeChoiceSpec ("vaivenTideRate", "TIDE RATE", items ({ "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS", "32 BARS", "64 BARS" }), 4);
+    t[idx::tideShape] = makeChoiceSpec ("vaivenTideShape", "TIDE SHAPE", items ({ "SINE", "RAMP", "STEP", "HOLD" }), 0);
+    t[idx::crossing] = makeChoiceSpec ("vaivenCrossing", "CROSSING", items ({ "CUT", "1/16", "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS" }), 4);
+    t[idx::tempo] = makeFloatSpec ("tempo", "TEMPO", 40.0f, 240.0f, 110.0f, "BPM", 110.0f);
+    t[idx::vaivenPad] = makeBool ("vaivenPad", "PAD", false);
+    t[idx::vaivenPadX] = makeFloatSpec ("vaivenPadX", "PAD X", 0.0f, 1.0f, 0.0f, "", 0.0f);
+    t[idx::vaivenPadY] = makeFloatSpec ("vaivenPadY", "PAD Y", 0.0f, 1.0f, 0.0f, "", 0.0f);
+    t[idx::mixLock] = makeBool ("mixLock", "MIX LOCK", false);
 
     const auto waveItems = items ({ "SINE", "TRIANGLE", "SQUARE", "SAW", "RAMP", "RANDOM", "DRIFT" });
     const auto rateItems = items ({ "1/32", "1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS" });
     const auto targetItems = lfoTargetNames();
-    constexpr int waveDefaults[3] = { 0, 1, 5 };
-    constexpr int rateDefaults[3] = { 8, 9, 3 };
-    constexpr int targetDefaults[3] = { 0, 5, 1 };
-    for (int k = 1; k <= 3; ++k)
+    constexpr int waveDefaults[kNumLfos] = { 0, 1, 5 };
+    constexpr int rateDefaults[kNumLfos] = { 8, 9, 3 };
+    constexpr int targetDefaults[kNumLfos] = { 0, 5, 1 };
+    for (int k = 0; k < kNumLfos; ++k)
     {
-        const auto base = (size_t) (idx::lfoFirst + idx::lfoRowsPerLfo * (k - 1));
-        const auto lfo = "lfo" + juce::String (k);
-        const auto name = "LFO " + juce::String (k);
-        t[base + 0] = makeBool (lfo + "On", name, false);
-        t[base + 1] = makeChoiceSpec (lfo + "Wave", name + " WAVE", waveItems, waveDefaults[k - 1]);
-        t[base + 2] = makeChoiceSpec (lfo + "Rate", name + " RATE", rateItems, rateDefaults[k - 1]);
-        t[base + 3] = makeChoiceSpec (lfo + "Target", name + " TARGET", targetItems, targetDefaults[k - 1]);
-        t[base + 4] = makeFloatSpec (lfo + "Depth", name + " DEPTH", -1.0f, 1.0f, 0.3f, "%", 0.0f);
+        const auto lfo = "lfo" + juce::String (k + 1); // LFOs are counted from 1 in ids and names
+        const auto name = "LFO " + juce::String (k + 1);
+        auto row = [&t, k] (int field) -> ParamSpec& { return t[(size_t) idx::lfo (k, field)]; };
+        row (idx::lfoOn) = makeBool (lfo + "On", name, false);
+        row (idx::lfoWave) = makeChoiceSpec (lfo + "Wave", name + " WAVE", waveItems, waveDefaults[k]);
+        row (idx::lfoRate) = makeChoiceSpec (lfo + "Rate", name + " RATE", rateItems, rateDefaults[k]);
+        row (idx::lfoTarget) = makeChoiceSpec (lfo + "Target", name + " TARGET", targetItems, targetDefaults[k]);
+        row (idx::lfoDepth) = makeFloatSpec (lfo + "Depth", name + " DEPTH", -1.0f, 1.0f, 0.3f, "%", 0.0f);
     }
 
-    t[335] = makeChoiceSpec ("engine", "ENGINE", items ({ "KNIFE", "GLASS" }), 0);
+    t[idx::engine] = makeChoiceSpec ("engine", "ENGINE", items ({ "KNIFE", "GLASS" }), 0);
     return t;
 }
 
@@ -383,28 +418,14 @@ float textToValue (const ParamSpec& spec, const juce::String& text)
 //==============================================================================
 juce::String moduleNameOf (int index)
 {
-    const auto i = (unsigned int) index;
-    if (i <= 9) return "WHEEL";
-    if (i <= 269) return "STEPS";
-    if (i <= 273) return "FOLLOW";
-    if (i <= 278) return "FINE";
-    if (i <= 282) return "VOICE";
-    if (i <= 287) return "PEDAL";
-    if (i <= 291) return "SPARKS";
-    if (i <= 296) return "STRIKE";
-    if (i <= 307) return "MIXER";
-    if (i <= 319) return {};
-    if (i <= 334) return "LFO";
-    return {};
+    const auto* section = sectionOf (index);
+    return section != nullptr ? section->moduleName : juce::String();
 }
 
 juce::String sectionTitleOfIndex (int index)
 {
-    const auto module = moduleNameOf (index);
-    if (module == "WHEEL") return "THE WHEEL";
-    if (module == "STEPS") return "THE STEPS";
-    if (module == "MIXER") return "THE MIXER";
-    return module;
+    const auto* section = sectionOf (index);
+    return section != nullptr ? section->title : juce::String();
 }
 
 const std::vector<int>& padCandidateIndices()
@@ -417,11 +438,11 @@ const std::vector<int>& padCandidateIndices()
         {
             if (specs[(size_t) i].kind != kindFloat)
                 continue;
-            if (i >= idx::edgeStep0 && i <= 269)
+            if (i >= idx::edgeStep0 && i <= idx::lanesLast)
                 continue;
             if (i >= idx::vaivenFirst && i <= idx::vaivenLast)
                 continue;
-            if (i >= idx::lfoFirst && i <= idx::lfoLast && (i - idx::lfoFirst) % idx::lfoRowsPerLfo != 4)
+            if (i >= idx::lfoFirst && i <= idx::lfoLast && (i - idx::lfoFirst) % idx::lfoRowsPerLfo != idx::lfoDepth)
                 continue;
             list.push_back (i);
         }

@@ -13,6 +13,7 @@ constexpr int kNumTableParams = 336;
 constexpr int kNumPadParams = 4;
 constexpr int kNumHostParams = kNumTableParams + kNumPadParams; // 340
 constexpr int kNumLfoTargets = 24;
+constexpr int kNumLfos = 3;
 
 enum ParamKind : int
 {
@@ -30,6 +31,7 @@ namespace idx
     constexpr int edgeLength = 10, biteLength = 11, shapeLength = 12, strikesLength = 13;
     constexpr int edgeStep0 = 14, biteStep0 = 78, shapeStep0 = 142, strikesStep0 = 206; // step 1 of each lane
     constexpr int laneSteps = 64;
+    constexpr int lanesLast = strikesStep0 + laneSteps - 1; // step 64 of STRIKES, the last lane row
     constexpr int followOn = 270, followAmount = 271, followAttack = 272, followRelease = 273;
     constexpr int fineOn = 274, fineOffset = 275, fineMode = 276, fineLag = 277, fineSpread = 278;
     constexpr int voiceOn = 279, voiceKind = 280, voiceSize = 281, voiceThroat = 282;
@@ -45,7 +47,7 @@ namespace idx
     constexpr int lfoFirst = 320, lfoLast = 334, lfoRowsPerLfo = 5;
     // The rows of one LFO, from its first: on, WAVE, RATE, TARGET, DEPTH.
     constexpr int lfoOn = 0, lfoWave = 1, lfoRate = 2, lfoTarget = 3, lfoDepth = 4;
-    // Row `row` of LFO `k` (0..2).
+    // Row `row` of LFO `k` (0..2, kNumLfos of them).
     constexpr int lfo (int k, int row) { return lfoFirst + lfoRowsPerLfo * k + row; }
     constexpr int engine = 335;
     constexpr int padX = 336, padY = 337, padZ = 338, padW = 339;

@@ -14,9 +14,6 @@ using namespace zelk::tornavel;
 
 namespace
 {
-constexpr int kTempo = 315;
-constexpr int kMixLock = 319;
-constexpr int kVaivenGroupLast = 318; // VAIVÉN on to PAD Y; TEMPO (315) sits inside the run
 
 // A value closer than this to the current one is not written: no host gesture, no undo action.
 constexpr float kWriteThreshold = 1.0e-6f;
@@ -31,15 +28,16 @@ bool onMessageThread()
 void ZelkTornavelProcessor::keepLiveValues (float* values) const
 {
     values[idx::freno] = rawValues[idx::freno]->load();
-    values[kTempo] = rawValues[kTempo]->load();
-    values[kMixLock] = rawValues[kMixLock]->load();
+    values[idx::tempo] = rawValues[idx::tempo]->load();
+    values[idx::mixLock] = rawValues[idx::mixLock]->load();
 
-    if (isOn (rawValues[kMixLock]->load()))
+    if (isOn (rawValues[idx::mixLock]->load()))
         for (int i = idx::mixerFirst; i <= idx::mixerLast; ++i)
             values[i] = rawValues[i]->load();
 
-    for (int i = idx::vaivenFirst; i <= kVaivenGroupLast; ++i)
-        if (i != kTempo)
+    // VAIVÉN on to PAD Y; TEMPO sits inside the run and is kept above.
+    for (int i = idx::vaivenFirst; i <= idx::vaivenPadY; ++i)
+        if (i != idx::tempo)
             values[i] = rawValues[i]->load();
 }
 
@@ -89,9 +87,9 @@ void ZelkTornavelProcessor::applyFactoryRow (int row, bool hostChoseIt)
     if (preset.category == "INIT")
     {
         // "INIT" resets FRENO and VAIVÉN too; only the tempo and a locked mixer stay.
-        values[kTempo] = rawValues[kTempo]->load();
-        values[kMixLock] = rawValues[kMixLock]->load();
-        if (isOn (rawValues[kMixLock]->load()))
+        values[idx::tempo] = rawValues[idx::tempo]->load();
+        values[idx::mixLock] = rawValues[idx::mixLock]->load();
+        if (isOn (rawValues[idx::mixLock]->load()))
             for (int i = idx::mixerFirst; i <= idx::mixerLast; ++i)
                 values[i] = rawValues[i]->load();
     }
@@ -169,6 +167,18 @@ void ZelkTornavelProcessor::toggleFreno()
     param->setValueNotifyingHost (turnOn ? 1.0f : 0.0f);
     param->endChangeGesture();
     userSteps.record ({ { param, idx::freno, before, param->getValue() } });
+}
+
+bool ZelkTornavelProcessor::undo()
+{
+    const ScopedWork work (*this);
+    return undoManager.undo();
+}
+
+bool ZelkTornavelProcessor::redo()
+{
+    const ScopedWork work (*this);
+    return undoManager.redo();
 }
 
 void ZelkTornavelProcessor::pickEngine (int engine)

@@ -10,7 +10,6 @@ using namespace zelk::tornavel;
 
 namespace
 {
-constexpr int kTideIndex = idx::vaivenFirst + 3; // 311, the VAIVEN tide switch
 
 int numFactoryRows() { return (int) factoryPresets().size(); }
 
@@ -227,7 +226,7 @@ void ZelkTornavelProcessor::performMidiAction (int action)
 
         case (int) MidiAction::tide:
             toggleTide();
-            reportStatus (rawValues[kTideIndex]->load() > 0.5f ? midiStatus ("TIDE ON") : midiStatus ("TIDE OFF"));
+            reportStatus (rawValues[idx::tideOn]->load() > 0.5f ? midiStatus ("TIDE ON") : midiStatus ("TIDE OFF"));
             break;
 
         default:
@@ -238,8 +237,8 @@ void ZelkTornavelProcessor::performMidiAction (int action)
 // The tide switch flipped by MIDI. Like a mapped controller, it leaves the undo history alone.
 void ZelkTornavelProcessor::toggleTide()
 {
-    const bool turnOn = rawValues[kTideIndex]->load() <= 0.5f;
-    auto* tide = params[kTideIndex];
+    const bool turnOn = rawValues[idx::tideOn]->load() <= 0.5f;
+    auto* tide = params[idx::tideOn];
 
     const UserSteps::OwnWrites own (userSteps);
     tide->beginChangeGesture();

@@ -21,7 +21,6 @@ constexpr int kNumRates = 13, kNumDirections = 5, kNumShapesNoVowel = 5, kFirstV
 constexpr int kLaneLengthChoices[15] = { 16, 16, 8, 12, 7, 5, 6, 3, 9, 11, 13, 4, 32, 32, 64 };
 constexpr int kStoneSoft = 0, kStoneWhistle = 2;
 constexpr int kLfoTargetsBeforeKeep = 19; // EDGE .. FOLLOW
-constexpr int kVaivenOn = 308, kVaivenPosition = 309, kRoute = 310, kTide = 311, kTideRate = 312, kTideShape = 313;
 
 // One draw each: u in [0, 1), pick(n) in 0 .. n - 1.
 struct Draws
@@ -180,17 +179,16 @@ struct Rules
 
     void lfo()
     {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < kNumLfos; ++k)
         {
-            const int base = idx::lfoFirst + idx::lfoRowsPerLfo * k;
             if (draw.u() < 0.55f)
-                flip (base);
-            t[base + 1] = (float) draw.pick (7);
-            t[base + 2] = (float) (draw.u() >= kJustBelow03 ? draw.pick (12) : 5 + draw.pick (5));
+                flip (idx::lfo (k, idx::lfoOn));
+            t[idx::lfo (k, idx::lfoWave)] = (float) draw.pick (7);
+            t[idx::lfo (k, idx::lfoRate)] = (float) (draw.u() >= kJustBelow03 ? draw.pick (12) : 5 + draw.pick (5));
             if (draw.u() < kJustAbove09)
-                t[base + 3] = (float) draw.pick (kLfoTargetsBeforeKeep);
-            move (base + 4, 1.0f);
-            clamp (base + 4, -1.0f, 1.0f);
+                t[idx::lfo (k, idx::lfoTarget)] = (float) draw.pick (kLfoTargetsBeforeKeep);
+            move (idx::lfo (k, idx::lfoDepth), 1.0f);
+            clamp (idx::lfo (k, idx::lfoDepth), -1.0f, 1.0f);
         }
     }
 };
@@ -286,15 +284,15 @@ void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
     if (vaiven)
     {
         auto setBoth = [&memory] (int i, float v) { memory.before[(size_t) i] = memory.target[(size_t) i] = v; };
-        setBoth (kVaivenOn, 1.0f);
-        setBoth (kVaivenPosition, 0.0f);
-        setBoth (kRoute, (float) rollGenerator.nextInt (3));
+        setBoth (idx::vaivenOn, 1.0f);
+        setBoth (idx::ferry, 0.0f);
+        setBoth (idx::route, (float) rollGenerator.nextInt (3));
         const bool tide = rollGenerator.nextFloat() < 0.3f + 0.6f * amount;
-        setBoth (kTide, tide ? 1.0f : 0.0f);
+        setBoth (idx::tideOn, tide ? 1.0f : 0.0f);
         if (tide)
         {
-            setBoth (kTideRate, (float) (2 + rollGenerator.nextInt (6)));
-            setBoth (kTideShape, (float) rollGenerator.nextInt (4));
+            setBoth (idx::tideRate, (float) (2 + rollGenerator.nextInt (6)));
+            setBoth (idx::tideShape, (float) rollGenerator.nextInt (4));
         }
     }
 
@@ -307,7 +305,7 @@ void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
         // earlier shores go. The change joins the RANDOM step.
         const auto& rows = factoryPresets();
         ShoreArray drawn;
-        const int storedShores = (int) memory.target[(size_t) kRoute] + 1;
+        const int storedShores = (int) memory.target[(size_t) idx::route] + 1;
         for (int s = 1; s <= storedShores; ++s)
         {
             const int row = drawShorePreset ((int) rows.size(), rollGenerator);

@@ -11,17 +11,6 @@ using namespace zelk::tornavel;
 
 namespace
 {
-constexpr int kVaivenOn = idx::vaivenFirst;              // VAIVÉN
-constexpr int kVaivenPosition = idx::vaivenFirst + 1;    // VAIVÉN POSITION
-constexpr int kRoute = idx::vaivenFirst + 2;             // ROUTE: "2 SHORES" .. "8 SHORES"
-constexpr int kTide = idx::vaivenFirst + 3;              // TIDE
-constexpr int kTideRate = idx::vaivenFirst + 4;          // TIDE RATE
-constexpr int kTideShape = idx::vaivenFirst + 5;         // TIDE SHAPE
-constexpr int kCrossing = idx::vaivenFirst + 6;          // CROSSING
-constexpr int kPad = idx::vaivenFirst + 8;               // PAD
-constexpr int kPadX = idx::vaivenFirst + 9;              // PAD X
-constexpr int kPadY = idx::vaivenFirst + 10;             // PAD Y
-
 constexpr int kKnobs = 0, kEngineA = 1, kEngineB = 2;    // rows of morphValues
 constexpr int kNotMorphed = 0, kInterpolated = 1, kSwitched = 2;
 
@@ -57,12 +46,12 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
 {
     VaivenOutcome outcome;
 
-    if (! isOn (blockValues[kVaivenOn]))
+    if (! isOn (blockValues[idx::vaivenOn]))
     {
         // Off, the ferry and the puck follow their knobs, so turning VAIVEN on starts from there.
-        ferryPosition = knob (blockValues[kVaivenPosition]);
-        puckPosition[0] = knob (blockValues[kPadX]);
-        puckPosition[1] = knob (blockValues[kPadY]);
+        ferryPosition = knob (blockValues[idx::ferry]);
+        puckPosition[0] = knob (blockValues[idx::vaivenPadX]);
+        puckPosition[1] = knob (blockValues[idx::vaivenPadY]);
         publishFerry();
         publishPuck();
         return outcome;
@@ -74,11 +63,11 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
                                              [param = params[i]] (float v) { return param->convertTo0to1 (v); });
 
     // 2. The morph's own settings.
-    const int numShores = wholeValue (blockValues[kRoute], 0, 6) + 2;
-    const bool tideOn = isOn (blockValues[kTide]);
-    const int tideShape = wholeValue (blockValues[kTideShape], -1, 99);
-    const double crossing = vaiven::crossingBeats (blockValues[kCrossing]);
-    const bool padMode = isOn (blockValues[kPad]);
+    const int numShores = wholeValue (blockValues[idx::route], 0, 6) + 2;
+    const bool tideOn = isOn (blockValues[idx::tideOn]);
+    const int tideShape = wholeValue (blockValues[idx::tideShape], -1, 99);
+    const double crossing = vaiven::crossingBeats (blockValues[idx::crossing]);
+    const bool padMode = isOn (blockValues[idx::vaivenPad]);
 
     // 3. Newly published shores; a busy lock keeps the copy we have.
     pickUpShores();
@@ -96,7 +85,7 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
     double tide = 0.0;
     if (tideOn)
     {
-        const double cycle = vaiven::tideCycleBeats (blockValues[kTideRate]);
+        const double cycle = vaiven::tideCycleBeats (blockValues[idx::tideRate]);
         if (! transport.standalone && transport.hasPosition && transport.playing)
             tidePhase = transport.hostPosition / cycle;
         else
@@ -111,7 +100,7 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
     if (! padMode)
     {
         // 6. The ferry: carried by the tide, or crossing to the knob at the crossing's speed.
-        const double target = knob (blockValues[kVaivenPosition]);
+        const double target = knob (blockValues[idx::ferry]);
         if (tideOn)
             ferryPosition = vaiven::lineTideFerry (tideShape, tide, numShores);
         else if (crossing <= 0.0)
@@ -153,7 +142,7 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
     else
     {
         // 6. The puck: carried by the tide, or crossing in a straight line at constant speed.
-        const double target[2] { knob (blockValues[kPadX]), knob (blockValues[kPadY]) };
+        const double target[2] { knob (blockValues[idx::vaivenPadX]), knob (blockValues[idx::vaivenPadY]) };
         if (tideOn)
             vaiven::padTidePuck (tideShape, tide, target, puckPosition);
         else if (crossing <= 0.0)

@@ -1,7 +1,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 // The services the hosted views use: thin reads of what the processor publishes, and the
-// user's steps. Message thread.
+// user's steps; and the MIDI operations of the editor's keys and menus. Message thread.
 
 juce::RangedAudioParameter& ZelkTornavelProcessor::parameter (int index) const { return *params[index]; }
 
@@ -25,3 +25,12 @@ const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() c
 float ZelkTornavelProcessor::heardFerry() const { return shownFerry.load(); }
 
 float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis == 0 ? 0 : 1].load(); }
+
+//==============================================================================
+// MIDI learn and settings, for the editor's keys and the MIDI key's menu.
+
+bool ZelkTornavelProcessor::cancelMidiLearn() { return midiMap != nullptr && midiMap->cancelLearn(); }
+
+void ZelkTornavelProcessor::setMidiChannel (int channel) { midiChannel.store (juce::jlimit (0, 16, channel)); }
+
+void ZelkTornavelProcessor::setProgramChangePicksPresets (bool picks) { programChangePicksPresets.store (picks); }

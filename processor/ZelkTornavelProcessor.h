@@ -113,6 +113,11 @@ public:
     void pickEngine (int engine);
     // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
+    // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y): a host's state load that still waits is settled
+    // first, so a step never lands on values the load has replaced (the load ends the history).
+    // False when there was no step to take.
+    bool undo();
+    bool redo();
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
@@ -176,6 +181,17 @@ public:
     // told on the message thread (its program parameter follows); `hostChoseIt` is set only
     // for the host's own setCurrentProgram, which needs no telling. Message thread.
     void setHeld (const Held& held, bool hostChoseIt = false);
+
+    //==============================================================================
+    // MIDI learn and settings, as the editor's keys and the MIDI key's menu change them
+    // (message thread; the audio thread reads the settings every block).
+
+    // Cancels the learn that waits; false when none waited.
+    bool cancelMidiLearn();
+    // The listening channel: 0 OMNI, 1..16 (held within that range).
+    void setMidiChannel (int channel);
+    // Whether a MIDI program change picks a factory preset.
+    void setProgramChangePicksPresets (bool picks);
 
     //==============================================================================
     // Members, in the order the processor's life depends on.

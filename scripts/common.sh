@@ -28,3 +28,33 @@ need_space() {
              "free some space there (or point TMPDIR or the build folder elsewhere) and run it again"
     fi
 }
+
+# <command> 2>&1 | show_progress <step> <log>: keeps the step's whole output in <log> and shows
+# it is alive: its latest line at most every 5 s, and after 15 s without a word that it is
+# still at work, so no step is silent for long.
+show_progress() {
+    local step="$1" log="$2" line="" pending="" last="" shown=-5 started=$SECONDS status
+    : > "$log"
+    while :; do
+        if IFS= read -r -t 15 line; then
+            line="$pending$line"
+            pending=""
+            printf '%s\n' "$line" >> "$log"
+            [ -n "${line//[[:space:]]/}" ] || continue
+            last="$line"
+            if ((SECONDS - shown >= 5)); then
+                say "  $step: ${line:0:110}"
+                shown=$SECONDS
+            fi
+        else
+            status=$?
+            if ((status <= 128)); then # the end of the output
+                [ -z "$pending$line" ] || printf '%s\n' "$pending$line" >> "$log"
+                return 0
+            fi
+            pending="$pending$line" # a timeout keeps what came of an unfinished line
+            say "  $step: still at work after $((SECONDS - started)) s${last:+ (last: ${last:0:80})}"
+            shown=$SECONDS
+        fi
+    done
+}

@@ -30,8 +30,14 @@ registry="$(npm config get registry 2> /dev/null || true)"
 registry="${registry:-the default npm registry}"
 say "fetching Saira Condensed and Syncopate from $registry (npm ci, pinned by resources/fonts/package-lock.json)"
 log="${TMPDIR:-/tmp}/zelk-fetch-fonts-npm.log"
-# --ignore-scripts: font packages have nothing to run.
-if ! npm ci --prefix "$fonts" --ignore-scripts --no-audit --no-fund > "$log" 2>&1; then
+# --ignore-scripts: font packages have nothing to run. npm's own retries wait 10 s and then a
+# minute before it gives up on a registry it cannot reach; two retries after 2 s and 8 s say
+# the same within about 20 s. A setting of the user's own (npm_config_fetch_retries and the
+# like) still wins.
+export npm_config_fetch_retries="${npm_config_fetch_retries:-2}"
+export npm_config_fetch_retry_mintimeout="${npm_config_fetch_retry_mintimeout:-2000}"
+export npm_config_fetch_retry_maxtimeout="${npm_config_fetch_retry_maxtimeout:-8000}"
+if ! npm ci --prefix "$fonts" --ignore-scripts --no-audit --no-fund 2>&1 | show_progress "npm ci" "$log"; then
     code="$(sed -n 's/^npm \(error\|ERR!\) code //p' "$log" | head -n 1)"
     case "$code" in
         SELF_SIGNED_CERT_IN_CHAIN | DEPTH_ZERO_SELF_SIGNED_CERT | UNABLE_TO_GET_ISSUER_CERT* | \

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, phase by phase, then
 # fetches the embedded fonts. Idempotent: one line when everything is already there. Asks for
-# sudo when not run as root.
+# sudo when not run as root. Waits up to five minutes for another apt-get or dpkg (an automatic
+# update) to let go of apt's lock, and shows apt's progress while it works.
 . "$(dirname "$0")/common.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/apt-lock.sh"
 
 # name|packages, in the order they are installed.
 phases=(
@@ -63,6 +65,29 @@ apt_failed() {
     fi
 }
 
+# apt_get <what> <apt-get arguments...>: runs apt-get as root once apt's lock is free, its
+# output in $log and its progress on the screen; fails with apt_failed's message. Should
+# another apt-get or dpkg take the lock again in between, it waits again, within the same five
+# minutes.
+apt_get() {
+    local what="$1" deadline=$((SECONDS + apt_lock_limit))
+    shift
+    while :; do
+        wait_for_apt_lock "$what" "$deadline"
+        # sudo clears the environment: the answers-free front end is handed over explicitly.
+        if "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" 2>&1 \
+            | show_progress "apt-get $1" "$log"; then
+            return 0
+        fi
+        if grep -qE "Could not get lock|is held by process" "$log" && ((SECONDS < deadline)); then
+            say "another apt-get or dpkg took apt's lock first: waiting again"
+            sleep 5
+            continue
+        fi
+        apt_failed "$what" "$log"
+    done
+}
+
 if ((missing_count)); then
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then
@@ -80,7 +105,7 @@ if ((missing_count)); then
     echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections > "$log" 2>&1 \
         || fail "debconf-set-selections failed: $(tail -n 1 "$log" | head -c 200)" "full output: $log"
     say "updating apt's package lists"
-    "${sudo_cmd[@]}" apt-get update -q > "$log" 2>&1 || apt_failed "apt-get update" "$log"
+    apt_get "apt-get update" update -q
     # apt-get update succeeds even when no server answered: its warnings say so.
     if grep -qE "^(W|E): (Failed to fetch|Some index files failed)" "$log"; then
         apt_failed "apt-get update" "$log"
@@ -91,8 +116,7 @@ if ((missing_count)); then
         read -r -a wanted <<< "${missing[$i]}"
         plural="s"; [ "${#wanted[@]}" -eq 1 ] && plural=""
         say "[$((i + 1))/$count] ${phases[$i]%%|*}: ${#wanted[@]} package$plural (${wanted[*]})"
-        "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${wanted[@]}" > "$log" 2>&1 \
-            || apt_failed "installing ${wanted[*]}" "$log"
+        apt_get "installing ${wanted[*]}" install -y -q --no-install-recommends "${wanted[@]}"
     done
     say "the $total packages are installed"
 fi

@@ -37,6 +37,9 @@ juce::String undoStepTime (const juce::String& transactionName)
 
 HistoryPanel::HistoryPanel (juce::UndoManager& manager) : undoManager (manager)
 {
+    undoStep = [this] { return undoManager.undo(); };
+    redoStep = [this] { return undoManager.redo(); };
+
     list.setModel (this);
     list.setRowHeight (kRowHeight);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -144,16 +147,19 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 
     if (row < redoCount)
     {
-        const int steps = redoCount - row;
-        for (int i = 0; i < steps; ++i)
-            undoManager.redo();
-        message = "REDO  |  FORWARD " + juce::String (steps) + (steps == 1 ? " STEP" : " STEPS");
+        // A step that cannot be taken (a host load that settled first ended the history) ends
+        // the walk, and only the steps taken are reported.
+        int steps = 0;
+        while (steps < redoCount - row && redoStep())
+            ++steps;
+        if (steps > 0)
+            message = "REDO  |  FORWARD " + juce::String (steps) + (steps == 1 ? " STEP" : " STEPS");
     }
     else
     {
-        const int steps = row - redoCount;
-        for (int i = 0; i < steps; ++i)
-            undoManager.undo();
+        int steps = 0;
+        while (steps < row - redoCount && undoStep())
+            ++steps;
         if (steps > 0)
             message = "UNDO  |  BACK " + juce::String (steps) + (steps == 1 ? " STEP" : " STEPS");
     }

@@ -21,6 +21,10 @@ public:
 
     std::function<void()> onClose;                      // the close key and Escape
     std::function<void (const juce::String&)> onStatus; // the message after a row click
+    // One step back or forward, false when there was none to take. By default the undo
+    // manager's own; the editor points them at the processor's undo and redo, which settle a
+    // waiting host load first.
+    std::function<bool()> undoStep, redoStep;
     juce::UndoManager& undoManager;
     juce::ListBox list;
 

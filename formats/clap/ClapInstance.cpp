@@ -451,12 +451,16 @@ void ClapInstance::queueChange (int index, OutgoingChanges::Kind kind, float val
 
 void ClapInstance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
+    // What a state load moves (the program, the state beyond the parameters) is what the host
+    // just handed over: it is neither news nor a change to save. The load runs on the main
+    // thread; a notice from the audio thread meanwhile is the audio's own.
+    const bool fromStateLoad = loadingState.load() && juce::MessageManager::existsAndIsCurrentThread();
     uint32_t work = 0;
     if (details.parameterInfoChanged)
         work |= rescanTexts;
-    if (details.programChanged)
+    if (details.programChanged && ! fromStateLoad)
         work |= rescanValues;
-    if (details.nonParameterStateChanged)
+    if (details.nonParameterStateChanged && ! fromStateLoad)
         work |= stateDirty;
     if (details.latencyChanged)
         work |= latencyChanged;
@@ -712,9 +716,10 @@ bool ClapInstance::loadState (const clap_istream_t& stream)
     processor->setStateInformation (state.getData(), size);
     loadingState.store (false);
 
-    // New values take effect at once and are not automation.
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
+    // The host asked for this state and reads every value back (params.get_value) once the load
+    // returns, so the load tells it nothing more: no rescan, no dirty mark, no automation. A
+    // host that compares what it cached with what a rescan reports would otherwise mark the
+    // session it is opening as modified.
     return true;
 }
 

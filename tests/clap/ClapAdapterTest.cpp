@@ -105,11 +105,16 @@ public:
         copyXmlToBinary (xml, data);
     }
 
+    // Like the product's processor, a load moves the values one by one and then tells of the
+    // program and the state beyond the parameters.
     void setStateInformation (const void* data, int size) override
     {
         if (auto xml = getXmlFromBinary (data, size))
+        {
             for (auto* p : getParameters())
                 p->setValueNotifyingHost ((float) xml->getDoubleAttribute ("p" + juce::String (p->getParameterIndex()), p->getValue()));
+            updateHostDisplay (ChangeDetails().withProgramChanged (true).withNonParameterStateChanged (true));
+        }
     }
 
     juce::AudioParameterFloat* gain = nullptr;
@@ -413,19 +418,64 @@ TEST (ClapAdapter, EditorGesturesAndMappedControllersGoBackToTheHost)
     f.plugin.process (audio, &events, &out);
     EXPECT_TRUE (out.all().empty());
     EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (f.probe->gain)->getValue(), 0.9f, 1e-6);
+}
 
-    // A state load tells the host to rescan instead of sending a flood of automation.
-    const auto saved = f.plugin.save();
-    f.probe->gain->setValueNotifyingHost (0.1f);
-    f.plugin.process (audio, nullptr, &out);
-    out.clear();
-    const auto rescansBefore = f.host.rescans.size();
-    ASSERT_TRUE (f.plugin.load (saved));
-    f.plugin.process (audio, nullptr, &out);
-    EXPECT_TRUE (out.all().empty());
-    EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (f.probe->gain)->getValue(), 0.9f, 1e-6);
-    ASSERT_EQ (f.host.rescans.size(), rescansBefore + 1);
-    EXPECT_EQ (f.host.rescans.back(), (uint32_t) CLAP_PARAM_RESCAN_VALUES);
+// The host asked for the state and reads every value back itself: the load makes no call to the
+// host (no rescan, no dirty mark, no flush request) and sends no automation, active or not, so
+// a host opening a session does not mark it modified. Outside a load the same notices do reach
+// it.
+TEST (ClapAdapter, AStateLoadMakesNoHostCallAndSendsNoAutomation)
+{
+    for (const bool active : { false, true })
+    {
+        Fixture f;
+        const clap_id gainId = f.idOf (f.probe->gain);
+        const clap_id stepsId = f.idOf (f.probe->steps);
+        f.probe->gain->setValueNotifyingHost (0.9f);
+        f.probe->steps->setValueNotifyingHost (f.probe->steps->convertTo0to1 (48.0f));
+        const auto saved = f.plugin.save();
+        f.probe->gain->setValueNotifyingHost (0.1f);
+        f.probe->steps->setValueNotifyingHost (0.0f);
+
+        OutputList out;
+        AudioBlock audio (2, 256);
+        if (active)
+        {
+            ASSERT_TRUE (f.plugin.activate (48000.0, 1, 256));
+            f.plugin.process (audio, nullptr, &out);
+        }
+        else
+        {
+            f.plugin.flush (nullptr, &out);
+        }
+        f.host.pump (f.plugin.plugin);
+        out.clear();
+        f.host.forgetCalls();
+
+        ASSERT_TRUE (f.plugin.load (saved)) << "active " << active;
+        EXPECT_NEAR (f.plugin.value (gainId), 0.9, 1e-6) << "active " << active;
+        EXPECT_EQ (f.plugin.value (stepsId), 48.0) << "active " << active;
+
+        f.host.pump (f.plugin.plugin);
+        if (active)
+            f.plugin.process (audio, nullptr, &out);
+        else
+            f.plugin.flush (nullptr, &out);
+        f.host.pump (f.plugin.plugin);
+
+        EXPECT_TRUE (out.all().empty()) << "active " << active;
+        for (const auto& call : f.host.calls())
+            ADD_FAILURE() << "active " << active << ": the load called " << call;
+
+        // The same notices from anything but a load still reach the host on its main thread.
+        f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true).withNonParameterStateChanged (true));
+        f.host.pump (f.plugin.plugin);
+        EXPECT_EQ (f.host.dirtyMarks.load(), 1) << "active " << active;
+        ASSERT_FALSE (f.host.rescans.empty());
+        EXPECT_EQ (f.host.rescans.back(), (uint32_t) CLAP_PARAM_RESCAN_VALUES) << "active " << active;
+        for (const auto& v : f.host.violations())
+            ADD_FAILURE() << v;
+    }
 }
 
 TEST (ClapAdapter, ProcessorNoticesReachTheHostOnItsMainThread)

@@ -525,10 +525,6 @@ TEST (ClapState, ASavedStateGivesASecondInstanceIdenticalParameters)
     const auto loaded = allValues (b);
     EXPECT_EQ (loaded, expected);
     EXPECT_NE (loaded, before);
-
-    // The host hears that every value may have changed, without recording automation.
-    ASSERT_FALSE (host.rescans.empty());
-    EXPECT_NE (host.rescans.back() & CLAP_PARAM_RESCAN_VALUES, 0u);
     expectNoViolations (host);
 }
 
@@ -981,6 +977,98 @@ TEST (ClapPrograms, ProgramChangesAndActionsReachTheHostAndASessionRestoresWhole
 
     EXPECT_EQ (allValues (p), saved);
     EXPECT_EQ (stateFactoryRow (p.save()), 31);
+    expectNoViolations (host);
+}
+
+namespace
+{
+// The parameters whose value differs from `expected` by more than a float's rounding.
+std::string valuesOtherThan (const Plugin& p, const std::map<clap_id, double>& expected)
+{
+    std::string found;
+    for (const auto& info : p.parameterInfos())
+    {
+        const double now = p.value (info.id), wanted = expected.at (info.id);
+        if (std::abs (now - wanted) > 1.0e-6 * (info.max_value - info.min_value))
+            found += std::string (info.name) + " " + std::to_string (now) + " instead of " + std::to_string (wanted) + "; ";
+    }
+    return found;
+}
+} // namespace
+
+// A host opening a session: a fresh instance, the session's state loaded, every value read back
+// at once through get_value, then the host's main loop and audio running. The restored values
+// are there to read, and the load calls nothing on the host that would mark the session
+// modified (a rescan, a dirty mark, a flush request, a restart), nor sends automation; the
+// session's program and shore come back with it. Inactive as hosts load before
+// activating, and active and processing.
+TEST (ClapState, OpeningASessionReadsTheValuesAndTellsTheHostNothing)
+{
+    TestHost host;
+    std::vector<uint8_t> session;
+    std::map<clap_id, double> saved;
+    {
+        Plugin author (host);
+        ASSERT_TRUE (author.valid());
+        ASSERT_TRUE (author.activate (48000.0, 1, 256));
+        std::mt19937 random (23);
+        EventList events;
+        for (const auto& info : author.parameterInfos())
+            events.param (0, info.id, randomValue (info, random));
+        events.midi (0, 0xc0, 30, 0);
+        AudioBlock audio (2, 256);
+        author.process (audio, &events);
+        ASSERT_TRUE (settlesOnRow (host, author, 30));
+
+        auto xml = stateXml (author.save());
+        const auto vaiven = xml.find ("<VAIVEN/>");
+        ASSERT_NE (vaiven, std::string::npos);
+        xml.replace (vaiven, 9, "<VAIVEN><SHORE index=\"2\" name=\"DUSK\" values=\"edge=900 bite=0.5\"/></VAIVEN>");
+        session = stateBytes (xml);
+        ASSERT_TRUE (author.load (session));
+        saved = allValues (author);
+        session = author.save();
+    }
+
+    for (const bool active : { false, true })
+    {
+        Plugin p (host);
+        ASSERT_TRUE (p.valid());
+        AudioBlock audio (2, 256);
+        OutputList out;
+        if (active)
+        {
+            ASSERT_TRUE (p.activate (48000.0, 1, 256));
+            p.process (audio, nullptr, &out);
+        }
+        host.pumpFor (p.plugin, 50);
+        out.clear();
+        host.forgetCalls();
+        const auto rescansBefore = host.rescans.size();
+
+        ASSERT_TRUE (p.load (session));
+        EXPECT_EQ (valuesOtherThan (p, saved), "") << "active " << active << ", read at once";
+
+        // The host's main loop with the plug-in's timers, and the audio or a flush between.
+        for (int round = 0; round < 8; ++round)
+        {
+            if (active)
+                p.process (audio, nullptr, &out);
+            else
+                p.flush (nullptr, &out);
+            host.pumpFor (p.plugin, 40);
+        }
+
+        EXPECT_EQ (valuesOtherThan (p, saved), "") << "active " << active << ", after the main loop ran";
+        const auto xml = stateXml (p.save());
+        EXPECT_EQ (stateFactoryRow (p.save()), 30) << "active " << active;
+        EXPECT_NE (xml.find ("name=\"DUSK\""), std::string::npos) << "active " << active;
+        EXPECT_TRUE (out.all().empty()) << "active " << active << ": " << out.all().size() << " events went out";
+        EXPECT_EQ (host.rescans.size(), rescansBefore) << "active " << active;
+        for (const auto& call : host.calls())
+            if (call != "request_callback")
+                ADD_FAILURE() << "active " << active << ": the load called " << call;
+    }
     expectNoViolations (host);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace clap_test
 {
@@ -214,11 +215,23 @@ struct HostTables
         [] (const clap_host_t* h, clap_param_rescan_flags flags) {
             of (h).requireMainThread ("params.rescan");
             of (h).rescans.push_back (flags);
+            std::string call = "params.rescan";
+            for (const auto& [flag, name] : { std::pair<uint32_t, const char*> { CLAP_PARAM_RESCAN_VALUES, " values" },
+                                              { CLAP_PARAM_RESCAN_TEXT, " text" },
+                                              { CLAP_PARAM_RESCAN_INFO, " info" },
+                                              { CLAP_PARAM_RESCAN_ALL, " all" } })
+                if ((flags & flag) != 0)
+                    call += name;
+            of (h).logCall (call);
         },
-        [] (const clap_host_t* h, clap_id, clap_param_clear_flags) { of (h).requireMainThread ("params.clear"); },
+        [] (const clap_host_t* h, clap_id, clap_param_clear_flags) {
+            of (h).requireMainThread ("params.clear");
+            of (h).logCall ("params.clear");
+        },
         [] (const clap_host_t* h) {
             of (h).requireNotAudio ("params.request_flush");
             ++of (h).flushRequests;
+            of (h).logCall ("params.request_flush");
         },
     };
 
@@ -226,6 +239,7 @@ struct HostTables
         [] (const clap_host_t* h) {
             of (h).requireMainThread ("state.mark_dirty");
             ++of (h).dirtyMarks;
+            of (h).logCall ("state.mark_dirty");
         },
     };
 
@@ -233,6 +247,7 @@ struct HostTables
         [] (const clap_host_t* h) {
             of (h).requireMainThread ("latency.changed");
             ++of (h).latencyChanges;
+            of (h).logCall ("latency.changed");
         },
     };
 
@@ -288,7 +303,10 @@ struct HostTables
 
     static constexpr clap_host_audio_ports_t audioPorts {
         [] (const clap_host_t*, uint32_t) { return true; },
-        [] (const clap_host_t* h, uint32_t) { of (h).requireMainThread ("audio_ports.rescan"); },
+        [] (const clap_host_t* h, uint32_t) {
+            of (h).requireMainThread ("audio_ports.rescan");
+            of (h).logCall ("audio_ports.rescan");
+        },
     };
 };
 
@@ -320,10 +338,14 @@ TestHost::TestHost() : mainThread (std::this_thread::get_id())
             return &HostTables::descriptors;
         return nullptr;
     };
-    clapHost.request_restart = [] (const clap_host_t* h) { ++of (h).restartRequests; };
-    clapHost.request_process = [] (const clap_host_t*) {};
+    clapHost.request_restart = [] (const clap_host_t* h) {
+        ++of (h).restartRequests;
+        of (h).logCall ("request_restart");
+    };
+    clapHost.request_process = [] (const clap_host_t* h) { of (h).logCall ("request_process"); };
     clapHost.request_callback = [] (const clap_host_t* h) {
         ++of (h).callbackRequests;
+        of (h).logCall ("request_callback");
         of (h).callbackPending = true;
     };
 }
@@ -352,6 +374,24 @@ std::vector<std::string> TestHost::violations() const
 {
     const std::lock_guard<std::mutex> lock (violationLock);
     return violationList;
+}
+
+void TestHost::logCall (std::string call)
+{
+    const std::lock_guard<std::mutex> lock (violationLock);
+    callList.push_back (std::move (call));
+}
+
+std::vector<std::string> TestHost::calls() const
+{
+    const std::lock_guard<std::mutex> lock (violationLock);
+    return callList;
+}
+
+void TestHost::forgetCalls()
+{
+    const std::lock_guard<std::mutex> lock (violationLock);
+    callList.clear();
 }
 
 void TestHost::pump (const clap_plugin_t* plugin)

@@ -117,6 +117,11 @@ public:
 
     std::vector<std::string> violations() const;
 
+    // The calls the plug-in made to the host, in order, by name ("params.rescan values",
+    // "state.mark_dirty", "request_callback", ...); timers and descriptors are left out.
+    std::vector<std::string> calls() const;
+    void forgetCalls();
+
     std::atomic<int> flushRequests { 0 }, callbackRequests { 0 }, restartRequests { 0 }, dirtyMarks { 0 },
         latencyChanges { 0 }, resizeRequests { 0 };
     std::vector<uint32_t> rescans; // main thread
@@ -136,8 +141,11 @@ private:
     clap_id nextTimer = 1;
     std::map<clap_id, int64_t> timerDue;
 
+    void logCall (std::string call);
+
     mutable std::mutex violationLock;
     std::vector<std::string> violationList;
+    std::vector<std::string> callList; // guarded by violationLock
 
     friend struct HostTables;
 };

@@ -148,8 +148,8 @@ TEST (ControlCatalogue, EngineWords)
 {
     EXPECT_STREQ (engineTexts (0).frenoText, "FRENO");
     EXPECT_STREQ (engineTexts (1).frenoText, "ESPEJO");
-    EXPECT_STREQ (engineTexts (0).stoneItems[2], "WHISTLE");
-    EXPECT_STREQ (engineTexts (1).stoneItems[0], "12 dB");
+    EXPECT_EQ (engineTexts (0).stoneItems[2], "WHISTLE");
+    EXPECT_EQ (engineTexts (1).stoneItems[0], "12 dB");
     EXPECT_TRUE (engineTexts (0).sharpEnabled);
     EXPECT_FALSE (engineTexts (1).sharpEnabled);
     EXPECT_STREQ (engineTexts (0).stoneTooltip, rowOf (Control::stoneBox).tooltip);

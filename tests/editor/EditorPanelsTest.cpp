@@ -7,6 +7,7 @@
 #include "processor/UndoNames.h"
 #include "ui/Skins.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,66 @@ TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->historyPanel, nullptr);
     EXPECT_FALSE (editor->keyPressed (escape));
+}
+
+TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
+{
+    // The host restores its session on its own thread, and before the hand-over reaches the
+    // message thread the user takes a step back or forward by a key, a shortcut or a HISTORY
+    // row: the load settles first and ends the history, so no step lands on the loaded values.
+    ZelkTornavelProcessor source;
+    source.loadFactoryPreset (40);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    const float loadedEdge = source.rawValues[idx::edge]->load();
+
+    editor->toggleHistory();
+    ASSERT_NE (editor->historyPanel, nullptr);
+    const auto clickHistoryRow = [this] (bool redoRow) {
+        auto& list = editor->historyPanel->list;
+        const int row = redoRow ? 0 : editor->historyPanel->getNumRows() - 1; // the next redo, or OPENED
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto at = list.getRowPosition (row, true).getCentre();
+        auto* rowComponent = list.getComponentAt (at);
+        ASSERT_TRUE (rowComponent != nullptr && rowComponent != &list) << row;
+        zelk::test::Mouse (*rowComponent).click (rowComponent->getLocalPoint (&list, at).toFloat());
+    };
+
+    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+    struct Road
+    {
+        const char* name;
+        bool redo;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        { "the UNDO key", false, [this] { editor->undoKey.onClick(); } },
+        { "the REDO key", true, [this] { editor->redoKey.onClick(); } },
+        { "Ctrl+Z", false, [this] { editor->keyPressed (juce::KeyPress ('z', ctrl, 0x1a)); } },
+        { "Ctrl+Y", true, [this] { editor->keyPressed (juce::KeyPress ('y', ctrl, 0x19)); } },
+        { "a HISTORY row below NOW", false, [&clickHistoryRow] { clickHistoryRow (false); } },
+        { "a HISTORY row above NOW", true, [&clickHistoryRow] { clickHistoryRow (true); } },
+    };
+
+    for (const auto& road : roads)
+    {
+        processor->loadFactoryPreset (21);
+        ASSERT_NE (processor->rawValues[idx::edge]->load(), loadedEdge) << "the two presets must differ";
+        if (road.redo)
+        {
+            ASSERT_TRUE (processor->undo());
+        }
+        editor->historyPanel->refresh();
+
+        std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+        host.join();
+        road.take();
+
+        EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name) << road.name;
+        EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << road.name;
+        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << road.name;
+        EXPECT_EQ (processor->undoManager.getRedoDescriptions().size(), 0) << road.name;
+    }
 }
 
 TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoopTurnLater)

@@ -22,7 +22,6 @@ struct LinksMenu : public ::testing::Test
             slot.store (0);
         map->learnTarget.store (-1);
     }
-    MidiSettings settings() { return { processor->midiChannel, processor->programChangePicksPresets }; }
     std::vector<zelk::test::MenuItem> items (bool standalone = false)
     {
         menu = buildMidiLinksMenu (*map, processor->midiChannel.load(), processor->programChangePicksPresets.load(), standalone);
@@ -106,9 +105,9 @@ TEST_F (LinksMenu, StandaloneOffersThePortsAndAPendingLearnItsCancel)
     EXPECT_TRUE (listensOnFive);
 
     int opened = 0;
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 1041, [&opened] { ++opened; }), "MIDI  |  PORTS");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 1041, [&opened] { ++opened; }), "MIDI  |  PORTS");
     EXPECT_EQ (opened, 1);
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 2, {}), "MIDI LEARN  |  CANCELLED");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 2, {}), "MIDI LEARN  |  CANCELLED");
     EXPECT_EQ (map->learnTarget.load(), -1);
 }
 
@@ -116,20 +115,20 @@ TEST_F (LinksMenu, ChoicesChangeTheMapAndTheSettings)
 {
     map->links[5].store (3);
     map->links[700].store (9);
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 1, {}), "MIDI LEARN  |  ALL LINKS FORGOTTEN");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 1, {}), "MIDI LEARN  |  ALL LINKS FORGOTTEN");
     for (const auto& slot : map->links)
         EXPECT_EQ (slot.load(), 0);
     EXPECT_TRUE (map->file().existsAsFile()) << "the emptied map is saved";
 
     processor->programChangePicksPresets.store (true);
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 1007, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE ON");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 1007, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE ON");
     EXPECT_EQ (processor->midiChannel.load(), 7);
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 1020, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE OFF");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 1020, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE OFF");
     EXPECT_FALSE (processor->programChangePicksPresets.load());
-    EXPECT_EQ (handleMidiLinksResult (*map, settings(), 1000, {}), "MIDI  |  CHANNEL OMNI  |  PROGRAM CHANGE OFF");
+    EXPECT_EQ (handleMidiLinksResult (*processor, 1000, {}), "MIDI  |  CHANNEL OMNI  |  PROGRAM CHANGE OFF");
     EXPECT_EQ (processor->midiChannel.load(), 0);
 
     for (int result : { 0, -1, 3, 1017, 1041, 1063 })
-        EXPECT_EQ (handleMidiLinksResult (*map, settings(), result, {}), "") << result;
+        EXPECT_EQ (handleMidiLinksResult (*processor, result, {}), "") << result;
     EXPECT_EQ (processor->midiChannel.load(), 0);
 }

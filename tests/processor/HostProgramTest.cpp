@@ -191,6 +191,42 @@ TEST_F (HostProgram, AUserActionAfterAHostThreadLoadLandsOnTopOfIt)
     EXPECT_EQ (processor->getCurrentProgram(), 20);
 }
 
+TEST_F (HostProgram, UndoAndRedoAfterAHostThreadLoadSettleItFirst)
+{
+    // The host restores its session on its own thread and the user presses UNDO or REDO before
+    // the hand-over reaches the message thread: the load settles first and ends the history, so
+    // the key takes no step over the loaded values.
+    ZelkTornavelProcessor source;
+    source.loadFactoryPreset (40);
+    const auto block = stateOf (source);
+    const float loadedEdge = source.rawValues[idx::edge]->load();
+
+    struct Key
+    {
+        const char* name;
+        bool redo;
+    };
+    for (const auto& key : { Key { "UNDO", false }, Key { "REDO", true } })
+    {
+        processor->loadFactoryPreset (21);
+        ASSERT_NE (processor->rawValues[idx::edge]->load(), loadedEdge) << "the two presets must differ";
+        if (key.redo)
+        {
+            ASSERT_TRUE (processor->undo());
+        }
+
+        std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+        host.join();
+
+        EXPECT_FALSE (key.redo ? processor->redo() : processor->undo()) << key.name << ": the load ended the history";
+        EXPECT_EQ (processor->presetName, factoryPresets()[40].name) << key.name;
+        EXPECT_EQ (processor->getCurrentProgram(), 40) << key.name;
+        EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << key.name;
+        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << key.name;
+        EXPECT_EQ (processor->undoManager.getRedoDescriptions().size(), 0) << key.name;
+    }
+}
+
 TEST (HostProgramThreads, HostsReadOnlyRowsOfTheListWhileLoadsAndStatesComeIn)
 {
     // A host thread reads the program while the message thread loads factory rows and states,
