@@ -101,7 +101,10 @@ public:
     std::vector<juce::Point<float>> filamentPoints;
     std::vector<std::vector<juce::Point<float>>> terrain;
     std::vector<float> rowMask;
+    std::vector<float> rowHeights; // per terrain row, its height in each pixel column
     std::vector<float> terrainMask;
+    // The light: the ink's lines as one sum a pixel, the ghosts' colours beside it.
+    InkBuffer inkBuffer;
     GlowBuffer glowBuffer;
     // The frame in physical pixels: the backdrop, the sun, the ground and the converted light,
     // put together here and drawn onto the target in one blit.
@@ -148,8 +151,8 @@ private:
     int paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
     void paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
                      const SceneColours& colours, float level);
-    void lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
-    void convertLight (juce::Colour fill, bool light);
+    void lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
+    void convertLight (juce::Colour ink2, juce::Colour fill, bool light);
 
     // The ground's outline across one pixel column (physical pixels).
     struct GroundColumn
