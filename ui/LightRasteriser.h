@@ -57,10 +57,11 @@ struct InkBuffer
 {
     std::vector<float> weights;          // 1 float per pixel, row by row
     int width = 0, height = 0;           // physical pixels
-    int dirtyTop = 0, dirtyBottom = -1;  // rows touched since the last conversion (empty: height, -1)
+    int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
 
     void resize (int newWidth, int newHeight);
+    bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
     float* row (int y) noexcept { return weights.data() + (size_t) y * (size_t) width; }
 };
 

@@ -226,7 +226,10 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     }
     else
     {
+        // The conversion cleared what it converted; the rows it did stay marked until now.
         glowBuffer.clearDirtyRows();
+        inkBuffer.dirtyTop = inkBuffer.height;
+        inkBuffer.dirtyBottom = -1;
     }
 
     // Each terrain row's height per pixel column (below the picture where it has none), and the
@@ -460,8 +463,6 @@ void Scene::convertLight (juce::Colour ink2, juce::Colour fill, bool light)
         inkConversion.run (weights + from, out + from, width - from);
     }
 
-    ink.dirtyTop = ink.height;
-    ink.dirtyBottom = -1;
     ghosts.shownTop = ghosts.dirtyTop;
     ghosts.shownBottom = ghosts.dirtyBottom;
 }

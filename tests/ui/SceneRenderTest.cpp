@@ -133,7 +133,7 @@ TEST (SceneRender, DrawsTheLandscapeAndSurvivesDegenerateSizes)
         for (int x = 0; x < 576; x += 3)
             lit += image.getPixelAt (x, y).getBrightness() > 0.35f ? 1 : 0;
     EXPECT_GT (lit, 200);
-    EXPECT_FALSE (scene.glowBuffer.dirtyIsEmpty());
+    EXPECT_FALSE (scene.inkBuffer.dirtyIsEmpty());
 
     for (auto [w, h] : { std::pair { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 3.0f, 3.0f }, { 1.0f, 200.0f }, { 900.0f, 2.0f } })
     {
