@@ -224,6 +224,8 @@ AnimaPane::AnimaPane (ViewServices& s, juce::Component& ownerComponent)
     : services (s), owner (&ownerComponent)
 {
     touch.owner = owner;
+    // The scene's shapes are built for the frames drawn, not for every tick.
+    scene.shapesOnRender = true;
 }
 
 int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const

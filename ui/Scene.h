@@ -78,6 +78,14 @@ public:
     // logical units; the scene keeps it as an image of the rows it covers.
     static void drawRidge (juce::Graphics& g, float w, float h, float horizon, juce::Colour ink, juce::Colour fill);
 
+    // Whether a tick leaves the filaments and the terrain to the next render, which builds them
+    // from the same state the tick left: a tick whose frame is never drawn (a still picture, a
+    // hidden window) then costs next to nothing. Off by default, so the shapes can be read
+    // straight after a tick; the pane turns it on.
+    bool shapesOnRender = false;
+    // Builds the shapes a tick left to the render, if it left any.
+    void buildDueShapes();
+
     // The sideways tear of the band of the picture at height y: whole bands shift every second
     // frame, more often and further with energy and flash. The pane's curves use it too.
     float rowGlitch (float y) const noexcept;
@@ -139,6 +147,9 @@ private:
         float roughness[kTerrainPoints] {};
     };
     TerrainNoiseRow terrainNoise[kTerrainNoiseRows];
+
+    bool shapesDue = false;
+    float shapesWidth = 0.0f, shapesHeight = 0.0f;
 
     void buildFilaments (float width);
     void buildTerrain (float width, float height);

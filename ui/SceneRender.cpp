@@ -38,6 +38,7 @@ Rgb rgbOf (juce::Colour c, float scale) noexcept
 void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
                     const Overlay& overlay)
 {
+    buildDueShapes();
     const float w = area.getWidth(), h = area.getHeight();
     const bool inverted = strobe > 0.5f;
     auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
