@@ -43,21 +43,12 @@ if [ -z "${ZELK_LOAD_DISPLAY_UP:-}" ]; then
         bash "$0" "${extra[@]}" --seconds "$seconds" --scale "$scale" "$app"
 fi
 
+# shellcheck source=../scripts/jack-session.sh
+. "$root/scripts/jack-session.sh"
 home="$(mktemp -d)"
 app_pid=""
 server_pid=""
 metro_pid=""
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2> /dev/null
-    for _ in $(seq 1 40); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.25
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-}
 cleanup() {
     stop "$metro_pid"
     stop "$app_pid"
@@ -75,26 +66,7 @@ fail() {
     [ -f "$home/app.log" ] && { echo "--- program output"; tail -n 20 "$home/app.log"; }
     exit 1
 }
-wait_for() {
-    local deadline=$(( SECONDS + $1 ))
-    shift
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
-serving() { jack_lsp > /dev/null 2>&1; }
-
-for realtime in "" "--no-realtime"; do
-    # shellcheck disable=SC2086 # an empty option is no word at all
-    jackd $realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
-    server_pid=$!
-    wait_for 10 serving && break
-    stop "$server_pid"
-    server_pid=""
-done
-[ -n "$server_pid" ] || fail "no JACK server could start: $(tail -n 3 "$home/jackd.log")"
+start_dummy_server "$home/jackd.log" || fail "no JACK server could start: $(tail -n 3 "$home/jackd.log")"
 
 # The standalone wrapper's settings: JACK, the input not muted.
 mkdir -p "$HOME/.config/Ombrix"

@@ -153,11 +153,7 @@ TEST (SceneRender, TheLightImageRewrittenInPartsMatchesOneDrawnAfresh)
         for (float scale : { 1.0f, 1.75f })
         {
             Scene scene;
-            EngineDisplay display;
-            display.engineBlend = 1.0f;
-            display.running = 1;
-            display.glowMode = 2;
-            display.glowCurve = 0.9f;
+            auto display = glowingGlass();
             EdgeSteps steps (0.9f);
             for (int frame = 0; frame < 40; ++frame)
             {

@@ -143,11 +143,7 @@ TEST (SceneAdvance, ShapesLeftToTheRenderAreTheShapesOfTheLastTick)
 {
     Scene everyTick, onRender;
     onRender.shapesOnRender = true;
-    EngineDisplay display;
-    display.running = 1;
-    display.engineBlend = 1.0f;
-    display.glowMode = 2;
-    display.glowCurve = 0.9f;
+    auto display = glowingGlass();
     EdgeSteps steps (0.9f);
     for (int tick = 0; tick < 40; ++tick)
     {

@@ -490,15 +490,25 @@ TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
     }
 }
 
-TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+// The rig's view in a window of its own on the virtual display.
+class WheelRepaintWindow : public ::testing::Test
 {
-    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
-        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+            GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+        zelk::test::ignoreXErrors();
+        rig.view.addToDesktop (0);
+        rig.view.setVisible (true);
+    }
+    void TearDown() override { rig.view.removeFromDesktop(); }
 
-    zelk::test::ignoreXErrors();
     RepaintRig rig;
-    rig.view.addToDesktop (0);
-    rig.view.setVisible (true);
+};
+
+TEST_F (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+{
     ASSERT_TRUE (rig.view.isShowing());
 
     EngineDisplay d;
@@ -521,20 +531,12 @@ TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo
         }
         EXPECT_EQ (asked, rate == 0 ? 6 : rate == 1 ? 3 : 0) << rate;
     }
-    rig.view.removeFromDesktop();
 }
 
-TEST (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOnceASecond)
+TEST_F (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOnceASecond)
 {
-    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
-        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
-
     // Component::isShowing asks the X server on every call (a round trip each tick); the
     // picture asks once a second and reads the components' own visibility in between.
-    zelk::test::ignoreXErrors();
-    RepaintRig rig;
-    rig.view.addToDesktop (0);
-    rig.view.setVisible (true);
     int asks = 0;
     rig.view.pane.minimisedQuery = [&asks] (juce::ComponentPeer& peer) {
         ++asks;
@@ -559,5 +561,4 @@ TEST (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOnce
     rig.view.tick (d);
     EXPECT_TRUE (rig.log.isEmpty()) << "hidden: at once, without asking";
     EXPECT_EQ (asks, 3);
-    rig.view.removeFromDesktop();
 }
