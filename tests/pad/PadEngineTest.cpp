@@ -641,7 +641,7 @@ TEST (DrivePaths, CycleBeatsAndUnknownShapes)
 } // namespace
 
 // The 16 ms timer wakes the message thread only while the pad has work.
-TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAnotherThread)
+TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
 {
     ZelkTornavelProcessor processor;
     auto& engine = *processor.padEngine;
