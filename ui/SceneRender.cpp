@@ -318,27 +318,27 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
         const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
         const int end = std::min (data.height, std::max (groundFull, sunBottom));
-        for (int y = groundTop; y < end; ++y)
+        // Column by column: each walks only its own rows, the few its outline crosses and then
+        // the ones it covers whole.
+        for (int x = 0; x < std::min (data.width, pxW); ++x)
         {
-            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-            for (int x = 0; x < std::min (data.width, pxW); ++x)
+            const auto& column = groundColumns[(size_t) x];
+            const int first = std::max (groundTop, column.firstRow), whole = std::max (first, std::min (column.fullRow, end));
+            if (first >= end)
+                continue;
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, first));
+            for (int y = first; y < whole; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
             {
-                const auto& column = groundColumns[(size_t) x];
-                if (y < column.firstRow)
-                    continue;
-                if (y >= column.fullRow)
-                {
-                    row[x] = fillPixel;
-                    continue;
-                }
                 const float a = (float) (y + 1) - column.top, b = (float) (y + 1) - column.bottom;
                 const float share = column.width * (a != b ? (area (a) - area (b)) / (a - b) : juce::jlimit (0.0f, 1.0f, a));
                 const int amount = (int) (share * 256.0f);
                 if (amount >= 255)
-                    row[x] = fillPixel;
+                    *pixel = fillPixel;
                 else if (amount > 0)
-                    row[x].blend (fillPixel, (juce::uint32) amount);
+                    pixel->blend (fillPixel, (juce::uint32) amount);
             }
+            for (int y = whole; y < end; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
+                *pixel = fillPixel;
         }
     }
 
