@@ -97,7 +97,9 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (stale)
     {
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
-        staticLayer.image = juce::Image (juce::Image::RGB, w, h, false);
+        // ARGB (opaque throughout) like the window's own image: the copy onto the window is then
+        // a plain copy of rows rather than a conversion of every pixel.
+        staticLayer.image = juce::Image (juce::Image::ARGB, w, h, false);
         juce::Graphics layer (staticLayer.image);
         // The surface may end inside the layer's last row or column (864 x 0.7 = 604.8 rows);
         // that pixel is copied whole onto the window, so it holds the surface's edge over the

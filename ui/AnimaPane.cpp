@@ -224,6 +224,8 @@ AnimaPane::AnimaPane (ViewServices& s, juce::Component& ownerComponent)
     : services (s), owner (&ownerComponent)
 {
     touch.owner = owner;
+    // The scene's shapes are built for the frames drawn, not for every tick.
+    scene.shapesOnRender = true;
 }
 
 int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const
@@ -396,7 +398,7 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     const double clockNow = nowMs();
     const double step = lastClockTime == 0 ? 1.0 / 30.0 : juce::jlimit (0.0, 0.2, (clockNow - lastClockTime) / 1000.0);
     lastClockTime = clockNow;
-    if (owner == nullptr || ! owner->isShowing())
+    if (! ownerShows())
         return;
     if (! frenoEngaged (snapshot))
         clock += step;
@@ -425,6 +427,25 @@ void AnimaPane::repaintReadoutIfMoved()
     // The readout's badge and the space it may grow into, along the top of the picture.
     ++readoutRepaintsAsked;
     owner->repaint (area.withHeight (std::min (area.getHeight(), 24.0f)).getSmallestIntegerContainer());
+}
+
+bool AnimaPane::ownerShows()
+{
+    if (owner == nullptr)
+        return false;
+    for (auto* c = owner; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    auto* peer = owner->getTopLevelComponent()->getPeer();
+    if (peer == nullptr)
+        return false;
+    const double now = nowMs();
+    if (now - minimisedAskedMs >= 1000.0 || now < minimisedAskedMs)
+    {
+        minimised = minimisedQuery ? minimisedQuery (*peer) : peer->isMinimised();
+        minimisedAskedMs = now;
+    }
+    return ! minimised;
 }
 
 bool AnimaPane::repaintDue (int rate, juce::uint32 tickNumber, bool changed) noexcept

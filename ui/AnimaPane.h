@@ -199,6 +199,19 @@ private:
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
 
+    // Whether the owner shows on a screen. Component::isShowing asks the window system on
+    // every call whether the window is minimised (on X11 a round trip to the server); here the
+    // components' own visibility is read every tick and the window's minimised state is asked
+    // at most once a second.
+    bool ownerShows();
+    double minimisedAskedMs = -1.0e9;
+    bool minimised = false;
+
+public:
+    // How the minimised state is asked; empty: the peer's isMinimised (the tests count the asks).
+    std::function<bool (juce::ComponentPeer&)> minimisedQuery;
+
+private:
     void updateColours();
     void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);

@@ -491,15 +491,25 @@ TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
     }
 }
 
-TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+// The rig's view in a window of its own on the virtual display.
+class WheelRepaintWindow : public ::testing::Test
 {
-    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
-        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+            GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+        zelk::test::ignoreXErrors();
+        rig.view.addToDesktop (0);
+        rig.view.setVisible (true);
+    }
+    void TearDown() override { rig.view.removeFromDesktop(); }
 
-    zelk::test::ignoreXErrors();
     RepaintRig rig;
-    rig.view.addToDesktop (0);
-    rig.view.setVisible (true);
+};
+
+TEST_F (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+{
     ASSERT_TRUE (rig.view.isShowing());
 
     EngineDisplay d;
@@ -522,7 +532,36 @@ TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo
         }
         EXPECT_EQ (asked, rate == 0 ? 6 : rate == 1 ? 3 : 0) << rate;
     }
-    rig.view.removeFromDesktop();
+}
+
+TEST_F (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOnceASecond)
+{
+    // Component::isShowing asks the X server on every call (a round trip each tick); the
+    // picture asks once a second and reads the components' own visibility in between.
+    int asks = 0;
+    rig.view.pane.minimisedQuery = [&asks] (juce::ComponentPeer& peer) {
+        ++asks;
+        return peer.isMinimised();
+    };
+
+    EngineDisplay d;
+    int repaints = 0;
+    for (int tick = 0; tick < 90; ++tick) // three seconds
+    {
+        rig.log.clear();
+        rig.clockMs += 1000.0 / 30.0;
+        rig.view.tick (d);
+        repaints += rig.log.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (asks, 3);
+    EXPECT_EQ (repaints, 90) << "shown, at rate 0 every tick repaints";
+
+    rig.view.setVisible (false);
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (d);
+    EXPECT_TRUE (rig.log.isEmpty()) << "hidden: at once, without asking";
+    EXPECT_EQ (asks, 3);
 }
 
 TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
