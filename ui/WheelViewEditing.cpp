@@ -480,10 +480,11 @@ void WheelView::tick (const EngineDisplay& d)
     sceneKey = key;
 
     const int picturesAsked = pane.repaintsAsked;
+    const auto framesShown = pane.frameCount; // counts only the ticks of a view that shows
     pane.advance (d, { currentHint(), statusText, pressed, changed });
 
     // STILL stills the picture only: the lanes' playhead follows the music on every tick.
-    if (pane.animaRate == 2 && pane.repaintsAsked == picturesAsked && isShowing())
+    if (pane.animaRate == 2 && pane.frameCount != framesShown && pane.repaintsAsked == picturesAsked)
         repaintChangedLanes (false);
 }
 

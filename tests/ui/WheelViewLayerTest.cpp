@@ -596,18 +596,11 @@ TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
     }
 }
 
-TEST (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
+TEST_F (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
 {
-    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
-        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
-
-    zelk::test::ignoreXErrors();
-    RepaintRig rig;
+    ASSERT_TRUE (rig.view.isShowing());
     juce::String readout = "1/16   FORWARD   EDGE 400 Hz";
     rig.view.readoutText = [&readout] { return readout; };
-    rig.view.addToDesktop (0);
-    rig.view.setVisible (true);
-    ASSERT_TRUE (rig.view.isShowing());
     rig.view.pane.animaRate = 2;
     rig.settle (playingAt (4));
     const int pictures = rig.view.pane.stillPicturesDrawn;
@@ -633,5 +626,5 @@ TEST (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
     paintView (rig.view);
     EXPECT_EQ (rig.view.pane.stillPicturesDrawn, pictures) << "the picture itself stood still";
     EXPECT_EQ (rig.view.pane.readoutRepaintsAsked, 1);
-    rig.view.removeFromDesktop();
+    rig.view.readoutText = nullptr; // the text it read ends with this test
 }
