@@ -12,6 +12,7 @@
 #include "ui/WheelView.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/HotPicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,38 +35,17 @@ void paintReference (juce::Image& image)
     g.fillAll();
 }
 
-EngineDisplay hotDisplay()
-{
-    EngineDisplay display;
-    display.engineBlend = 1.0f;
-    display.running = 1;
-    display.glowMode = 2;
-    display.glowCurve = 0.9f;
-    display.glowDrive = 0.6f;
-    display.voice1.inUse = 1;
-    display.voice1.glassShown = 1;
-    display.voice1.glassBand = 1.0f;
-    display.voice1.glassBoost = 4.0f;
-    display.voice2 = display.voice1;
-    display.voice2.cutoffHz = 2400.0f;
-    return display;
-}
-
 void viewFrame (benchmark::State& state)
 {
     const float scale = (float) state.range (0) / 100.0f;
 
     ZelkTornavelProcessor processor;
-    for (int s = 0; s < 64; ++s)
-    {
-        auto* step = processor.params[idx::edgeStep0 + s];
-        step->setValueNotifyingHost (step->convertTo0to1 (0.8f + 0.2f * std::sin ((float) s)));
-    }
+    zelk::bench::raiseEdgeSteps (processor);
 
     ui::WheelView view (processor);
     view.setBounds (0, 0, kViewWidth, kViewHeight);
     view.readoutText = [] { return juce::String ("120.0 BPM  1/16"); };
-    auto display = hotDisplay();
+    auto display = zelk::bench::hotDisplay();
     // The picture's clock steps one tick a frame: every run animates the same frames.
     double clockMs = 1000.0;
     view.pane.clockMs = [&clockMs] { return clockMs; };
@@ -77,14 +57,7 @@ void viewFrame (benchmark::State& state)
     double frameMs = 0.0, advanceMs = 0.0, referenceMs = 0.0;
     for (auto _ : state)
     {
-        // A new step every fourth frame, a level jump now and then for the lightning, a
-        // sweeping cut.
-        display.stepIndex = frame / 4;
-        for (int lane = 0; lane < 4; ++lane)
-            display.lanePos[lane] = (int) (display.stepIndex % 16);
-        display.peak = (frame % 24) < 2 ? 0.9f : 0.2f;
-        display.voice1.cutoffHz = 300.0f * std::pow (2.0f, 3.0f * (0.5f + 0.5f * std::sin ((float) frame * 0.05f)));
-        ++frame;
+        zelk::bench::stepHotDisplay (display, frame++);
         clockMs += 1000.0 / 30.0;
 
         const double start = threadCpuMs();

@@ -93,11 +93,13 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
                        || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
-                       || staticLayer.litMask != litMask;
+                       || staticLayer.litMask != litMask || staticLayer.engine != engineShown; // captions follow the engine
     if (stale)
     {
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
-        staticLayer.image = juce::Image (juce::Image::RGB, w, h, false);
+        // ARGB (opaque throughout) like the window's own image: the copy onto the window is then
+        // a plain copy of rows rather than a conversion of every pixel.
+        staticLayer.image = juce::Image (juce::Image::ARGB, w, h, false);
         juce::Graphics layer (staticLayer.image);
         // The surface may end inside the layer's last row or column (864 x 0.7 = 604.8 rows);
         // that pixel is copied whole onto the window, so it holds the surface's edge over the
@@ -109,6 +111,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         staticLayer.pixelScale = pixelScale;
         staticLayer.padMode = layoutPadMode;
         staticLayer.litMask = litMask;
+        staticLayer.engine = engineShown;
         ++staticLayer.builds;
     }
 
@@ -268,9 +271,10 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
             if (now >= slot.startTime)
                 shown = juce::jlimit (0, (int) slot.candidates.size() - 1, (int) std::floor ((now - slot.startTime) / 95.0));
             const auto glyph = (juce::juce_wchar) slot.candidates[(size_t) shown];
+            // A katakana stands in its letter's cell no taller than the capitals, in either skin.
             auto glyphFont = font;
             if (glyph >= 0x30a0 && glyph <= 0x30ff && kana != nullptr)
-                glyphFont = juce::Font (kana).withHeight (font.getHeight() * 1.3f);
+                glyphFont = zelk::tornavel::ui::kanaFontWithin (font, glyph, cellWidth);
             const auto text = juce::String::charToString (glyph);
             const int x = juce::roundToInt (cellLeft + (cellWidth - glyphFont.getStringWidthFloat (text)) / 2.0f);
             if (x <= clipRight)

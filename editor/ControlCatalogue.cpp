@@ -42,6 +42,7 @@ const EngineTexts knifeTexts {
     true,
     rowOf (Control::sharpKnob).tooltip,
     rowOf (Control::spinKnob).tooltip,
+    rowOf (Control::biteKnob).text,
 };
 
 const EngineTexts glassTexts {
@@ -52,6 +53,7 @@ const EngineTexts glassTexts {
     false,
     "SHARP: the KNIFE's (how narrow its edge is). In GLASS the resonance is BITE's: switch to KNIFE to use it",
     "SPIN: in GLASS it is QUILMERA's HEAT. The sound driven into the glass before it cuts: cracks, grit, a scream that comes sooner",
+    "RES", // as the readout names it
 };
 
 // A name from a list by the truncated value; outside the list the name is empty.

@@ -104,6 +104,7 @@ struct EngineTexts
     bool sharpEnabled;
     const char* sharpTooltip;
     const char* spinTooltip;
+    const char* biteCaption; // the BITE knob's caption: in GLASS it is the resonance, RES
 };
 
 const EngineTexts& engineTexts (int engine);

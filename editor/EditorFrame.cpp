@@ -3,6 +3,7 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/MidiLinksMenu.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
@@ -19,6 +20,7 @@ constexpr int kModuleOnParameters[8] = { idx::followOn, idx::fineOn,   idx::voic
                                          idx::sparksOn, idx::strikeOn, idx::vaivenOn, idx::freno };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
+constexpr double kPresetNameLandsMs = 320.0;
 } // namespace
 
 void ZelkTornavelEditor::timerCallback()
@@ -31,7 +33,9 @@ void ZelkTornavelEditor::timerCallback()
     if (processor.presetName != shownPresetName)
     {
         shownPresetName = processor.presetName;
-        presetReveal.start (shownPresetName, nowHiRes);
+        // A preset name stands whole well within 400 ms of stepping to it, however fast the
+        // steps come, so it can always be read (frames tick every 33 ms on either side).
+        presetReveal.start (shownPresetName, nowHiRes, kPresetNameLandsMs);
     }
     const auto presetText = presetReveal.textAt (nowHiRes);
     if (presetText != presetButton.getButtonText())
@@ -228,7 +232,16 @@ juce::String ZelkTornavelEditor::chooseHint() const
     const bool frenoHolds = engineView.frenoHold > 0.5f;
 
     if (! processor.inputHeard.load())
-        return "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS";
+    {
+        // The standalone program has no track: its hint speaks of its own input, which JUCE's
+        // feedback guard starts muted.
+        if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+            return "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS";
+        const auto& muted = zelk::tornavel::editor::standaloneInputMuted();
+        if (muted && muted())
+            return "THE INPUT IS MUTED  |  UNMUTE IT IN PORTS (THE MIDI KEY) OR IN THE BAR ABOVE THE WINDOW";
+        return "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT";
+    }
     if (raw (idx::mix) < 0.01f && raw (idx::dryOn) > 0.5f)
         return "MIX 0  |  ONLY THE DRY IS HEARD";
     if (raw (idx::mix) < 0.01f)
@@ -246,8 +259,10 @@ juce::String ZelkTornavelEditor::chooseHint() const
         bool anyShore = false;
         for (int k = 1; k < 8; ++k)
             anyShore = anyShore || processor.shores[(size_t) k].has_value();
+        // Shore B is named as the strip shows it: B on the line, X on the pad (W X Y Z).
         if (! anyShore)
-            return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+            return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK "))
+                   + (raw (idx::vaivenPad) > 0.5f ? "X" : "B") + " TO TAKE A PRESET";
     }
     static const char* const moduleNames[] = { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE" };
     static const int moduleOn[] = { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace zelk::tornavel::editor
 {
@@ -87,5 +88,24 @@ juce::Point<int> windowSizeForScale (float scale)
 {
     const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
     return { (int) std::lround (kDesignWidth * s), (int) std::lround (kDesignHeight * s) };
+}
+
+bool scaleFits (float scale, juce::Point<int> room)
+{
+    if (room.x <= 0 || room.y <= 0)
+        return true;
+    const auto size = windowSizeForScale (scale);
+    return size.x <= room.x && size.y <= room.y;
+}
+
+float largestFittingScale (float wanted, juce::Point<int> room)
+{
+    const float s = std::isfinite (wanted) ? juce::jlimit (kMinScale, kMaxScale, wanted) : 1.0f;
+    if (scaleFits (s, room))
+        return s;
+    for (auto size = std::rbegin (kViewSizes); size != std::rend (kViewSizes); ++size)
+        if (*size < s && scaleFits (*size, room))
+            return *size;
+    return kViewSizes[0];
 }
 } // namespace zelk::tornavel::editor

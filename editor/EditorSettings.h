@@ -33,4 +33,14 @@ constexpr float kMinScale = 0.7f, kMaxScale = 1.75f;
 
 // The window size for a scale (clamped), each side rounded to the nearest integer.
 juce::Point<int> windowSizeForScale (float scale);
+
+// The sizes the view menu offers, smallest first.
+inline constexpr float kViewSizes[] = { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
+
+// Whether the editor at a scale fits a room (width, height) on the screen. A room of no size
+// means no screen to measure against: everything fits.
+bool scaleFits (float scale, juce::Point<int> room);
+// The scale a window opens at: the wanted one where it fits, else the largest size of the view
+// menu below it that fits, else the smallest size.
+float largestFittingScale (float wanted, juce::Point<int> room);
 } // namespace zelk::tornavel::editor

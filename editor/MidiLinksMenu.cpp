@@ -92,4 +92,10 @@ std::function<void()>& standaloneDeviceSettings()
     static std::function<void()> open;
     return open;
 }
+
+std::function<bool()>& standaloneInputMuted()
+{
+    static std::function<bool()> muted;
+    return muted;
+}
 } // namespace zelk::tornavel::editor

@@ -35,4 +35,7 @@ juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result
 // The standalone program's audio and MIDI settings dialog, set by the standalone program
 // itself; empty inside a host.
 std::function<void()>& standaloneDeviceSettings();
+// Whether the standalone program's input is muted by JUCE's feedback guard (its settings and
+// the bar above the window unmute it), set by the standalone program itself; empty inside a host.
+std::function<bool()>& standaloneInputMuted();
 } // namespace zelk::tornavel::editor

@@ -52,7 +52,25 @@ juce::String factorySectionHeading (const juce::String& category)
 {
     if (category == "INIT" || category == "GLASS INIT")
         return "INIT";
-    return (category.startsWith ("GLASS ") ? category.substring (6) : category) + "S";
+    // A heading reads as an English plural: SPARKS stays SPARKS, CRUSH becomes CRUSHES,
+    // everything else takes an S (HYPNOS, VOICES).
+    const auto name = category.startsWith ("GLASS ") ? category.substring (6) : category;
+    if (name.endsWith ("S"))
+        return name;
+    if (name.endsWith ("SH") || name.endsWith ("CH") || name.endsWith ("X") || name.endsWith ("Z"))
+        return name + "ES";
+    return name + "S";
+}
+
+std::vector<int> factoryMenuOrder()
+{
+    // The rows as the menus list them: each category's rows in row order, the categories in
+    // the order the list first names them (the GLASS submenu after the main menu).
+    std::vector<int> order;
+    order.reserve (factoryPresets().size());
+    for (const auto& category : factoryCategories())
+        order.insert (order.end(), category.rows.begin(), category.rows.end());
+    return order;
 }
 
 //==============================================================================
@@ -98,13 +116,18 @@ juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int resul
 
 juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta)
 {
-    const int rows = (int) factoryPresets().size();
+    // The arrows walk the rows in the order the preset menu shows them, round both ends, so
+    // stepping goes through one category before the next; program numbers stay as they are.
+    static const std::vector<int> order = factoryMenuOrder();
+    const int rows = (int) order.size();
     if (rows <= 0)
         return {};
 
-    // A host may hold a program outside the list; wrap it like any other.
+    // A host may hold a program outside the list: it counts as the first row.
     const int current = processor.getCurrentProgram();
-    const int row = (((current + delta) % rows) + rows) % rows;
+    const auto at = std::find (order.begin(), order.end(), current);
+    const int position = at == order.end() ? 0 : (int) (at - order.begin());
+    const int row = order[(size_t) ((((position + delta) % rows) + rows) % rows)];
     processor.loadFactoryPreset (row);
     return presetLoadedStatus (processor);
 }
@@ -114,8 +137,9 @@ juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, cons
                                const juce::Array<juce::File>& presetFiles)
 {
     juce::PopupMenu menu, glass;
-    menu.addSectionHeader (sequence ? "SEQUENCES  (THE STEPS, RATE, DIRECTION, SWING, GLIDE, THE PEDAL; THE SOUND STAYS)"
-                                    : "SOUNDS  (THE EDGE AND ITS MODULES; THE SEQUENCE STAYS)");
+    // A short heading: a long one widens the first column until no second column fits on a
+    // laptop screen and the menu scrolls. What a half holds goes to the status line.
+    menu.addSectionHeader (sequence ? "SEQUENCES" : "SOUNDS");
     addFactoryRows (menu, glass, [&] (int, const FactoryPreset& row) { return row.name == halfName; });
     menu.addSubMenu ("GLASS  (QUILMERA'S)", glass);
 
@@ -138,6 +162,12 @@ juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, cons
     menu.addSeparator();
     menu.addItem (kSaveHalfItem, sequence ? "SAVE THIS SEQUENCE ..." : "SAVE THIS SOUND ...");
     return menu;
+}
+
+juce::String halfMenuExplanation (bool sequence)
+{
+    return sequence ? "SEQUENCES  |  THE STEPS, RATE, DIRECTION, SWING, GLIDE, THE PEDAL; THE SOUND STAYS"
+                    : "SOUNDS  |  THE EDGE AND ITS MODULES; THE SEQUENCE STAYS";
 }
 
 juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,
@@ -242,6 +272,7 @@ void ZelkTornavelEditor::showHalfMenu (bool sequence)
 
     auto files = halfFiles;
     files.addArray (presetFiles);
+    showStatus (editor::halfMenuExplanation (sequence)); // read while the menu is open
 
     juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
     auto* anchor = sequence ? &sequenceButton : &soundButton;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
@@ -21,8 +23,12 @@ inline constexpr int kSaveHalfItem = 999;
 juce::Array<juce::File> listUserFiles (const juce::File& folder, const char* extension);
 
 // The heading of a run of factory rows: "INIT" for INIT and GLASS INIT, else the category
-// without its "GLASS " with an "S" added.
+// without its "GLASS " as an English plural (SPARKS, CRUSHES, HYPNOS).
 juce::String factorySectionHeading (const juce::String& category);
+
+// The factory rows in the order the menus list them (the main menu's sections, then the GLASS
+// submenu's), each section's rows in row order. The arrow keys step through this order.
+std::vector<int> factoryMenuOrder();
 
 // The preset menu: factory rows (the current program ticked while it keeps its name), the
 // GLASS submenu, then MY PRESETS when there are preset files.
@@ -31,13 +37,16 @@ juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProg
 juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
                                      const juce::Array<juce::File>& presetFiles);
 
-// The "<" (-1) and ">" (+1) keys: the neighbouring factory row, round the ends.
+// The "<" (-1) and ">" (+1) keys: the neighbouring factory row in the menus' order, round the
+// ends; a program outside the list counts as the first row.
 juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta);
 
 // The SOUND (sequence false) or SEQUENCE menu: factory rows (ticked by the half's name), the
 // GLASS submenu, MY SOUNDS / MY SEQUENCES, the halves of the user's presets, then the save item.
 juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, const juce::Array<juce::File>& halfFiles,
                                const juce::Array<juce::File>& presetFiles);
+// What a half holds, for the status line while its menu is open (the menu's heading stays short).
+juce::String halfMenuExplanation (bool sequence);
 // `files` are the half files followed by the preset files, as the menu numbered them. The save
 // item is the caller's to handle.
 juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,

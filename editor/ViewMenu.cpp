@@ -7,10 +7,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
-namespace
-{
-const float viewSizes[] = { 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f, 1.75f };
-} // namespace
+using zelk::tornavel::editor::kViewSizes;
 
 juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
 {
@@ -19,9 +16,13 @@ juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
     menu.addItem (1, "NOCHE", true, zelk::tornavel::currentSkin == 1);
     menu.addItem (2, "ZELK", true, zelk::tornavel::currentSkin == 0);
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
+    // A size whose window would not fit the usable area of its screen is shown but can't be
+    // picked: the window, its title bar and the view key always stay on the screen.
+    const auto room = roomOnScreen();
     for (int k = 0; k < 7; ++k)
-        menu.addItem (10 + k, juce::String (juce::roundToInt (viewSizes[k] * 100.0f)) + " %", true,
-                      std::abs (surfaceScale() - viewSizes[k]) <= 0.02f); // the size it shows, whatever the window
+        menu.addItem (10 + k, juce::String (juce::roundToInt (kViewSizes[k] * 100.0f)) + " %",
+                      zelk::tornavel::editor::scaleFits (kViewSizes[k], room),
+                      std::abs (surfaceScale() - kViewSizes[k]) <= 0.02f); // the size it shows, whatever the window
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
     const int rate = wheel.pane.animaRate;
     menu.addItem (40, "30 FPS", true, rate == 0);
@@ -39,8 +40,8 @@ void ZelkTornavelEditor::handleViewMenuResult (int result)
         return;
     if (result == 1 || result == 2)
         applySkin (result == 1 ? 1 : 0);
-    else if (result >= 10 && result <= 16)
-        setScale (viewSizes[result - 10]);
+    else if (result >= 10 && result <= 16 && zelk::tornavel::editor::scaleFits (kViewSizes[result - 10], roomOnScreen()))
+        setScale (kViewSizes[result - 10]);
     else if (result >= 40 && result <= 42)
     {
         const int rate = result - 40;

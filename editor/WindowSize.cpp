@@ -1,10 +1,12 @@
 // The window's size: the design surface scaled to fit whatever window it has, on both axes,
-// centred, the rest painted with the background; the view menu's sizes asked of the host; and a
-// host that keeps its window at the size it had, which shows the chosen size inside its frame.
-// Message thread only.
+// centred, the rest painted with the background; the view menu's sizes asked of the host; a
+// host that keeps its window at the size it had, which shows the chosen size inside its frame;
+// and the screen: no size from the view menu or the settings makes the window larger than the
+// usable area of the screen it is on. Message thread only.
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorSettings.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <cmath>
@@ -103,4 +105,82 @@ juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
     return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
                                                      (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
         .getIntersection (getLocalBounds());
+}
+
+namespace
+{
+// Before the window is on the screen its frame can't be measured: the standalone window's
+// title bar, input notice and borders, or a host window's title bar, are reserved instead.
+constexpr juce::Point<int> kStandaloneFrameReserve { 16, 100 };
+constexpr juce::Point<int> kHostFrameReserve { 0, 40 };
+
+const juce::Displays::Display* displayOf (const juce::Component& top)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (top.isOnDesktop())
+        if (const auto* display = displays.getDisplayForRect (top.getScreenBounds()))
+            return display;
+    return displays.getPrimaryDisplay();
+}
+} // namespace
+
+juce::Point<int> ZelkTornavelEditor::roomOnScreen() const
+{
+    const auto* top = getTopLevelComponent();
+    const auto* display = displayOf (*top);
+    if (display == nullptr)
+        return {};
+
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    juce::Point<int> frame = standalone ? kStandaloneFrameReserve : kHostFrameReserve;
+    if (top->isOnDesktop() && top != this)
+    {
+        // The window around the editor (the standalone's title bar, notice and borders), and
+        // what the window manager adds around that.
+        frame = { top->getWidth() - getWidth(), top->getHeight() - getHeight() };
+        if (auto* peer = top->getPeer())
+            if (const auto border = peer->getFrameSizeIfPresent())
+                frame += { border->getLeftAndRight(), border->getTopAndBottom() };
+        if (! standalone)
+            frame += kHostFrameReserve;
+    }
+    const auto area = display->userArea;
+    return { juce::jmax (1, area.getWidth() - frame.x), juce::jmax (1, area.getHeight() - frame.y) };
+}
+
+void ZelkTornavelEditor::keepWindowOnScreen()
+{
+    auto* top = getTopLevelComponent();
+    if (! isShowing() || ! top->isOnDesktop())
+    {
+        if (--screenChecksLeft > 0)
+            screenCheck.startTimer (kScreenCheckMs);
+        return;
+    }
+
+    const auto room = roomOnScreen();
+    if (getWidth() > room.x || getHeight() > room.y)
+    {
+        const float scale = largestFittingScale (surfaceScale(), room);
+        const auto size = windowSizeForScale (scale);
+        askHostForSize (scale, { 0, 0, size.x, size.y });
+        // Placed once the window has its new size.
+        if (--screenChecksLeft > 0)
+            screenCheck.startTimer (kScreenCheckMs);
+        return;
+    }
+
+    // The standalone window is ours to place: its title bar and keys go back onto the screen.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && top != this)
+        if (const auto* display = displayOf (*top))
+        {
+            const auto area = display->userArea;
+            auto bounds = top->getBounds();
+            if (auto* peer = top->getPeer())
+                if (const auto border = peer->getFrameSizeIfPresent())
+                    bounds = border->addedTo (bounds);
+            const auto placed = bounds.constrainedWithin (area);
+            if (placed.getPosition() != bounds.getPosition())
+                top->setTopLeftPosition (top->getPosition() + (placed.getPosition() - bounds.getPosition()));
+        }
 }

@@ -64,8 +64,13 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setWantsKeyboardFocus (true);
     setSize (kDesignWidth, kDesignHeight);
 
-    const auto size = windowSizeForScale (stored.scale);
+    // A stored size that doesn't fit this screen (a smaller one, another machine) opens at the
+    // largest size that does; the stored choice stays for a screen where it fits.
+    const auto size = windowSizeForScale (largestFittingScale (stored.scale, roomOnScreen()));
     setSize (size.x, size.y);
+    screenChecksLeft = kScreenChecks;
+    screenCheck.onDue = [this] { keepWindowOnScreen(); };
+    screenCheck.startTimer (kScreenCheckMs);
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
 
@@ -328,6 +333,9 @@ void ZelkTornavelEditor::applyEngineHelp()
     sharpKnob.setEnabled (texts.sharpEnabled);
     sharpKnob.setTooltip (texts.sharpTooltip);
     spinKnob.setTooltip (texts.spinTooltip);
+    for (auto& [slider, caption] : knobCaptions)
+        if (slider == &biteKnob)
+            caption = texts.biteCaption;
 
     // The wheel's header and captions follow the engine.
     content.repaint (moduleZoneBounds[glassZone].getIntersection (content.getLocalBounds()));

@@ -125,6 +125,9 @@ public:
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
     void setScale (float scale);
+    // The room (width, height) the editor itself has on the screen its window is on: the
+    // screen's usable area less the window's frame. 0 x 0 without a screen.
+    juce::Point<int> roomOnScreen() const;
 
     // Places every child of the Content for the current skin and VAIVEN mode.
     void layoutEditor();
@@ -289,6 +292,9 @@ private:
     void fitSurfaceToWindow();
     void askHostForSize (float scale, juce::Rectangle<int> size);
     void takeHostFrame();
+    // Once the window shows: a window larger than its screen's usable area shrinks to the
+    // largest size that fits, and the standalone window moves back onto the screen.
+    void keepWindowOnScreen();
     // The size the view menu last asked for, while the host's answer may still come.
     struct SizeRequest
     {
@@ -300,6 +306,9 @@ private:
     };
     SizeRequest sizeRequest;
     DelayedCall hostFrameCheck; // looks at the host's frame once after a size request
+    DelayedCall screenCheck;    // looks, until the window shows, whether it fits its screen
+    static constexpr int kScreenChecks = 50, kScreenCheckMs = 100; // for five seconds at most
+    int screenChecksLeft = 0;
     bool hostKeepsWindow = false;
 
     // The frame (EditorFrame.cpp).
@@ -314,6 +323,7 @@ private:
         float pixelScale = 0.0f;
         bool padMode = false;
         int litMask = -1;
+        int engine = -1;
         int builds = 0;
     };
     int currentLitMask() const;

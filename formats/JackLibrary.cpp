@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace zelk::tornavel::standalone
 {
 namespace
@@ -45,6 +47,24 @@ bool load (JackLibrary& jack)
     return complete;
 }
 } // namespace
+
+void JackLibrary::silenceMessages()
+{
+    void* library = nullptr;
+    for (const auto* name : kLibraryNames)
+        if ((library = ::dlopen (name, RTLD_NOW | RTLD_LOCAL)) != nullptr)
+            break;
+    if (library == nullptr)
+        return; // no libjack: nothing to say anything
+
+    // Kept open: the library holds the silent functions for as long as the process runs.
+    using MessageFunction = void (*) (const char*);
+    using SetMessageFunction = void (*) (MessageFunction);
+    const MessageFunction silent = [] (const char*) {};
+    for (const auto* setter : { "jack_set_error_function", "jack_set_info_function" })
+        if (auto set = reinterpret_cast<SetMessageFunction> (::dlsym (library, setter)))
+            set (silent);
+}
 
 const JackLibrary* JackLibrary::get()
 {

@@ -29,5 +29,11 @@ struct JackLibrary
     // The loaded library, or nullptr when libjack (or one of these entry points) is missing.
     // Any thread; the first call opens it.
     static const JackLibrary* get();
+
+    // libjack prints its errors and notes on the console ("Cannot connect to server socket"
+    // and more) each time the program looks for a server that isn't running: a musician
+    // without JACK sees a screenful of them. They go nowhere from here on, for every user of
+    // the library in this process. Message thread, before the devices are opened.
+    static void silenceMessages();
 };
 } // namespace zelk::tornavel::standalone

@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "formats/JackLibrary.h"
 #include "formats/JackMidiInput.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Looking for a JACK server that isn't running makes libjack talk on the console.
+        zelk::tornavel::standalone::JackLibrary::silenceMessages();
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, properties.getUserSettings(), false);
 

@@ -73,7 +73,54 @@ Engine::Engine (juce::AudioProcessorValueTreeState& state,
 
 void Engine::start()
 {
+    running = true;
+    lastTickMs = 0.0;
     startTimer (kTimerMs);
+}
+
+void Engine::stopTimer()
+{
+    running = false;
+    juce::Timer::stopTimer();
+}
+
+void Engine::wake()
+{
+    if (! running)
+        return;
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        wakeUpWaiting = true;
+        return;
+    }
+    if (! isTimerRunning())
+    {
+        lastTickMs = 0.0; // the first tick after a rest steps DRIVE by nothing
+        startTimer (kTimerMs);
+    }
+}
+
+void Engine::takeWakeUp()
+{
+    if (wakeUpWaiting.exchange (false))
+        wake();
+}
+
+bool Engine::hasWork() const
+{
+    if (resyncPending || wakeUpWaiting)
+        return true;
+    for (const auto& dirty : axisDirty)
+        if (dirty)
+            return true;
+    return (touching && ! handTouch) || (isDriveOn() && ! handTouch && isOn());
+}
+
+void Engine::handOnPad (bool onPad)
+{
+    handTouch = onPad;
+    if (! onPad)
+        wake(); // a touch left open closes a while later, or DRIVE carries on
 }
 
 Engine::~Engine()
@@ -273,25 +320,37 @@ void Engine::parameterChanged (const juce::String& parameterID, float)
         return;
     for (int axis = 0; axis < 4; ++axis)
         if (parameterID == axisIds[axis])
+        {
             axisDirty[axis] = true;
+            wake();
+        }
 }
 
 void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
     if (tree.hasType (padType))
+    {
         ++changeCount;
+        wake(); // DRIVE switched on, targets gone: the next tick sees to it
+    }
 }
 
 void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (padType))
+    {
         ++changeCount;
+        wake();
+    }
 }
 
 void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     if (child.hasType (padType))
+    {
         ++changeCount;
+        wake();
+    }
 }
 
 // May run on the host's thread during a state load: only flags the timer.
@@ -299,6 +358,7 @@ void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     resyncPending = true;
     ++changeCount;
+    wake();
 }
 
 //==============================================================================
@@ -405,6 +465,7 @@ void Engine::runDrive (double dt)
 
 void Engine::timerCallback()
 {
+    wakeUpWaiting = false; // awake: this tick takes what woke it
     std::optional<juce::ScopedTryLock> hold;
     if (restoreLock != nullptr)
     {
@@ -481,5 +542,9 @@ void Engine::timerCallback()
         closeTouch();
         ++changeCount;
     }
+
+    // Nothing left to do: the timer rests until a change wakes it.
+    if (! hasWork())
+        juce::Timer::stopTimer();
 }
 } // namespace zelk::pad

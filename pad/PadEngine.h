@@ -37,7 +37,17 @@ public:
     // Starts the 16 ms timer. The owner calls it once it has set the hooks below (restoreLock,
     // settleRestore, undoManager): the timer runs on the message thread, which in a plug-in may
     // be another thread than the one that builds the engine, and starting it publishes them.
+    // The timer runs only while the engine has work (an axis moved, DRIVE runs, a touch waits
+    // to close, a state was replaced); it stops itself after a tick that leaves none, and the
+    // next change wakes it.
     void start();
+    // Stops the timer for good: nothing wakes it again until start() (the tests tick by hand).
+    void stopTimer();
+    // Takes a wake-up that a change on another thread (the audio thread, a host's) left for
+    // the message thread, which cannot be woken from there without a lock: the processor's
+    // timer calls it.
+    void takeWakeUp();
+    bool isTicking() const { return isTimerRunning(); }
 
     struct TouchedTarget
     {
@@ -83,7 +93,7 @@ public:
     void beginTouch();
     void releaseTargets();
     void endTouch();
-    void handOnPad (bool onPad) { handTouch = onPad; }
+    void handOnPad (bool onPad);
 
     //==============================================================================
     // Listener entry points.
@@ -147,6 +157,14 @@ public:
     std::function<void()> settleRestore;
 
 private:
+    // Starts the timer when the engine runs and has work; from another thread, leaves the
+    // wake-up for takeWakeUp.
+    void wake();
+    bool hasWork() const;
+
+    std::atomic<bool> running { false };   // between start() and stopTimer()
+    std::atomic<bool> wakeUpWaiting { false };
+
     float axisValue (int axis) const;
     float paramValue (int position) const;
     void closeTouch();

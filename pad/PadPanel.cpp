@@ -24,7 +24,7 @@ constexpr int kTargetMenuMidiLearn = 90000, kTargetMenuNothing = 90001;
 
 const char* const shapeNames[] = { "CIRCLE", "FIGURE 8", "SWEEP", "BOUNCE", "SQUARE", "DRIFT" };
 const char* const rateNames[] = { "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
-const char* const axesSlotHints[] = { " (left / right)", " (down / up)", " (scroll, Option-drag)", " (Shift+scroll, Shift-drag)" };
+const char* const axesSlotHints[] = { " (left / right)", " (down / up)", " (scroll, Alt-drag)", " (Shift+scroll, Shift-drag)" };
 
 juce::String slotProperty (const char* prefix, int slot) { return prefix + juce::String (slot); }
 } // namespace
@@ -181,8 +181,11 @@ juce::String Panel::targetValueText (const std::vector<juce::RangedAudioParamete
         return {};
     const auto* p = params[(size_t) position];
     auto text = p->getText (value, 12).trim();
+    // The unit is added only where it says something: not when the value text carries it
+    // already ("+14.0 dB", "1.2 kHz"), nor when it is the parameter's own name (BITE's "bite").
     const auto label = p->getLabel().trim();
-    if (label.isNotEmpty() && ! text.endsWithIgnoreCase (label))
+    const bool carried = text.endsWithIgnoreCase (label) || text.containsWholeWordIgnoreCase (label);
+    if (label.isNotEmpty() && ! carried && ! label.equalsIgnoreCase (p->getName (64).trim()))
         text << " " << label;
     return text;
 }
@@ -268,9 +271,21 @@ juce::Rectangle<float> Panel::innerArea() const
     return { b.getX() + 8.0f, b.getY() + 8.0f, juce::jmax (0.0f, b.getWidth() - 16.0f), juce::jmax (0.0f, b.getHeight() - 16.0f) };
 }
 
+juce::Rectangle<float> Panel::travelArea() const
+{
+    // The names' band: 4 px inside the inner area, a line of the 10.5 px lettering high. The
+    // dot reaches its radius around its centre; in AXES the dials reach further.
+    constexpr float nameBand = 8.0f + 4.0f + 12.0f;
+    const float reach = engine.isCorners() ? 0.5f * kDotDiameter : kDialRadius + 0.5f * kDialStroke;
+    const auto b = padBounds.toFloat();
+    const float sideInset = reach + 1.0f, bandInset = nameBand + reach + 1.0f;
+    return { b.getX() + sideInset, b.getY() + bandInset, juce::jmax (0.0f, b.getWidth() - 2.0f * sideInset),
+             juce::jmax (0.0f, b.getHeight() - 2.0f * bandInset) };
+}
+
 juce::Point<float> Panel::padPoint (float x, float y) const
 {
-    const auto inner = innerArea();
+    const auto inner = travelArea();
     return { inner.getX() + x * inner.getWidth(), inner.getBottom() - y * inner.getHeight() };
 }
 
@@ -347,8 +362,8 @@ void Panel::mouseDown (const juce::MouseEvent& e)
 
 void Panel::moveDotTo (juce::Point<float> mouse)
 {
-    // A pad area of 16 px or less has no room to drag in: that axis keeps its value.
-    const auto inner = innerArea();
+    // A pad with no room to travel in keeps that axis's value.
+    const auto inner = travelArea();
     if (inner.getWidth() > 0.0f)
         setAxis (0, juce::jlimit (0.0f, 1.0f, (mouse.x - inner.getX()) / inner.getWidth()));
     if (inner.getHeight() > 0.0f)

@@ -55,8 +55,17 @@ public:
 
     // The value text of a target: its text in at most 12 characters and its unit.
     static juce::String targetValueText (const std::vector<juce::RangedAudioParameter*>& params, int position, float value);
+    // The keys, as the line above the pad names them (after the template's name).
+    static juce::String legend();
     // The live values beside the dot in AXES mode: the X target's, then "   " and the Y target's.
     juce::String valueLine() const;
+
+    // The pad's marks: the dot, and in AXES mode the Z and W dials around it.
+    static constexpr float kDotDiameter = 12.0f, kDialRadius = 16.0f, kDialStroke = 3.5f;
+    // Where pad values sit on screen (y grows upwards): the dot, and in AXES its dials, stay
+    // inside the pad and clear of the bands along its top and bottom that hold the corner names.
+    juce::Rectangle<float> travelArea() const;
+    juce::Point<float> padPoint (float x, float y) const;
 
     //==============================================================================
     // The menus, each a builder and a result handler, so both are tested alone; the show
@@ -133,9 +142,8 @@ private:
     // False when no hand was on the pad.
     bool letGo();
 
-    // Where pad values sit on screen: the pad area less 8 px on every side; y grows upwards.
+    // The pad area less 8 px on every side: its grid, corner lines and corner names.
     juce::Rectangle<float> innerArea() const;
-    juce::Point<float> padPoint (float x, float y) const;
 
     void drawDial (juce::Graphics& g, juce::Point<float> dot, int axis) const;
     void paintPad (juce::Graphics& g) const;

@@ -10,10 +10,8 @@ namespace zelk::pad
 namespace
 {
 constexpr float kCornerRadius = 3.0f;
-constexpr float kDialRadius = 16.0f;
-constexpr float kDotDiameter = 12.0f, kTrailDiameter = 5.0f;
+constexpr float kTrailDiameter = 5.0f;
 constexpr int kDrivePathPoints = 97;
-const juce::String legendText { "DRAG X / Y   OPTION-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN" };
 
 // A fraction as an alpha byte: clamped to 0..1 and taken to the nearest 1/255.
 juce::Colour withFraction (juce::Colour c, double alpha)
@@ -26,6 +24,12 @@ juce::Colour withByte (juce::Colour c, int alpha)
     return c.withAlpha ((juce::uint8) alpha);
 }
 } // namespace
+
+juce::String Panel::legend()
+{
+    // The key that moves Z is Alt (a Mac's Option key is Alt here), and the legend names it so.
+    return "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+}
 
 void Panel::paint (juce::Graphics& g)
 {
@@ -55,7 +59,7 @@ void Panel::paint (juce::Graphics& g)
     {
         g.setFont (font (11.0f));
         const auto templateName = engine.templateName();
-        g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legendText, legendArea,
+        g.drawText ((templateName.isNotEmpty() ? templateName + "   " : juce::String()) + legend(), legendArea,
                     juce::Justification::centredLeft, true);
     }
     const auto slider = sizeSlider.getBounds();
@@ -236,7 +240,7 @@ void Panel::drawDial (juce::Graphics& g, juce::Point<float> dot, int axis) const
     g.strokePath (arc (start, start + sweep), juce::PathStrokeType (2.5f));
     g.setColour (style.text);
     if (value > 0.0f)
-        g.strokePath (arc (start, start + value * sweep), juce::PathStrokeType (3.5f));
+        g.strokePath (arc (start, start + value * sweep), juce::PathStrokeType (kDialStroke));
 
     const auto letterCentre = dot.translated (isZ ? 25.0f : -25.0f, 0.0f);
     g.drawText (isZ ? "Z" : "W", juce::Rectangle<float> (10.0f, 12.0f).withCentre (letterCentre), juce::Justification::centred, false);

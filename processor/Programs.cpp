@@ -81,6 +81,10 @@ void ZelkTornavelProcessor::timerCallback()
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
+    // A pad moved by a mapped controller or a host's thread wakes the resting pad engine here.
+    if (padEngine != nullptr)
+        padEngine->takeWakeUp();
+
     const ScopedWork work (*this);
     auto& map = *midiMap;
 

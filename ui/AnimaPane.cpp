@@ -224,6 +224,8 @@ AnimaPane::AnimaPane (ViewServices& s, juce::Component& ownerComponent)
     : services (s), owner (&ownerComponent)
 {
     touch.owner = owner;
+    // The scene's shapes are built for the frames drawn, not for every tick.
+    scene.shapesOnRender = true;
 }
 
 int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const
@@ -274,7 +276,7 @@ void AnimaPane::setupZones()
 
     zelk::anima::Zone strike;
     strike.id = "strike";
-    strike.help = juce::String (juce::CharPointer_UTF8 ("THE CUT: SIDEWAYS = EDGE  \xc2\xb7  PRESS IN (DOWN) = BITE  \xc2\xb7  DOUBLE-CLICK: FRENO"));
+    strike.help = juce::String (juce::CharPointer_UTF8 ("THE CUT: SIDEWAYS = EDGE  \xc2\xb7  PRESS IN (DOWN) = BITE"));
     strike.axisLock = true;
     strike.cursor = juce::MouseCursor::DraggingHandCursor;
     strike.hitTest = [this] (juce::Point<float> p) {
@@ -302,7 +304,7 @@ void AnimaPane::setupZones()
 
     zelk::anima::Zone glass;
     glass.id = "glass";
-    glass.help = juce::String (juce::CharPointer_UTF8 ("THE GLASS: UP = FASTER, DOWN = SLOWER (RATE)  \xc2\xb7  DOUBLE-CLICK: FRENO"));
+    glass.help = "THE GLASS: UP = FASTER, DOWN = SLOWER (RATE)";
     glass.cursor = juce::MouseCursor::UpDownResizeCursor;
     glass.hitTest = [this] (juce::Point<float> p) { return ! area.isEmpty() && area.contains (p); };
     glass.onPress = storePress;
@@ -396,7 +398,7 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     const double clockNow = nowMs();
     const double step = lastClockTime == 0 ? 1.0 / 30.0 : juce::jlimit (0.0, 0.2, (clockNow - lastClockTime) / 1000.0);
     lastClockTime = clockNow;
-    if (owner == nullptr || ! owner->isShowing())
+    if (! ownerShows())
         return;
     if (! frenoEngaged (snapshot))
         clock += step;
@@ -406,11 +408,44 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     if (repaintDue (animaRate, tickNumber, changed))
     {
         ++repaintsAsked;
+        still.due = true;
         if (onRepaintDue)
             onRepaintDue();
         else
             owner->repaint();
     }
+    else if (animaRate == 2)
+    {
+        repaintReadoutIfMoved();
+    }
+}
+
+void AnimaPane::repaintReadoutIfMoved()
+{
+    if (! readoutText || readoutText() == paintedReadout)
+        return;
+    // The readout's badge and the space it may grow into, along the top of the picture.
+    ++readoutRepaintsAsked;
+    owner->repaint (area.withHeight (std::min (area.getHeight(), 24.0f)).getSmallestIntegerContainer());
+}
+
+bool AnimaPane::ownerShows()
+{
+    if (owner == nullptr)
+        return false;
+    for (auto* c = owner; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    auto* peer = owner->getTopLevelComponent()->getPeer();
+    if (peer == nullptr)
+        return false;
+    const double now = nowMs();
+    if (now - minimisedAskedMs >= 1000.0 || now < minimisedAskedMs)
+    {
+        minimised = minimisedQuery ? minimisedQuery (*peer) : peer->isMinimised();
+        minimisedAskedMs = now;
+    }
+    return ! minimised;
 }
 
 bool AnimaPane::repaintDue (int rate, juce::uint32 tickNumber, bool changed) noexcept
@@ -445,14 +480,44 @@ void AnimaPane::paint (juce::Graphics& g)
 
     updateColours();
     const float dim = 1.0f - 0.45f * frenoFade;
-    scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Image& frame, float scale) {
-        paintOverlay (frame, scale, dim);
-    });
+    if (animaRate == 2)
+        paintStillPicture (g, dim);
+    else
+        scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Image& frame, float scale) {
+            paintOverlay (frame, scale, dim);
+        });
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area.getSmallestIntegerContainer());
     g.setOrigin (area.getPosition().toInt());
     paintBadges (g);
+}
+
+void AnimaPane::paintStillPicture (juce::Graphics& g, float dim)
+{
+    const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int width = juce::jmax (1, (int) std::ceil (area.getWidth() * scale));
+    const int height = juce::jmax (1, (int) std::ceil (area.getHeight() * scale));
+    if (still.due || ! still.image.isValid() || still.image.getWidth() != width || still.image.getHeight() != height
+        || still.scale != scale || still.skin != currentSkin)
+    {
+        still.image = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics picture (still.image);
+        picture.fillAll (colours.background);
+        picture.addTransform (juce::AffineTransform::scale (scale));
+        scene.render (picture, area.withZeroOrigin(), colours, 0.45f * dim, [this, dim] (juce::Image& frame, float frameScale) {
+            paintOverlay (frame, frameScale, dim);
+        });
+        still.scale = scale;
+        still.skin = currentSkin;
+        still.due = false;
+        ++stillPicturesDrawn;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.toNearestInt());
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (still.image, juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition()));
 }
 
 namespace
@@ -591,6 +656,16 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
     }
 }
 
+juce::String AnimaPane::hoverHelp() const
+{
+    if (touch.hovered == nullptr)
+        return {};
+    // A double-click holds everything still, and is named as the key that does the same:
+    // FRENO while the KNIFE plays, ESPEJO while the GLASS does.
+    return touch.hovered->help + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  DOUBLE-CLICK: "))
+           + (isGlass (snapshot) ? "ESPEJO" : "FRENO");
+}
+
 void AnimaPane::paintBadges (juce::Graphics& g)
 {
     const float w = area.getWidth(), h = area.getHeight();
@@ -604,7 +679,8 @@ void AnimaPane::paintBadges (juce::Graphics& g)
         drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true);
     }
 
-    drawBadge (g, readoutText ? readoutText() : juce::String(), 12.0f, 18.0f, small, fill, ink, false, false, true);
+    paintedReadout = readoutText ? readoutText() : juce::String();
+    drawBadge (g, paintedReadout, 12.0f, 18.0f, small, fill, ink, false, false, true);
 
     const auto whole = (long long) std::floor (std::max (clock, 0.0));
     const int frames = (int) ((clock - std::floor (clock)) * 30.0);
@@ -622,8 +698,8 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     else
     {
         juce::String text = touch.status;
-        if (text.isEmpty() && touch.hovered != nullptr)
-            text = touch.hovered->help;
+        if (text.isEmpty())
+            text = hoverHelp();
         if (text.isEmpty())
             text = hint;
         drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true);

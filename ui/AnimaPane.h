@@ -108,6 +108,8 @@ public:
     void refresh (const juce::String& ownerHint, const juce::String& ownerStatus);
 
     void paint (juce::Graphics& g);
+    // The hovered zone's help as the scene shows it, in the words of the engine that plays.
+    juce::String hoverHelp() const;
 
     // The repaint rule of a tick: animaRate 0 every tick, 1 every odd-numbered tick (counting
     // from 0) and on change, 2 only on change.
@@ -164,10 +166,28 @@ public:
 
     // Repaints asked of the owner by the repaint rule (the tests read it).
     int repaintsAsked = 0;
+    // STILL: pictures drawn, and readout repaints asked between them (the tests read both).
+    int stillPicturesDrawn = 0;
+    int readoutRepaintsAsked = 0;
 
     static constexpr float kCutHitRadius = 30.0f;
 
 private:
+    // STILL stills the picture only. It is drawn once per change into an image kept in device
+    // pixels, and every paint between changes shows that image; the readout over it follows the
+    // music, and only its strip is repainted when its text moves.
+    struct StillPicture
+    {
+        juce::Image image;
+        float scale = 0.0f;
+        int skin = -1;
+        bool due = true;
+    };
+    StillPicture still;
+    juce::String paintedReadout;
+    void paintStillPicture (juce::Graphics& g, float dim);
+    void repaintReadoutIfMoved();
+
     // A response curve as last drawn: its heights are kept while the filter and the size stay.
     struct CurveCache
     {
@@ -179,6 +199,19 @@ private:
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
 
+    // Whether the owner shows on a screen. Component::isShowing asks the window system on
+    // every call whether the window is minimised (on X11 a round trip to the server); here the
+    // components' own visibility is read every tick and the window's minimised state is asked
+    // at most once a second.
+    bool ownerShows();
+    double minimisedAskedMs = -1.0e9;
+    bool minimised = false;
+
+public:
+    // How the minimised state is asked; empty: the peer's isMinimised (the tests count the asks).
+    std::function<bool (juce::ComponentPeer&)> minimisedQuery;
+
+private:
     void updateColours();
     void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);

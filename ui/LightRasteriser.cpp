@@ -44,6 +44,15 @@ void GlowBuffer::clearDirtyRows() noexcept
     dirtyBottom = -1;
 }
 
+void InkBuffer::resize (int newWidth, int newHeight)
+{
+    width = std::max (1, newWidth);
+    height = std::max (1, newHeight);
+    weights.assign ((size_t) width * (size_t) height, 0.0f);
+    dirtyTop = height;
+    dirtyBottom = -1;
+}
+
 void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
                            float blue, float coverage) noexcept
 {

@@ -48,6 +48,122 @@ struct GlowBuffer
     float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
 };
 
+// The light of the scene's own ink: nearly every line it draws (the filaments, the terrain) is
+// the ink at some strength, so one sum a pixel holds it, a quarter of the colour buffer's
+// memory. The lines that carry other colours (the red and cyan ghosts of a torn filament) go to
+// a GlowBuffer beside it. Only the rows touched since the last conversion are converted, and
+// the conversion clears the sums as it converts them.
+struct InkBuffer
+{
+    std::vector<float> weights;          // 1 float per pixel, row by row
+    int width = 0, height = 0;           // physical pixels
+    int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
+    const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
+
+    void resize (int newWidth, int newHeight);
+    bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
+    float* row (int y) noexcept { return weights.data() + (size_t) y * (size_t) width; }
+};
+
+namespace lightWalk
+{
+// ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is cut
+// to the buffer anyway), without the library call.
+inline int ceilWithin (float v, int limit) noexcept
+{
+    const float held = juce::jlimit (-1.0f, (float) limit + 1.0f, v);
+    const int i = (int) held;
+    return (float) i < held ? i + 1 : i;
+}
+
+// The square root of a value of at least 1, without the library call that errno handling
+// forces on std::sqrt (the instruction rounds exactly as the library does).
+inline float rootOf (float v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
+#else
+    return std::sqrt (v);
+#endif
+}
+
+// One line of finite coordinates, in pixel units, walked with every pixel tested against the
+// buffer's edges: each column (or row, where the line is steep) lights the two pixels around
+// it, shared by their distance, never outside width x height nor on or below the mask (per
+// column: a pixel shows only on a row above it; null: no mask). markRows (first, last) hears
+// the rows the walk may light before it lights them (a row or two more than it does);
+// plot (column, row, weight) lights one pixel.
+template <typename MarkRows, typename Plot>
+void walk (float x0, float y0, float x1, float y1, int width, int height, const float* mask, MarkRows&& markRows,
+           Plot&& plot) noexcept
+{
+    constexpr float noMask = std::numeric_limits<float>::infinity();
+    if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+    {
+        if (x1 < x0)
+        {
+            std::swap (x0, x1);
+            std::swap (y0, y1);
+        }
+        const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+        const float k = rootOf (q * q + 1.0f);
+        const int first = std::max (ceilWithin (x0, width), 0);
+        const int end = std::min (ceilWithin (x1, width), width);
+        if (first >= end)
+            return;
+        {
+            const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
+            const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
+            const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
+            markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
+        }
+        const float lowest = (float) height;
+        for (int c = first; c < end; ++c)
+        {
+            const float y = y0 + ((float) c - x0) * q;
+            if (! (y >= -1.0f && y < lowest))
+                continue;
+            const int row = sceneMath::floorToInt (y);
+            const float f = (float) row, below = y - f;
+            const float limit = mask != nullptr ? mask[c] : noMask;
+            if (row >= 0 && f < limit)
+                plot (c, row, (1.0f - below) * k);
+            const float weight = below * k;
+            if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
+                plot (c, row + 1, weight);
+        }
+        return;
+    }
+
+    if (y1 < y0)
+    {
+        std::swap (x0, x1);
+        std::swap (y0, y1);
+    }
+    const float q = (x1 - x0) / (y1 - y0);
+    const float k = rootOf (q * q + 1.0f);
+    const int first = std::max (ceilWithin (y0, height), 0);
+    const int end = std::min (ceilWithin (y1, height), height);
+    if (first >= end)
+        return;
+    markRows (first, end - 1);
+    const float widest = (float) width;
+    for (int r = first; r < end; ++r)
+    {
+        const float x = x0 + ((float) r - y0) * q;
+        if (! (x >= -1.0f && x < widest))
+            continue;
+        const int column = sceneMath::floorToInt (x);
+        const float f = (float) column, beyond = x - f, rowValue = (float) r;
+        if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
+            plot (column, r, (1.0f - beyond) * k);
+        const float weight = beyond * k;
+        if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
+            plot (column + 1, r, weight);
+    }
+}
+} // namespace lightWalk
+
 // Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
 // lines, so everything a line needs from the buffer is read once when the pen is made, and the
 // rows it touched go back into the buffer when the pen is done with.
@@ -88,77 +204,12 @@ public:
     {
         if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
             return;
-
-        if (std::abs (x1 - x0) >= std::abs (y1 - y0))
-        {
-            if (x1 < x0)
-            {
-                std::swap (x0, x1);
-                std::swap (y0, y1);
-            }
-            const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
-            const float k = rootOf (q * q + 1.0f);
-            const int first = std::max (ceilWithin (x0, width), 0);
-            const int end = std::min (ceilWithin (x1, width), width);
-            if (first >= end)
-                return;
-            // The rows the walk may light: around its heights at its first and last columns.
-            {
-                const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
-                const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
-                const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
-                markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
-            }
-            const float lowest = (float) height;
-            for (int c = first; c < end; ++c)
-            {
-                const float y = y0 + ((float) c - x0) * q;
-                if (! (y >= -1.0f && y < lowest))
-                    continue;
-                const int row = sceneMath::floorToInt (y);
-                const float f = (float) row, below = y - f;
-                const float limit = mask != nullptr ? mask[c] : noMask;
-                if (row >= 0 && f < limit)
-                    add (c, row, (1.0f - below) * k);
-                const float weight = below * k;
-                if (weight > 0.0f && row + 1 < height && f + 1.0f < limit)
-                    add (c, row + 1, weight);
-            }
-        }
-        else
-        {
-            if (y1 < y0)
-            {
-                std::swap (x0, x1);
-                std::swap (y0, y1);
-            }
-            const float q = (x1 - x0) / (y1 - y0);
-            const float k = rootOf (q * q + 1.0f);
-            const int first = std::max (ceilWithin (y0, height), 0);
-            const int end = std::min (ceilWithin (y1, height), height);
-            if (first >= end)
-                return;
-            markRows (first, end - 1);
-            const float widest = (float) width;
-            for (int r = first; r < end; ++r)
-            {
-                const float x = x0 + ((float) r - y0) * q;
-                if (! (x >= -1.0f && x < widest))
-                    continue;
-                const int column = sceneMath::floorToInt (x);
-                const float f = (float) column, beyond = x - f, rowValue = (float) r;
-                if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
-                    add (column, r, (1.0f - beyond) * k);
-                const float weight = beyond * k;
-                if (weight > 0.0f && column + 1 < width && (mask == nullptr || rowValue < mask[column + 1]))
-                    add (column + 1, r, weight);
-            }
-        }
+        lightWalk::walk (
+            x0, y0, x1, y1, width, height, mask, [this] (int first, int last) { markRows (first, last); },
+            [this] (int column, int row, float weight) { add (column, row, weight); });
     }
 
 private:
-    static constexpr float noMask = std::numeric_limits<float>::infinity();
-
     // Adds weight x light to a pixel inside the buffer; the caller checks the bounds and the mask.
     void add (int column, int row, float weight) noexcept
     {
@@ -181,26 +232,6 @@ private:
         bottom = std::max (bottom, std::min (last, height - 1));
     }
 
-    // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is
-    // cut to the buffer anyway), without the library call.
-    static int ceilWithin (float v, int limit) noexcept
-    {
-        const float held = juce::jlimit (-1.0f, (float) limit + 1.0f, v);
-        const int i = (int) held;
-        return (float) i < held ? i + 1 : i;
-    }
-
-    // The square root of a value of at least 1, without the library call that errno handling
-    // forces on std::sqrt (the instruction rounds exactly as the library does).
-    static float rootOf (float v) noexcept
-    {
-#if defined(__SSE2__)
-        return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (v)));
-#else
-        return std::sqrt (v);
-#endif
-    }
-
     GlowBuffer& buffer;
     // Everything the walk touches lives here: the byte-sized block flags may alias any memory,
     // so fields read through `buffer` would be fetched again after every pixel.
@@ -216,6 +247,226 @@ private:
     __m128 light = _mm_setzero_ps();
 #endif
 };
+
+// Draws antialiased lines of the ink's light into an ink buffer, with the same walk as LightPen:
+// each column (or row, where the line is steep) lights the two pixels around it, shared by
+// their distance, nothing outside the buffer or on or below the mask. The scene's lines are a
+// few pixels long, so what a line costs is mostly what it does before its walk: a line that
+// lies well inside the buffer takes a short road without the edge tests and without branching
+// on the mask (a pixel the mask hides receives 0); any other takes the careful one.
+class InkPen
+{
+public:
+    explicit InkPen (InkBuffer& target) noexcept
+        : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
+          top (target.dirtyTop), bottom (target.dirtyBottom)
+    {
+        usable = width > 0 && height > 0 && target.weights.size() >= (size_t) width * (size_t) height;
+        weights = target.weights.data();
+        mask = target.mask != nullptr && target.mask->size() >= (size_t) std::max (width, 0) ? target.mask->data() : noMaskRow();
+        // Without a mask the short road reads the open row, which must be as wide as the buffer.
+        shortRoad = usable && (mask != noMaskRow() || width <= kOpenRow);
+        lastRow = (float) (height - 1);
+        lastColumn = (float) (width - 1);
+    }
+
+    ~InkPen()
+    {
+        buffer.dirtyTop = top;
+        buffer.dirtyBottom = bottom;
+    }
+
+    // The strength of the lines that follow (the ink's share, and their coverage).
+    void setStrength (float s) noexcept { strength = s; }
+
+    void line (float x0, float y0, float x1, float y1) noexcept
+    {
+        // Coordinates this far out (or not finite) take the careful road; the picture's never do.
+        constexpr float near = 1.0e6f;
+        if (! (std::abs (x0) < near && std::abs (y0) < near && std::abs (x1) < near && std::abs (y1) < near) || ! shortRoad)
+        {
+            carefulLine (x0, y0, x1, y1);
+            return;
+        }
+        if (std::abs (x1 - x0) >= std::abs (y1 - y0))
+        {
+            if (x1 < x0)
+            {
+                std::swap (x0, x1);
+                std::swap (y0, y1);
+            }
+            const float q = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0f;
+            const int first = std::max (ceilOf (x0), 0), end = std::min (ceilOf (x1), width);
+            if (first >= end)
+                return;
+            const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
+            const float high = std::min (ya, yb), low = std::max (ya, yb);
+            if (! (high >= 0.0f && low < lastRow))
+            {
+                carefulLine (x0, y0, x1, y1);
+                return;
+            }
+            // Every row and the one below it lie inside the buffer.
+            top = std::min (top, (int) high);
+            bottom = std::max (bottom, (int) low + 1);
+            const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
+            float column = (float) first; // whole numbers: counting in floats is exact
+            for (int c = first; c < end; ++c, column += 1.0f)
+            {
+                const float y = y0 + (column - x0) * q;
+                const int row = (int) y;
+                const float f = (float) row, below = y - f, limit = mask[c];
+                float* p = weights + (size_t) row * stride + (size_t) c;
+                const float upper = f < limit ? (1.0f - below) * k : 0.0f;
+                const float lower = f + 1.0f < limit ? below * k : 0.0f;
+                p[0] += upper;
+                p[stride] += lower;
+            }
+            return;
+        }
+
+        if (y1 < y0)
+        {
+            std::swap (x0, x1);
+            std::swap (y0, y1);
+        }
+        const float q = (x1 - x0) / (y1 - y0);
+        const int first = std::max (ceilOf (y0), 0), end = std::min (ceilOf (y1), height);
+        if (first >= end)
+            return;
+        const float xa = x0 + ((float) first - y0) * q, xb = x0 + ((float) (end - 1) - y0) * q;
+        if (! (std::min (xa, xb) >= 0.0f && std::max (xa, xb) < lastColumn))
+        {
+            carefulLine (x0, y0, x1, y1);
+            return;
+        }
+        // Every column and the one right of it lie inside the buffer.
+        top = std::min (top, first);
+        bottom = std::max (bottom, end - 1);
+        const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
+        float rowValue = (float) first;
+        for (int r = first; r < end; ++r, rowValue += 1.0f)
+        {
+            const float x = x0 + (rowValue - y0) * q;
+            const int column = (int) x;
+            const float beyond = x - (float) column;
+            float* p = weights + (size_t) r * stride + (size_t) column;
+            const float left = rowValue < mask[column] ? (1.0f - beyond) * k : 0.0f;
+            const float right = rowValue < mask[column + 1] ? beyond * k : 0.0f;
+            p[0] += left;
+            p[1] += right;
+        }
+    }
+
+private:
+    static constexpr int kOpenRow = 8192;
+
+    // A mask that hides nothing, for lines drawn without one.
+    static const float* noMaskRow() noexcept
+    {
+        static const std::vector<float> open (kOpenRow, std::numeric_limits<float>::infinity());
+        return open.data();
+    }
+
+    // ceil() of a value well inside the int range.
+    static int ceilOf (float v) noexcept
+    {
+        const int i = (int) v;
+        return (float) i < v ? i + 1 : i;
+    }
+
+    // Any line, anywhere: every pixel tested against the buffer's edges.
+    void carefulLine (float x0, float y0, float x1, float y1) noexcept
+    {
+        if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
+            return;
+        lightWalk::walk (
+            x0, y0, x1, y1, width, height, maskFor(), [this] (int first, int last) { markRows (first, last); },
+            [this] (int column, int row, float weight) { weights[(size_t) row * stride + (size_t) column] += weight * strength; });
+    }
+
+    // The buffer's own mask, or none (the open row is only as wide as it is long).
+    const float* maskFor() const noexcept { return mask == noMaskRow() ? nullptr : mask; }
+
+    void markRows (int first, int last) noexcept
+    {
+        top = std::min (top, std::max (first, 0));
+        bottom = std::max (bottom, std::min (last, height - 1));
+    }
+
+    InkBuffer& buffer;
+    const int width, height;
+    const size_t stride;
+    int top, bottom;
+    bool usable = false, shortRoad = false;
+    float strength = 0.0f;
+    float lastRow = 0.0f, lastColumn = 0.0f;
+    float* weights = nullptr;
+    const float* mask = nullptr;
+};
+
+#if defined(__SSE2__)
+// Four pixels' light, each channel's sums four pixels side by side, into premultiplied ARGB
+// blended over the frame's four pixels as the pixel's own blend does: source + destination x
+// (256 - alpha) / 256. On a dark background the light glows (its brightest channel is its
+// opacity), on a light one it is paint (its coverage is its opacity, its colour the average of
+// what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). Pixels
+// with (almost) no light keep the frame's. `pixels` are four PixelARGB.
+inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
+                             float fillG, float fillB, void* pixels) noexcept
+{
+    static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
+                   "blue first, alpha last");
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
+    const __m128 tiny = _mm_set1_ps (0.0001f), scale255 = _mm_set1_ps (255.0f);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
+    __m128 alpha;
+    if (! light)
+    {
+        red = _mm_min_ps (red, one);
+        green = _mm_min_ps (green, one);
+        blue = _mm_min_ps (blue, one);
+        alpha = _mm_max_ps (red, _mm_max_ps (green, blue));
+    }
+    else
+    {
+        alpha = _mm_min_ps (cover, one);
+        const __m128 inverse = _mm_div_ps (one, _mm_max_ps (cover, tiny));
+        red = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (red, inverse), one), alpha);
+        green = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (green, inverse), one), alpha);
+        blue = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (blue, inverse), one), alpha);
+    }
+    const auto toByte = [half] (__m128 v, __m128 scale) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, scale), half)); };
+    __m128i r, g, b;
+    if (inverted)
+    {
+        r = toByte (alpha, _mm_set1_ps (fillR));
+        g = toByte (alpha, _mm_set1_ps (fillG));
+        b = toByte (alpha, _mm_set1_ps (fillB));
+    }
+    else
+    {
+        r = toByte (red, scale255);
+        g = toByte (green, scale255);
+        b = toByte (blue, scale255);
+    }
+    const __m128i a = toByte (alpha, scale255);
+    const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
+    const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                                        _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                                          _mm_castps_si128 (keep));
+
+    auto* target = static_cast<__m128i*> (pixels);
+    const __m128i destination = _mm_loadu_si128 (target);
+    const auto blendHalf = [&] (__m128i s, __m128i d) {
+        const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
+                                                                           _MM_SHUFFLE (3, 3, 3, 3)));
+        return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
+    };
+    _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
+                                                blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+}
+#endif
 
 // Turns light sums into premultiplied ARGB blended over the frame, and clears the sums. On a
 // dark background the light glows (its brightest channel is its opacity); on a light one it is
@@ -284,9 +535,8 @@ struct LightConversion
                        "blue first, alpha last");
         const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
         const __m128 tiny = _mm_set1_ps (0.0001f);
-        const __m128 scale255 = _mm_set1_ps (255.0f);
         const __m128 fillScale = _mm_setr_ps (fillB, fillG, fillR, 255.0f);
-        const __m128 multiplier = inverted ? fillScale : scale255;
+        const __m128 multiplier = inverted ? fillScale : _mm_set1_ps (255.0f);
         const __m128i zero = _mm_setzero_si128();
         const __m128i full = _mm_set1_epi16 (256);
 
@@ -303,51 +553,7 @@ struct LightConversion
             // Four pixels without light (most of a lit block's) leave the frame as it was.
             if (_mm_movemask_ps (_mm_cmpgt_ps (cover, threshold)) == 0)
                 continue;
-            __m128 alpha;
-            if (! light)
-            {
-                red = _mm_min_ps (red, one);
-                green = _mm_min_ps (green, one);
-                blue = _mm_min_ps (blue, one);
-                alpha = _mm_max_ps (red, _mm_max_ps (green, blue));
-            }
-            else
-            {
-                alpha = _mm_min_ps (cover, one);
-                const __m128 inverse = _mm_div_ps (one, _mm_max_ps (cover, tiny));
-                red = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (red, inverse), one), alpha);
-                green = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (green, inverse), one), alpha);
-                blue = _mm_mul_ps (_mm_min_ps (_mm_mul_ps (blue, inverse), one), alpha);
-            }
-            const auto toByte = [half] (__m128 v, __m128 scale) { return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (v, scale), half)); };
-            __m128i r, g, b;
-            if (inverted)
-            {
-                r = toByte (alpha, _mm_set1_ps (fillR));
-                g = toByte (alpha, _mm_set1_ps (fillG));
-                b = toByte (alpha, _mm_set1_ps (fillB));
-            }
-            else
-            {
-                r = toByte (red, scale255);
-                g = toByte (green, scale255);
-                b = toByte (blue, scale255);
-            }
-            const __m128i a = toByte (alpha, scale255);
-            const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
-            const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
-                                                                _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
-                                                  _mm_castps_si128 (keep));
-
-            auto* target = reinterpret_cast<__m128i*> (out + x);
-            const __m128i destination = _mm_loadu_si128 (target);
-            const auto blendHalf = [&] (__m128i s, __m128i d) {
-                const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
-                                                                                   _MM_SHUFFLE (3, 3, 3, 3)));
-                return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
-            };
-            _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
-                                                        blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+            blendFourLights (red, green, blue, cover, light, inverted, fillR, fillG, fillB, out + x);
         }
 
         for (; x < count; ++x, in += 4)
@@ -392,6 +598,67 @@ struct LightConversion
 #endif
 
     float fillR, fillG, fillB;
+    bool light, inverted;
+};
+// The ink's light into premultiplied ARGB blended over the frame: the same arithmetic as
+// LightConversion with the sums (ink x weight, weight), four pixels at a time. Clears the
+// weights it converts. Pixels with (almost) no light leave the frame as it was.
+struct InkConversion
+{
+    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+        : inkR (inkColour.getFloatRed()), inkG (inkColour.getFloatGreen()), inkB (inkColour.getFloatBlue()),
+          fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
+          fillColour (fill), light (lightBackground), inverted (invertedColours)
+    {
+    }
+
+    // Adds the ink's weights into colour sums (red, green, blue, coverage a pixel), for pixels
+    // that other light reached as well, and clears the weights.
+    void addInto (float* weights, float* sums, int count) const noexcept
+    {
+        for (int x = 0; x < count; ++x, sums += 4)
+        {
+            const float w = weights[x];
+            sums[0] += inkR * w;
+            sums[1] += inkG * w;
+            sums[2] += inkB * w;
+            sums[3] += w;
+            weights[x] = 0.0f;
+        }
+    }
+
+    void run (float* weights, juce::PixelARGB* out, int count) const noexcept
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128 threshold = _mm_set1_ps (0.002f);
+        const __m128 red = _mm_set1_ps (inkR), green = _mm_set1_ps (inkG), blue = _mm_set1_ps (inkB);
+        for (; x + 4 <= count; x += 4)
+        {
+            const __m128 cover = _mm_loadu_ps (weights + x);
+            const int lit = _mm_movemask_ps (_mm_cmpgt_ps (cover, threshold));
+            if (_mm_movemask_ps (_mm_cmpneq_ps (cover, _mm_setzero_ps())) == 0)
+                continue;
+            _mm_storeu_ps (weights + x, _mm_setzero_ps());
+            if (lit == 0)
+                continue;
+            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, light, inverted,
+                             fillR, fillG, fillB, out + x);
+        }
+#endif
+        if (x < count)
+        {
+            // The last few pixels of a row, through the colour buffer's own conversion.
+            float sums[16] {};
+            const int rest = count - x;
+            addInto (weights + x, sums, rest);
+            LightConversion (fillColour, light, inverted).run (sums, out + x, rest);
+        }
+    }
+
+    float inkR, inkG, inkB;
+    float fillR, fillG, fillB;
+    juce::Colour fillColour;
     bool light, inverted;
 };
 } // namespace zelk::tornavel::ui

@@ -78,6 +78,14 @@ public:
     // logical units; the scene keeps it as an image of the rows it covers.
     static void drawRidge (juce::Graphics& g, float w, float h, float horizon, juce::Colour ink, juce::Colour fill);
 
+    // Whether a tick leaves the filaments and the terrain to the next render, which builds them
+    // from the same state the tick left: a tick whose frame is never drawn (a still picture, a
+    // hidden window) then costs next to nothing. Off by default, so the shapes can be read
+    // straight after a tick; the pane turns it on.
+    bool shapesOnRender = false;
+    // Builds the shapes a tick left to the render, if it left any.
+    void buildDueShapes();
+
     // The sideways tear of the band of the picture at height y: whole bands shift every second
     // frame, more often and further with energy and flash. The pane's curves use it too.
     float rowGlitch (float y) const noexcept;
@@ -101,7 +109,10 @@ public:
     std::vector<juce::Point<float>> filamentPoints;
     std::vector<std::vector<juce::Point<float>>> terrain;
     std::vector<float> rowMask;
+    std::vector<float> rowHeights; // per terrain row, its height in each pixel column
     std::vector<float> terrainMask;
+    // The light: the ink's lines as one sum a pixel, the ghosts' colours beside it.
+    InkBuffer inkBuffer;
     GlowBuffer glowBuffer;
     // The frame in physical pixels: the backdrop, the sun, the ground and the converted light,
     // put together here and drawn onto the target in one blit.
@@ -137,6 +148,9 @@ private:
     };
     TerrainNoiseRow terrainNoise[kTerrainNoiseRows];
 
+    bool shapesDue = false;
+    float shapesWidth = 0.0f, shapesHeight = 0.0f;
+
     void buildFilaments (float width);
     void buildTerrain (float width, float height);
 
@@ -148,8 +162,8 @@ private:
     int paintSunArea (juce::Graphics& frame, float h, float scale, juce::Colour fill, const SceneColours& colours);
     void paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
                      const SceneColours& colours, float level);
-    void lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
-    void convertLight (juce::Colour fill, bool light);
+    void lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept;
+    void convertLight (juce::Colour ink2, juce::Colour fill, bool light);
 
     // The ground's outline across one pixel column (physical pixels).
     struct GroundColumn

@@ -38,6 +38,7 @@ Rgb rgbOf (juce::Colour c, float scale) noexcept
 void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
                     const Overlay& overlay)
 {
+    buildDueShapes();
     const float w = area.getWidth(), h = area.getHeight();
     const bool inverted = strobe > 0.5f;
     auto ink2 = colours.ink.interpolatedWith (colours.warm, heat * 0.35f);
@@ -185,8 +186,7 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
     return box.getBottom();
 }
 
-void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Point<float>>& row, float scale,
-                            int pxW) const noexcept
+void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
 {
     for (size_t j = 1; j < row.size(); ++j)
     {
@@ -199,11 +199,17 @@ void Scene::lowerMaskToRow (std::vector<float>& mask, const std::vector<juce::Po
         const float last = std::min (std::floor (b.x), (float) (pxW - 1));
         if (! (first <= last))
             continue;
-        const float span = b.x - a.x;
-        for (int c = (int) first; c <= (int) last; ++c)
+        const float span = b.x - a.x, rise = b.y - a.y;
+        const int from = (int) first, to = (int) last;
+        if (span > 0.0f)
         {
-            const float y = span > 0.0f ? a.y + (b.y - a.y) * ((float) c - a.x) / span : a.y;
-            mask[(size_t) c] = std::min (mask[(size_t) c], y);
+            for (int c = from; c <= to; ++c)
+                mask[c] = std::min (mask[c], a.y + rise * ((float) c - a.x) / span);
+        }
+        else
+        {
+            for (int c = from; c <= to; ++c)
+                mask[c] = std::min (mask[c], a.y);
         }
     }
 }
@@ -212,21 +218,34 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                         const SceneColours& colours, float level)
 {
     if (! glowImage.isValid() || glowImage.getWidth() != pxW || glowImage.getHeight() != pxH
-        || glowBuffer.width != pxW || glowBuffer.height != pxH)
+        || glowBuffer.width != pxW || glowBuffer.height != pxH || inkBuffer.width != pxW || inkBuffer.height != pxH)
     {
         glowImage = juce::Image (juce::Image::ARGB, pxW, pxH, true);
         glowBuffer.resize (pxW, pxH);
+        inkBuffer.resize (pxW, pxH);
         ++glowImageBuilds;
     }
     else
     {
+        // The conversion cleared what it converted; the rows it did stay marked until now.
         glowBuffer.clearDirtyRows();
+        inkBuffer.dirtyTop = inkBuffer.height;
+        inkBuffer.dirtyBottom = -1;
     }
 
-    // The ground's top edge, per pixel column.
-    terrainMask.assign ((size_t) pxW, (float) pxH + 1.0f);
-    for (const auto& row : terrain)
-        lowerMaskToRow (terrainMask, row, scale, pxW);
+    // Each terrain row's height per pixel column (below the picture where it has none), and the
+    // ground's top edge, the highest of them.
+    const float none = (float) pxH + 1.0f;
+    const size_t columns = (size_t) pxW;
+    rowHeights.assign (terrain.size() * columns, none);
+    terrainMask.assign (columns, none);
+    for (size_t r = 0; r < terrain.size(); ++r)
+    {
+        float* heights = rowHeights.data() + r * columns;
+        lowerMaskToRow (heights, terrain[r], scale, pxW);
+        for (size_t c = 0; c < columns; ++c)
+            terrainMask[c] = std::min (terrainMask[c], heights[c]);
+    }
 
     // The ground hides the sun and the ridge: its outline runs through the mask at every second
     // column (half a point below it) and from the last of them down to the floor, 40 points
@@ -299,34 +318,37 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
         const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
         const int end = std::min (data.height, std::max (groundFull, sunBottom));
-        for (int y = groundTop; y < end; ++y)
+        // Column by column: each walks only its own rows, the few its outline crosses and then
+        // the ones it covers whole.
+        for (int x = 0; x < std::min (data.width, pxW); ++x)
         {
-            auto* row = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-            for (int x = 0; x < std::min (data.width, pxW); ++x)
+            const auto& column = groundColumns[(size_t) x];
+            const int first = std::max (groundTop, column.firstRow), whole = std::max (first, std::min (column.fullRow, end));
+            if (first >= end)
+                continue;
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, first));
+            for (int y = first; y < whole; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
             {
-                const auto& column = groundColumns[(size_t) x];
-                if (y < column.firstRow)
-                    continue;
-                if (y >= column.fullRow)
-                {
-                    row[x] = fillPixel;
-                    continue;
-                }
                 const float a = (float) (y + 1) - column.top, b = (float) (y + 1) - column.bottom;
                 const float share = column.width * (a != b ? (area (a) - area (b)) / (a - b) : juce::jlimit (0.0f, 1.0f, a));
                 const int amount = (int) (share * 256.0f);
                 if (amount >= 255)
-                    row[x] = fillPixel;
+                    *pixel = fillPixel;
                 else if (amount > 0)
-                    row[x].blend (fillPixel, (juce::uint32) amount);
+                    pixel->blend (fillPixel, (juce::uint32) amount);
             }
+            for (int y = whole; y < end; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
+                *pixel = fillPixel;
         }
     }
 
-    // Filaments, hidden behind the ground.
+    // Filaments, hidden behind the ground: the ink's lines into the ink buffer, the ghosts of
+    // the torn ones into the colour buffer.
     glowBuffer.mask = &terrainMask;
+    inkBuffer.mask = &terrainMask;
     {
-        LightPen pen (glowBuffer);
+        InkPen ink (inkBuffer);
+        LightPen ghosts (glowBuffer);
         const float m = level * 0.85f;
         const float ghostLevel = 0.55f * level;
         const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
@@ -335,96 +357,114 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         {
             if (f.count < 2)
                 continue;
-            const float strength = f.width * m;
-            const auto ink = rgbOf (ink2, strength);
-            pen.setLight (ink.r, ink.g, ink.b, strength);
+            ink.setStrength (f.width * m);
+            const auto* points = filamentPoints.data() + f.first;
+            if (! f.glitched)
+            {
+                for (int p = 1; p < f.count; ++p)
+                {
+                    const auto a = points[p - 1] * scale, b = points[p] * scale;
+                    ink.line (a.x, a.y, b.x, b.y);
+                }
+                continue;
+            }
             for (int p = 1; p < f.count; ++p)
             {
-                const auto a = filamentPoints[(size_t) (f.first + p - 1)] * scale;
-                const auto b = filamentPoints[(size_t) (f.first + p)] * scale;
-                pen.line (a.x, a.y, b.x, b.y);
-                if (f.glitched)
-                {
-                    pen.setLight (hot.r, hot.g, hot.b, ghostLevel);
-                    pen.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
-                    pen.setLight (electric.r, electric.g, electric.b, ghostLevel);
-                    pen.line (a.x + ghostShift, a.y, b.x + ghostShift, b.y);
-                    pen.setLight (ink.r, ink.g, ink.b, strength);
-                }
-            }
-        }
-    }
-
-    // Terrain, nearest row first, each row hiding what lies behind it.
-    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
-    glowBuffer.mask = &rowMask;
-    {
-        LightPen pen (glowBuffer);
-        for (int r = (int) terrain.size() - 1; r >= 0; --r)
-        {
-            const auto& row = terrain[(size_t) r];
-            const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
-            const auto ink = rgbOf (ink2, b);
-            pen.setLight (ink.r, ink.g, ink.b, b);
-            for (size_t j = 1; j < row.size(); ++j)
-            {
-                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
-                pen.line (p0.x, p0.y, p1.x, p1.y);
-            }
-            lowerMaskToRow (rowMask, row, scale, pxW);
-            if (r > 0)
-            {
-                const auto& behind = terrain[(size_t) (r - 1)];
-                const auto vertical = rgbOf (ink2, 0.8f * b);
-                pen.setLight (vertical.r, vertical.g, vertical.b, 0.8f * b);
-                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
-                {
-                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
-                    pen.line (p0.x, p0.y, p1.x, p1.y);
-                }
+                const auto a = points[p - 1] * scale, b = points[p] * scale;
+                ink.line (a.x, a.y, b.x, b.y);
+                ghosts.setLight (hot.r, hot.g, hot.b, ghostLevel);
+                ghosts.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
+                ghosts.setLight (electric.r, electric.g, electric.b, ghostLevel);
+                ghosts.line (a.x + ghostShift, a.y, b.x + ghostShift, b.y);
             }
         }
     }
     glowBuffer.mask = nullptr;
 
-    convertLight (fill, colours.light);
+    // Terrain, nearest row first, each row hiding what lies behind it.
+    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    inkBuffer.mask = &rowMask;
+    {
+        InkPen ink (inkBuffer);
+        for (int r = (int) terrain.size() - 1; r >= 0; --r)
+        {
+            const auto& row = terrain[(size_t) r];
+            const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
+            ink.setStrength (b);
+            for (size_t j = 1; j < row.size(); ++j)
+            {
+                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
+                ink.line (p0.x, p0.y, p1.x, p1.y);
+            }
+            const float* heights = rowHeights.data() + (size_t) r * columns;
+            for (size_t c = 0; c < columns; ++c)
+                rowMask[c] = std::min (rowMask[c], heights[c]);
+            if (r > 0)
+            {
+                const auto& behind = terrain[(size_t) (r - 1)];
+                ink.setStrength (0.8f * b);
+                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
+                {
+                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
+                    ink.line (p0.x, p0.y, p1.x, p1.y);
+                }
+            }
+        }
+    }
+    inkBuffer.mask = nullptr;
+
+    convertLight (ink2, fill, colours.light);
 }
 
-void Scene::convertLight (juce::Colour fill, bool light)
+void Scene::convertLight (juce::Colour ink2, juce::Colour fill, bool light)
 {
     // The light goes straight into the frame: each lit pixel is converted to premultiplied
     // ARGB and blended over what the frame holds, exactly as an image of it drawn on top would
-    // be. The sums are cleared on the way, while they are in the cache: the next frame's clear
-    // then finds nothing left to do.
-    auto& buffer = glowBuffer;
+    // be. The sums are cleared on the way, while they are in the cache. The ink is converted
+    // from its weights alone, except in the blocks of 16 columns that the ghosts' colours
+    // reached too: there it is added to their sums first.
+    auto& ghosts = glowBuffer;
+    auto& ink = inkBuffer;
     juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
-    const int width = std::min (buffer.width, data.width);
-    const int height = std::min (buffer.height, data.height);
-    const bool blocks = buffer.hasBlocks();
-    const int blockCount = blocks ? buffer.blocksPerRow : 1;
-    const int blockWidth = blocks ? (1 << GlowBuffer::kBlockShift) : width;
-    const LightConversion conversion (fill, light, strobe > 0.5f);
+    const int width = std::min ({ data.width, ink.width, ghosts.width });
+    const int height = std::min ({ data.height, ink.height, ghosts.height });
+    const bool inverted = strobe > 0.5f;
+    const InkConversion inkConversion (ink2, fill, light, inverted);
+    const LightConversion ghostConversion (fill, light, inverted);
+    const bool blocks = ghosts.hasBlocks();
+    constexpr int blockWidth = 1 << GlowBuffer::kBlockShift;
 
-    const int top = std::max (0, buffer.dirtyTop);
-    const int bottom = std::min (height - 1, buffer.dirtyBottom);
+    const int ghostTop = std::max (0, ghosts.dirtyTop), ghostBottom = std::min (height - 1, ghosts.dirtyBottom);
+    const int top = std::min (std::max (0, ink.dirtyTop), ghostTop);
+    const int bottom = std::max (std::min (height - 1, ink.dirtyBottom), ghostBottom);
     for (int y = top; y <= bottom; ++y)
     {
-        std::uint8_t* lit = blocks ? buffer.dirtyBlocks.data() + (size_t) y * (size_t) blockCount : nullptr;
         auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-        for (int block = 0; block < blockCount; ++block)
+        float* weights = ink.row (y);
+        if (! blocks || y < ghostTop || y > ghostBottom)
         {
-            if (lit != nullptr)
-            {
-                if (lit[block] == 0)
-                    continue;
-                lit[block] = 0;
-            }
-            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
-            conversion.run (buffer.pixel (first, y), out + first, end - first);
+            inkConversion.run (weights, out, width);
+            continue;
         }
+        std::uint8_t* coloured = ghosts.dirtyBlocks.data() + (size_t) y * (size_t) ghosts.blocksPerRow;
+        int from = 0; // the first column not yet converted
+        for (int block = 0; block < ghosts.blocksPerRow; ++block)
+        {
+            if (coloured[block] == 0)
+                continue;
+            coloured[block] = 0;
+            const int first = block * blockWidth, end = std::min (width, first + blockWidth);
+            if (first >= end)
+                break;
+            inkConversion.run (weights + from, out + from, first - from);
+            inkConversion.addInto (weights + first, ghosts.pixel (first, y), end - first);
+            ghostConversion.run (ghosts.pixel (first, y), out + first, end - first);
+            from = end;
+        }
+        inkConversion.run (weights + from, out + from, width - from);
     }
 
-    buffer.shownTop = buffer.dirtyTop;
-    buffer.shownBottom = buffer.dirtyBottom;
+    ghosts.shownTop = ghosts.dirtyTop;
+    ghosts.shownBottom = ghosts.dirtyBottom;
 }
 } // namespace zelk::tornavel::ui

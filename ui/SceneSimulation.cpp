@@ -117,14 +117,26 @@ void Scene::advance (float width, float height, float dt, const EngineDisplay& d
     // 9. Too small a picture keeps the last shapes.
     if (width >= 4.0f && height >= 4.0f)
     {
-        buildFilaments (width);
-        buildTerrain (width, height);
+        shapesWidth = width;
+        shapesHeight = height;
+        shapesDue = true;
+        if (! shapesOnRender)
+            buildDueShapes();
     }
 
     // 10. The sun sits at the cut frequency on the picture's logarithmic axis.
     const float cutHz = std::isfinite (display.voice1.cutoffHz) ? display.voice1.cutoffHz : 1000.0f;
     const float t = juce::jlimit (0.05f, 0.95f, std::log10 (std::max (cutHz, 20.0f) / 20.0f) / 3.0f);
     sun = { width * t, kHorizonFraction * height - 3.0f };
+}
+
+void Scene::buildDueShapes()
+{
+    if (! shapesDue)
+        return;
+    shapesDue = false;
+    buildFilaments (shapesWidth);
+    buildTerrain (shapesWidth, shapesHeight);
 }
 
 void Scene::buildFilaments (float w)

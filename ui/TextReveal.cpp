@@ -76,11 +76,12 @@ double TextReveal::staggerFor (int n) noexcept
     return n >= 2 ? juce::jmin (kStaggerSpanMs / (double) (n - 1), kMaxStaggerMs) : kMaxStaggerMs;
 }
 
-void TextReveal::start (const juce::String& newText, double now)
+void TextReveal::start (const juce::String& newText, double now, double landWithinMs)
 {
     text = newText;
     slots.clear();
     endTime = 0;
+    candidateMs = kCandidateMs;
     if (! descifreEnabled || text.isEmpty())
         return;
 
@@ -121,6 +122,16 @@ void TextReveal::start (const juce::String& newText, double now)
         endTime = juce::jmax (endTime, slot.startTime + kCandidateMs * (double) (slot.candidates.size() - 1));
         slots.push_back (std::move (slot));
     }
+
+    // Too slow for its deadline: the same reveal, every time shortened by one factor.
+    if (landWithinMs > 0.0 && endTime - now > landWithinMs)
+    {
+        const double factor = landWithinMs / (endTime - now);
+        for (auto& slot : slots)
+            slot.startTime = now + (slot.startTime - now) * factor;
+        candidateMs = kCandidateMs * factor;
+        endTime = now + landWithinMs;
+    }
 }
 
 juce::String TextReveal::textAt (double now) const
@@ -133,7 +144,7 @@ juce::String TextReveal::textAt (double now) const
     for (const auto& slot : slots)
     {
         const int last = (int) slot.candidates.size() - 1;
-        const int k = now < slot.startTime ? 0 : juce::jlimit (0, last, (int) std::floor ((now - slot.startTime) / kCandidateMs));
+        const int k = now < slot.startTime ? 0 : juce::jlimit (0, last, (int) std::floor ((now - slot.startTime) / candidateMs));
         shown += juce::String::charToString ((juce::juce_wchar) slot.candidates[(size_t) k]);
     }
     return shown;
@@ -163,6 +174,29 @@ float layOutRevealedLine (juce::GlyphArrangement& line, const juce::String& show
     return x;
 }
 } // namespace
+
+juce::Rectangle<float> inkBounds (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement line;
+    line.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path outlines; // the glyphs' own shapes: a glyph's box is its whole line's height
+    line.createPath (outlines);
+    return outlines.getBounds();
+}
+
+juce::Font kanaFontWithin (const juce::Font& font, juce::juce_wchar kana, float cellWidth)
+{
+    const auto face = kanaTypeface();
+    if (face == nullptr)
+        return font;
+    const auto kanaFont = juce::Font (face).withHeight (font.getHeight());
+    const auto glyph = inkBounds (kanaFont, juce::String::charToString (kana));
+    const float capitals = inkBounds (font, "H").getHeight();
+    if (glyph.isEmpty() || capitals <= 0.0f)
+        return kanaFont;
+    const float fit = juce::jmin (capitals / glyph.getHeight(), cellWidth > 0.0f ? cellWidth / glyph.getWidth() : 1.0f);
+    return kanaFont.withHeight (font.getHeight() * fit);
+}
 
 bool holdsKatakana (const juce::String& text)
 {

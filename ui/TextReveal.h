@@ -29,7 +29,9 @@ struct TextReveal
     static constexpr double kStaggerSpanMs = 550.0;
 
     // Stores the text and builds the slots; with DESCIFRE off or an empty text it shows at once.
-    void start (const juce::String& newText, double now);
+    // With `landWithinMs` above 0 the whole reveal runs faster where needed, so that the text
+    // stands whole that long after `now` (a name stepped to must be readable at once).
+    void start (const juce::String& newText, double now, double landWithinMs = 0.0);
     // The text as shown at `now`.
     juce::String textAt (double now) const;
     bool isRunning (double now) const noexcept { return ! slots.empty() && now < endTime; }
@@ -40,6 +42,7 @@ struct TextReveal
     juce::String text;
     std::vector<Slot> slots; // one per code point; empty when nothing is revealed
     double endTime = 0;      // from here on the whole text stands; 0 without slots
+    double candidateMs = kCandidateMs; // how long each candidate shows in this reveal
 };
 
 // A frame of a reveal can hold katakana, which the lettering faces lack: these draw them in
@@ -54,6 +57,12 @@ void drawRevealedText (juce::Graphics& g, const juce::String& shown, const juce:
 // one with katakana is squeezed sideways down to the minimum scale where it is too wide.
 void drawFittedRevealedText (juce::Graphics& g, const juce::String& shown, const juce::Font& font,
                              juce::Rectangle<int> area, juce::Justification justification, float minimumHorizontalScale);
+
+// The face for a katakana standing in a cell of a line set in `font` (the title letter by
+// letter): its glyph no taller than the font's capitals and no wider than the cell.
+juce::Font kanaFontWithin (const juce::Font& font, juce::juce_wchar kana, float cellWidth);
+// The ink bounds of a text set in a font at (0, 0) on its baseline.
+juce::Rectangle<float> inkBounds (const juce::Font& font, const juce::String& text);
 
 // The katakana that stands for a letter (upper-cased first), or 0.
 int kanaForLetter (int codePoint);

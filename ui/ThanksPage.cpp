@@ -1,5 +1,7 @@
 #include "ui/ThanksPage.h"
 
+#include "ui/Skins.h"
+
 #include <cmath>
 
 namespace zelk::thanks
@@ -96,7 +98,18 @@ juce::Colour baseColourOf (int style)
 {
     return style == 3 ? headingInk : style == 2 ? mutedInk : brightInk;
 }
+
 } // namespace
+
+juce::Colour readableInk (juce::Colour ink)
+{
+    // Text meant to be read stands at least 3:1 against the lightest ground it can pass over:
+    // the top of the shade under the band's brightest glow. The headings and the footer are
+    // small, wide-spaced lettering whose thin strokes never cover a pixel whole: their ink is
+    // taken to 4.5:1, so that what reaches the screen still reads at 3:1.
+    const auto lightestGround = topShade.overlaidWith (bandColour.withAlpha ((juce::uint8) 0x12));
+    return zelk::tornavel::readableColour (ink, lightestGround, 4.5);
+}
 
 float textWidth (const juce::Font& font, const juce::String& text)
 {
@@ -476,8 +489,10 @@ void Page::paint (juce::Graphics& g)
             k = 0.86f + 0.2f * (1.0f - std::min (1.0f, std::abs (box.getX() + box.getWidth() / 2.0f - bandX) / (0.5f * W)));
 
         const auto base = baseColourOf (item.style);
-        const auto colour = juce::Colour::fromHSV (base.getHue(), base.getSaturation(),
-                                                   std::min (1.0f, base.getBrightness() * k), 1.0f);
+        auto colour = juce::Colour::fromHSV (base.getHue(), base.getSaturation(),
+                                             std::min (1.0f, base.getBrightness() * k), 1.0f);
+        if (item.style == 3)
+            colour = readableInk (colour); // the headings are read, not only seen
 
         const auto r = roundedBox (box, top);
         const auto& glyphs = itemGlyphs[i].glyphs;
@@ -502,7 +517,7 @@ void Page::paint (juce::Graphics& g)
     }
 
     g.setFont (juce::Font (10.0f));
-    g.setColour (headingInk.withAlpha (juce::jlimit (0.0f, 0.8f, t - 1.5f)));
+    g.setColour (readableInk (headingInk).withAlpha (juce::jlimit (0.0f, 1.0f, (t - 1.5f) / 0.8f)));
     g.drawText (footerText(), juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);
 }
 } // namespace zelk::thanks

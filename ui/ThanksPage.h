@@ -121,4 +121,8 @@ private:
 // The width of the union of the glyph boxes of `text` set on one line in `font`; glyphs
 // without a box (spaces) count for nothing.
 float textWidth (const juce::Font& font, const juce::String& text);
+
+// An ink made readable on the page (the headings, the footer): at least 3:1 on the screen
+// against the lightest ground behind any line.
+juce::Colour readableInk (juce::Colour ink);
 } // namespace zelk::thanks

@@ -23,8 +23,17 @@ constexpr float kLineTop = 32.0f; // presses from here down drag the ferry
 constexpr float kRouteY = 43.0f;
 constexpr float kPadMax = 132.0f;
 constexpr float kRowsLeft = 160.0f, kRowPitch = 21.0f, kRowHeight = 19.0f;
+// The pad's marks: the knobs' ring (12 px across, the largest) and the corner letters, each in
+// a 16 x 14 box whose centre sits 10 px in and 9 px up or down from its corner.
+constexpr float kRingDiameter = 12.0f, kLetterBoxWidth = 16.0f, kLetterBoxHeight = 14.0f;
+constexpr float kLetterInX = 10.0f, kLetterInY = 9.0f;
+constexpr float kTravelSideInset = 0.5f * kRingDiameter + 1.0f;
+constexpr float kTravelBandInset = kLetterInY + 0.5f * kLetterBoxHeight + 0.5f * kRingDiameter + 1.0f;
 
 const char* const kCornerLetters[] = { "W", "X", "Y", "Z" };
+const char* const kStripHelp = "THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
+                               "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
+                               "Shores live in the song, not in presets";
 
 juce::String vaiven()
 {
@@ -95,19 +104,24 @@ float VaivenStrip::Geometry::ferryAt (float x) const
     return juce::jlimit (0.0f, 1.0f, (x - slot / 2.0f) / std::max (1.0f, span));
 }
 
+juce::Point<float> VaivenStrip::Geometry::travelPoint (float x, float y) const
+{
+    const float across = std::max (0.0f, side - 2.0f * kTravelSideInset), up = std::max (0.0f, side - 2.0f * kTravelBandInset);
+    return { 0.5f + kTravelSideInset + x * across, side + 0.5f - kTravelBandInset - y * up };
+}
+
 juce::Point<float> VaivenStrip::Geometry::puckAt (juce::Point<float> p) const
 {
     // A pad too small to have a side still sends numbers, never NaN.
-    const float d = std::max (1.0f, side);
-    return { juce::jlimit (0.0f, 1.0f, (p.x - 0.5f) / d), juce::jlimit (0.0f, 1.0f, (0.5f + side - p.y) / d) };
+    const float across = std::max (1.0f, side - 2.0f * kTravelSideInset), up = std::max (1.0f, side - 2.0f * kTravelBandInset);
+    return { juce::jlimit (0.0f, 1.0f, (p.x - 0.5f - kTravelSideInset) / across),
+             juce::jlimit (0.0f, 1.0f, (side + 0.5f - kTravelBandInset - p.y) / up) };
 }
 
 //==============================================================================
 VaivenStrip::VaivenStrip (ViewServices& owner) : services (owner)
 {
-    setTooltip ("THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
-                "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
-                "Shores live in the song, not in presets");
+    setTooltip (kStripHelp);
 }
 
 VaivenStrip::~VaivenStrip()
@@ -188,6 +202,26 @@ VaivenStrip::PressTarget VaivenStrip::pressTargetAt (juce::Point<float> p, bool 
                 return { corner == 0 ? PressKind::knobsNote : PressKind::shoreMenu, corner };
         }
     return {};
+}
+
+juce::String VaivenStrip::tooltipAt (juce::Point<float> p) const
+{
+    const auto target = pressTargetAt (p, false);
+    if (target.kind != PressKind::knobsNote && target.kind != PressKind::shoreMenu)
+        return kStripHelp;
+
+    const int shore = target.shore;
+    const auto& stored = services.storedShores()[(size_t) shore];
+    const auto name = shore == 0 ? juce::String ("THE KNOBS") : stored.has_value() ? stored->name : juce::String ("EMPTY");
+    const auto key = padMode() ? "CORNER " + juce::String (kCornerLetters[juce::jlimit (0, 3, shore)]) + " (SHORE "
+                                     + shoreLetter (shore) + ")"
+                               : "SHORE " + shoreLetter (shore);
+    return key + ": " + name + (shore == 0 ? juce::String() : juce::String ("  (click: take another preset)"));
+}
+
+juce::String VaivenStrip::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative().toFloat());
 }
 
 void VaivenStrip::mouseDown (const juce::MouseEvent& e)
@@ -547,11 +581,11 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
         }
 
         const bool stored = c == 0 || services.storedShores()[(size_t) c].has_value();
-        const float dx = (c == 0 || c == 2) ? 10.0f : -10.0f;
-        const float dy = (c == 0 || c == 1) ? -9.0f : 9.0f;
+        const float dx = (c == 0 || c == 2) ? kLetterInX : -kLetterInX;
+        const float dy = (c == 0 || c == 1) ? -kLetterInY : kLetterInY;
         g.setColour (stored ? palette[Palette::ink] : dimLabelColour());
         g.setFont (displayFont (11.0f));
-        g.drawText (kCornerLetters[c], juce::Rectangle<float> (16.0f, 14.0f).withCentre (point.translated (dx, dy)),
+        g.drawText (kCornerLetters[c], juce::Rectangle<float> (kLetterBoxWidth, kLetterBoxHeight).withCentre (point.translated (dx, dy)),
                     juce::Justification::centred, true);
     }
 
@@ -564,7 +598,7 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
         {
             const float t = (float) (n % 96) / 96.0f;
             auto point = tidePoint (shape, cx, cy, t);
-            point = geo.padPoint (juce::jlimit (0.0f, 1.0f, point.x), juce::jlimit (0.0f, 1.0f, point.y));
+            point = geo.travelPoint (juce::jlimit (0.0f, 1.0f, point.x), juce::jlimit (0.0f, 1.0f, point.y));
             if (n == 0)
                 path.startNewSubPath (point);
             else
@@ -574,13 +608,13 @@ void VaivenStrip::paintPad (juce::Graphics& g, const Geometry& geo)
         g.strokePath (path, juce::PathStrokeType (0.8f));
     }
 
-    const auto puck = geo.padPoint (px, py);
+    const auto puck = geo.travelPoint (px, py);
     g.setColour (palette[Palette::ink].withAlpha ((juce::uint8) 0x40));
     g.fillRect (juce::Rectangle<float> (0.5f, puck.y, square.getWidth(), 0.6f));
     g.fillRect (juce::Rectangle<float> (puck.x, 0.5f, 0.6f, square.getHeight()));
 
     g.setColour (palette[Palette::dim]);
-    g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (geo.padPoint (knobX, knobY)), 1.0f);
+    g.drawEllipse (juce::Rectangle<float> (kRingDiameter, kRingDiameter).withCentre (geo.travelPoint (knobX, knobY)), 1.0f);
 
     g.setColour (on ? palette[Palette::cool] : palette[Palette::dim]);
     g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (puck));

@@ -41,7 +41,10 @@ public:
 
         juce::Rectangle<float> box (int shore) const;       // LINE mode shore box
         juce::Rectangle<float> cornerRow (int corner) const; // PAD mode row W..Z
-        juce::Point<float> padPoint (float x, float y) const; // pad 0..1 (y up) to pixels
+        juce::Point<float> padPoint (float x, float y) const; // pad 0..1 (y up) to pixels: the corners
+        // Where the puck, the knobs' ring and the tide's path sit for 0..1 (y up): the ring stays
+        // inside the square and clear of the corner letters' bands along its top and bottom.
+        juce::Point<float> travelPoint (float x, float y) const;
         bool insidePad (juce::Point<float> p) const;
         float ferryAt (float x) const;                   // normalised ferry for a press at x
         juce::Point<float> puckAt (juce::Point<float> p) const; // PAD X, PAD Y for a press at p
@@ -65,6 +68,11 @@ public:
         int shore = 0;
     };
     PressTarget pressTargetAt (juce::Point<float> p, bool rightButton) const;
+
+    // The tooltip at a point: over a shore's key its whole name (the key itself may only have
+    // room for its first letters), elsewhere the strip's own help.
+    juce::String tooltipAt (juce::Point<float> p) const;
+    juce::String getTooltip() override;
 
     // The menu of shore k (1..7, B..H) with the user presets `files`, and what its choice does.
     // Ids: 1 the knobs now, 2 EMPTY, 100 + factory row, 1000 + index in `files`.

@@ -66,6 +66,8 @@ public:
     // when the lanes' layer cannot tell (before the first paint, a new skin, character or size).
     // Every other road repaints the whole view.
     void repaintAnimated();
+    // The same without the picture, or only the lanes that changed (STILL between its frames).
+    void repaintChangedLanes (bool withPicture);
 
     int hitTestZone (juce::Point<float> point, int& step) const;
     bool isOnLengthMarker (juce::Point<float> point, juce::Rectangle<float> lane, int length) const;

@@ -109,9 +109,9 @@ juce::String WheelView::hintFor (float character, int zone)
     switch (zone)
     {
         case pageTab: return hintText ("CLICK: SHOW THAT PAGE OF 16 (A LANE RUNS UP TO 64)  \xc2\xb7  DOUBLE-CLICK: FOLLOW THE PLAYING PAGE");
-        case edgeLane:
-            return glass ? hintText ("DRAW ACROSS THE SHARDS: EACH ONE'S CUT  \xc2\xb7  WITH OPTION: ITS RES")
-                         : hintText ("DRAW ACROSS THE STEPS: EDGE  \xc2\xb7  WITH OPTION: BITE");
+        case edgeLane: // the second lane is drawn with Alt held, and the hint names that key
+            return glass ? hintText ("DRAW ACROSS THE SHARDS: EACH ONE'S CUT  \xc2\xb7  WITH ALT: ITS RES")
+                         : hintText ("DRAW ACROSS THE STEPS: EDGE  \xc2\xb7  WITH ALT: BITE");
         case biteLane: return glass ? "DRAW ACROSS: RES (HOW EACH SHARD RINGS)" : "DRAW ACROSS: BITE (HOW HARD EACH STEP PRESSES)";
         case shapeLane:
             return glass ? "CLICK: THE SHARD'S SHAPE (LP BP HP NOTCH PEAK, A E I O U)"
@@ -479,7 +479,13 @@ void WheelView::tick (const EngineDisplay& d)
     const bool changed = key != sceneKey;
     sceneKey = key;
 
+    const int picturesAsked = pane.repaintsAsked;
+    const auto framesShown = pane.frameCount; // counts only the ticks of a view that shows
     pane.advance (d, { currentHint(), statusText, pressed, changed });
+
+    // STILL stills the picture only: the lanes' playhead follows the music on every tick.
+    if (pane.animaRate == 2 && pane.frameCount != framesShown && pane.repaintsAsked == picturesAsked)
+        repaintChangedLanes (false);
 }
 
 void WheelView::resized()

@@ -282,6 +282,11 @@ juce::Rectangle<int> WheelView::viewAreaOf (juce::Rectangle<int> layerArea) cons
 
 void WheelView::repaintAnimated()
 {
+    repaintChangedLanes (true);
+}
+
+void WheelView::repaintChangedLanes (bool withPicture)
+{
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
 
     // The layer tells what the lanes show only for the skin, character and size it was drawn in;
@@ -310,7 +315,9 @@ void WheelView::repaintAnimated()
 
     // The picture's paint is clipped to its area in whole units; the device pixels on its edges,
     // which it covers only in part, are inside that area's repaint and are composed whole again.
-    juce::RectangleList<int> asked (geo.paneArea.getSmallestIntegerContainer());
+    juce::RectangleList<int> asked;
+    if (withPicture)
+        asked.add (geo.paneArea.getSmallestIntegerContainer());
     for (const auto& area : lanes)
         asked.add (viewAreaOf (area));
     asked.clipTo (getLocalBounds());

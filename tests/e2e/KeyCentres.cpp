@@ -7,10 +7,17 @@
 //                               right and top edges (the standalone window's own title bar,
 //                               drawn by the editor's look and feel)
 //   scale <s> <w> <h>           the editor's size at each scale given as an argument
+//   order <k> <name>            the k-th factory row as the preset menu lists it (the first 16)
+//   viewitem <id> <y>           the centre of a view menu item (its id) below the top of the
+//                               menu's window, in screen pixels, the menu in one column at the
+//                               editor's scale as JUCE lays it out
 #include "editor/EditorSettings.h"
+#include "editor/PresetMenus.h"
+#include "factory/FactoryPresets.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include <algorithm>
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -25,6 +32,8 @@ int main (int argc, char* argv[])
             std::cout << "editor " << editor->getWidth() << " " << editor->getHeight() << "\n";
             const std::pair<const char*, juce::Component*> keys[] = {
                 { "next", &editor->nextPresetButton },
+                { "previous", &editor->prevPresetButton },
+                { "seq", &editor->sequenceButton },
                 { "save", &editor->saveButton },
                 { "skin", &editor->skinButton },
                 { "midi", &editor->midiKey },
@@ -49,6 +58,30 @@ int main (int argc, char* argv[])
             {
                 const auto centre = close->getBoundsInParent().getCentre();
                 std::cout << "close " << frame.getWidth() - centre.x << " " << centre.y << "\n";
+            }
+
+            const auto order = zelk::tornavel::editor::factoryMenuOrder();
+            const auto& rows = zelk::tornavel::factoryPresets();
+            for (size_t k = 0; k < std::min<size_t> (16, order.size()); ++k)
+                std::cout << "order " << k << " " << rows[(size_t) order[k]].name << "\n";
+
+            // JUCE lays a short menu out in one column: its border, then each item at its ideal
+            // height (a heading half as tall again), all at the scale of the key it opens at.
+            const juce::PopupMenu::Options options;
+            auto& look = editor->getLookAndFeel();
+            float y = (float) look.getPopupMenuBorderSizeWithOptions (options);
+            const auto viewMenu = editor->buildViewMenu();
+            for (juce::PopupMenu::MenuItemIterator it (viewMenu); it.next();)
+            {
+                const auto& item = it.getItem();
+                int w = 80, h = 16;
+                look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, item.isSectionHeader ? -1 : 0, w, h, options);
+                if (item.isSectionHeader)
+                    h += h / 2;
+                if (item.itemID != 0)
+                    std::cout << "viewitem " << item.itemID << " "
+                              << juce::roundToInt ((y + (float) h / 2.0f) * editor->surfaceScale()) << "\n";
+                y += (float) juce::jlimit (1, 600, h);
             }
 
             for (int i = 1; i < argc; ++i)

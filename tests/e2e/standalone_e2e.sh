@@ -2,8 +2,10 @@
 # The standalone program as a person meets it, on a virtual display:
 #  - it starts and shows its window at the size the settings file holds (85 %), a file it
 #    finds at the earlier place (~/Ombrix) and moves under $XDG_CONFIG_HOME (~/.config);
-#  - a click on the next-preset key moves to the next preset; SAVE (the chooser's proposal
-#    taken with Return) writes that preset's file into the user's presets folder;
+#  - started without a JACK server it says nothing on its console about JACK;
+#  - the next-preset key steps through INIT, every HYPNOS row and on into ZAPS in the order the
+#    preset menu lists them, each checked by SAVE (the chooser's proposal taken with Return),
+#    which writes that preset's file into the user's presets folder;
 #  - the skin key's view menu, 130 % picked with the keyboard, grows the window to 130 % and
 #    stores 1.3 in the settings file at once;
 #  - closed with the title bar's close key, it quits; started again it comes back at 130 %;
@@ -12,6 +14,11 @@
 #    against the landed title as the editor paints it); one wheel notch on EDGE with nothing
 #    clicked yet, then Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z and Ctrl+Y, each checked in a saved preset;
 #    a right-click on the GLASS key while KNIFE plays opens its MIDI menu and leaves KNIFE on.
+# Then, on a laptop's screen (1366 x 768), started with 175 % stored:
+#  - the window opens at the largest size that fits (70 %), on the screen and whole;
+#  - in the view menu 130 % and 175 % can't be picked (a click leaves the menu open), 70 % can;
+#  - the SEQ menu opens whole, without scrolling, in the NOCHE skin and in ZELK (its pictures
+#    go to the folder below).
 # Every wait polls with a generous limit, so a loaded machine only makes it slower.
 # usage: standalone_e2e.sh <standalone program> <key-centres helper> <title-check helper> [<folder>]
 #   (the folder, when given, receives the title strips as PNGs to be looked at)
@@ -28,9 +35,11 @@ for tool in xvfb-run xdotool; do
     fi
 done
 
-# A screen larger than the window at 130 %, so that its title bar's keys stay on it.
+# A screen larger than the window at 130 %, so that its title bar's keys stay on it; then a
+# laptop's.
 if [ -z "${ZELK_E2E_DISPLAY_UP:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 2400x1800x24" env ZELK_E2E_DISPLAY_UP=1 bash "$0" "$@"
+    xvfb-run -a -s "-screen 0 2400x1800x24" env ZELK_E2E_DISPLAY_UP=large bash "$0" "$@" || exit $?
+    exec xvfb-run -a -s "-screen 0 1366x768x24" env ZELK_E2E_DISPLAY_UP=laptop bash "$0" "$@"
 fi
 
 home="$(mktemp -d)"
@@ -103,9 +112,15 @@ settled_geometry() {
     geometry && [ "$before" = "$X $Y $WIDTH $HEIGHT" ]
 }
 
-# Presses are held for a tenth of a second, as a hand holds them.
+# Presses are held for a tenth of a second, as a hand holds them. A pointer that is already
+# there (the same key clicked again) is not moved: a move with --sync to where it stands waits
+# for a motion that never comes.
 click() {
-    xdotool mousemove --sync "$1" "$2"
+    local POINTER_X="" POINTER_Y=""
+    eval "$(xdotool getmouselocation --shell 2> /dev/null | grep -E '^[XY]=' | sed 's/^/POINTER_/')"
+    if [ "$POINTER_X $POINTER_Y" != "$1 $2" ]; then
+        xdotool mousemove --sync "$1" "$2"
+    fi
     sleep 0.3
     xdotool mousedown 1
     sleep 0.1
@@ -188,15 +203,118 @@ scale_stored() {
     [ -n "$value" ] && awk -v v="$value" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.001 && d > -0.001) }'
 }
 
-# --- First start, at the 85 % stored at the earlier place.
-mkdir -p "$(dirname "$earlier_settings")"
-cat > "$earlier_settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
+# store_scale <settings file> <scale>: a settings file that holds only a size.
+store_scale() {
+    mkdir -p "$(dirname "$1")"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="scale" val="%s"/>\n</PROPERTIES>\n' "$2" > "$1"
+}
 
-<PROPERTIES>
-  <VALUE name="scale" val="0.85"/>
-</PROPERTIES>
-EOF
+preset_saved() {
+    saved="$(find "$presets" -maxdepth 1 -name '*.tornavel' ! -name '*_temp*' -type f 2> /dev/null | head -n 1)"
+    [ -n "$saved" ]
+}
+
+# SAVE with the chooser's proposal; $saved is the file written, $name its preset's name.
+save_preset() {
+    rm -f "$presets"/*.tornavel
+    click_key "$save_x" "$save_y"
+    wait_for 60 window_shown "Save these settings" || fail "SAVE opened no chooser"
+    xdotool windowfocus --sync "$(find_window "Save these settings")" 2> /dev/null || true
+    sleep 0.5
+    press_keys Return
+    wait_for 60 preset_saved || fail "no preset file was written into $presets"
+    wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
+    name="$(basename "$saved" .tornavel)"
+    sleep 0.5
+}
+
+# libjack's messages when it finds no server ("Cannot connect to server socket ...").
+jack_spoke() { grep -qiE "jack server|connect to server|JackShm" "$home/app.log"; }
+
+# A screenshot of an area of the screen, as a PNG in the pictures' folder.
+keep_picture() {
+    [ -n "$pictures" ] && command -v convert > /dev/null || return 0
+    mkdir -p "$pictures"
+    xwd -root -silent | convert xwd:- -crop "$3x$4+$1+$2" +repage "png:$pictures/$5.png" 2> /dev/null || true
+}
+
+# Reads the open menu's place and size into MX, MY, MWIDTH, MHEIGHT.
+menu_geometry() {
+    local id
+    id="$(find_window menu)"
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/M/')"
+}
+
+if [ "$ZELK_E2E_DISPLAY_UP" = laptop ]; then
+    # --- A laptop's screen, 175 % stored (from a larger screen, or another machine).
+    store_scale "$settings" 1.75
+    layout="$("$centres")" || fail "the key-centres helper did not run"
+    read -r _ editor_w editor_h <<< "$(grep '^editor ' <<< "$layout")"
+    read -r _ skin_x skin_y <<< "$(grep '^skin ' <<< "$layout")"
+    read -r _ seq_x seq_y <<< "$(grep '^seq ' <<< "$layout")"
+    read -r _ close_right close_top <<< "$(grep '^close ' <<< "$layout")"
+    view_item() { grep "^viewitem $1 " <<< "$layout" | cut -d' ' -f3; }
+
+    start_program
+    echo "laptop, 175 % stored: window at $X,$Y size ${WIDTH}x$HEIGHT"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $(( X + WIDTH )) -le 1366 ] && [ $(( Y + HEIGHT )) -le 768 ] \
+        || fail "the window (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the 1366 x 768 screen"
+    [ "$editor_w $editor_h" = "700 605" ] || fail "on 1366 x 768 the editor would open at ${editor_w}x$editor_h, not 70 % (700x605)"
+    [ $(( WIDTH - editor_w )) -le 16 ] && [ $(( HEIGHT - editor_h )) -le 100 ] \
+        || fail "the window (${WIDTH}x$HEIGHT) does not hold the editor at 70 %"
+
+    # The view menu: a click on 130 % or 175 % leaves the menu open; 70 % is picked and stored.
+    click_key "$skin_x" "$skin_y"
+    wait_for 30 window_shown menu || fail "the skin key opened no view menu"
+    sleep 0.5
+    menu_geometry || fail "the view menu has no window"
+    for id in 14 16; do
+        click $(( MX + 24 )) $(( MY + $(view_item "$id") ))
+        sleep 0.7
+        window_shown menu || fail "a click on view menu item $id (130 % / 175 %) picked it: the menu closed"
+        geometry && [ $(( X + WIDTH )) -le 1366 ] && [ $(( Y + HEIGHT )) -le 768 ] || fail "item $id changed the window to ${WIDTH}x$HEIGHT"
+    done
+    keep_picture "$MX" "$MY" "$MWIDTH" "$MHEIGHT" e2e_view_menu_laptop
+    click $(( MX + 24 )) $(( MY + $(view_item 10) ))
+    wait_for 30 window_gone menu || fail "a click on 70 % did not pick it"
+    wait_for 30 scale_stored 0.7 || fail "70 % was not stored: $(cat "$settings" 2> /dev/null)"
+    echo "view menu: 130 % and 175 % can't be picked, 70 % can"
+
+    # The SEQ menu opens whole, in columns, in both skins.
+    for skin in noche zelk; do
+        if [ "$skin" = zelk ]; then
+            click_key "$skin_x" "$skin_y"
+            wait_for 30 window_shown menu || fail "the skin key opened no view menu"
+            sleep 0.5
+            menu_geometry || fail "the view menu has no window"
+            click $(( MX + 24 )) $(( MY + $(view_item 2) ))
+            wait_for 30 window_gone menu || fail "ZELK was not picked"
+            sleep 0.5
+            # ZELK's display face is wider: the top row's keys move with the title.
+            layout="$("$centres")" || fail "the key-centres helper did not run"
+            read -r _ seq_x seq_y <<< "$(grep '^seq ' <<< "$layout")"
+        fi
+        click_key "$seq_x" "$seq_y"
+        wait_for 30 window_shown menu || fail "the SEQ key opened no menu"
+        sleep 0.7
+        menu_geometry || fail "the SEQ menu has no window"
+        echo "SEQ menu ($skin): ${MWIDTH}x$MHEIGHT at $MX,$MY"
+        keep_picture "$MX" "$MY" "$MWIDTH" "$MHEIGHT" "e2e_seq_menu_laptop_$skin"
+        [ "$MX" -ge 0 ] && [ "$MY" -ge 0 ] && [ $(( MX + MWIDTH )) -le 1366 ] && [ "$MHEIGHT" -lt 730 ] \
+            || fail "the SEQ menu ($skin, ${MWIDTH}x$MHEIGHT at $MX,$MY) does not open whole: it scrolls or leaves the screen"
+        press_keys Escape
+        wait_for 30 window_gone menu || fail "Escape left the SEQ menu open"
+    done
+
+    ! jack_spoke || fail "libjack printed on the console: $(grep -iE "jack|server" "$home/app.log" | head -n 3)"
+    close_window
+    echo "PASSED: on 1366 x 768 the window opened whole at 70 % with 175 % stored; 130 % and 175 % can't be picked; the SEQ menu opens whole in both skins"
+    exit 0
+fi
+
+# --- First start, at the 85 % stored at the earlier place.
+store_scale "$earlier_settings" 0.85
 
 start_program
 [ -f "$settings" ] && [ ! -e "$earlier_settings" ] && [ ! -e "$HOME/Ombrix" ] \
@@ -215,30 +333,31 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT (frame ${frame_w}x$frame_h)"
     && [ "$frame_h" -ge 0 ] && [ "$frame_h" -le 100 ] \
     || fail "the window (${WIDTH}x$HEIGHT) does not hold the editor at the stored 85 % (${editor_w}x$editor_h)"
 
-# --- The next-preset key and SAVE. The first preset is INIT; the next key moves on to the
-# second row, so the SAVE chooser proposes that row's name. Nothing but the click can have
-# changed the name.
-click_key "$next_x" "$next_y"
-sleep 1
-click_key "$save_x" "$save_y"
+! jack_spoke || fail "libjack printed on the console: $(grep -iE "jack|server" "$home/app.log" | head -n 3)"
+echo "no word from libjack on the console"
 
-wait_for 60 window_shown "Save these settings" || fail "SAVE opened no chooser"
-chooser="$(find_window "Save these settings")"
-xdotool windowfocus --sync "$chooser" 2> /dev/null || true
-sleep 0.5
-press_keys Return
-
-preset_saved() {
-    saved="$(find "$presets" -maxdepth 1 -name '*.tornavel' ! -name '*_temp*' -type f 2> /dev/null | head -n 1)"
-    [ -n "$saved" ]
-}
-wait_for 60 preset_saved || fail "no preset file was written into $presets"
-name="$(basename "$saved" .tornavel)"
-echo "saved: $saved"
-first_saved="$saved"
-[ "$name" != "INIT" ] || fail "the next-preset key did not change the preset (saved as INIT)"
-grep -q "presetName=\"$name\"" "$saved" || fail "the file does not carry its name"
-wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
+# --- The next-preset key and SAVE. The first preset is INIT; the next key walks the rows in
+# the preset menu's order: HYPNOS row by row (11 rows), then ZAPS. SAVE's chooser proposes
+# the preset's name. Nothing but the clicks can have changed it.
+expected_at() { grep "^order $1 " <<< "$layout" | cut -d' ' -f3-; }
+steps=0
+for checkpoint in 1 2 11 12 13; do
+    while [ "$steps" -lt "$checkpoint" ]; do
+        click_key "$next_x" "$next_y"
+        steps=$(( steps + 1 ))
+    done
+    sleep 0.5
+    save_preset
+    expected="$(expected_at "$checkpoint")"
+    [ -n "$expected" ] || fail "the helper lists no row $checkpoint"
+    [ "$name" = "$expected" ] || fail "after $checkpoint steps of the next key the preset is \"$name\", not \"$expected\" as the menu lists it"
+    grep -q "presetName=\"$name\"" "$saved" || fail "the file does not carry its name"
+    if [ "$checkpoint" -eq 1 ]; then
+        first_saved="$saved"
+        first_name="$name"
+    fi
+done
+echo "the next key walked INIT, HYPNOS and into ZAPS in the menu's order (last: $name)"
 
 # --- The view menu's 130 %: the fifth size, after the two skins and 70 %, 85 %, 100 %, 115 %.
 pick_from_menu "$skin_x" "$skin_y" Down Down Down Down Down Down Down
@@ -292,19 +411,6 @@ for p in tree.parse (sys.argv[1]).getroot().iter ("PARAM"):
 EOF_PY
 }
 
-# SAVE with the chooser's proposal; $saved is the file written.
-save_preset() {
-    rm -f "$presets"/*.tornavel
-    click_key "$save_x" "$save_y"
-    wait_for 60 window_shown "Save these settings" || fail "SAVE opened no chooser"
-    xdotool windowfocus --sync "$(find_window "Save these settings")" 2> /dev/null || true
-    sleep 0.5
-    press_keys Return
-    wait_for 60 preset_saved || fail "no preset file was written into $presets"
-    wait_for 30 window_gone "Save these settings" || fail "the chooser stayed open"
-    sleep 0.5
-}
-
 # Keys go to the window under the pointer, held as a hand holds them.
 press_chord() {
     local modifiers="$1" key="$2"
@@ -355,4 +461,4 @@ save_preset
 echo "a right-click on GLASS opened its MIDI menu and left KNIFE playing"
 
 close_window
-echo "PASSED: the next preset is $name, saved as $first_saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings; the title lands; the wheel's step undoes and redoes from the keys; a right-click leaves the engine alone"
+echo "PASSED: the next presets follow the menu, the first $first_name, saved as $first_saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings; the title lands; the wheel's step undoes and redoes from the keys; a right-click leaves the engine alone"

@@ -3,6 +3,7 @@
 #include "EditorRig.h"
 #include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
+#include "editor/MidiLinksMenu.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -188,9 +189,18 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     editor.reset();
     editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
-    // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
-    EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+    // Where the screen has room for it (or with no screen at all); on a smaller one the largest
+    // size that fits, the stored choice kept for a screen where it fits.
+    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->roomOnScreen());
+    const auto size = zelk::tornavel::editor::windowSizeForScale (opens);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (size.x, size.y));
+    EXPECT_NEAR (zelk::tornavel::editor::openSettingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
+    if (opens == 1.3f)
+    {
+        EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
+        // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
+        EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+    }
 }
 
 TEST (HeardAge, ABlockCountsFor399Ms)
@@ -294,6 +304,88 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     setPlain (idx::vaivenFirst, 1.0f);
     editor->timerCallback();
     EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+    // On the pad, shore B is its corner X.
+    setPlain (idx::vaivenPad, 1.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK X TO TAKE A PRESET")) << editor->hintText;
+}
+
+TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
+{
+    // The standalone program has no track; its input starts muted by JUCE's feedback guard.
+    struct Case { bool standalone; int muted; const char* hint; };
+    const Case cases[] = {
+        { false, -1, "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS" },
+        { true, 1, "THE INPUT IS MUTED  |  UNMUTE IT IN PORTS (THE MIDI KEY) OR IN THE BAR ABOVE THE WINDOW" },
+        { true, 0, "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT" },
+        { true, -1, "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT" }, // no word from the program
+    };
+    auto& muted = zelk::tornavel::editor::standaloneInputMuted();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hint);
+        if (c.muted >= 0)
+            muted = [&c] { return c.muted == 1; };
+        if (c.standalone)
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto processor = std::make_unique<ZelkTornavelProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->timerCallback();
+        EXPECT_EQ (editor->hintText, c.hint);
+        editor.reset();
+        muted = nullptr;
+    }
+}
+
+TEST_F (RunningEditor, APresetNameStandsWholeWithin400MsOfSteppingToIt)
+{
+    // However fast the steps come: each name is readable 400 ms after its step.
+    ASSERT_TRUE (zelk::tornavel::descifreEnabled);
+    for (int step = 0; step < 2; ++step)
+    {
+        editor->stepPreset (+1);
+        const double stepped = juce::Time::getMillisecondCounterHiRes();
+        editor->timerCallback();
+        const auto name = processor->presetName;
+        ASSERT_GT (name.length(), 6);
+        EXPECT_NE (editor->presetButton.getButtonText(), name) << "it deciphers";
+        while (juce::Time::getMillisecondCounterHiRes() < stepped + 400.0)
+            juce::Thread::sleep (5);
+        editor->timerCallback();
+        EXPECT_EQ (editor->presetButton.getButtonText(), name);
+    }
+}
+
+TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
+{
+    const auto biteCaption = [this] {
+        for (const auto& [slider, caption] : editor->knobCaptions)
+            if (slider == &editor->biteKnob)
+                return caption;
+        return juce::String();
+    };
+    EXPECT_EQ (biteCaption(), "BITE");
+    const auto surface = [this] { return zelk::test::render (editor->content); };
+    const auto knife = surface();
+
+    setPlain (idx::engine, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (biteCaption(), "RES");
+    const auto glass = surface();
+    // The caption under the knob is painted anew (the surface's still layer follows the engine).
+    const auto under = juce::Rectangle<int> (editor->biteKnob.getX() - 18, editor->biteKnob.getBottom(),
+                                             editor->biteKnob.getWidth() + 36, 15);
+    bool differs = false;
+    for (int y = under.getY(); y < under.getBottom() && ! differs; ++y)
+        for (int x = under.getX(); x < under.getRight() && ! differs; ++x)
+            differs = knife.getPixelAt (x, y) != glass.getPixelAt (x, y);
+    EXPECT_TRUE (differs) << "the caption under BITE did not change";
+
+    setPlain (idx::engine, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (biteCaption(), "BITE");
 }
 
 TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)

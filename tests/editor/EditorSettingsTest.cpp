@@ -58,6 +58,33 @@ TEST_F (SettingsFile, ScaleGivesTheWindowSize)
     EXPECT_EQ (windowSizeForScale (std::numeric_limits<float>::quiet_NaN()), juce::Point<int> (1000, 864));
 }
 
+TEST (WindowSizeOnScreen, AStoredSizeThatDoesNotFitOpensAtTheLargestThatDoes)
+{
+    // The room is what the editor has on the screen: the usable area less the window's frame.
+    struct Case { float wanted; juce::Point<int> room; float opens; };
+    const Case cases[] = {
+        { 1.75f, { 1366, 668 }, 0.7f },   // a laptop: 130 % and 175 % are far too tall
+        { 1.3f, { 1366, 668 }, 0.7f },
+        { 1.75f, { 1384, 1000 }, 1.15f }, // a 1400 x 1100 screen under a title bar and a panel
+        { 1.3f, { 1920, 1050 }, 1.15f },
+        { 1.3f, { 1920, 1200 }, 1.3f },   // fits: kept
+        { 1.0f, { 900, 700 }, 0.7f },
+        { 0.85f, { 500, 400 }, 0.7f },    // nothing fits: the smallest
+        { 1.75f, { 0, 0 }, 1.75f },       // no screen to measure
+        { 1.1f, { 1140, 1000 }, 1.1f },   // a size between the menu's, where it fits
+        { 1.1f, { 1099, 1000 }, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const float opens = largestFittingScale (c.wanted, c.room);
+        EXPECT_FLOAT_EQ (opens, c.opens) << c.wanted << " in " << c.room.toString();
+        EXPECT_TRUE (c.room.x <= 0 || opens == kViewSizes[0] || scaleFits (opens, c.room)) << c.wanted;
+    }
+    EXPECT_TRUE (scaleFits (1.0f, { 1000, 864 }));
+    EXPECT_FALSE (scaleFits (1.0f, { 1000, 863 }));
+    EXPECT_FALSE (scaleFits (1.0f, { 999, 864 }));
+}
+
 TEST_F (SettingsFile, AnimaRateAndDescifre)
 {
     struct Case { int rate; bool descifre; int expectedRate; bool expectedDescifre; };

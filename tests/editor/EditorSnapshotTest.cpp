@@ -346,3 +346,64 @@ TEST (EditorPainting, TheLastRowAndColumnAreTheBackgroundAtEverySize)
             EXPECT_LE (strays, 4) << "a speck of dust may lie on the edge; a row of them is memory";
         }
 }
+
+namespace
+{
+// The rows and columns of a strip that hold ink: pixels far from the ground at their row's left end.
+juce::Rectangle<int> inkExtent (const juce::Image& strip)
+{
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < strip.getHeight(); ++y)
+    {
+        const auto ground = strip.getPixelAt (0, y);
+        for (int x = 0; x < strip.getWidth(); ++x)
+        {
+            const auto c = strip.getPixelAt (x, y);
+            const int distance = std::abs (c.getRed() - ground.getRed()) + std::abs (c.getGreen() - ground.getGreen())
+                                 + std::abs (c.getBlue() - ground.getBlue());
+            if (distance > 90)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    }
+    return ink;
+}
+} // namespace
+
+TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
+{
+    // Mid-reveal every letter of the product word shows its katakana; the word's ink stays
+    // within the landed word's: no taller than the capitals, inside the letters' cells.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    const float scale = 2.0f;
+    const auto strip = (titleRevealStrip().toFloat() * scale).toNearestInt();
+    for (int skin : { 0, 1 })
+    {
+        const juce::String name = juce::String ("editor-title-katakana-") + (skin == 0 ? "zelk" : "noche");
+        SCOPED_TRACE (name);
+        p.editor->applySkin (skin);
+        p.settle();
+        const auto landed = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+
+        auto& reveal = p.editor->titleReveal;
+        reveal.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
+        ASSERT_FALSE (reveal.slots.empty());
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        reveal.endTime = now + 60000.0;
+        for (auto& slot : reveal.slots)
+        {
+            ASSERT_EQ (slot.candidates.size(), 8u) << "three symbols, two digits, the katakana twice, the letter";
+            slot.startTime = now - 5.5 * 95.0; // the sixth candidate: the katakana
+        }
+        const auto kana = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+        zelk::test::writeSnapshot (kana.createCopy(), name);
+        reveal.slots.clear();
+
+        const auto word = inkExtent (landed), kanaInk = inkExtent (kana);
+        ASSERT_FALSE (word.isEmpty());
+        ASSERT_FALSE (kanaInk.isEmpty());
+        EXPECT_GE (kanaInk.getY(), word.getY() - 2) << kanaInk.toString() << " over " << word.toString();
+        EXPECT_LE (kanaInk.getBottom(), word.getBottom() + 2) << kanaInk.toString() << " over " << word.toString();
+        EXPECT_LE (kanaInk.getRight(), word.getRight() + 2) << kanaInk.toString() << " over " << word.toString();
+    }
+}

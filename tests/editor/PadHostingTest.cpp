@@ -331,10 +331,8 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
                 clickPadKey();
             ASSERT_NE (editor->padPanel, nullptr);
             auto& again = *editor->padPanel;
-            const auto area = again.padBounds.toFloat().reduced (8.0f);
             const auto* padY = processor->apvts.getParameter ("padY");
-            const juce::Point<int> dot (juce::roundToInt (area.getX() + padX.getValue() * area.getWidth()),
-                                        juce::roundToInt (area.getBottom() - padY->getValue() * area.getHeight()));
+            const auto dot = again.padPoint (padX.getValue(), padY->getValue()).roundToInt();
             const auto picture = zelk::test::render (again);
             EXPECT_EQ (picture.getPixelAt (dot.x, dot.y).getARGB(), again.style.text.getARGB()) << "the dot is not held";
         }

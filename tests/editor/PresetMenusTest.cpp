@@ -9,6 +9,7 @@
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +139,11 @@ struct PresetRow : ::testing::Test
 };
 } // namespace
 
-TEST (PresetMenuHeadings, EveryCategoryGetsItsSAndGlassLosesItsPrefix)
+TEST (PresetMenuHeadings, ReadAsEnglishPluralsAndGlassLosesItsPrefix)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "INIT", "INIT" },       { "GLASS INIT", "INIT" },     { "HYPNO", "HYPNOS" },
-        { "SPARKS", "SPARKSS" },  { "GLASS VOICE", "VOICES" },  { "GLASS CRUSH", "CRUSHS" },
+        { "INIT", "INIT" },      { "GLASS INIT", "INIT" },    { "HYPNO", "HYPNOS" },          { "SPARKS", "SPARKS" },
+        { "GLASS VOICE", "VOICES" }, { "GLASS CRUSH", "CRUSHES" }, { "GLASS RATCHET", "RATCHETS" }, { "GLASS CHOP", "CHOPS" },
     };
     for (const auto& [category, heading] : cases)
         EXPECT_EQ (factorySectionHeading (category), heading) << category;
@@ -216,6 +217,110 @@ TEST_F (PresetRow, EveryCategoryIsOneSectionHoldingAllItsRowsInEachMenu)
     handlePresetMenuResult (p, 2, {});
     EXPECT_EQ (p.getCurrentProgram(), 1);
     EXPECT_EQ (p.currentHeld().presetName, factoryPresets()[1].name);
+}
+
+// How JUCE 7.0.5 lays out one level of a popup menu on a screen (PopupMenu's window: the ideal
+// item sizes from the look and feel, its column search and its column widths): the size it
+// opens at and whether it must scroll.
+struct MenuLayout
+{
+    int columns = 1, width = 0, height = 0;
+    bool scrolls = false;
+};
+
+MenuLayout layOutLikeJuce (const juce::PopupMenu& menu, juce::LookAndFeel& look, juce::Rectangle<int> screen, float scale)
+{
+    // A menu opened at a control of a scaled window is laid out at that scale: in a screen as
+    // many units larger.
+    screen = (screen.toFloat() / scale).toNearestInt();
+    const juce::PopupMenu::Options options;
+    std::vector<juce::Point<int>> sizes;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        int w = 80, h = 16;
+        if (item.isSectionHeader)
+        {
+            look.getIdealPopupMenuItemSizeWithOptions (item.text, false, -1, w, h, options);
+            h += h / 2;
+            w += w / 4;
+        }
+        else
+        {
+            look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, options.getStandardItemHeight(), w, h, options);
+        }
+        sizes.push_back ({ w, juce::jlimit (1, 600, h) });
+    }
+
+    const int maxWidth = screen.getWidth() - 24, maxHeight = screen.getHeight() - 24;
+    const int border = look.getPopupMenuBorderSizeWithOptions (options);
+    const int n = (int) sizes.size();
+    MenuLayout layout;
+    int contentHeight = 0;
+    const auto measure = [&] (int columns) {
+        layout.columns = columns;
+        layout.width = 0;
+        contentHeight = 0;
+        for (int column = 0, first = 0; column < columns; ++column)
+        {
+            int columnWidth = options.getStandardItemHeight(), columnHeight = 0;
+            const int count = std::min (n - first, (n + columns - 1) / columns);
+            for (int i = first; i < first + count; ++i)
+            {
+                columnWidth = std::max (columnWidth, sizes[(size_t) i].x);
+                columnHeight += sizes[(size_t) i].y;
+            }
+            layout.width += std::min (maxWidth / std::max (1, columns - 2), columnWidth + 2 * border);
+            contentHeight = std::max (contentHeight, columnHeight);
+            first += count;
+        }
+    };
+    for (int columns = 1;; ++columns)
+    {
+        measure (columns);
+        if (layout.width > maxWidth)
+        {
+            measure (std::max (1, columns - 1));
+            break;
+        }
+        if (layout.width > maxWidth / 2 || contentHeight < maxHeight || columns >= 7)
+            break;
+    }
+    layout.height = std::min (contentHeight + 2 * border, maxHeight);
+    layout.scrolls = contentHeight + 2 * border > maxHeight;
+    return layout;
+}
+
+TEST_F (PresetRow, EveryFactoryMenuFitsALaptopScreenWithoutScrolling)
+{
+    // 1366 x 768, in both skins, with the window at the size that fits there: each menu and its
+    // GLASS submenu opens whole, in columns.
+    const juce::Rectangle<int> screen (0, 0, 1366, 768);
+    const float scale = zelk::tornavel::editor::largestFittingScale (1.0f, { 1366, 768 - 100 });
+    ASSERT_FLOAT_EQ (scale, 0.7f);
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        const std::pair<const char*, juce::PopupMenu> menus[] = {
+            { "preset", buildPresetMenu ("INIT", 0, {}) },
+            { "SOUND", buildHalfMenu (false, {}, {}, {}) },
+            { "SEQUENCE", buildHalfMenu (true, {}, {}, {}) },
+        };
+        for (const auto& [name, menu] : menus)
+        {
+            std::vector<std::pair<juce::String, const juce::PopupMenu*>> levels { { name, &menu } };
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (it.getItem().subMenu != nullptr)
+                    levels.emplace_back (juce::String (name) + " > " + it.getItem().text, it.getItem().subMenu.get());
+            for (const auto& [levelName, level] : levels)
+            {
+                const auto layout = layOutLikeJuce (*level, look, screen, scale);
+                EXPECT_FALSE (layout.scrolls) << levelName << " (skin " << skin << "): " << layout.columns << " columns " << layout.width << " x " << layout.height;
+                EXPECT_LE ((float) layout.width * scale, (float) screen.getWidth()) << levelName << " (skin " << skin << ")";
+            }
+        }
+    }
 }
 
 TEST_F (PresetRow, ARowIsTickedOnlyWhileItIsTheProgramAndKeepsItsName)
@@ -300,35 +405,43 @@ TEST_F (PresetRow, ChoosingAUserPresetLoadsItsValuesAndNameAndEndsTheRandomSerie
     EXPECT_EQ (p.currentHeld(), before);
 }
 
-TEST_F (PresetRow, TheArrowsStepRoundTheEndsOfTheFactoryList)
+TEST_F (PresetRow, TheArrowsStepInThePresetMenusOrderRoundBothEnds)
 {
+    // The rows as the preset menu shows them: its sections in order (the GLASS submenu's after
+    // the main menu's), each section's rows in row order.
+    std::vector<int> shown;
+    for (const auto& section : factorySections (buildPresetMenu ("INIT", 0, {})))
+        for (int id : section.ids)
+            shown.push_back (id - 1);
+    ASSERT_EQ ((int) shown.size(), numRows());
+    EXPECT_EQ (factoryMenuOrder(), shown);
+
+    // Next walks the whole list in that order and comes back to INIT; previous goes back
+    // over the wrap.
     const auto& rows = factoryPresets();
-    struct Case { int from; int delta; int expected; };
-    const Case cases[] = {
-        { numRows() - 1, 1, 0 },           // next after the last GLASS row is INIT
-        { 0, -1, numRows() - 1 },          // previous before INIT is the last GLASS row
-        { 10, 1, 11 },
-        { 10, -1, 9 },
-    };
-    for (const auto& c : cases)
+    p.loadFactoryPreset (shown.front());
+    for (size_t k = 1; k <= shown.size(); ++k)
     {
-        p.loadFactoryPreset (c.from);
-        ASSERT_EQ (p.getCurrentProgram(), c.from);
-        const auto status = stepFactoryPreset (p, c.delta);
-        EXPECT_EQ (p.getCurrentProgram(), c.expected) << c.from << " " << c.delta;
-        EXPECT_EQ (p.currentHeld().presetName, rows[(size_t) c.expected].name);
-        EXPECT_EQ (status, "PRESET  |  " + rows[(size_t) c.expected].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+        const auto status = stepFactoryPreset (p, 1);
+        const int expected = shown[k % shown.size()];
+        ASSERT_EQ (p.getCurrentProgram(), expected) << "step " << k;
+        ASSERT_EQ (status, "PRESET  |  " + rows[(size_t) expected].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
+    }
+    for (size_t k : { shown.size() - 1, shown.size() - 2, shown.size() - 3 })
+    {
+        stepFactoryPreset (p, -1);
+        EXPECT_EQ (p.getCurrentProgram(), shown[k]);
     }
 
-    // After a user preset (row 0): next is row 1, previous the last row.
+    // After a user preset (program 0, INIT's place): next is the menu's second row, previous its last.
     writePreset ("Night", 900.0f);
     const auto files = listUserFiles (presetsFolder(), kPresetExtension);
     handlePresetMenuResult (p, kFirstFileItem, files);
     stepFactoryPreset (p, 1);
-    EXPECT_EQ (p.getCurrentProgram(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), shown[1]);
     handlePresetMenuResult (p, kFirstFileItem, files);
     stepFactoryPreset (p, -1);
-    EXPECT_EQ (p.getCurrentProgram(), numRows() - 1);
+    EXPECT_EQ (p.getCurrentProgram(), shown.back());
 }
 
 TEST_F (PresetRow, TheHalfMenusListFactoryRowsFilesAndPresetsThenTheSaveItem)
@@ -350,8 +463,8 @@ TEST_F (PresetRow, TheHalfMenusListFactoryRowsFilesAndPresetsThenTheSaveItem)
 
         ASSERT_FALSE (items.empty());
         EXPECT_TRUE (items.front().isHeader);
-        EXPECT_EQ (items.front().text, sequence ? "SEQUENCES  (THE STEPS, RATE, DIRECTION, SWING, GLIDE, THE PEDAL; THE SOUND STAYS)"
-                                                : "SOUNDS  (THE EDGE AND ITS MODULES; THE SEQUENCE STAYS)");
+        EXPECT_EQ (items.front().text, sequence ? "SEQUENCES" : "SOUNDS");
+        EXPECT_TRUE (halfMenuExplanation (sequence).contains (sequence ? "THE SOUND STAYS" : "THE SEQUENCE STAYS"));
 
         const auto ticked = tickedItems (menu);
         ASSERT_EQ (ticked.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace zelk::test;
 
@@ -638,3 +639,45 @@ TEST (DrivePaths, CycleBeatsAndUnknownShapes)
     }
 }
 } // namespace
+
+// The 16 ms timer wakes the message thread only while the pad has work.
+TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
+{
+    ZelkTornavelProcessor processor;
+    auto& engine = *processor.padEngine;
+    auto tick = [&engine] { engine.timerCallback(); };
+    ASSERT_TRUE (engine.isTicking()); // started with the processor
+
+    tick();
+    EXPECT_FALSE (engine.isTicking()) << "nothing moved, no DRIVE, no touch: the timer rests";
+
+    // A move on the message thread wakes it; the write passes on, the touch closes, it rests.
+    processor.apvts.getParameter ("padX")->setValueNotifyingHost (0.8f);
+    EXPECT_TRUE (engine.isTicking());
+    tick();
+    EXPECT_TRUE (engine.isTicking()) << "a touch waits to close";
+    engine.clock = [] { return 1.0e9; };
+    tick();
+    EXPECT_FALSE (engine.isTicking());
+
+    // DRIVE keeps it running until it is switched off.
+    engine.setDrive (true);
+    EXPECT_TRUE (engine.isTicking());
+    tick();
+    tick();
+    EXPECT_TRUE (engine.isTicking());
+    engine.setDrive (false);
+    tick();
+    tick();
+    EXPECT_FALSE (engine.isTicking());
+
+    // A move from another thread (a mapped controller on the audio thread) may not start a
+    // timer there: the processor's timer takes the wake-up.
+    std::thread audio ([&] { processor.apvts.getParameter ("padY")->setValueNotifyingHost (0.2f); });
+    audio.join();
+    EXPECT_FALSE (engine.isTicking());
+    processor.timerCallback();
+    EXPECT_TRUE (engine.isTicking());
+    tick();
+    EXPECT_NEAR (processor.params[6]->getValue(), 0.2f, 1e-6) << "Y drives BITE once the timer runs";
+}

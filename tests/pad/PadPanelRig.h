@@ -34,11 +34,7 @@ struct PanelRig : public PadRig
 
     ~PanelRig() { panel.reset(); }
 
-    juce::Point<float> padPoint (float x, float y) const
-    {
-        const auto inner = panel->padBounds.toFloat().reduced (8.0f);
-        return { inner.getX() + x * inner.getWidth(), inner.getBottom() - y * inner.getHeight() };
-    }
+    juce::Point<float> padPoint (float x, float y) const { return panel->padPoint (x, y); }
 
     SkinScope skinScope;
     zelk::tornavel::LookAndFeel look;

@@ -1,4 +1,5 @@
-// The pad panel as a user sees it, in both skins: AXES, CORNERS, HOLD, DRIVE and PAD OFF.
+// The pad panel as a user sees it, in both skins: AXES, CORNERS, HOLD, DRIVE and PAD OFF, and
+// the dot at the pad's edges in AXES and CORNERS.
 // The PNGs land in <build>/snapshots/ for a person to look at.
 #include "PadPanelRig.h"
 
@@ -24,12 +25,16 @@ void walkTheDot (PanelRig& rig, float toX, float toY)
     }
 }
 
+// AXES with the dials at Z and W, the dot walked to (x, y).
+void axesAt (PanelRig& rig, float z, float w, float x, float y)
+{
+    rig.set ("padZ", z);
+    rig.set ("padW", w);
+    walkTheDot (rig, x, y);
+}
+
 const Scene scenes[] = {
-    { "axes", [] (PanelRig& rig) {
-         rig.set ("padZ", 0.45f);
-         rig.set ("padW", 0.8f);
-         walkTheDot (rig, 0.3f, 0.65f);
-     } },
+    { "axes", [] (PanelRig& rig) { axesAt (rig, 0.45f, 0.8f, 0.3f, 0.65f); } },
     { "corners", [] (PanelRig& rig) {
          rig.applyNamed ("INTO THE DARK");
          walkTheDot (rig, 0.72f, 0.3f);
@@ -49,6 +54,12 @@ const Scene scenes[] = {
              rig.tick (40.0);
              rig.panel->timerCallback();
          }
+     } },
+    // The dot at the pad's edges: it and its dials stay inside, clear of the corner names.
+    { "axes-top-left", [] (PanelRig& rig) { axesAt (rig, 0.7f, 0.3f, 0.0f, 1.0f); } },
+    { "corners-bottom-right", [] (PanelRig& rig) {
+         rig.applyNamed ("INTO THE DARK");
+         walkTheDot (rig, 1.0f, 0.0f);
      } },
     { "off", [] (PanelRig& rig) {
          rig.engine.setPadProperty ("on", false);

@@ -255,7 +255,7 @@ TEST (PadPanelMouse, AnAltDragUpThePadTakesZFromZeroToOne)
 {
     PanelRig rig;
     Mouse mouse (*rig.panel);
-    const auto start = rig.padPoint (0.5f, 0.0f).translated (0.0f, 7.0f); // the pad's last row
+    const juce::Point<float> start (rig.padPoint (0.5f, 0.0f).x, (float) rig.panel->padBounds.getBottom() - 1.0f); // the pad's last row
     mouse.press (start, juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (rig.panel->dragAxis, 2) << "Alt wins over Shift";
     EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f) << "a Z drag leaves the dot where it is";
@@ -362,7 +362,9 @@ TEST (PadPanelMenus, TargetMenuListsTheCandidatesBySection)
     const auto items = menuItems (rig.panel->buildTargetMenu (2));
     ASSERT_GE (items.size(), 4u);
     EXPECT_TRUE (items[0].isHeader);
-    EXPECT_EQ (items[0].text, "Z (scroll, Option-drag)");
+    EXPECT_EQ (items[0].text, "Z (scroll, Alt-drag)");
+    EXPECT_TRUE (Panel::legend().contains ("ALT-DRAG Z")) << "the key that works on Linux";
+    EXPECT_FALSE (Panel::legend().containsIgnoreCase ("OPTION"));
     EXPECT_EQ (items[1].id, 90000);
     EXPECT_EQ (items[1].text, "MIDI LEARN Z  -  right-click the pad for all four");
     EXPECT_EQ (items[2].id, 90001);
@@ -454,6 +456,38 @@ TEST (PadPanelValues, ValueTextsCarryTheirUnitOnce)
     EXPECT_EQ (text.indexOfIgnoreCase ("Hz"), text.lastIndexOfIgnoreCase ("Hz")) << text;
     EXPECT_EQ (Panel::targetValueText (params, -1, 0.5f), "");
     EXPECT_EQ (Panel::targetValueText (params, 33, 0.5f), "");
+
+    // BITE's unit word is its own name and its text carries dB already: nothing is added.
+    int bite = -1;
+    for (size_t i = 0; i < params.size(); ++i)
+        if (params[i]->getName (40) == "BITE")
+            bite = (int) i;
+    ASSERT_GE (bite, 0);
+    EXPECT_EQ (Panel::targetValueText (params, bite, 0.5f), "+9.0 dB");
+}
+
+TEST (PadPanelPaint, TheDotAndItsDialsStayInsideThePadAndOffTheCornerNames)
+{
+    // The corner names stand in a line of lettering (12 px) 4 px inside the pad's 8 px inset,
+    // along its top and its bottom; the dot is 12 px across, the dials reach 16 px and half
+    // their stroke around it.
+    for (const bool corners : { true, false })
+    {
+        SCOPED_TRACE (corners ? "CORNERS" : "AXES");
+        PanelRig rig;
+        rig.engine.setPadProperty ("corners", corners);
+        const auto pad = rig.panel->padBounds.toFloat();
+        const auto names = pad.reduced (12.0f);
+        const auto topNames = names.withHeight (12.0f), bottomNames = names.withTop (names.getBottom() - 12.0f);
+        const float reach = corners ? 0.5f * Panel::kDotDiameter : Panel::kDialRadius + 0.5f * Panel::kDialStroke;
+        for (const float x : { 0.0f, 0.5f, 1.0f })
+            for (const float y : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto marks = juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (rig.padPoint (x, y));
+                EXPECT_TRUE (pad.contains (marks)) << x << " " << y;
+                EXPECT_FALSE (marks.intersects (topNames) || marks.intersects (bottomNames)) << x << " " << y;
+            }
+    }
 }
 
 TEST (PadPanelValues, TheValueLineSitsAboveTheDotClearOfTheLegendAndTheXName)
@@ -470,9 +504,9 @@ TEST (PadPanelValues, TheValueLineSitsAboveTheDotClearOfTheLegendAndTheXName)
     };
     const Case cases[] = {
         { "top", 0.3f, 1.0f, 64, true },     // 34 above the dot would cover the legend
-        { "high", 0.8f, 0.9f, 64, false },
+        { "high", 0.8f, 0.9f, 67, false },
         { "middle", 0.3f, 0.5f, 131, true },
-        { "bottom", 0.7f, 0.0f, 246, false },
+        { "bottom", 0.7f, 0.0f, 211, false },
     };
     for (const auto& c : cases)
     {

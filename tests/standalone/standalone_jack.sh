@@ -21,21 +21,12 @@ if [ -z "${ZELK_JACK_DISPLAY_UP:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1000x24" env ZELK_JACK_DISPLAY_UP=1 bash "$0" "$@"
 fi
 
+# shellcheck source=../../scripts/jack-session.sh
+. "$(dirname "$0")/../../scripts/jack-session.sh"
 home="$(mktemp -d)"
 app_pid=""
 server_pid=""
 sequencer_pid=""
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2> /dev/null
-    for _ in $(seq 1 40); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.25
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-}
 cleanup() {
     stop "$sequencer_pid"
     stop "$app_pid"
@@ -58,35 +49,8 @@ fail() {
     exit 1
 }
 
-# wait_for <seconds> <command...>: runs the command every quarter second until it succeeds.
-wait_for() {
-    local deadline=$(( SECONDS + $1 ))
-    shift
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
-serving() { jack_lsp > /dev/null 2>&1; }
-server_alive() { kill -0 "$server_pid" 2> /dev/null; }
-
 # The server: with real-time scheduling first, without it when that is not allowed here.
-for realtime in "" "--no-realtime"; do
-    # shellcheck disable=SC2086 # an empty option is no word at all
-    jackd $realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 1 40); do
-        serving && break
-        server_alive || break
-        sleep 0.25
-    done
-    serving && break
-    stop "$server_pid"
-    server_pid=""
-done
-if [ -z "$server_pid" ]; then
+if ! start_dummy_server "$home/jackd.log"; then
     echo "SKIPPED: no JACK server can start here"
     tail -n 5 "$home/jackd.log"
     exit 77

@@ -51,7 +51,9 @@ inline void paintThanksPageStraight (const zelk::thanks::Page& page, juce::Graph
         const float k = item.style == 4 && (int) i == page.hovered
                             ? 1.25f
                             : 0.86f + 0.2f * (1.0f - std::min (1.0f, std::abs (box.getX() + box.getWidth() / 2.0f - bandX) / (0.5f * W)));
-        const auto colour = juce::Colour::fromHSV (base.getHue(), base.getSaturation(), std::min (1.0f, base.getBrightness() * k), 1.0f);
+        auto colour = juce::Colour::fromHSV (base.getHue(), base.getSaturation(), std::min (1.0f, base.getBrightness() * k), 1.0f);
+        if (item.style == 3)
+            colour = zelk::thanks::readableInk (colour);
 
         g.setFont (item.font);
         auto at = [&] (int d) {
@@ -77,7 +79,7 @@ inline void paintThanksPageStraight (const zelk::thanks::Page& page, juce::Graph
 
     // 5. The footer.
     g.setFont (juce::Font (10.0f));
-    g.setColour (headingInk.withAlpha (juce::jlimit (0.0f, 0.8f, t - 1.5f)));
+    g.setColour (zelk::thanks::readableInk (headingInk).withAlpha (juce::jlimit (0.0f, 1.0f, (t - 1.5f) / 0.8f)));
     g.drawText (page.footerText(), juce::Rectangle<float> (0.0f, H - 24.0f, W, 16.0f), juce::Justification::centred, true);
 }
 } // namespace zelk::test

@@ -63,6 +63,25 @@ TEST_F (PaneFixture, AreaZonesAndCutPoint)
     EXPECT_NEAR (pane.cutPoint().x, 0.95f * 576.0f, 1e-3f);
 }
 
+TEST_F (PaneFixture, TheHelpNamesTheDoubleClickAsTheKeyIsNamed)
+{
+    // A double-click holds everything still: FRENO while the KNIFE plays, ESPEJO while the GLASS does.
+    const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+    for (const bool glass : { false, true })
+    {
+        EngineDisplay d;
+        d.engineBlend = glass ? 1.0f : 0.0f;
+        view.tick (d);
+        mouse.move (cut());
+        ASSERT_NE (pane.touch.hovered, nullptr);
+        EXPECT_EQ (pane.hoverHelp(), "THE CUT: SIDEWAYS = EDGE" + dot + "PRESS IN (DOWN) = BITE" + dot
+                                         + (glass ? "DOUBLE-CLICK: ESPEJO" : "DOUBLE-CLICK: FRENO"));
+        mouse.move (glassPoint());
+        EXPECT_EQ (pane.hoverHelp(), "THE GLASS: UP = FASTER, DOWN = SLOWER (RATE)" + dot
+                                         + (glass ? "DOUBLE-CLICK: ESPEJO" : "DOUBLE-CLICK: FRENO"));
+    }
+}
+
 TEST_F (PaneFixture, APressWithoutMovementChangesNothing)
 {
     const int before = steps();

@@ -15,6 +15,17 @@ struct EdgeSteps
     explicit EdgeSteps (float value = 0.0f) { std::fill (std::begin (v), std::end (v), value); }
 };
 
+// A playing GLASS engine with its strongest glow: lightning and strobes come easily.
+inline EngineDisplay glowingGlass()
+{
+    EngineDisplay display;
+    display.engineBlend = 1.0f;
+    display.running = 1;
+    display.glowMode = 2;
+    display.glowCurve = 0.9f;
+    return display;
+}
+
 // A dark skin: the light glows.
 inline SceneColours darkColours()
 {

@@ -133,7 +133,7 @@ TEST (SceneRender, DrawsTheLandscapeAndSurvivesDegenerateSizes)
         for (int x = 0; x < 576; x += 3)
             lit += image.getPixelAt (x, y).getBrightness() > 0.35f ? 1 : 0;
     EXPECT_GT (lit, 200);
-    EXPECT_FALSE (scene.glowBuffer.dirtyIsEmpty());
+    EXPECT_FALSE (scene.inkBuffer.dirtyIsEmpty());
 
     for (auto [w, h] : { std::pair { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 3.0f, 3.0f }, { 1.0f, 200.0f }, { 900.0f, 2.0f } })
     {
@@ -153,11 +153,7 @@ TEST (SceneRender, TheLightImageRewrittenInPartsMatchesOneDrawnAfresh)
         for (float scale : { 1.0f, 1.75f })
         {
             Scene scene;
-            EngineDisplay display;
-            display.engineBlend = 1.0f;
-            display.running = 1;
-            display.glowMode = 2;
-            display.glowCurve = 0.9f;
+            auto display = glowingGlass();
             EdgeSteps steps (0.9f);
             for (int frame = 0; frame < 40; ++frame)
             {

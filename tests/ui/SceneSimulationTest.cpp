@@ -136,3 +136,32 @@ TEST (SceneAdvance, TinyPicturesKeepTheLastShapes)
     scene.advance (3.0f, 100.0f, 1.0f / 30.0f, display, 0.0f, rest.v);
     EXPECT_EQ (scene.filamentPoints, points);
 }
+
+// Ticks whose frame is never drawn (a still picture, a hidden window) leave the shapes to the
+// render, which builds from the state the last tick left exactly what that tick would have.
+TEST (SceneAdvance, ShapesLeftToTheRenderAreTheShapesOfTheLastTick)
+{
+    Scene everyTick, onRender;
+    onRender.shapesOnRender = true;
+    auto display = glowingGlass();
+    EdgeSteps steps (0.9f);
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        display.peak = tick % 12 < 2 ? 0.9f : 0.1f;
+        display.lanePos[0] = tick / 3;
+        everyTick.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.5f, steps.v);
+        onRender.advance (576.0f, 147.0f, 1.0f / 30.0f, display, 0.5f, steps.v);
+    }
+    EXPECT_TRUE (onRender.filaments.empty()) << "forty ticks, no frame drawn, nothing built";
+
+    onRender.buildDueShapes();
+    ASSERT_EQ (onRender.filamentPoints.size(), everyTick.filamentPoints.size());
+    for (size_t i = 0; i < everyTick.filamentPoints.size(); ++i)
+        ASSERT_EQ (onRender.filamentPoints[i], everyTick.filamentPoints[i]) << i;
+    ASSERT_EQ (onRender.filaments.size(), everyTick.filaments.size());
+    for (size_t i = 0; i < everyTick.filaments.size(); ++i)
+        EXPECT_EQ (onRender.filaments[i].glitched, everyTick.filaments[i].glitched) << i;
+    ASSERT_EQ (onRender.terrain.size(), everyTick.terrain.size());
+    for (size_t r = 0; r < everyTick.terrain.size(); ++r)
+        EXPECT_EQ (onRender.terrain[r], everyTick.terrain[r]) << r;
+}

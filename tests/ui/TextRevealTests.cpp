@@ -264,3 +264,50 @@ TEST (RevealedKatakana, AreDrawnInTheKatakanaFaceWhereverARevealShows)
         currentSkin = before;
     }
 }
+
+TEST (TextReveal, ARevealGivenADeadlineStandsWholeByIt)
+{
+    // A long preset name deciphers well over a second at its own pace; given 320 ms it runs
+    // faster, the same way, and stands whole from then on.
+    DescifreScope on (true);
+    const juce::String name ("Broken Calculator (Glass)");
+    TextReveal natural;
+    natural.start (name, kNow);
+    ASSERT_GT (natural.endTime - kNow, 1000.0);
+
+    TextReveal quick;
+    quick.start (name, kNow, 320.0);
+    EXPECT_LE (quick.endTime, kNow + 320.0 + 1.0e-6);
+    EXPECT_NE (quick.textAt (kNow + 100.0), name) << "it still deciphers";
+    EXPECT_EQ (quick.textAt (kNow + 320.0), name);
+    EXPECT_EQ (quick.slots.size(), natural.slots.size());
+
+    // A reveal that lands in time anyway keeps its pace.
+    TextReveal shortName;
+    shortName.start ("A", kNow, 5000.0);
+    EXPECT_DOUBLE_EQ (shortName.candidateMs, TextReveal::kCandidateMs);
+}
+
+TEST (TitleKatakana, NoTallerThanTheCapitalsAndWithinItsLettersCell)
+{
+    // The title is set in the display face at 24; a letter's katakana stands in its cell.
+    ASSERT_NE (kanaTypeface(), nullptr);
+    for (int skin : { 0, 1 })
+    {
+        const juce::ScopedValueSetter<int> skinScope (currentSkin, skin);
+        const auto font = displayFont (24.0f);
+        const float capitals = ui::inkBounds (font, "H").getHeight();
+        for (const auto letter : juce::String ("TORNAVEL ZELK"))
+        {
+            const int kana = ui::kanaForLetter ((int) letter);
+            if (kana == 0)
+                continue;
+            const float cell = font.getStringWidthFloat (juce::String::charToString (letter));
+            const auto glyph = juce::String::charToString ((juce::juce_wchar) kana);
+            const auto ink = ui::inkBounds (ui::kanaFontWithin (font, (juce::juce_wchar) kana, cell), glyph);
+            EXPECT_LE (ink.getHeight(), capitals + 0.5f) << "skin " << skin << " " << juce::String::charToString (letter);
+            EXPECT_LE (ink.getWidth(), cell + 0.5f) << "skin " << skin << " " << juce::String::charToString (letter);
+            EXPECT_GT (ink.getHeight(), 0.5f * capitals) << "still a glyph to see";
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "support/ThanksPageReference.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
+#include "ui/Skins.h"
 #include "ui/ThanksPage.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,45 @@ TEST (ThanksPage, TheCachedFrameIsTheFrameItsAlgorithmPaints)
             zelk::test::writeSnapshot (cached, f.name + skinName);
             EXPECT_LE (largestDifference (cached, paintedStraight (page), cached.getBounds()), 1);
         }
+    }
+}
+
+// The contrast of the brightest pixel in an area (a letter's core) against the area's median
+// (the ground: the letters cover far less than half of their box).
+double inkContrastWithin (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::vector<juce::Colour> pixels;
+    const auto clipped = area.getIntersection (image.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+            pixels.push_back (image.getPixelAt (x, y));
+    if (pixels.empty())
+        return 0.0;
+    const auto brightness = [] (juce::Colour c) { return zelk::tornavel::contrastRatio (c, juce::Colours::black); };
+    std::sort (pixels.begin(), pixels.end(), [&] (juce::Colour a, juce::Colour b) { return brightness (a) < brightness (b); });
+    return zelk::tornavel::contrastRatio (pixels.back(), pixels[pixels.size() / 2]);
+}
+
+TEST (ThanksPage, HeadingsAndTheFooterReadAtThreeToOne)
+{
+    // Settled, with the band's glow at its brightest under the middle of the page and off to the side.
+    for (const float time : { 89.76f, 22.4f })
+    {
+        SCOPED_TRACE (time);
+        SizedPage sized (1000, 864);
+        auto& page = sized.page;
+        page.time = time;
+        const auto image = zelk::test::render (page);
+        int headings = 0;
+        for (const auto& item : page.items)
+        {
+            if (item.style != 3)
+                continue;
+            ++headings;
+            EXPECT_GE (inkContrastWithin (image, item.bounds.toNearestInt()), 3.0) << item.text;
+        }
+        EXPECT_GT (headings, 0);
+        EXPECT_GE (inkContrastWithin (image, { 0, page.getHeight() - 24, page.getWidth(), 16 }), 3.0) << page.footerText();
     }
 }
 

@@ -117,11 +117,19 @@ TEST (VaivenStripGeometry, FerryAndPuckMapping)
     const VaivenStrip::Geometry five (312.0f, 52.0f, 3.0f);
     EXPECT_FLOAT_EQ (five.ferryAt (19.5f + 78.0f), 0.5f);
 
+    // The puck travels 7 px in from the sides and 23 px in from the top and bottom.
     const VaivenStrip::Geometry pad (312.0f, 132.0f, 0.0f);
-    EXPECT_EQ (pad.puckAt ({ 0.5f, 0.5f }), juce::Point<float> (0.0f, 1.0f)); // top edge: PAD Y 1
-    EXPECT_EQ (pad.puckAt ({ 131.5f, 131.5f }), juce::Point<float> (1.0f, 0.0f));
+    EXPECT_EQ (pad.puckAt ({ 7.5f, 23.5f }), juce::Point<float> (0.0f, 1.0f)); // top left: PAD Y 1
+    EXPECT_EQ (pad.puckAt ({ 0.5f, 0.5f }), juce::Point<float> (0.0f, 1.0f));  // beyond it too
+    EXPECT_EQ (pad.puckAt ({ 124.5f, 108.5f }), juce::Point<float> (1.0f, 0.0f));
     EXPECT_EQ (pad.puckAt ({ 66.0f, 66.0f }), juce::Point<float> (0.5f, 0.5f));
     EXPECT_EQ (pad.puckAt ({ -3.0f, 200.0f }), juce::Point<float> (0.0f, 0.0f));
+    for (const auto p : { juce::Point<float> (0.2f, 0.9f), juce::Point<float> (1.0f, 0.0f) })
+    {
+        const auto back = pad.puckAt (pad.travelPoint (p.x, p.y));
+        EXPECT_NEAR (back.x, p.x, 1e-5);
+        EXPECT_NEAR (back.y, p.y, 1e-5);
+    }
 
     // A strip too small to have a pad still maps to numbers.
     for (float h : { 0.0f, 1.0f, 1.5f })
@@ -131,6 +139,49 @@ TEST (VaivenStripGeometry, FerryAndPuckMapping)
         EXPECT_TRUE (std::isfinite (puck.x) && std::isfinite (puck.y)) << h;
     }
     EXPECT_TRUE (std::isfinite (VaivenStrip::Geometry (0.0f, 52.0f, 0.0f).ferryAt (3.0f)));
+}
+
+TEST (VaivenStripGeometry, ThePadsMarksStayInsideAndOffTheCornerLetters)
+{
+    // The knobs' ring (12 px across, the largest mark) at every edge and corner of its travel;
+    // the corner letters in their 16 x 14 boxes, 10 px in and 9 px up or down from each corner.
+    const VaivenStrip::Geometry pad (312.0f, 132.0f, 0.0f);
+    const auto square = juce::Rectangle<float> (0.5f, 0.5f, pad.side, pad.side);
+    std::vector<juce::Rectangle<float>> letters;
+    for (const auto corner : { juce::Point<float> (0, 0), juce::Point<float> (1, 0), juce::Point<float> (0, 1), juce::Point<float> (1, 1) })
+    {
+        const auto at = pad.padPoint (corner.x, corner.y);
+        letters.push_back (juce::Rectangle<float> (16.0f, 14.0f).withCentre (at.translated (corner.x < 0.5f ? 10.0f : -10.0f,
+                                                                                            corner.y < 0.5f ? -9.0f : 9.0f)));
+    }
+    for (const float x : { 0.0f, 0.5f, 1.0f })
+        for (const float y : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto ring = juce::Rectangle<float> (13.0f, 13.0f).withCentre (pad.travelPoint (x, y)); // 1 px line
+            EXPECT_TRUE (square.contains (ring)) << x << " " << y;
+            for (const auto& letter : letters)
+                EXPECT_FALSE (ring.intersects (letter)) << x << " " << y;
+        }
+}
+
+TEST (VaivenStrip, AShoreKeysTooltipGivesItsWholeName)
+{
+    // A key has room for a few letters of a long name; its tooltip names the shore in full.
+    for (const bool padMode : { false, true })
+    {
+        Strip fixture (padMode);
+        fixture.choose (1, 100 + factoryRow ("The Black Glass"));
+        const auto geo = fixture.strip.geometry();
+        const auto keyB = padMode ? geo.cornerRow (1).getCentre() : geo.box (1).getCentre();
+        EXPECT_EQ (fixture.strip.tooltipAt (keyB),
+                   juce::String (padMode ? "CORNER X (SHORE B)" : "SHORE B") + ": The Black Glass  (click: take another preset)");
+        const auto keyA = padMode ? geo.cornerRow (0).getCentre() : geo.box (0).getCentre();
+        EXPECT_EQ (fixture.strip.tooltipAt (keyA), juce::String (padMode ? "CORNER W (SHORE A)" : "SHORE A") + ": THE KNOBS");
+        const auto keyC = padMode ? geo.cornerRow (2).getCentre() : geo.box (2).getCentre();
+        EXPECT_TRUE (fixture.strip.tooltipAt (keyC).contains ("EMPTY"));
+        EXPECT_TRUE (fixture.strip.tooltipAt (padMode ? juce::Point<float> (60.0f, 60.0f) : juce::Point<float> (100.0f, 44.0f))
+                         .startsWith ("THE SHORES.")) << "away from the keys: the strip's help";
+    }
 }
 
 TEST (VaivenStrip, WhatAPressDoesInLineMode)
@@ -250,7 +301,7 @@ TEST (VaivenStrip, PuckDragKeepsItsKindWhenTheModeSwitches)
     mouse.press ({ 30.0f, 0.5f }); // the square's top edge: PAD Y 1
     EXPECT_TRUE (fixture.strip.draggingPuck);
     EXPECT_FLOAT_EQ (fixture.raw (kPadY), 1.0f);
-    EXPECT_NEAR (fixture.raw (kPadX), 29.5f / 131.0f, 1e-6);
+    EXPECT_NEAR (fixture.raw (kPadX), 22.5f / 117.0f, 1e-6); // 7 px in from either side
 
     fixture.set (kPad, 0.0f); // LINE mode now, but the drag stays a puck drag
     mouse.drag ({ 131.5f, 131.5f });
@@ -632,6 +683,11 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         const auto well = palette[zelk::tornavel::Palette::well];
         const auto cool = palette[zelk::tornavel::Palette::cool];
         const auto dim = palette[zelk::tornavel::Palette::dim];
+        const auto picture = [&] (Strip& strip, const char* what) {
+            const auto image = zelk::test::render (strip.strip, scale);
+            zelk::test::writeSnapshot (image, juce::String ("vaiven_strip_") + what + (skin == 0 ? "_zelk" : "_noche"));
+            return image;
+        };
 
         Strip line;
         line.set (kOn, 1.0f);
@@ -642,8 +698,7 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         line.choose (2, 100 + factoryRow ("INIT"));
         line.processor.presetName = "A Long Preset Name For The Box";
         line.choose (6, 1);
-        const auto lineImage = zelk::test::render (line.strip, scale);
-        zelk::test::writeSnapshot (lineImage, "vaiven_strip_line_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto lineImage = picture (line, "line");
 
         // Stored shores on the route (A, B, C) are tinted; an empty one (D) and a stored one
         // beyond the route (G) are bare wells. The point lies left of every letter and name.
@@ -658,22 +713,25 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         EXPECT_EQ (pixelAt (lineImage, { geo.slot / 2.0f + 0.4f * geo.span, 43.0f }), cool);
 
         Strip pad (true);
-        pad.set (kOn, 1.0f);
-        pad.set (kTideOn, 1.0f);
+        // VAIVEN on, the tide's path shown or not, the knobs' puck and the heard one.
+        const auto placePad = [&pad] (bool tide, juce::Point<float> knobs, juce::Point<float> heard) {
+            pad.set (kOn, 1.0f);
+            pad.set (kTideOn, tide ? 1.0f : 0.0f);
+            pad.set (kPadX, knobs.x);
+            pad.set (kPadY, knobs.y);
+            pad.processor.shownPuck[0] = heard.x;
+            pad.processor.shownPuck[1] = heard.y;
+        };
+        placePad (true, { 0.5f, 0.5f }, { 0.3f, 0.7f });
         pad.set (kTideShape, 0.0f);
-        pad.set (kPadX, 0.5f);
-        pad.set (kPadY, 0.5f);
-        pad.processor.shownPuck[0] = 0.3f;
-        pad.processor.shownPuck[1] = 0.7f;
         pad.choose (1, 100 + factoryRow ("The Black Glass"));
         pad.choose (3, 100 + factoryRow ("INIT"));
-        const auto padImage = zelk::test::render (pad.strip, scale);
-        zelk::test::writeSnapshot (padImage, "vaiven_strip_pad_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto padImage = picture (pad, "pad");
 
         // The heard puck in the cool colour where PAD X and PAD Y put it; the corner rows of
         // stored shores (W, X, Z) carry their weight's bar, the empty Y none.
         const auto padGeo = pad.strip.geometry();
-        EXPECT_EQ (pixelAt (padImage, padGeo.padPoint (0.3f, 0.7f)), cool);
+        EXPECT_EQ (pixelAt (padImage, padGeo.travelPoint (0.3f, 0.7f)), cool);
         auto rowPoint = [&] (int corner) { return juce::Point<float> (163.0f, padGeo.cornerRow (corner).getCentreY()); };
         for (int corner : { 0, 1, 3 })
             EXPECT_NE (pixelAt (padImage, rowPoint (corner)), well) << corner;
@@ -681,12 +739,16 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
 
         pad.set (kOn, 0.0f);
         pad.set (kTideShape, 3.0f);
-        const auto offImage = zelk::test::render (pad.strip, scale);
-        zelk::test::writeSnapshot (offImage, "vaiven_strip_pad_off_" + juce::String (skin == 0 ? "zelk" : "noche"));
+        const auto offImage = picture (pad, "pad_off");
         // Off: the puck is the knobs' own, dim, and no row carries a bar.
-        EXPECT_EQ (pixelAt (offImage, padGeo.padPoint (0.5f, 0.5f)), dim);
+        EXPECT_EQ (pixelAt (offImage, padGeo.travelPoint (0.5f, 0.5f)), dim);
         for (int corner : { 0, 1, 2, 3 })
             EXPECT_EQ (pixelAt (offImage, rowPoint (corner)), well) << corner;
+
+        // The puck and the knobs' ring in opposite corners: inside the square, off the letters.
+        placePad (false, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+        const auto cornerImage = picture (pad, "pad_corners");
+        EXPECT_EQ (pixelAt (cornerImage, padGeo.travelPoint (1.0f, 1.0f)), cool);
     }
 }
 } // namespace

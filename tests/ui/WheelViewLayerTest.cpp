@@ -1,6 +1,7 @@
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/LookAndFeel.h"
 #include "ui/WheelView.h"
 
 #include <gtest/gtest.h>
@@ -490,15 +491,25 @@ TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
     }
 }
 
-TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+// The rig's view in a window of its own on the virtual display.
+class WheelRepaintWindow : public ::testing::Test
 {
-    if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
-        GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+            GTEST_SKIP() << "needs the virtual display of WheelRepaintWindow.UnderVirtualDisplay";
+        zelk::test::ignoreXErrors();
+        rig.view.addToDesktop (0);
+        rig.view.setVisible (true);
+    }
+    void TearDown() override { rig.view.removeFromDesktop(); }
 
-    zelk::test::ignoreXErrors();
     RepaintRig rig;
-    rig.view.addToDesktop (0);
-    rig.view.setVisible (true);
+};
+
+TEST_F (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo)
+{
     ASSERT_TRUE (rig.view.isShowing());
 
     EngineDisplay d;
@@ -521,5 +532,99 @@ TEST (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateTwo
         }
         EXPECT_EQ (asked, rate == 0 ? 6 : rate == 1 ? 3 : 0) << rate;
     }
-    rig.view.removeFromDesktop();
+}
+
+TEST_F (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOnceASecond)
+{
+    // Component::isShowing asks the X server on every call (a round trip each tick); the
+    // picture asks once a second and reads the components' own visibility in between.
+    int asks = 0;
+    rig.view.pane.minimisedQuery = [&asks] (juce::ComponentPeer& peer) {
+        ++asks;
+        return peer.isMinimised();
+    };
+
+    EngineDisplay d;
+    int repaints = 0;
+    for (int tick = 0; tick < 90; ++tick) // three seconds
+    {
+        rig.log.clear();
+        rig.clockMs += 1000.0 / 30.0;
+        rig.view.tick (d);
+        repaints += rig.log.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (asks, 3);
+    EXPECT_EQ (repaints, 90) << "shown, at rate 0 every tick repaints";
+
+    rig.view.setVisible (false);
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (d);
+    EXPECT_TRUE (rig.log.isEmpty()) << "hidden: at once, without asking";
+    EXPECT_EQ (asks, 3);
+}
+
+TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
+{
+    // STILL: the picture is drawn once per change; the scene moves on underneath, and every
+    // paint until the next change shows the picture it drew.
+    // Written to build/snapshots/ in both skins: the lanes play on step 11 under the picture
+    // that stood still since step 4.
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope skinScope (skin);
+        zelk::tornavel::LookAndFeel look;
+        RepaintRig rig;
+        rig.view.setLookAndFeel (&look);
+        rig.view.readoutText = [] { return juce::String ("1/16   FORWARD   EDGE 1.2 kHz   BITE +9.0 dB   SOFT"); };
+        rig.view.pane.animaRate = 2;
+        rig.settle (playingAt (4));
+        const auto before = paintView (rig.view);
+        for (int step = 5; step < 12; ++step)
+            rig.frame (playingAt (step));
+        const auto after = paintView (rig.view);
+        zelk::test::writeSnapshot (after, juce::String ("wheel-still-") + (skin == 0 ? "zelk" : "noche"));
+
+        const auto below = kPicture.withTrimmedTop (24); // under the readout's strip
+        int differing = 0;
+        for (int y = below.getY(); y < below.getBottom(); ++y)
+            for (int x = below.getX(); x < below.getRight(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << skin;
+        EXPECT_EQ (rig.view.pane.stillPicturesDrawn, 1) << skin;
+        rig.view.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
+{
+    ASSERT_TRUE (rig.view.isShowing());
+    juce::String readout = "1/16   FORWARD   EDGE 400 Hz";
+    rig.view.readoutText = [&readout] { return readout; };
+    rig.view.pane.animaRate = 2;
+    rig.settle (playingAt (4));
+    const int pictures = rig.view.pane.stillPicturesDrawn;
+
+    // The next step, on the same page: its columns and the tab's mark, not the picture.
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (5));
+    const auto asked = rig.log.areas;
+    EXPECT_FALSE (asked.intersects (kPicture.withTrimmedTop (24))) << listed (asked);
+    const auto lanes = lanesOf (asked);
+    for (int column : { 4, 5 })
+        EXPECT_TRUE (lanes.intersects (columnBand (column))) << column;
+    paintView (rig.view);
+
+    // The readout moves with the heard values: its strip along the picture's top.
+    readout = "1/16   FORWARD   EDGE 2.0 kHz";
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (5));
+    EXPECT_TRUE (rig.log.areas.containsRectangle (kPicture.withHeight (24))) << listed (rig.log.areas);
+    EXPECT_FALSE (rig.log.areas.intersects (kPicture.withTrimmedTop (24))) << listed (rig.log.areas);
+    paintView (rig.view);
+    EXPECT_EQ (rig.view.pane.stillPicturesDrawn, pictures) << "the picture itself stood still";
+    EXPECT_EQ (rig.view.pane.readoutRepaintsAsked, 1);
+    rig.view.readoutText = nullptr; // the text it read ends with this test
 }

@@ -371,8 +371,8 @@ TEST_F (WheelFixture, StepFlashAndSceneKeyFollowTheDisplay)
 TEST (WheelHints, SpeakOfStepsInKnifeAndOfShardsInGlass)
 {
     const auto dot = juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
-    EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::edgeLane), "DRAW ACROSS THE STEPS: EDGE" + dot + "WITH OPTION: BITE");
-    EXPECT_EQ (WheelView::hintFor (0.5f, WheelView::edgeLane), "DRAW ACROSS THE SHARDS: EACH ONE'S CUT" + dot + "WITH OPTION: ITS RES");
+    EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::edgeLane), "DRAW ACROSS THE STEPS: EDGE" + dot + "WITH ALT: BITE");
+    EXPECT_EQ (WheelView::hintFor (0.5f, WheelView::edgeLane), "DRAW ACROSS THE SHARDS: EACH ONE'S CUT" + dot + "WITH ALT: ITS RES");
     EXPECT_EQ (WheelView::hintFor (1.0f, WheelView::biteLane), "DRAW ACROSS: RES (HOW EACH SHARD RINGS)");
     EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::shapeLane), "CLICK: THE STEP'S SHAPE (HONE POINT BLADE STROP NICK, A E I O U)");
     EXPECT_EQ (WheelView::hintFor (0.7f, WheelView::pageTab), WheelView::hintFor (0.0f, WheelView::pageTab));

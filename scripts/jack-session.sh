@@ -1,0 +1,47 @@
+# Shell helpers of the scripts that run the standalone program on a JACK server of their own
+# (tests/standalone/standalone_jack.sh, bench/standalone_load.sh). Sourced, not run.
+
+# stop <pid>: ends one process the caller started, by its id: politely first, then for good.
+stop() {
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2> /dev/null
+    for _ in $(seq 1 40); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.25
+    done
+    kill -KILL "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+}
+
+# wait_for <seconds> <command...>: runs the command every quarter second until it succeeds.
+wait_for() {
+    local deadline=$(( SECONDS + $1 ))
+    shift
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        "$@" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# start_dummy_server <log>: a server named $JACK_DEFAULT_SERVER on the dummy driver (48 kHz,
+# blocks of 256), with real-time scheduling first and without it where that is not allowed.
+# Sets server_pid, empty (and fails) when no server could start.
+start_dummy_server() {
+    local log="$1" realtime
+    server_pid=""
+    for realtime in "" "--no-realtime"; do
+        # shellcheck disable=SC2086 # an empty option is no word at all
+        jackd $realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$log" 2>&1 &
+        server_pid=$!
+        for _ in $(seq 1 40); do
+            jack_lsp > /dev/null 2>&1 && return 0
+            kill -0 "$server_pid" 2> /dev/null || break
+            sleep 0.25
+        done
+        stop "$server_pid"
+        server_pid=""
+    done
+    return 1
+}
