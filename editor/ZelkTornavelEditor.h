@@ -235,8 +235,7 @@ public:
     zelk::tornavel::EngineDisplay engineView {};
     std::array<juce::Rectangle<int>, zelk::tornavel::editor::kNumModuleZones> moduleZoneBounds {};
     juce::String hintText;
-    std::array<juce::uint8, 8> litModules {};
-    bool lfoLit = false;
+    int litShown = zelk::tornavel::editor::alwaysLitZones(); // currentLitMask(), and FRENO above the zones
 
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;
