@@ -126,6 +126,47 @@ TEST_F (EditorWithPanels, ResetTellsWhatItDid)
     EXPECT_EQ (stepLabel(), "RESET  WHEEL");
 }
 
+TEST_F (EditorWithPanels, TheDocksOfferEveryModuleAndTheirPicksTickTheRightOnes)
+{
+    // Written out from the design: one chip a module, then the dock's own last chip.
+    const juce::StringArray modules { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "MIXER", "LFO" };
+    const juce::StringArray switched { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
+    const juce::StringArray sound { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
+    auto chipsOf = [] (const zelk::tornavel::ui::RandomDock& dock)
+    {
+        juce::StringArray names;
+        for (const auto& chip : dock.chipButtons)
+            names.add (chip->chipName);
+        return names;
+    };
+    auto pick = [] (const zelk::tornavel::ui::RandomDock& dock, const juce::String& name)
+    {
+        for (const auto& quick : dock.quickButtons)
+            if (quick.button->getButtonText() == name)
+                return quick.chips;
+        return juce::StringArray { "no such pick" };
+    };
+
+    editor->toggleRandomDock();
+    ASSERT_NE (editor->randomDock, nullptr);
+    auto randomChips = modules;
+    randomChips.add ("VAIVEN");
+    EXPECT_EQ (chipsOf (*editor->randomDock), randomChips);
+    EXPECT_EQ (pick (*editor->randomDock, "THE MODULES"), switched);
+    EXPECT_EQ (pick (*editor->randomDock, "ALL"), modules);
+
+    editor->toggleResetPanel();
+    ASSERT_NE (editor->resetPanel, nullptr);
+    auto resetChips = modules;
+    resetChips.add ("SHORES");
+    EXPECT_EQ (chipsOf (*editor->resetPanel), resetChips);
+    EXPECT_EQ (pick (*editor->resetPanel, "SOUND ONLY"), sound);
+    EXPECT_EQ (pick (*editor->resetPanel, "ALL BUT THE SHORES"), modules);
+    // Each module chip resets its module by that name.
+    for (const auto& name : modules)
+        EXPECT_EQ (processor->applyReset ({ name }), juce::StringArray { name }) << name;
+}
+
 TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
 {
     editor->toggleHistory();
