@@ -235,7 +235,8 @@ public:
     zelk::tornavel::EngineDisplay engineView {};
     std::array<juce::Rectangle<int>, zelk::tornavel::editor::kNumModuleZones> moduleZoneBounds {};
     juce::String hintText;
-    int litShown = zelk::tornavel::editor::alwaysLitZones(); // currentLitMask(), and FRENO above the zones
+    // The lit panels last repainted: currentLitMask(), and FRENO in the bit above the zones.
+    int litShown = zelk::tornavel::editor::alwaysLitZones();
 
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;
