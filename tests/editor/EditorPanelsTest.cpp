@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -132,36 +134,37 @@ TEST_F (EditorWithPanels, TheDocksOfferEveryModuleAndTheirPicksTickTheRightOnes)
     const juce::StringArray modules { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "MIXER", "LFO" };
     const juce::StringArray switched { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
     const juce::StringArray sound { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
-    auto chipsOf = [] (const zelk::tornavel::ui::RandomDock& dock)
+    struct Dock
     {
-        juce::StringArray names;
-        for (const auto& chip : dock.chipButtons)
-            names.add (chip->chipName);
-        return names;
+        std::function<void()> open;
+        std::function<const zelk::tornavel::ui::RandomDock*()> dock;
+        const char* lastChip;
+        std::vector<std::pair<const char*, juce::StringArray>> picks;
     };
-    auto pick = [] (const zelk::tornavel::ui::RandomDock& dock, const juce::String& name)
+    const Dock docks[] = {
+        { [this] { editor->toggleRandomDock(); }, [this] { return editor->randomDock.get(); }, "VAIVEN",
+          { { "THE MODULES", switched }, { "ALL", modules } } },
+        { [this] { editor->toggleResetPanel(); }, [this] { return editor->resetPanel.get(); }, "SHORES",
+          { { "SOUND ONLY", sound }, { "ALL BUT THE SHORES", modules } } },
+    };
+    for (const auto& d : docks)
     {
-        for (const auto& quick : dock.quickButtons)
-            if (quick.button->getButtonText() == name)
-                return quick.chips;
-        return juce::StringArray { "no such pick" };
-    };
-
-    editor->toggleRandomDock();
-    ASSERT_NE (editor->randomDock, nullptr);
-    auto randomChips = modules;
-    randomChips.add ("VAIVEN");
-    EXPECT_EQ (chipsOf (*editor->randomDock), randomChips);
-    EXPECT_EQ (pick (*editor->randomDock, "THE MODULES"), switched);
-    EXPECT_EQ (pick (*editor->randomDock, "ALL"), modules);
-
-    editor->toggleResetPanel();
-    ASSERT_NE (editor->resetPanel, nullptr);
-    auto resetChips = modules;
-    resetChips.add ("SHORES");
-    EXPECT_EQ (chipsOf (*editor->resetPanel), resetChips);
-    EXPECT_EQ (pick (*editor->resetPanel, "SOUND ONLY"), sound);
-    EXPECT_EQ (pick (*editor->resetPanel, "ALL BUT THE SHORES"), modules);
+        d.open();
+        const auto* dock = d.dock();
+        ASSERT_NE (dock, nullptr) << d.lastChip;
+        juce::StringArray chips, expected = modules;
+        expected.add (d.lastChip);
+        for (const auto& chip : dock->chipButtons)
+            chips.add (chip->chipName);
+        EXPECT_EQ (chips, expected);
+        for (const auto& [name, ticks] : d.picks)
+        {
+            const auto quick = std::find_if (dock->quickButtons.begin(), dock->quickButtons.end(),
+                                             [name = name] (const auto& q) { return q.button->getButtonText() == name; });
+            ASSERT_NE (quick, dock->quickButtons.end()) << name;
+            EXPECT_EQ (quick->chips, ticks) << name;
+        }
+    }
     // Each module chip resets its module by that name.
     for (const auto& name : modules)
         EXPECT_EQ (processor->applyReset ({ name }), juce::StringArray { name }) << name;
