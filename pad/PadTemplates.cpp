@@ -1,6 +1,7 @@
 #include "pad/PadTemplates.h"
 
 #include "pad/PadEngine.h"
+#include "processor/XmlGuard.h"
 
 namespace zelk::pad
 {
@@ -37,38 +38,6 @@ PadTemplate cornersTemplate (const char* name, CornerSlot a, CornerSlot b, Corne
 }
 
 constexpr bool up = false, down = true;
-
-// Our own files are two levels deep. JUCE's parser descends recursively, so a file nested
-// thousands deep would run the stack out; such a file is refused before parsing.
-constexpr int kMaxNesting = 64;
-
-bool nestedTooDeep (const juce::String& text)
-{
-    int depth = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        ++p;
-        const auto next = *p;
-        if (next == '/')
-            --depth;
-        else if (next != '?' && next != '!')
-        {
-            // An opening tag: it adds a level unless it closes itself.
-            juce::juce_wchar previous = 0;
-            while (! p.isEmpty() && *p != '>')
-                previous = p.getAndAdvance();
-            if (previous != '/' && ++depth > kMaxNesting)
-                return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 PadTemplateList builtInTemplates()
@@ -133,7 +102,7 @@ PadTemplateList readTemplatesFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
     const auto text = file.loadFileAsString();
-    if (text.isEmpty() || nestedTooDeep (text))
+    if (text.isEmpty() || zelk::tornavel::unsafeXmlText (text))
         return {};
     if (auto xml = juce::XmlDocument::parse (text))
         return templatesFromXml (*xml);

@@ -1,4 +1,5 @@
 #include "processor/MidiMap.h"
+#include "processor/XmlGuard.h"
 
 namespace zelk::tornavel
 {
@@ -93,6 +94,15 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
 
     if (shouldSave)
         save();
+}
+
+void MidiMap::readFile()
+{
+    const auto text = file().loadFileAsString();
+    if (unsafeXmlText (text))
+        return;
+    if (auto xml = juce::XmlDocument::parse (text))
+        load (juce::ValueTree::fromXml (*xml), false);
 }
 
 bool MidiMap::save() const

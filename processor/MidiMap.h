@@ -70,6 +70,10 @@ public:
     void load (const juce::ValueTree& tree, bool save);
     // Writes toTree to file() (through a temporary file); false when nothing was written.
     bool save() const;
+
+    // Reads the file as a new instance does: `load` of its links without saving. A missing or
+    // unreadable file, or one JUCE's parser can't take (unsafeXmlText), loads nothing.
+    void readFile();
     std::vector<Link> listLinks() const;
 
     //==============================================================================

@@ -1,7 +1,9 @@
 #include "processor/ParamTable.h"
 
 #include <cmath>
+#include <locale.h>
 #include <mutex>
+#include <stdlib.h>
 
 namespace zelk::tornavel
 {
@@ -234,7 +236,12 @@ bool parseLeadingNumber (const juce::String& text, double& number, juce::String&
     juce::ignoreUnused (digitsStart);
     if (! sawDigit)
         return false;
-    number = t.substring (0, i).getDoubleValue();
+    // Read as C reads it, whatever the host's locale. JUCE's own reader adds a long exponent up
+    // in an int (undefined past nine digits) and reads 0e500 as infinity.
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    const auto digits = t.substring (0, i).toStdString();
+    number = cLocale != static_cast<locale_t> (nullptr) ? strtod_l (digits.c_str(), nullptr, cLocale)
+                                                       : t.substring (0, i).getDoubleValue();
     rest = t.substring (i).trim();
     return std::isfinite (number);
 }
@@ -517,10 +524,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
         }
     }
 
+    // A host's text that is not a finite number ("nan", "inf") gives an axis its default, as
+    // the table's own rows do.
     for (const auto& axis : kPadAxes)
+    {
+        const float fallback = axis.defaultValue;
+        auto attributes = juce::AudioParameterFloatAttributes().withValueFromStringFunction ([fallback] (const juce::String& text) {
+            double v = 0.0;
+            juce::String rest;
+            return parseLeadingNumber (text, v, rest) ? (float) v : fallback;
+        });
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { axis.id, 1 }, axis.name,
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f),
-                                                                 axis.defaultValue));
+                                                                 axis.defaultValue, attributes));
+    }
     return layout;
 }
 } // namespace zelk::tornavel

@@ -1,6 +1,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "factory/FactoryPresets.h"
+#include "processor/XmlGuard.h"
 
 #include <cmath>
 #include <locale>
@@ -220,13 +221,15 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     // such a block is refused before anything reads it.
     if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, (int) announced))
         return;
+    if (unsafeXmlText (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) announced)))
+        return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    if (! tree.isValid() || repeatsAProperty (tree))
         return;
 
     // The restore is final: whatever is half done finishes first, and no program change,

@@ -1,4 +1,5 @@
 #include "processor/UserFiles.h"
+#include "processor/XmlGuard.h"
 
 #include "processor/ZelkTornavelProcessor.h"
 
@@ -63,7 +64,7 @@ std::optional<ValueSet> valuesOf (const juce::XmlElement& root)
 // tag, refuses the whole text instead.
 std::optional<ValueSet> readValuesText (const juce::String& xmlText)
 {
-    if (! xmlText.trimEnd().endsWithChar ('>'))
+    if (! xmlText.trimEnd().endsWithChar ('>') || unsafeXmlText (xmlText))
         return std::nullopt;
     juce::XmlDocument document (xmlText);
     const auto xml = document.getDocumentElement();

@@ -71,8 +71,7 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
         mapParams.push_back (axis);
     userSteps.listenTo (mapParams, [this] { return padEngine->writingByItself; });
     midiMap = std::make_unique<MidiMap> (std::move (mapParams), "ZELK TORNAVEL");
-    if (auto xml = juce::XmlDocument::parse (midiMap->file()))
-        midiMap->load (juce::ValueTree::fromXml (*xml), false);
+    midiMap->readFile();
 
     padEngine->start();
     startTimer (kTimerIntervalMs);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: scripts/build.sh [release|asan|tsan]
+# Configures and builds one build folder: scripts/build.sh [release|asan|tsan|fuzz]
+#   fuzz: clang + libFuzzer + ASan + UBSan (build-fuzz), only the fuzz targets (scripts/fuzz.sh)
 . "$(dirname "$0")/common.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
@@ -8,7 +9,13 @@ case "$kind" in
     release) dir="$root/build"; extra=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    dir="$root/build-asan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=address -DZELK_BUILD_BENCH=OFF) ;;
     tsan)    dir="$root/build-tsan"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=thread -DZELK_BUILD_BENCH=OFF) ;;
-    *) fail "unknown build \"$kind\"" "usage: scripts/build.sh [release|asan|tsan]" ;;
+    # clang's warnings differ from those of the GCC that CI builds with: shown, not errors. No
+    # precompiled header: every source there takes a header of clang's builtins first.
+    fuzz)    dir="$root/build-fuzz"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=fuzzer
+                                            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                                            -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF -DZELK_WARNINGS_AS_ERRORS=OFF
+                                            -DZELK_PRECOMPILE_HEADERS=OFF) ;;
+    *) fail "unknown build \"$kind\"" "usage: scripts/build.sh [release|asan|tsan|fuzz]" ;;
 esac
 
 command -v cmake > /dev/null && command -v ninja > /dev/null \
@@ -40,4 +47,8 @@ if [ "$kind" = asan ]; then
     configure_and_build release "$root/build" ZelkTornavel_VST3 ZelkTornavel_Standalone
     extra=("${asan_extra[@]}" -DZELK_JUCE_FROM="$root/build")
 fi
-configure_and_build "$kind" "$dir"
+if [ "$kind" = fuzz ]; then
+    configure_and_build fuzz "$dir" zelk_fuzz_targets
+else
+    configure_and_build "$kind" "$dir"
+fi

@@ -15,6 +15,7 @@ phases=(
     "virtual display and window tools for the window tests|xvfb xauth x11-apps xdotool imagemagick"
     "JACK server for the standalone program's JACK test|jackd2"
     "font tools|python3-fonttools fonts-mplus"
+    "clang and its libFuzzer for the fuzz build|clang libclang-rt-dev"
 )
 # npm fetches the fonts; Debian's npm only when no Node.js with npm is present.
 if ! command -v npm > /dev/null; then

@@ -3,6 +3,7 @@
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapMessageLoop.h"
 #include "formats/clap/ClapStreams.h"
+#include "processor/XmlGuard.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +53,14 @@ bool isWholeBinaryXml (const juce::MemoryBlock& state)
     if (declared == 0 || declared > state.getSize() - kHeader)
         return false;
 
-    return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) != nullptr;
+    // Text that JUCE's parser would never return from, or run the stack out on, is no state.
+    const auto* text = static_cast<const char*> (state.getData()) + kHeader;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) declared)
+        || zelk::tornavel::unsafeXmlText (juce::String::fromUTF8 (text, (int) declared)))
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    return xml != nullptr && ! zelk::tornavel::repeatsAProperty (juce::ValueTree::fromXml (*xml));
 }
 
 template <typename Extension>

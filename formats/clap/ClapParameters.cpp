@@ -204,7 +204,12 @@ bool ParameterMap::textToValue (int index, const char* text, double& hostValue) 
     if (index < 0 || index >= size() || text == nullptr)
         return false;
 
-    const auto trimmed = juce::String::fromUTF8 (text).trim();
+    // JUCE decodes a stray byte as the start of a longer character and reads past the end.
+    const auto length = std::strlen (text);
+    if (length > 4096 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return false;
+
+    const auto trimmed = juce::String::fromUTF8 (text, (int) length).trim();
     if (trimmed.isEmpty())
         return false;
 
