@@ -119,7 +119,7 @@ struct OpenWindow
         // The picture asks for its repaint only while its window shows on a screen, which this
         // one cannot; shown, at the default animation rate, it asks on every tick for what the
         // view's due frame repaints: the picture and the lanes that changed.
-        if (window->wheel.pane.animaRate() == 0)
+        if (window->wheel.animaRate() == 0)
             window->wheel.repaintAnimated();
         juce::RectangleList<int> region (window->getLocalBounds());
         if (! whole)

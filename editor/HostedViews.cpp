@@ -3,7 +3,7 @@
 
 void ZelkTornavelEditor::connectWheel()
 {
-    wheel.pane.setStatusCallback (statusCallback);
+    wheel.setStatusCallback (statusCallback);
     wheel.readoutText = [this] { return wheelReadout(); };
 }
 
@@ -14,7 +14,7 @@ void ZelkTornavelEditor::connectStrip()
 
 void ZelkTornavelEditor::applyAnimaRate (int rate)
 {
-    wheel.pane.setAnimaRate (rate);
+    wheel.setAnimaRate (rate);
 }
 
 void ZelkTornavelEditor::tickWheel()
