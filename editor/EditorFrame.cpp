@@ -16,8 +16,6 @@ namespace
 using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
-constexpr int kModuleOnParameters[8] = { idx::followOn, idx::fineOn,   idx::voiceOn,  idx::pedalOn,
-                                         idx::sparksOn, idx::strikeOn, idx::vaivenOn, idx::freno };
 constexpr double kSliderMarkMoves = 0.0015;  // normalised: a steady heard value does not repaint
 constexpr juce::uint32 kStatusLife = 5001;   // ms
 constexpr double kPresetNameLandsMs = 320.0;
@@ -195,17 +193,12 @@ void ZelkTornavelEditor::timerCallback()
     for (int k = 0; k < 3; ++k)
         lfoScope (k).push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
 
-    // 15. A module switched on or off lights or dims its panel.
+    // 15. A module switched on or off lights or dims its panel (and FRENO, the surface around it).
     {
-        std::array<juce::uint8, 8> lit {};
-        for (int m = 0; m < 8; ++m)
-            lit[(size_t) m] = raw (kModuleOnParameters[m]) > 0.5f ? 1 : 0;
-        const bool anyLfo = raw (idx::lfo (0, idx::lfoOn)) > 0.5f || raw (idx::lfo (1, idx::lfoOn)) > 0.5f
-                            || raw (idx::lfo (2, idx::lfoOn)) > 0.5f;
-        if (lit != litModules || anyLfo != lfoLit)
+        const int lit = currentLitMask() | (raw (idx::freno) > 0.5f ? 1 << kNumModuleZones : 0);
+        if (lit != litShown)
         {
-            litModules = lit;
-            lfoLit = anyLfo;
+            litShown = lit;
             content.repaint();
         }
     }
@@ -264,19 +257,20 @@ juce::String ZelkTornavelEditor::chooseHint() const
             return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK "))
                    + (raw (idx::vaivenPad) > 0.5f ? "X" : "B") + " TO TAKE A PRESET";
     }
-    static const char* const moduleNames[] = { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE" };
-    static const int moduleOn[] = { idx::followOn, idx::fineOn, idx::voiceOn, idx::pedalOn, idx::sparksOn, idx::strikeOn };
+    // An LFO that moves a parameter of a module lit by one key, switched off.
     for (int n = 0; n < 3; ++n)
     {
         if (raw (idx::lfo (n, idx::lfoOn)) < 0.5f)
             continue;
         const int target = zelk::tornavel::lfoTargetIndex (juce::jlimit (0, 23, (int) raw (idx::lfo (n, idx::lfoTarget))));
-        const auto module = zelk::tornavel::moduleNameOf (target);
-        for (int m = 0; m < 6; ++m)
-            if (module == moduleNames[m] && raw (moduleOn[m]) < 0.5f)
-                return "LFO " + juce::String (n + 1) + " MOVES "
-                       + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, target)].name + "  |  " + module
-                       + " IS OFF, SO NOTHING IS HEARD";
+        const int zone = zoneHolding (target);
+        if (zone < 0)
+            continue;
+        const auto& litBy = moduleZones()[(size_t) zone].onParameters;
+        if (litBy[0] >= 0 && litBy[1] < 0 && raw (litBy[0]) < 0.5f)
+            return "LFO " + juce::String (n + 1) + " MOVES "
+                   + zelk::tornavel::paramSpecs()[(size_t) juce::jlimit (0, zelk::tornavel::kNumTableParams - 1, target)].name + "  |  "
+                   + zelk::tornavel::moduleNameOf (target) + " IS OFF, SO NOTHING IS HEARD";
     }
     return {};
 }

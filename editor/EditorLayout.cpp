@@ -9,18 +9,21 @@ namespace
 using C = Control;
 
 // clang-format off
+namespace sec = zelk::tornavel::section;
+constexpr int lfoOn1 = idx::lfo (0, idx::lfoOn), lfoOn2 = idx::lfo (1, idx::lfoOn), lfoOn3 = idx::lfo (2, idx::lfoOn);
+
 const std::array<ModuleZoneRow, kNumModuleZones> zones { {
-    // title               x    y    w    h    lit by
-    { "01  THE GLASS",     24,  64, 600, 404, { -1, -1, -1 } },
-    { "02  FOLLOW",       636,  64, 340,  76, { idx::followOn, -1, -1 } },
-    { "03  FINE STONE",   636, 146, 340,  76, { idx::fineOn, -1, -1 } },
-    { "04  VOICE",        636, 228, 340,  76, { idx::voiceOn, -1, -1 } },
-    { "05  PEDAL",        636, 310, 340,  76, { idx::pedalOn, -1, -1 } },
-    { "06  SPARKS",       636, 392, 340,  76, { idx::sparksOn, -1, -1 } },
-    { "07  STRIKE",        24, 476, 190, 244, { idx::strikeOn, -1, -1 } },
-    { "08  THE MIXER",    222, 476, 402, 244, { -1, -1, -1 } },
-    { u8"09  VAIVÉN",     636, 476, 340, 244, { idx::vaivenOn, -1, -1 } },
-    { "10  LFO",           24, 728, 952, 112, { idx::lfo (0, idx::lfoOn), idx::lfo (1, idx::lfoOn), idx::lfo (2, idx::lfoOn) } },
+    // title               x    y    w    h    lit by                         holds                                                        its menu's on keys
+    { "01  THE GLASS",     24,  64, 600, 404, { -1, -1, -1 },                { runOf (sec::wheel), runOf (sec::engine) },                 { -1, -1, -1 } },
+    { "02  FOLLOW",       636,  64, 340,  76, { idx::followOn, -1, -1 },     { runOf (sec::follow), noRun },                              { -1, -1, -1 } },
+    { "03  FINE STONE",   636, 146, 340,  76, { idx::fineOn, -1, -1 },       { runOf (sec::fine), noRun },                                { -1, -1, -1 } },
+    { "04  VOICE",        636, 228, 340,  76, { idx::voiceOn, -1, -1 },      { runOf (sec::voice), noRun },                               { -1, -1, -1 } },
+    { "05  PEDAL",        636, 310, 340,  76, { idx::pedalOn, -1, -1 },      { runOf (sec::pedal), noRun },                               { -1, -1, -1 } },
+    { "06  SPARKS",       636, 392, 340,  76, { idx::sparksOn, -1, -1 },     { runOf (sec::sparks), noRun },                              { -1, -1, -1 } },
+    { "07  STRIKE",        24, 476, 190, 244, { idx::strikeOn, -1, -1 },     { runOf (sec::strike), oneParameter (idx::tempo) },          { -1, -1, -1 } },
+    { "08  THE MIXER",    222, 476, 402, 244, { -1, -1, -1 },                { runOf (sec::mixer), oneParameter (idx::mixLock) },         { idx::dryOn, -1, -1 } },
+    { u8"09  VAIVÉN",     636, 476, 340, 244, { idx::vaivenOn, -1, -1 },     { { idx::vaivenOn, idx::crossing }, { idx::vaivenPad, idx::vaivenPadY } }, { idx::vaivenOn, idx::tideOn, -1 } },
+    { "10  LFO",           24, 728, 952, 112, { lfoOn1, lfoOn2, lfoOn3 },    { runOf (sec::lfo), noRun },                                 { lfoOn1, lfoOn2, lfoOn3 } },
 } };
 
 struct Placement
@@ -164,6 +167,23 @@ juce::Rectangle<int> zoneBounds (int zone)
 {
     const auto& z = zones[(size_t) juce::jlimit (0, kNumModuleZones - 1, zone)];
     return { z.x, z.y, z.w, z.h };
+}
+
+int zoneHolding (int parameter)
+{
+    for (int z = 0; z < kNumModuleZones; ++z)
+        for (const auto& run : zones[(size_t) z].holds)
+            if (run.holds (parameter))
+                return z;
+    return -1;
+}
+
+int alwaysLitZones()
+{
+    int mask = 0;
+    for (int z = 0; z < kNumModuleZones; ++z)
+        mask |= zones[(size_t) z].onParameters[0] < 0 ? 1 << z : 0;
+    return mask;
 }
 
 const std::array<Control, 6>& padModeFrontOrder() { return padFront; }

@@ -15,17 +15,35 @@ constexpr int kDesignWidth = 1000;
 constexpr int kDesignHeight = 864;
 constexpr int kNumModuleZones = 10;
 
-// One module zone: its panel title, its bounds and the parameters whose "on" state lights it
-// (none: always lit; the LFO zone is lit by any of its three).
+// A run of table parameters, both ends included; noRun holds none.
+struct ParamRun
+{
+    int first, last;
+    constexpr bool holds (int parameter) const { return parameter >= first && parameter <= last; }
+};
+constexpr ParamRun runOf (int tableSection) { return { kTableSections[(size_t) tableSection].first, kTableSections[(size_t) tableSection].last }; }
+constexpr ParamRun oneParameter (int parameter) { return { parameter, parameter }; }
+constexpr ParamRun noRun { -1, -2 };
+
+// One module zone, the module's row of the surface: its panel title, its bounds, the parameters
+// whose "on" state lights it (none: always lit; the LFO zone is lit by any of its three), the
+// parameters whose controls sit in it (a control belongs to its zone by these, never by where it
+// stands), and the on keys its menu switches when they are not its one "...On" parameter.
 struct ModuleZoneRow
 {
     const char* title; // UTF-8
     int x, y, w, h;
     int onParameters[3];
+    ParamRun holds[2];
+    int menuOnKeys[3];
 };
 
 const std::array<ModuleZoneRow, kNumModuleZones>& moduleZones();
 juce::Rectangle<int> zoneBounds (int zone);
+// The zone whose controls stand for `parameter`; -1 when none does (the lanes and their lengths).
+int zoneHolding (int parameter);
+// The zones lit whatever is switched (bit z for zone z).
+int alwaysLitZones();
 
 // Zones by role.
 enum Zone : int

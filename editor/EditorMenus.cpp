@@ -26,7 +26,7 @@ std::vector<ZelkTornavelEditor::ModuleZone> ZelkTornavelEditor::makeModuleZones(
 
 void ZelkTornavelEditor::collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys) const
 {
-    zelk::tornavel::editor::collectModule (content, zone, targets, onKeys);
+    zelk::tornavel::editor::collectModule (zone, targets, onKeys);
 }
 
 bool ZelkTornavelEditor::openModuleMenuAt (juce::Point<float> position)

@@ -13,7 +13,8 @@ namespace
 {
 using zelk::tornavel::ui::RandomDock;
 
-const juce::StringArray sectionChips { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "MIXER", "LFO" };
+// One chip a module, in the table's order.
+const juce::StringArray sectionChips = zelk::tornavel::moduleNames();
 
 juce::String utf8Text (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
@@ -78,6 +79,14 @@ juce::StringArray allOf (const juce::String& last)
 {
     auto names = sectionChips;
     names.add (last);
+    return names;
+}
+
+juce::StringArray allBut (std::initializer_list<const char*> left)
+{
+    auto names = sectionChips;
+    for (const auto* name : left)
+        names.removeString (name);
     return names;
 }
 } // namespace
@@ -232,7 +241,7 @@ void ZelkTornavelEditor::makeRandomDock()
     const std::vector<RandomDock::Quick> quicks {
         { "THE SEQUENCE", { "STEPS" } },
         { "THE WHEEL", { "WHEEL", "STEPS" } },
-        { "THE MODULES", { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" } },
+        { "THE MODULES", allBut ({ "WHEEL", "STEPS", "MIXER" }) },
         { "ALL", sectionChips },
         { "EVERYTHING", allOf ("VAIVEN") },
     };
@@ -249,7 +258,7 @@ void ZelkTornavelEditor::makeRandomDock()
 void ZelkTornavelEditor::makeResetPanel()
 {
     const std::vector<RandomDock::Quick> quicks {
-        { "SOUND ONLY", { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" } },
+        { "SOUND ONLY", allBut ({ "MIXER" }) },
         { "ALL BUT THE SHORES", sectionChips },
         { "EVERYTHING", allOf ("SHORES") },
     };

@@ -1,7 +1,6 @@
 #include "editor/ModuleZones.h"
 
 #include "processor/ParamTable.h"
-#include "ui/ControlLook.h"
 
 #include <algorithm>
 
@@ -34,35 +33,25 @@ std::vector<ModuleZone> makeModuleZones (const std::array<juce::Rectangle<int>, 
     std::vector<ModuleZone> zones;
     zones.reserve ((size_t) kNumModuleZones);
     for (int z = 0; z < kNumModuleZones; ++z)
-        zones.push_back ({ zoneName (moduleZones()[(size_t) z]), bounds[(size_t) z], {} });
-    zones[(size_t) mixerZone].extraParams = { idx::dryOn };
-    zones[(size_t) vaivenZone].extraParams = { idx::vaivenOn, idx::tideOn };
-    zones[(size_t) lfoZone].extraParams = { idx::lfo (0, idx::lfoOn), idx::lfo (1, idx::lfoOn), idx::lfo (2, idx::lfoOn) };
+    {
+        const auto& row = moduleZones()[(size_t) z];
+        ModuleZone zone { zoneName (row), bounds[(size_t) z], {}, {} };
+        for (const auto& run : row.holds)
+            for (int p = std::max (run.first, 0); p <= run.last && p < kNumTableParams; ++p)
+                zone.parameters.push_back (p);
+        for (int p : row.menuOnKeys)
+            if (p >= 0)
+                zone.extraParams.push_back (p);
+        zones.push_back (std::move (zone));
+    }
     return zones;
 }
 
-int midiTargetOf (const juce::Component& c)
+void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys)
 {
-    if (const auto* look = ui::lookOf (c); look != nullptr && look->midiTarget >= 0)
-        return look->midiTarget;
-    for (auto* child : c.getChildren())
-        if (const int found = midiTargetOf (*child); found >= 0)
-            return found;
-    return -1;
-}
-
-void collectModule (const juce::Component& surface, const ModuleZone& zone, std::vector<int>& targets,
-                    std::vector<int>& onKeys)
-{
-    for (auto* child : surface.getChildren())
+    for (int target : zone.parameters)
     {
-        if (! child->isVisible())
-            continue;
-        const auto b = child->getBounds();
-        if (! zone.bounds.contains (juce::Point<int> (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2)))
-            continue;
-        const int target = midiTargetOf (*child);
-        if (target < 0 || target >= kNumTableParams || std::find (targets.begin(), targets.end(), target) != targets.end())
+        if (std::find (targets.begin(), targets.end(), target) != targets.end())
             continue;
         targets.push_back (target);
         if (isOnKey (target))

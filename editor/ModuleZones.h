@@ -7,7 +7,8 @@
 #include <array>
 #include <vector>
 
-// The module zones of the design surface and the menu a right-click on a bare zone opens:
+// The module zones of the design surface (the layout's zone table, read) and the menu a
+// right-click on a bare zone opens:
 // switch the module's on keys, put the module back to its defaults, MIDI-learn its on keys.
 // The menu is a builder and a handler, so both are testable without a display. Message thread.
 namespace zelk::tornavel::editor
@@ -16,20 +17,16 @@ struct ModuleZone
 {
     juce::String name;              // without its panel number
     juce::Rectangle<int> bounds;    // on the 1000 x 864 design surface
+    std::vector<int> parameters;    // those whose controls sit in it, in index order
     std::vector<int> extraParams;   // when not empty: the module's on keys
 };
 
 // The ten zones in panel order, with the bounds the layout gave them.
 std::vector<ModuleZone> makeModuleZones (const std::array<juce::Rectangle<int>, kNumModuleZones>& bounds);
 
-// The parameter a control stands for: its look's MIDI target, else the first found depth-first
-// among its descendants; -1 when none.
-int midiTargetOf (const juce::Component& c);
-
-// The learnable controls whose centre lies in the zone (visible direct children of the surface,
-// in child order) and, among them, the bool parameters whose id ends in "On".
-void collectModule (const juce::Component& surface, const ModuleZone& zone, std::vector<int>& targets,
-                    std::vector<int>& onKeys);
+// The zone's parameters and, among them, the bool parameters whose id ends in "On" (or the
+// zone's extraParams when it has them).
+void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys);
 
 namespace ModuleMenuIds
 {

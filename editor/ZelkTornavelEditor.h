@@ -235,8 +235,8 @@ public:
     zelk::tornavel::EngineDisplay engineView {};
     std::array<juce::Rectangle<int>, zelk::tornavel::editor::kNumModuleZones> moduleZoneBounds {};
     juce::String hintText;
-    std::array<juce::uint8, 8> litModules {};
-    bool lfoLit = false;
+    // The lit panels last repainted: currentLitMask(), and FRENO in the bit above the zones.
+    int litShown = zelk::tornavel::editor::alwaysLitZones();
 
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;

@@ -44,35 +44,10 @@ constexpr PadAxis kPadAxes[kNumPadParams] = {
     { "padW", "WXYZ W", 0.0f },
 };
 
-// The table's sections by their last index, in index order: the module name and the section
-// title of every index up to it. VAIVEN's run and the engine switch belong to no module.
-struct Section
+const TableSection* sectionOf (int index)
 {
-    int last;
-    const char* moduleName;
-    const char* title;
-};
-
-constexpr Section kSections[] = {
-    { idx::freno, "WHEEL", "THE WHEEL" },
-    { idx::lanesLast, "STEPS", "THE STEPS" },
-    { idx::followRelease, "FOLLOW", "FOLLOW" },
-    { idx::fineSpread, "FINE", "FINE" },
-    { idx::voiceThroat, "VOICE", "VOICE" },
-    { idx::restart, "PEDAL", "PEDAL" },
-    { idx::crush, "SPARKS", "SPARKS" },
-    { idx::strikeShape, "STRIKE", "STRIKE" },
-    { idx::mixerLast, "MIXER", "THE MIXER" },
-    { idx::vaivenLast, "", "" },
-    { idx::lfoLast, "LFO", "LFO" },
-};
-
-const Section* sectionOf (int index)
-{
-    if (index < 0)
-        return nullptr;
-    for (const auto& section : kSections)
-        if (index <= section.last)
+    for (const auto& section : kTableSections)
+        if (index >= section.first && index <= section.last)
             return &section;
     return nullptr;
 }
@@ -420,6 +395,15 @@ juce::String moduleNameOf (int index)
 {
     const auto* section = sectionOf (index);
     return section != nullptr ? section->moduleName : juce::String();
+}
+
+juce::StringArray moduleNames()
+{
+    juce::StringArray names;
+    for (const auto& section : kTableSections)
+        if (*section.moduleName != 0)
+            names.add (section.moduleName);
+    return names;
 }
 
 juce::String sectionTitleOfIndex (int index)

@@ -53,6 +53,39 @@ namespace idx
     constexpr int padX = 336, padY = 337, padZ = 338, padW = 339;
 } // namespace idx
 
+// The table's sections in index order, each one run of parameters: the modules that the
+// presets, RESET and RANDOM name ("WHEEL" .. "LFO"), and two runs of no module (their names
+// empty): VAIVEN's and the engine switch. Every table parameter lies in exactly one of them.
+struct TableSection
+{
+    int first, last;        // its parameters, both ends included
+    const char* moduleName; // "" for a run of no module
+    const char* title;      // as the pad names it ("THE WHEEL", ...); "" for a run of no module
+};
+
+namespace section
+{
+    enum : int { wheel, steps, follow, fine, voice, pedal, sparks, strike, mixer, vaiven, lfo, engine, count };
+} // namespace section
+
+inline constexpr std::array<TableSection, section::count> kTableSections { {
+    { idx::rate, idx::freno, "WHEEL", "THE WHEEL" },
+    { idx::edgeLength, idx::lanesLast, "STEPS", "THE STEPS" },
+    { idx::followOn, idx::followRelease, "FOLLOW", "FOLLOW" },
+    { idx::fineOn, idx::fineSpread, "FINE", "FINE" },
+    { idx::voiceOn, idx::voiceThroat, "VOICE", "VOICE" },
+    { idx::pedalOn, idx::restart, "PEDAL", "PEDAL" },
+    { idx::sparksOn, idx::crush, "SPARKS", "SPARKS" },
+    { idx::strikeOn, idx::strikeShape, "STRIKE", "STRIKE" },
+    { idx::mixerFirst, idx::mixerLast, "MIXER", "THE MIXER" },
+    { idx::vaivenFirst, idx::vaivenLast, "", "" },
+    { idx::lfoFirst, idx::lfoLast, "LFO", "LFO" },
+    { idx::engine, idx::engine, "", "" },
+} };
+
+// The modules' names in table order, "WHEEL" to "LFO" (the runs of no module left out).
+juce::StringArray moduleNames();
+
 struct ParamSpec
 {
     juce::String id;

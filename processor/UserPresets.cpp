@@ -146,8 +146,12 @@ juce::StringArray ZelkTornavelProcessor::applyReset (const juce::StringArray& ti
     const ScopedWork work (*this);
     rollMemory.reset();
 
-    static const juce::StringArray chipOrder { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL",
-                                               "SPARKS", "STRIKE", "MIXER", "LFO", "SHORES" };
+    static const juce::StringArray chipOrder = []
+    {
+        auto names = moduleNames();
+        names.add ("SHORES");
+        return names;
+    }();
 
     const bool anyShore = std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); });
     const bool emptiesShores = tickedNames.contains ("SHORES") && anyShore;

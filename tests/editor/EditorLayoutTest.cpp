@@ -168,3 +168,37 @@ TEST (EditorLayout, DocksGrowUpwardsWithTheirRowsOfChips)
     EXPECT_EQ (historyPanelBounds(), R (656, 64, 320, 400));
     EXPECT_EQ (padPanelBounds(), R (150, 540, 700, 300));
 }
+
+TEST (EditorLayout, EachControlStandsInTheZoneThatHoldsItsParameter)
+{
+    // What a zone's RESET puts back is its table row; the row and the surface must agree.
+    std::array<int, zelk::tornavel::kNumTableParams> standsFor {};
+    for (bool pad : { false, true })
+    {
+        const auto layout = layoutControls (200, pad);
+        for (const auto& row : controlCatalogue())
+        {
+            const int p = row.parameter >= 0 ? row.parameter : row.midiTarget;
+            if (p < 0 || p >= zelk::tornavel::kNumTableParams)
+                continue;
+            ++standsFor[(size_t) p];
+            const int zone = zoneHolding (p);
+            ASSERT_GE (zone, 0) << row.member << " stands for " << p << ", which no zone holds";
+            const auto r = layout.bounds[(size_t) index (row.control)];
+            if (layout.shown[(size_t) index (row.control)])
+            {
+                EXPECT_TRUE (zoneBounds (zone).contains (r.getCentre())) << row.member << (pad ? " PAD" : " LINE");
+            }
+        }
+    }
+    // Every parameter a zone holds has a control, and one zone holds it.
+    for (int p = 0; p < zelk::tornavel::kNumTableParams; ++p)
+    {
+        int holders = 0;
+        for (const auto& zone : moduleZones())
+            for (const auto& run : zone.holds)
+                holders += run.holds (p) ? 1 : 0;
+        EXPECT_LE (holders, 1) << p;
+        EXPECT_EQ (holders == 1, standsFor[(size_t) p] > 0) << p;
+    }
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -124,6 +126,48 @@ TEST_F (EditorWithPanels, ResetTellsWhatItDid)
     EXPECT_EQ (editor->resetPanel->resultText, "RESET  WHEEL  (UNDO takes it back)");
     EXPECT_LT (processor->rawValues[idx::freno]->load(), 0.5f);
     EXPECT_EQ (stepLabel(), "RESET  WHEEL");
+}
+
+TEST_F (EditorWithPanels, TheDocksOfferEveryModuleAndTheirPicksTickTheRightOnes)
+{
+    // Written out from the design: one chip a module, then the dock's own last chip.
+    const juce::StringArray modules { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "MIXER", "LFO" };
+    const juce::StringArray switched { "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
+    const juce::StringArray sound { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "LFO" };
+    struct Dock
+    {
+        std::function<void()> open;
+        std::function<const zelk::tornavel::ui::RandomDock*()> dock;
+        const char* lastChip;
+        std::vector<std::pair<const char*, juce::StringArray>> picks;
+    };
+    const Dock docks[] = {
+        { [this] { editor->toggleRandomDock(); }, [this] { return editor->randomDock.get(); }, "VAIVEN",
+          { { "THE MODULES", switched }, { "ALL", modules } } },
+        { [this] { editor->toggleResetPanel(); }, [this] { return editor->resetPanel.get(); }, "SHORES",
+          { { "SOUND ONLY", sound }, { "ALL BUT THE SHORES", modules } } },
+    };
+    for (const auto& d : docks)
+    {
+        d.open();
+        const auto* dock = d.dock();
+        ASSERT_NE (dock, nullptr) << d.lastChip;
+        juce::StringArray chips, expected = modules;
+        expected.add (d.lastChip);
+        for (const auto& chip : dock->chipButtons)
+            chips.add (chip->chipName);
+        EXPECT_EQ (chips, expected);
+        for (const auto& [name, ticks] : d.picks)
+        {
+            const auto quick = std::find_if (dock->quickButtons.begin(), dock->quickButtons.end(),
+                                             [name = name] (const auto& q) { return q.button->getButtonText() == name; });
+            ASSERT_NE (quick, dock->quickButtons.end()) << name;
+            EXPECT_EQ (quick->chips, ticks) << name;
+        }
+    }
+    // Each module chip resets its module by that name.
+    for (const auto& name : modules)
+        EXPECT_EQ (processor->applyReset ({ name }), juce::StringArray { name }) << name;
 }
 
 TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)

@@ -94,25 +94,22 @@ TEST_F (ModuleMenus, EachZoneCollectsItsOwnControlsAndOnKeys)
     EXPECT_NE (std::find (targets.begin(), targets.end(), kFollowOn), targets.end());
 }
 
-TEST_F (ModuleMenus, ATargetIsFoundInsideAWrapperAndAHiddenControlDoesNotCount)
+TEST_F (ModuleMenus, AZoneHoldsItsControlsWhereverTheyStand)
 {
-    juce::Component surface, wrapper;
-    zelk::tornavel::ui::WithLook<juce::Component> inner, hidden;
-    surface.setBounds (0, 0, 1000, 864);
-    wrapper.setBounds (640, 70, 40, 40);
-    inner.look.midiTarget = 271;
-    wrapper.addAndMakeVisible (inner);
-    surface.addAndMakeVisible (wrapper);
-    hidden.setBounds (700, 70, 40, 40);
-    hidden.look.midiTarget = kFollowOn;
-    surface.addChildComponent (hidden);
-
+    // The VAIVEN zone's controls by its table row, in LINE and PAD mode alike: the route and the
+    // ferry (hidden on the pad) and the pad's axes (hidden on the line) all belong to it.
     std::vector<int> targets, onKeys;
-    collectModule (surface, { "FOLLOW", { 636, 64, 340, 76 }, {} }, targets, onKeys);
-    EXPECT_EQ (targets, std::vector<int> { 271 });
-    EXPECT_TRUE (onKeys.empty());
-    EXPECT_EQ (midiTargetOf (surface), 271);
-    EXPECT_EQ (midiTargetOf (hidden), kFollowOn);
+    editor->collectModule (zone (vaivenZone), targets, onKeys);
+    EXPECT_EQ (targets, (std::vector<int> { 308, 309, 310, 311, 312, 313, 314, 316, 317, 318 }));
+    EXPECT_EQ (onKeys, (std::vector<int> { 308, 311 }));
+
+    // A control moved onto another zone still belongs to its own module.
+    editor->followAmountKnob.setBounds (editor->moduleZoneBounds[(size_t) sparksZone].withSizeKeepingCentre (34, 34));
+    targets.clear();
+    onKeys.clear();
+    editor->collectModule (zone (sparksZone), targets, onKeys);
+    EXPECT_EQ (targets, (std::vector<int> { 288, 289, 290, 291 }));
+    EXPECT_EQ (onKeys, std::vector<int> { 288 });
 }
 
 TEST_F (ModuleMenus, FollowMenuSwitchesOffAsOneNamedStep)

@@ -213,6 +213,22 @@ TEST (ParamTable, LfoTargets)
         EXPECT_EQ (row (lfoTargetIndex (item)).kind, item == 11 ? kindInt : kindFloat) << item;
 }
 
+TEST (ParamTable, TheSectionsCoverTheTableOnceInOrder)
+{
+    // Each parameter in exactly one section, so each one has one module (or none) for the
+    // presets' RESET, RANDOM and the pad's titles.
+    int next = 0;
+    for (const auto& section : kTableSections)
+    {
+        EXPECT_EQ (section.first, next) << section.title;
+        EXPECT_LE (section.first, section.last) << section.title;
+        EXPECT_EQ (juce::String (section.moduleName).isEmpty(), juce::String (section.title).isEmpty()) << section.first;
+        next = section.last + 1;
+    }
+    EXPECT_EQ (next, kNumTableParams);
+    EXPECT_EQ (moduleNames(), juce::StringArray ({ "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "MIXER", "LFO" }));
+}
+
 TEST (ParamTable, MorphKindsAndSections)
 {
     EXPECT_EQ (morphKindOf (idx::engine), 2);
