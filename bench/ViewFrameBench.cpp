@@ -48,7 +48,7 @@ void viewFrame (benchmark::State& state)
     auto display = zelk::bench::hotDisplay();
     // The picture's clock steps one tick a frame: every run animates the same frames.
     double clockMs = 1000.0;
-    view.pane.clockMs = [&clockMs] { return clockMs; };
+    view.pane.setClock ([&clockMs] { return clockMs; });
 
     juce::Image image (juce::Image::ARGB, (int) std::round (kViewWidth * scale), (int) std::round (kViewHeight * scale), true);
     juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);

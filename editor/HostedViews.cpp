@@ -3,7 +3,7 @@
 
 void ZelkTornavelEditor::connectWheel()
 {
-    wheel.pane.onStatus = statusCallback;
+    wheel.setStatusCallback (statusCallback);
     wheel.readoutText = [this] { return wheelReadout(); };
 }
 
@@ -14,7 +14,7 @@ void ZelkTornavelEditor::connectStrip()
 
 void ZelkTornavelEditor::applyAnimaRate (int rate)
 {
-    wheel.pane.animaRate = juce::jlimit (0, 2, rate);
+    wheel.setAnimaRate (rate);
 }
 
 void ZelkTornavelEditor::tickWheel()

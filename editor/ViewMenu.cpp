@@ -24,7 +24,7 @@ juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
                       zelk::tornavel::editor::scaleFits (kViewSizes[k], room),
                       std::abs (surfaceScale() - kViewSizes[k]) <= 0.02f); // the size it shows, whatever the window
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
-    const int rate = wheel.pane.animaRate;
+    const int rate = wheel.animaRate();
     menu.addItem (40, "30 FPS", true, rate == 0);
     menu.addItem (41, "15 FPS", true, rate == 1);
     menu.addItem (42, "STILL  (A FRAME PER CHANGE: BIG SESSIONS, OLD MACS)", true, rate == 2);

@@ -12,161 +12,6 @@
 #include <cmath>
 #include <cstring>
 
-//==============================================================================
-namespace zelk::anima
-{
-Zone* Touch::zoneAt (juce::Point<float> position)
-{
-    for (auto& zone : zones)
-        if (zone.hitTest && zone.hitTest (position))
-            return &zone;
-    return nullptr;
-}
-
-void Touch::repaintOwner() const
-{
-    if (owner != nullptr)
-        owner->repaint();
-}
-
-void Touch::endGestures()
-{
-    for (auto* parameter : touched)
-        parameter->endChangeGesture();
-    touched.clearQuick();
-}
-
-bool Touch::hover (juce::Point<float> position)
-{
-    auto* zone = zoneAt (position);
-    // Leaving the picture clears the hovered zone unless a zone drag still holds it.
-    if (zone != hovered && (zone != nullptr || active == nullptr))
-    {
-        hovered = zone;
-        repaintOwner();
-    }
-    if (owner != nullptr)
-    {
-        const bool normal = zone == nullptr || zone->cursor == juce::MouseCursor::NormalCursor;
-        owner->setMouseCursor (normal ? juce::MouseCursor::NormalCursor
-                                      : juce::MouseCursor ((juce::MouseCursor::StandardCursorType) zone->cursor));
-    }
-    return zone != nullptr;
-}
-
-bool Touch::press (const juce::MouseEvent& e)
-{
-    auto* zone = zoneAt (e.position);
-    if (zone == nullptr)
-        return false;
-
-    if (e.mods.isPopupMenu())
-    {
-        if (zone->parameter && onRightClick)
-            if (auto* parameter = zone->parameter (1))
-                onRightClick (parameter, e);
-        return true;
-    }
-
-    active = zone;
-    hovered = zone;
-    named = false;
-    dragState = {};
-    dragState.start = dragState.position = e.position;
-    if (zone->onPress)
-        zone->onPress (e.position);
-    return true;
-}
-
-bool Touch::drag (const juce::MouseEvent& e)
-{
-    if (active == nullptr)
-        return false;
-    if (e.mods.isRightButtonDown())
-        return true;
-
-    const auto moved = e.position - e.mouseDownPosition;
-    const float scale = e.mods.isShiftDown() ? fine : 1.0f;
-    const juce::Point<float> offset ((float) juce::roundToInt (moved.x) * scale, (float) juce::roundToInt (moved.y) * scale);
-
-    if (dragState.axis == 0)
-    {
-        const float length = offset.getDistanceFromOrigin();
-        if (active->axisLock)
-        {
-            if (length < 5.0f)
-                return true;
-            dragState.axis = std::abs (offset.x) > 1.4f * std::abs (offset.y) ? 2 : 1;
-        }
-        else
-        {
-            if (length < 2.0f)
-                return true;
-            dragState.axis = 1;
-        }
-    }
-
-    if (! named)
-    {
-        named = true;
-        if (active->label && onUndoName)
-            onUndoName (active->label (dragState.axis));
-    }
-
-    dragState.offset = offset;
-    dragState.position = dragState.start + offset;
-    dragState.fromWheel = false;
-    if (active->onDrag)
-        active->onDrag (dragState, *this);
-    repaintOwner();
-    return true;
-}
-
-bool Touch::release (juce::Point<float> position)
-{
-    if (active == nullptr)
-        return false;
-    endGestures();
-    status = {};
-    named = false;
-    active = nullptr;
-    hovered = zoneAt (position);
-    repaintOwner();
-    return true;
-}
-
-bool Touch::wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
-{
-    auto* zone = zoneAt (e.position);
-    if (zone == nullptr || ! zone->onDrag)
-        return false;
-
-    Drag step;
-    step.start = step.position = e.position;
-    step.offset = { 0.0f, -details.deltaY * wheelScale * (e.mods.isShiftDown() ? fine : 1.0f) };
-    step.axis = 1;
-    step.fromWheel = true;
-    if (zone->onPress)
-        zone->onPress (e.position);
-    if (onUndoName && zone->label)
-        onUndoName (zone->label (1));
-    zone->onDrag (step, *this);
-
-    // One notch is one whole undo step.
-    endGestures();
-    status = {};
-    named = false;
-    return true;
-}
-
-bool Touch::doubleClick (juce::Point<float> position)
-{
-    if (! onDoubleClick || zoneAt (position) == nullptr)
-        return false;
-    onDoubleClick();
-    return true;
-}
-} // namespace zelk::anima
 
 //==============================================================================
 namespace zelk::tornavel::ui
@@ -221,11 +66,10 @@ void beginNamedUndoStep (ViewServices& services, const juce::String& text, bool 
 }
 
 AnimaPane::AnimaPane (ViewServices& s, juce::Component& ownerComponent)
-    : services (s), owner (&ownerComponent)
+    : services (s), owner (&ownerComponent), touch (ownerComponent)
 {
-    touch.owner = owner;
     // The scene's shapes are built for the frames drawn, not for every tick.
-    scene.shapesOnRender = true;
+    landscape.shapesOnRender = true;
 }
 
 int AnimaPane::tableIndexOf (const juce::RangedAudioParameter* parameter) const
@@ -250,9 +94,9 @@ void AnimaPane::beginNamedStep (const juce::String& text)
 juce::Point<float> AnimaPane::cutPoint() const
 {
     const float t = cutFraction (snapshot.voice1.cutoffHz);
-    const float x = area.getWidth() * t;
+    const float x = pictureArea.getWidth() * t;
     const float yf = responseFraction (snapshot.voice1, 20.0f * std::pow (10.0f, 3.0f * t));
-    const float horizonHeight = area.getHeight() * kHorizon;
+    const float horizonHeight = pictureArea.getHeight() * kHorizon;
     float y = (horizonHeight - 22.0f) * yf + 16.0f;
     y = y < 14.0f ? 14.0f : std::min (y, horizonHeight - 8.0f);
     return { x, y };
@@ -260,13 +104,19 @@ juce::Point<float> AnimaPane::cutPoint() const
 
 void AnimaPane::setupZones()
 {
-    touch.onUndoName = [this] (const juce::String& text) { beginNamedStep (text); };
-    touch.onDoubleClick = [this] { services.toggleFreno(); };
-    touch.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
+    zelk::anima::Touch::Callbacks callbacks;
+    callbacks.onUndoName = [this] (const juce::String& text) { beginNamedStep (text); };
+    callbacks.onDoubleClick = [this] { services.toggleFreno(); };
+    callbacks.onRightClick = [this] (juce::RangedAudioParameter* parameter, const juce::MouseEvent&) {
         const int index = tableIndexOf (parameter);
-        if (index >= 0)
+        if (index < 0)
+            return;
+        if (learnMenu)
+            learnMenu (index);
+        else
             showMidiMenu (services.midiLinks(), index, owner, onStatus);
     };
+    touch.setCallbacks (std::move (callbacks));
 
     const auto storePress = [this] (juce::Point<float>) {
         pressEdge = rawValue (idx::edge);
@@ -280,23 +130,23 @@ void AnimaPane::setupZones()
     strike.axisLock = true;
     strike.cursor = juce::MouseCursor::DraggingHandCursor;
     strike.hitTest = [this] (juce::Point<float> p) {
-        if (area.isEmpty() || ! area.contains (p))
+        if (pictureArea.isEmpty() || ! pictureArea.contains (p))
             return false;
-        return (p - area.getPosition()).getDistanceFrom (cutPoint()) < kCutHitRadius;
+        return (p - pictureArea.getPosition()).getDistanceFrom (cutPoint()) < kCutHitRadius;
     };
     strike.onPress = storePress;
     strike.onDrag = [this] (const zelk::anima::Drag& d, zelk::anima::Touch& t) {
-        if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        if (pictureArea.getWidth() <= 0.0f || pictureArea.getHeight() <= 0.0f)
             return;
         if (d.axis == 2)
         {
-            const float edge = pressEdge * std::pow (10.0f, 3.0f * d.offset.x / area.getWidth());
+            const float edge = pressEdge * std::pow (10.0f, 3.0f * d.offset.x / pictureArea.getWidth());
             setParamForTouch (t, "EDGE", idx::edge, juce::jlimit (kStrikeDragMin, kStrikeDragMax, std::isfinite (edge) ? edge : pressEdge));
         }
         else
         {
             const float dy = d.fromWheel ? -d.offset.y : d.offset.y;
-            setParamForTouch (t, "BITE", idx::bite, juce::jlimit (0.0f, 1.0f, pressBite + dy / (0.9f * area.getHeight())));
+            setParamForTouch (t, "BITE", idx::bite, juce::jlimit (0.0f, 1.0f, pressBite + dy / (0.9f * pictureArea.getHeight())));
         }
     };
     strike.label = [] (int axis) { return juce::String (axis == 2 ? "EDGE" : "BITE"); };
@@ -306,18 +156,19 @@ void AnimaPane::setupZones()
     glass.id = "glass";
     glass.help = "THE GLASS: UP = FASTER, DOWN = SLOWER (RATE)";
     glass.cursor = juce::MouseCursor::UpDownResizeCursor;
-    glass.hitTest = [this] (juce::Point<float> p) { return ! area.isEmpty() && area.contains (p); };
+    glass.hitTest = [this] (juce::Point<float> p) { return ! pictureArea.isEmpty() && pictureArea.contains (p); };
     glass.onPress = storePress;
     glass.onDrag = [this] (const zelk::anima::Drag& d, zelk::anima::Touch& t) {
-        const float rate = (float) pressRate + std::nearbyint (d.offset.y / 18.0f);
-        setParamForTouch (t, "RATE", idx::rate, juce::jlimit (0.0f, (float) kRateSteps, rate));
+        const float steps = (float) pressRate + std::nearbyint (d.offset.y / 18.0f);
+        setParamForTouch (t, "RATE", idx::rate, juce::jlimit (0.0f, (float) kRateSteps, steps));
     };
     glass.label = [] (int) { return juce::String ("RATE"); };
     glass.parameter = [this] (int) { return &services.parameter (idx::rate); };
 
-    touch.zones.clear();
-    touch.zones.push_back (std::move (strike));
-    touch.zones.push_back (std::move (glass));
+    std::vector<zelk::anima::Zone> zones;
+    zones.push_back (std::move (strike));
+    zones.push_back (std::move (glass));
+    touch.setZones (std::move (zones));
 }
 
 void AnimaPane::setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue)
@@ -325,18 +176,14 @@ void AnimaPane::setParamForTouch (zelk::anima::Touch& t, const juce::String& nam
     if (index < 0 || index >= kNumTableParams || ! std::isfinite (plainValue))
         return;
     auto* parameter = &services.parameter (index);
-    if (! t.touched.contains (parameter))
-    {
-        t.touched.add (parameter);
-        parameter->beginChangeGesture();
-    }
+    t.holdGesture (*parameter);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 
     if (name != touchName)
         reveal.start (name, nowMs());
     touchName = name;
     touchValue = parameter->getCurrentValueAsText();
-    t.status = name + "  " + touchValue;
+    t.setStatus (name + "  " + touchValue);
 }
 
 double AnimaPane::nowMs() const
@@ -344,11 +191,45 @@ double AnimaPane::nowMs() const
     return clockMs ? clockMs() : juce::Time::getMillisecondCounterHiRes();
 }
 
+void AnimaPane::setReadoutText (std::function<juce::String()> text) { readoutText = std::move (text); }
+void AnimaPane::setStatusCallback (std::function<void (const juce::String&)> status) { onStatus = std::move (status); }
+void AnimaPane::setRepaintDue (std::function<void()> repaint) { onRepaintDue = std::move (repaint); }
+void AnimaPane::setClock (std::function<double()> milliseconds) { clockMs = std::move (milliseconds); }
+void AnimaPane::setMinimisedQuery (std::function<bool (juce::ComponentPeer&)> query) { minimisedQuery = std::move (query); }
+void AnimaPane::setLearnMenu (std::function<void (int)> open) { learnMenu = std::move (open); }
+void AnimaPane::setAnimaRate (int rate) noexcept { repaintRate = juce::jlimit (0, 2, rate); }
+
+bool AnimaPane::hover (juce::Point<float> position) { return touch.hover (position); }
+bool AnimaPane::doubleClick (juce::Point<float> position) { return touch.doubleClick (position); }
+bool AnimaPane::leave() { return touch.leave(); }
+
+bool AnimaPane::press (const juce::MouseEvent& e)
+{
+    touchName = {};
+    return touch.press (e);
+}
+
+bool AnimaPane::drag (const juce::MouseEvent& e) { return touch.drag (e); }
+
+bool AnimaPane::release (juce::Point<float> position)
+{
+    const bool took = touch.release (position);
+    if (took)
+        touchName = {};
+    return took;
+}
+
+bool AnimaPane::wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    const bool drove = touch.wheel (e, details);
+    touchName = {};
+    return drove;
+}
+
 void AnimaPane::refresh (const juce::String& ownerHint, const juce::String& ownerStatus)
 {
     const float w = (float) owner->getWidth(), h = (float) owner->getHeight();
-    area = { 0.0f, 0.0f, w, std::min (h, std::round (0.56f * h)) };
-    touch.area = area;
+    pictureArea = { 0.0f, 0.0f, w, std::min (h, std::round (0.56f * h)) };
     hint = ownerHint;
     statusLine = ownerStatus;
 }
@@ -377,9 +258,9 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
 
     // 4. The cut point flashes on every step that really came.
     if (display.stepIndex != lastGlowStep && display.stepSkipped == 0 && display.frenoHold < 0.5f && display.running != 0)
-        cutFlash = 1.0f;
+        flash = 1.0f;
     lastGlowStep = display.stepIndex;
-    cutFlash = std::max (cutFlash - 3.0f * dt, display.strikeFlash);
+    flash = std::max (flash - 3.0f * dt, display.strikeFlash);
 
     // 5, 6.
     frenoFade += std::min (5.0f * dt, 1.0f) * (display.frenoHold - frenoFade);
@@ -391,10 +272,10 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
     snapshot = display;
     float edgeSteps[idx::laneSteps];
     shownEdgeSteps (edgeSteps);
-    scene.advance (area.getWidth(), area.getHeight(), dt, snapshot, cutFlash, edgeSteps);
+    landscape.advance (pictureArea.getWidth(), pictureArea.getHeight(), dt, snapshot, flash, edgeSteps);
 
     // 9. Repaint rule.
-    const bool changed = state.sceneChanged || state.pressing || touch.active != nullptr || reveal.isRunning (now);
+    const bool changed = state.sceneChanged || state.pressing || touch.active() != nullptr || reveal.isRunning (now);
     const double clockNow = nowMs();
     const double step = lastClockTime == 0 ? 1.0 / 30.0 : juce::jlimit (0.0, 0.2, (clockNow - lastClockTime) / 1000.0);
     lastClockTime = clockNow;
@@ -402,19 +283,19 @@ void AnimaPane::advance (const EngineDisplay& display, const OwnerState& state)
         return;
     if (! frenoEngaged (snapshot))
         clock += step;
-    const auto tickNumber = frameCount;
-    frameCount += 1;
+    const auto tickNumber = counted.framesShown;
+    counted.framesShown += 1;
 
-    if (repaintDue (animaRate, tickNumber, changed))
+    if (repaintDue (repaintRate, tickNumber, changed))
     {
-        ++repaintsAsked;
+        ++counted.repaintsAsked;
         still.due = true;
         if (onRepaintDue)
             onRepaintDue();
         else
             owner->repaint();
     }
-    else if (animaRate == 2)
+    else if (repaintRate == 2)
     {
         repaintReadoutIfMoved();
     }
@@ -425,8 +306,8 @@ void AnimaPane::repaintReadoutIfMoved()
     if (! readoutText || readoutText() == paintedReadout)
         return;
     // The readout's badge and the space it may grow into, along the top of the picture.
-    ++readoutRepaintsAsked;
-    owner->repaint (area.withHeight (std::min (area.getHeight(), 24.0f)).getSmallestIntegerContainer());
+    ++counted.readoutRepaintsAsked;
+    owner->repaint (pictureArea.withHeight (std::min (pictureArea.getHeight(), 24.0f)).getSmallestIntegerContainer());
 }
 
 bool AnimaPane::ownerShows()
@@ -448,11 +329,11 @@ bool AnimaPane::ownerShows()
     return ! minimised;
 }
 
-bool AnimaPane::repaintDue (int rate, juce::uint32 tickNumber, bool changed) noexcept
+bool AnimaPane::repaintDue (int animaRate, juce::uint32 tickNumber, bool changed) noexcept
 {
-    if (rate == 2)
+    if (animaRate == 2)
         return changed;
-    if (rate == 1)
+    if (animaRate == 1)
         return (tickNumber % 2u) == 1u || changed;
     return true;
 }
@@ -475,29 +356,29 @@ void AnimaPane::updateColours()
 
 void AnimaPane::paint (juce::Graphics& g)
 {
-    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+    if (pictureArea.getWidth() <= 0.0f || pictureArea.getHeight() <= 0.0f)
         return;
 
     updateColours();
     const float dim = 1.0f - 0.45f * frenoFade;
-    if (animaRate == 2)
+    if (repaintRate == 2)
         paintStillPicture (g, dim);
     else
-        scene.render (g, area, colours, 0.45f * dim, [this, dim] (juce::Image& frame, float scale) {
+        landscape.render (g, pictureArea, colours, 0.45f * dim, [this, dim] (juce::Image& frame, float scale) {
             paintOverlay (frame, scale, dim);
         });
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area.getSmallestIntegerContainer());
-    g.setOrigin (area.getPosition().toInt());
+    g.reduceClipRegion (pictureArea.getSmallestIntegerContainer());
+    g.setOrigin (pictureArea.getPosition().toInt());
     paintBadges (g);
 }
 
 void AnimaPane::paintStillPicture (juce::Graphics& g, float dim)
 {
     const float scale = juce::jlimit (1.0f, 2.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int width = juce::jmax (1, (int) std::ceil (area.getWidth() * scale));
-    const int height = juce::jmax (1, (int) std::ceil (area.getHeight() * scale));
+    const int width = juce::jmax (1, (int) std::ceil (pictureArea.getWidth() * scale));
+    const int height = juce::jmax (1, (int) std::ceil (pictureArea.getHeight() * scale));
     if (still.due || ! still.image.isValid() || still.image.getWidth() != width || still.image.getHeight() != height
         || still.scale != scale || still.skin != currentSkin)
     {
@@ -505,19 +386,19 @@ void AnimaPane::paintStillPicture (juce::Graphics& g, float dim)
         juce::Graphics picture (still.image);
         picture.fillAll (colours.background);
         picture.addTransform (juce::AffineTransform::scale (scale));
-        scene.render (picture, area.withZeroOrigin(), colours, 0.45f * dim, [this, dim] (juce::Image& frame, float frameScale) {
+        landscape.render (picture, pictureArea.withZeroOrigin(), colours, 0.45f * dim, [this, dim] (juce::Image& frame, float frameScale) {
             paintOverlay (frame, frameScale, dim);
         });
         still.scale = scale;
         still.skin = currentSkin;
         still.due = false;
-        ++stillPicturesDrawn;
+        ++counted.stillPicturesDrawn;
     }
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area.toNearestInt());
+    g.reduceClipRegion (pictureArea.toNearestInt());
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (still.image, juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition()));
+    g.drawImageTransformed (still.image, juce::AffineTransform::scale (1.0f / scale).translated (pictureArea.getPosition()));
 }
 
 namespace
@@ -577,20 +458,20 @@ void AnimaPane::paintOverlay (juce::Image& frame, float scale, float dim)
         if (snapshot.voice2.inUse == 1)
             drawResponseCurve (pixels, scale, snapshot.voice2, palette[Palette::warm], 0.6f * dim);
         drawResponseCurve (pixels, scale, snapshot.voice1, colours.ink.interpolatedWith (colours.cool, 0.3f),
-                           (0.7f + 0.3f * cutFlash) * dim);
+                           (0.7f + 0.3f * flash) * dim);
 
         // Sparks, in GLASS only: the generator restarts every paint so they keep their shapes.
         if (isGlass (snapshot))
         {
             const int count = (int) (9.0f * glow) + 4;
-            const auto colour = colours.ink.withAlpha (alphaByte (juce::jlimit (0.0f, 1.0f, 1.4f * glow) * (0.35f * cutFlash + 0.18f)));
+            const auto colour = colours.ink.withAlpha (alphaByte (juce::jlimit (0.0f, 1.0f, 1.4f * glow) * (0.35f * flash + 0.18f)));
             SceneRandom sparks;
             sparks.state = 31;
             for (int i = 0; i < count; ++i)
             {
                 const float r1 = sparks.next(), r2 = sparks.next(), r3 = sparks.next();
                 const float angle = juce::MathConstants<float>::twoPi * r1;
-                const float length = (0.5f * r3 + 0.5f) * (0.4f * glow + 0.06f) * area.getWidth();
+                const float length = (0.5f * r3 + 0.5f) * (0.4f * glow + 0.06f) * pictureArea.getWidth();
                 const float s = 0.55f * std::sin (angle), c = std::cos (angle);
                 const float bend = (r2 - 0.5f) * 1.4f * length * 0.35f;
                 drawSpark (pixels, scale, cut, { c * length / 2.0f + cut.x - s * bend, bend * c + s * length / 2.0f + cut.y },
@@ -604,8 +485,8 @@ void AnimaPane::paintOverlay (juce::Image& frame, float scale, float dim)
     g.addTransform (juce::AffineTransform::scale (scale));
 
     // 5. Rings at the cut point.
-    const float r = 2.0f * cutFlash + 3.0f * snapshot.glowCurve + 3.0f;
-    g.setColour (colours.ink.withAlpha (alphaByte ((0.35f * cutFlash + 0.55f) * dim)));
+    const float r = 2.0f * flash + 3.0f * snapshot.glowCurve + 3.0f;
+    g.setColour (colours.ink.withAlpha (alphaByte ((0.35f * flash + 0.55f) * dim)));
     g.drawEllipse (cut.x - r, cut.y - r, 2.0f * r, 2.0f * r, 0.9f);
     const float outer = 1.7f * r;
     g.setColour (colours.cool.withAlpha (alphaByte (0.25f * dim)));
@@ -615,7 +496,7 @@ void AnimaPane::paintOverlay (juce::Image& frame, float scale, float dim)
 void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelScale, const FilterSnapshot& record,
                                    juce::Colour colour, float alpha)
 {
-    const float w = area.getWidth(), h = area.getHeight();
+    const float w = pictureArea.getWidth(), h = pictureArea.getHeight();
     const int segments = std::max (60, (int) w / 3);
     const float horizonHeight = h * kHorizon;
     auto& cache = curveCaches[&record == &snapshot.voice2 ? 0 : (&record == &snapshot.voice1 ? 1 : 2)];
@@ -643,7 +524,7 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
     {
         const float u = (float) i / (float) segments;
         const float y0 = cache.heights[(size_t) i];
-        cache.points[(size_t) i] = juce::Point<float> (u * w, y0 + 0.25f * scene.rowGlitch (y0)) * pixelScale;
+        cache.points[(size_t) i] = juce::Point<float> (u * w, y0 + 0.25f * landscape.rowGlitch (y0)) * pixelScale;
     }
 
     // Three strokes: the thin one 1.2 points above and below, the thicker one on the curve.
@@ -658,17 +539,17 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
 
 juce::String AnimaPane::hoverHelp() const
 {
-    if (touch.hovered == nullptr)
+    if (touch.hovered() == nullptr)
         return {};
     // A double-click holds everything still, and is named as the key that does the same:
     // FRENO while the KNIFE plays, ESPEJO while the GLASS does.
-    return touch.hovered->help + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  DOUBLE-CLICK: "))
+    return touch.hovered()->help + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  DOUBLE-CLICK: "))
            + (isGlass (snapshot) ? "ESPEJO" : "FRENO");
 }
 
 void AnimaPane::paintBadges (juce::Graphics& g)
 {
-    const float w = area.getWidth(), h = area.getHeight();
+    const float w = pictureArea.getWidth(), h = pictureArea.getHeight();
     auto small = smallLetteringFont();
     auto large = displayFont (13.0f);
     const auto fill = colours.background, ink = colours.ink;
@@ -687,7 +568,7 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     const auto timecode = juce::String::formatted ("%02d:%02d:%02d", (int) (whole / 60), (int) (whole % 60), frames);
     drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true);
 
-    if (touch.active != nullptr && touchName.isNotEmpty())
+    if (touch.active() != nullptr && touchName.isNotEmpty())
     {
         drawBadge (g, reveal.textAt (nowMs()) + "  " + touchValue, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false);
     }
@@ -697,7 +578,7 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     }
     else
     {
-        juce::String text = touch.status;
+        juce::String text = touch.status();
         if (text.isEmpty())
             text = hoverHelp();
         if (text.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "engine/EngineDisplay.h"
 #include "processor/ViewServices.h"
+#include "ui/AnimaTouch.h"
 #include "ui/Scene.h"
 #include "ui/TextReveal.h"
 
@@ -11,79 +12,17 @@
 #include <functional>
 #include <vector>
 
-
-namespace zelk::anima
-{
-// One mouse gesture's geometry.
-struct Drag
-{
-    juce::Point<float> start;    // press position
-    juce::Point<float> offset;   // scaled distance from the start
-    juce::Point<float> position; // start + offset
-    int axis = 0;                // 0 undecided, 1 vertical, 2 sideways
-    bool fromWheel = false;      // synthesised from a wheel step
-};
-
-struct Touch;
-
-// One interactive zone of the picture.
-struct Zone
-{
-    juce::String id;
-    juce::String help;                                   // hover text
-    std::function<bool (juce::Point<float>)> hitTest;
-    bool axisLock = false;                               // a drag first picks one axis
-    int cursor = juce::MouseCursor::NormalCursor;        // a JUCE standard cursor type
-    std::function<void (juce::Point<float>)> onPress;
-    std::function<void (const Drag&, Touch&)> onDrag;
-    std::function<juce::String (int axis)> label;        // the undo step's name
-    std::function<juce::RangedAudioParameter* (int axis)> parameter; // what a right-click learns
-};
-
-// The zones and the state of one gesture. Positions are in the owner's coordinates, whose
-// origin is also the picture's. Message thread.
-struct Touch
-{
-    std::vector<Zone> zones; // hit-tested in order, the first match wins
-    std::function<void (const juce::String&)> onUndoName;
-    std::function<void()> onDoubleClick;
-    std::function<void (juce::RangedAudioParameter*, const juce::MouseEvent&)> onRightClick;
-    juce::String status;     // name and value of the parameter being dragged
-    float fine = 0.25f;      // drag scale while Shift is held
-    float wheelScale = 60.0f; // pixels of synthetic drag per unit of wheel delta
-    Zone* hovered = nullptr;
-    Zone* active = nullptr;
-    bool named = false;      // the current drag has named its undo step
-    Drag dragState;          // the gesture's geometry (the method drag takes its name)
-    juce::Array<juce::RangedAudioParameter*> touched; // gestures this drag has begun
-
-    // Where the protocol sends repaints and cursors, and the picture's area in it.
-    juce::Component* owner = nullptr;
-    juce::Rectangle<float> area;
-
-    bool hover (juce::Point<float> position);
-    bool press (const juce::MouseEvent& e);
-    bool drag (const juce::MouseEvent& e);
-    bool release (juce::Point<float> position);
-    bool wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
-    bool doubleClick (juce::Point<float> position);
-
-    Zone* zoneAt (juce::Point<float> position);
-    void endGestures();
-
-private:
-    void repaintOwner() const;
-};
-} // namespace zelk::anima
-
 namespace zelk::tornavel::ui
 {
 // The animated picture above the step lanes: the scene renderer's landscape, engine A's filter
 // response over it with the cut point as a handle, sparks in GLASS and small badges. Its two
 // zones drag the cut point (EDGE sideways, BITE up and down) and the whole glass (RATE); a
 // double-click toggles FRENO, a right-click opens the zone parameter's MIDI learn menu.
-// Not a component: the step lane view owns it, feeds it its mouse events, its tick and its
-// paint. Message thread only.
+// Not a component: the step lane view owns it and hands it its mouse events, its tick and its
+// paint; the gestures themselves run in a zelk::anima::Touch (AnimaTouch.h) the pane owns.
+// It reads the processor through ViewServices and writes only through parameter gestures, the
+// named undo steps and toggleFreno. Its state is its own: the owner and the editor set it up
+// through the setters below and read it through the getters. Message thread only.
 class AnimaPane
 {
 public:
@@ -92,6 +31,30 @@ public:
     // Installs the touch callbacks and the zones "strike" and "glass"; run once by the owner.
     void setupZones();
 
+    //==============================================================================
+    // Wiring, set once by whoever builds the pane; an empty function leaves the default.
+    // The readout badge's text (default: none).
+    void setReadoutText (std::function<juce::String()> text);
+    // Where the MIDI learn menu reports (default: nowhere).
+    void setStatusCallback (std::function<void (const juce::String&)> status);
+    // What a due repaint asks of the owner (default: the whole owner). The step lane view asks
+    // for the picture and only the lanes it changed.
+    void setRepaintDue (std::function<void()> repaint);
+    // The milliseconds the animation and its reveals run on (default: the system's
+    // high-resolution counter). A benchmark or a test sets a clock of its own to draw the same
+    // frames on every run.
+    void setClock (std::function<double()> milliseconds);
+    // How the window's minimised state is asked (default: the peer's isMinimised).
+    void setMinimisedQuery (std::function<bool (juce::ComponentPeer&)> query);
+    // How a right-click opens a table parameter's MIDI learn menu (default: the menu at the owner).
+    void setLearnMenu (std::function<void (int tableIndex)> open);
+
+    // How often the picture is drawn: 0 every tick, 1 every other tick, 2 only on change (STILL);
+    // clamped to 0..2.
+    void setAnimaRate (int rate) noexcept;
+    int animaRate() const noexcept { return repaintRate; }
+
+    //==============================================================================
     // What the owner hands over every tick and before every paint.
     struct OwnerState
     {
@@ -108,6 +71,11 @@ public:
     void refresh (const juce::String& ownerHint, const juce::String& ownerStatus);
 
     void paint (juce::Graphics& g);
+
+    // The picture's area in the owner: its full width, the top 56 % of its height.
+    juce::Rectangle<float> area() const noexcept { return pictureArea; }
+    // The milliseconds on the pane's clock.
+    double nowMs() const;
     // The hovered zone's help as the scene shows it, in the words of the engine that plays.
     juce::String hoverHelp() const;
 
@@ -115,13 +83,24 @@ public:
     // from 0) and on change, 2 only on change.
     static bool repaintDue (int animaRate, juce::uint32 tickNumber, bool changed) noexcept;
 
-    // Sets a table parameter from a zone drag, opening its gesture on the first write.
-    void setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue);
+    //==============================================================================
+    // The owner's mouse events while the pointer lies in the area or a zone drag runs; each
+    // returns whether the picture took the event (AnimaTouch.h says how).
+    bool hover (juce::Point<float> position);
+    bool press (const juce::MouseEvent& e);
+    bool drag (const juce::MouseEvent& e);
+    bool release (juce::Point<float> position);
+    bool wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& details);
+    bool doubleClick (juce::Point<float> position);
+    // The pointer left the owner; returns whether the picture needs a repaint.
+    bool leave();
+    bool isDragging() const noexcept { return touch.active() != nullptr; }
+    // Ends the change gestures a zone drag still holds (the owner closing mid-drag).
+    void endGestures() { touch.endGestures(); }
+    // The zones and the gesture under way, to read.
+    const zelk::anima::Touch& gestures() const noexcept { return touch; }
 
-    // One response curve straight into a frame's pixels (pixelScale pixels per point).
-    void drawResponseCurve (juce::Image::BitmapData& frame, float pixelScale, const FilterSnapshot& record,
-                            juce::Colour colour, float alpha);
-
+    //==============================================================================
     // The cut point in the area's coordinates (shared by the strike zone and the overlay).
     juce::Point<float> cutPoint() const;
 
@@ -132,31 +111,60 @@ public:
     // The EDGE step values as the lanes show them: heard while the audio runs, else raw.
     void shownEdgeSteps (float* out) const;
 
-    std::function<juce::String()> readoutText;
-    std::function<void (const juce::String&)> onStatus;
-    // The milliseconds the animation and its reveals run on; empty: the system's high-resolution
-    // counter. A benchmark sets a clock of its own to draw the same frames on every run.
-    std::function<double()> clockMs;
-    double nowMs() const;
-    // What a due repaint asks of the owner; empty: the whole owner. The step lane view asks for
-    // the picture and only the lanes it changed.
-    std::function<void()> onRepaintDue;
-    int animaRate = 0;        // 0 every tick, 1 every other tick, 2 only on change
-    double lastClockTime = 0; // ms
-    double clock = 0;         // s, the timecode
-    juce::uint32 frameCount = 0;
+    // One response curve straight into a frame's pixels (pixelScale pixels per point).
+    void drawResponseCurve (juce::Image::BitmapData& frame, float pixelScale, const FilterSnapshot& record,
+                            juce::Colour colour, float alpha);
+
+    // The landscape, for a test or a benchmark that sets its state or runs it on.
+    Scene& scene() noexcept { return landscape; }
+
+    // What the picture did, counted for the owner and the tests: repaints asked by the repaint
+    // rule, ticks of a showing owner, and in STILL the pictures drawn and the readout repaints
+    // asked between them.
+    struct Counts
+    {
+        int repaintsAsked = 0;
+        juce::uint32 framesShown = 0;
+        int stillPicturesDrawn = 0;
+        int readoutRepaintsAsked = 0;
+    };
+    const Counts& counts() const noexcept { return counted; }
+
+    // The animation's state as the next paint draws it.
+    const EngineDisplay& shownDisplay() const noexcept { return snapshot; } // the last tick's display block
+    float cutFlash() const noexcept { return flash; }                      // 0..1, the cut point's flash
+    double timecode() const noexcept { return clock; }                     // s, runs while the owner shows
+    // The name of the parameter a zone drag set last, until the drag ends, and its reveal.
+    const juce::String& touchedName() const noexcept { return touchName; }
+    const TextReveal& nameReveal() const noexcept { return reveal; }
+
+    static constexpr float kCutHitRadius = 30.0f;
+
+private:
     ViewServices& services;
     juce::Component* owner = nullptr;
-    juce::Rectangle<float> area;
-    EngineDisplay snapshot;
-    Scene scene;
     zelk::anima::Touch touch;
+
+    std::function<juce::String()> readoutText;
+    std::function<void (const juce::String&)> onStatus;
+    std::function<double()> clockMs;
+    std::function<void()> onRepaintDue;
+    std::function<bool (juce::ComponentPeer&)> minimisedQuery;
+    std::function<void (int)> learnMenu;
+    int repaintRate = 0;
+
+    double lastClockTime = 0; // ms
+    double clock = 0;         // s, the timecode
+    Counts counted;
+    juce::Rectangle<float> pictureArea;
+    EngineDisplay snapshot;
+    Scene landscape;
     SceneColours colours;
     TextReveal reveal;
     juce::String touchName, touchValue;
     juce::String hint;
     juce::String statusLine;
-    float cutFlash = 0.0f;
+    float flash = 0.0f;
     float frenoFade = 0.0f;
     float glow = 0.0f;
     std::int64_t lastGlowStep = 0;
@@ -164,15 +172,6 @@ public:
     float pressEdge = 0.0f, pressBite = 0.0f;
     int pressRate = 0;
 
-    // Repaints asked of the owner by the repaint rule (the tests read it).
-    int repaintsAsked = 0;
-    // STILL: pictures drawn, and readout repaints asked between them (the tests read both).
-    int stillPicturesDrawn = 0;
-    int readoutRepaintsAsked = 0;
-
-    static constexpr float kCutHitRadius = 30.0f;
-
-private:
     // STILL stills the picture only. It is drawn once per change into an image kept in device
     // pixels, and every paint between changes shows that image; the readout over it follows the
     // music, and only its strip is repainted when its text moves.
@@ -207,11 +206,8 @@ private:
     double minimisedAskedMs = -1.0e9;
     bool minimised = false;
 
-public:
-    // How the minimised state is asked; empty: the peer's isMinimised (the tests count the asks).
-    std::function<bool (juce::ComponentPeer&)> minimisedQuery;
-
-private:
+    // Sets a table parameter from a zone drag, opening its gesture on the first write.
+    void setParamForTouch (zelk::anima::Touch& t, const juce::String& name, int index, float plainValue);
     void updateColours();
     void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);

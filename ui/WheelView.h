@@ -61,6 +61,12 @@ public:
 
     static juce::String hintFor (float character, int zone);
 
+    // The picture's settings the editor gives: how often it is drawn (AnimaPane::setAnimaRate)
+    // and where its MIDI learn menu reports.
+    void setAnimaRate (int rate) noexcept { pane.setAnimaRate (rate); }
+    int animaRate() const noexcept { return pane.animaRate(); }
+    void setStatusCallback (std::function<void (const juce::String&)> status) { pane.setStatusCallback (std::move (status)); }
+
     // The repaint of a due animation frame: the picture, and the page tabs, columns and length
     // brackets that look different from what the last paints put on the screen; the whole view
     // when the lanes' layer cannot tell (before the first paint, a new skin, character or size).

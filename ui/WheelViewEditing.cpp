@@ -70,15 +70,15 @@ WheelView::WheelView (ViewServices& s)
     : services (s), pane (s, *this)
 {
     pane.setupZones();
-    pane.onRepaintDue = [this] { repaintAnimated(); };
-    pane.readoutText = [this] { return readoutText ? readoutText() : juce::String(); };
+    pane.setRepaintDue ([this] { repaintAnimated(); });
+    pane.setReadoutText ([this] { return readoutText ? readoutText() : juce::String(); });
 }
 
 WheelView::~WheelView()
 {
     // A view closed mid-edit still closes the gestures it opened.
     endTouched();
-    pane.touch.endGestures();
+    pane.endGestures();
 }
 
 float WheelView::rawValue (int index) const
@@ -167,18 +167,18 @@ juce::String WheelView::currentHint() const
 void WheelView::mouseMove (const juce::MouseEvent& e)
 {
     refreshPane();
-    if (pane.area.contains (e.position))
+    if (pane.area().contains (e.position))
     {
         if (hoverZone != none || hoverStep != -1)
         {
             hoverZone = none;
             hoverStep = -1;
         }
-        pane.touch.hover (e.position);
+        pane.hover (e.position);
         return;
     }
 
-    pane.touch.hover (e.position);
+    pane.hover (e.position);
     int step = -1;
     const int zone = hitTestZone (e.position, step);
     if (zone != hoverZone || step != hoverStep)
@@ -192,12 +192,8 @@ void WheelView::mouseMove (const juce::MouseEvent& e)
 
 void WheelView::mouseExit (const juce::MouseEvent&)
 {
-    auto& touch = pane.touch;
-    if (touch.active == nullptr && touch.hovered != nullptr)
-    {
-        touch.hovered = nullptr;
+    if (pane.leave())
         repaint();
-    }
     if (! pressed && hoverZone != none)
     {
         hoverZone = none;
@@ -209,11 +205,10 @@ void WheelView::mouseExit (const juce::MouseEvent&)
 void WheelView::mouseDown (const juce::MouseEvent& e)
 {
     refreshPane();
-    if (pane.area.contains (e.position))
+    if (pane.area().contains (e.position))
     {
         pressed = false;
-        pane.touchName = {};
-        const bool hit = pane.touch.press (e);
+        const bool hit = pane.press (e);
         if (hit && ! e.mods.isPopupMenu())
             repaint();
         return;
@@ -314,9 +309,9 @@ void WheelView::dragLength (juce::Point<float> position)
 
 void WheelView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pane.touch.active != nullptr)
+    if (pane.isDragging())
     {
-        pane.touch.drag (e);
+        pane.drag (e);
         return;
     }
     if (! pressed || e.mods.isRightButtonDown())
@@ -329,10 +324,9 @@ void WheelView::mouseDrag (const juce::MouseEvent& e)
 
 void WheelView::mouseUp (const juce::MouseEvent& e)
 {
-    if (pane.touch.active != nullptr)
+    if (pane.isDragging())
     {
-        pane.touch.release (e.position);
-        pane.touchName = {};
+        pane.release (e.position);
         repaint();
         return;
     }
@@ -357,7 +351,7 @@ void WheelView::mouseDoubleClick (const juce::MouseEvent& e)
     else if (zone == scene)
     {
         refreshPane();
-        pane.touch.doubleClick (e.position);
+        pane.doubleClick (e.position);
     }
 }
 
@@ -368,8 +362,7 @@ void WheelView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (zone == scene)
     {
         refreshPane();
-        const bool drove = pane.touch.wheel (e, wheel);
-        pane.touchName = {};
+        const bool drove = pane.wheel (e, wheel);
         if (drove)
             repaint();
         return;
@@ -479,12 +472,12 @@ void WheelView::tick (const EngineDisplay& d)
     const bool changed = key != sceneKey;
     sceneKey = key;
 
-    const int picturesAsked = pane.repaintsAsked;
-    const auto framesShown = pane.frameCount; // counts only the ticks of a view that shows
+    const auto before = pane.counts(); // frames count only the ticks of a view that shows
     pane.advance (d, { currentHint(), statusText, pressed, changed });
 
     // STILL stills the picture only: the lanes' playhead follows the music on every tick.
-    if (pane.animaRate == 2 && pane.frameCount != framesShown && pane.repaintsAsked == picturesAsked)
+    const auto& after = pane.counts();
+    if (pane.animaRate() == 2 && after.framesShown != before.framesShown && after.repaintsAsked == before.repaintsAsked)
         repaintChangedLanes (false);
 }
 

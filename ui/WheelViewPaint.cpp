@@ -276,7 +276,7 @@ void WheelView::paint (juce::Graphics& g)
     // picture covers only in part, as they were. The lanes lie below the picture's rows, so the
     // layer that holds them with the background goes down first, in one copy.
     refreshPane();
-    const auto hidden = pane.area.reduced (5.0f).getSmallestIntegerContainer();
+    const auto hidden = pane.area().reduced (5.0f).getSmallestIntegerContainer();
     const auto device = scaleAndOffsetOf (g);
     juce::RectangleList<int> mended;
     const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks, mended);

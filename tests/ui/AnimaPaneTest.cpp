@@ -31,7 +31,7 @@ struct PaneFixture : ::testing::Test
     float raw (int index) const { return processor.rawValues[index]->load(); }
     juce::String lastStep() const { return undoStepLabel (processor.undoManager.getUndoDescription()); }
     int steps() const { return processor.undoManager.getUndoDescriptions().size(); }
-    juce::Point<float> cut() const { return pane.cutPoint() + pane.area.getPosition(); }
+    juce::Point<float> cut() const { return pane.cutPoint() + pane.area().getPosition(); }
     // A point of the picture well away from the cut point: the glass zone.
     juce::Point<float> glassPoint() const { return { cut().x > 288.0f ? 60.0f : 500.0f, 120.0f }; }
 };
@@ -39,19 +39,17 @@ struct PaneFixture : ::testing::Test
 
 TEST_F (PaneFixture, AreaZonesAndCutPoint)
 {
-    EXPECT_EQ (pane.area, juce::Rectangle<float> (0, 0, 576, 147));
-    ASSERT_EQ (pane.touch.zones.size(), 2u);
-    EXPECT_EQ (pane.touch.zones[0].id, "strike");
-    EXPECT_EQ (pane.touch.zones[1].id, "glass");
+    EXPECT_EQ (pane.area(), juce::Rectangle<float> (0, 0, 576, 147));
+    const auto& touch = pane.gestures();
 
     // A flat filter at 1 kHz: x on the logarithmic axis, y at 0 dB.
     const auto p = pane.cutPoint();
     EXPECT_NEAR (p.x, 576.0f * std::log10 (50.0f) / 3.0f, 1e-3f);
     EXPECT_NEAR (p.y, (147.0f * 0.72f - 22.0f) * 0.4f + 16.0f, 1e-3f);
-    EXPECT_EQ (pane.touch.zoneAt (p)->id, "strike");
-    EXPECT_EQ (pane.touch.zoneAt (p + juce::Point<float> (29.0f, 0.0f))->id, "strike");
-    EXPECT_EQ (pane.touch.zoneAt (p + juce::Point<float> (31.0f, 0.0f))->id, "glass");
-    EXPECT_EQ (pane.touch.zoneAt ({ 10.0f, 200.0f }), nullptr);
+    EXPECT_EQ (touch.zoneAt (p)->id, "strike");
+    EXPECT_EQ (touch.zoneAt (p + juce::Point<float> (29.0f, 0.0f))->id, "strike");
+    EXPECT_EQ (touch.zoneAt (p + juce::Point<float> (31.0f, 0.0f))->id, "glass");
+    EXPECT_EQ (touch.zoneAt ({ 10.0f, 200.0f }), nullptr);
 
     // The cut point stays between 5 % and 95 % of the width.
     EngineDisplay d;
@@ -73,7 +71,7 @@ TEST_F (PaneFixture, TheHelpNamesTheDoubleClickAsTheKeyIsNamed)
         d.engineBlend = glass ? 1.0f : 0.0f;
         view.tick (d);
         mouse.move (cut());
-        ASSERT_NE (pane.touch.hovered, nullptr);
+        ASSERT_NE (pane.gestures().hovered(), nullptr);
         EXPECT_EQ (pane.hoverHelp(), "THE CUT: SIDEWAYS = EDGE" + dot + "PRESS IN (DOWN) = BITE" + dot
                                          + (glass ? "DOUBLE-CLICK: ESPEJO" : "DOUBLE-CLICK: FRENO"));
         mouse.move (glassPoint());
@@ -87,7 +85,7 @@ TEST_F (PaneFixture, APressWithoutMovementChangesNothing)
     const int before = steps();
     const float edge = raw (idx::edge), bite = raw (idx::bite), rate = raw (idx::rate);
     mouse.press (cut());
-    EXPECT_NE (pane.touch.active, nullptr);
+    EXPECT_NE (pane.gestures().active(), nullptr);
     mouse.drag (cut() + juce::Point<float> (3.0f, 2.0f)); // under 5 px: the axis waits
     mouse.release();
     mouse.click (glassPoint());
@@ -95,7 +93,7 @@ TEST_F (PaneFixture, APressWithoutMovementChangesNothing)
     EXPECT_EQ (raw (idx::edge), edge);
     EXPECT_EQ (raw (idx::bite), bite);
     EXPECT_EQ (raw (idx::rate), rate);
-    EXPECT_EQ (pane.touch.active, nullptr);
+    EXPECT_EQ (pane.gestures().active(), nullptr);
 }
 
 TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
@@ -106,13 +104,13 @@ TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
     mouse.drag (cut() + juce::Point<float> (58.0f, 90.0f)); // later vertical motion stays EDGE
     EXPECT_NEAR (raw (idx::edge), juce::jlimit (60.0f, 12000.0f, edge * std::pow (10.0f, 3.0f * 58.0f / 576.0f)), edge * 1e-3f);
     EXPECT_EQ (raw (idx::bite), bite);
-    EXPECT_EQ (pane.touchName, "EDGE");
-    EXPECT_EQ (pane.reveal.text, "EDGE"); // the name deciphers while the drag runs
-    EXPECT_TRUE (pane.touch.status.startsWith ("EDGE  "));
+    EXPECT_EQ (pane.touchedName(), "EDGE");
+    EXPECT_EQ (pane.nameReveal().text, "EDGE"); // the name deciphers while the drag runs
+    EXPECT_TRUE (pane.gestures().status().startsWith ("EDGE  "));
     mouse.release();
     EXPECT_EQ (lastStep(), "EDGE");
-    EXPECT_TRUE (pane.touch.status.isEmpty());
-    EXPECT_TRUE (pane.touchName.isEmpty());
+    EXPECT_TRUE (pane.gestures().status().isEmpty());
+    EXPECT_TRUE (pane.touchedName().isEmpty());
 
     // The undo step holds the drag.
     processor.undoManager.undo();
@@ -160,7 +158,7 @@ TEST_F (PaneFixture, GlassDragsStepTheRate)
     mouse.wheel (cut(), 0.5f);
     EXPECT_NEAR (raw (idx::bite), juce::jlimit (0.0f, 1.0f, bite + 30.0f / (0.9f * 147.0f)), 1e-4f);
     EXPECT_EQ (lastStep(), "BITE");
-    EXPECT_TRUE (pane.touch.touched.isEmpty());
+    EXPECT_FALSE (pane.gestures().holdsGestures());
 }
 
 TEST_F (PaneFixture, DoubleClickTogglesFrenoOnce)
@@ -177,18 +175,18 @@ TEST_F (PaneFixture, DoubleClickTogglesFrenoOnce)
 TEST_F (PaneFixture, RightClicksLearnTheZonesParameterAndChangeNothing)
 {
     // The menu itself is shown asynchronously; record what it would be opened for.
-    juce::Array<juce::RangedAudioParameter*> learned;
-    pane.touch.onRightClick = [&] (juce::RangedAudioParameter* p, const juce::MouseEvent&) { learned.add (p); };
+    juce::Array<int> learned;
+    pane.setLearnMenu ([&] (int index) { learned.add (index); });
 
     const int before = steps();
     mouse.rightClick (cut());
     mouse.rightClick (glassPoint());
     mouse.rightClick ({ 300.0f, 200.0f }); // the lanes: the view ignores it
     ASSERT_EQ (learned.size(), 2);
-    EXPECT_EQ (learned[0], processor.params[idx::bite]); // the strike zone learns BITE, never EDGE
-    EXPECT_EQ (learned[1], processor.params[idx::rate]);
+    EXPECT_EQ (learned[0], idx::bite); // the strike zone learns BITE, never EDGE
+    EXPECT_EQ (learned[1], idx::rate);
     EXPECT_EQ (steps(), before);
-    EXPECT_EQ (pane.touch.active, nullptr);
+    EXPECT_EQ (pane.gestures().active(), nullptr);
 
     EXPECT_EQ (pane.tableIndexOf (processor.params[idx::bite]), idx::bite);
     EXPECT_EQ (pane.tableIndexOf (nullptr), -1);
@@ -202,24 +200,33 @@ TEST_F (PaneFixture, TickFlashesTheCutOnNewStepsOnly)
     d.running = 1;
     d.stepIndex = 3;
     view.tick (d);
-    EXPECT_GT (pane.cutFlash, 0.8f); // 1 on the new step, less the tick's own decay
+    EXPECT_GT (pane.cutFlash(), 0.8f); // 1 on the new step, less the tick's own decay
+    // Two ticks a second apart with no new step let the flash die out (3 a second, a tick's
+    // time held to 0.2 s).
+    double clockMs = pane.nowMs();
+    pane.setClock ([&clockMs] { return clockMs; });
+    for (int i = 0; i < 2; ++i)
+    {
+        clockMs += 1000.0;
+        view.tick (d);
+    }
+    ASSERT_EQ (pane.cutFlash(), 0.0f);
     // A stopped host and a skipped step do not flash: with no strike sounding it stays dark.
-    pane.cutFlash = 0.0f;
     d.running = 0;
     d.stepIndex = 4;
     view.tick (d);
-    EXPECT_EQ (pane.cutFlash, 0.0f);
+    EXPECT_EQ (pane.cutFlash(), 0.0f);
     d.running = 1;
     d.stepIndex = 5;
     d.stepSkipped = 1;
     view.tick (d);
-    EXPECT_EQ (pane.cutFlash, 0.0f);
+    EXPECT_EQ (pane.cutFlash(), 0.0f);
     d.stepIndex = 6;
     d.stepSkipped = 0;
     d.frenoHold = 1.0f;
     view.tick (d);
-    EXPECT_EQ (pane.cutFlash, 0.0f) << "FRENO holds the cut still";
-    EXPECT_EQ (pane.snapshot.stepIndex, 6);
+    EXPECT_EQ (pane.cutFlash(), 0.0f) << "FRENO holds the cut still";
+    EXPECT_EQ (pane.shownDisplay().stepIndex, 6);
 }
 
 namespace
@@ -227,8 +234,8 @@ namespace
 // One response curve alone, white on transparent, at a pixel scale.
 juce::Image curveImage (AnimaPane& pane, const FilterSnapshot& record, float scale)
 {
-    juce::Image image (juce::Image::ARGB, (int) std::ceil (pane.area.getWidth() * scale),
-                       (int) std::ceil (pane.area.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil (pane.area().getWidth() * scale),
+                       (int) std::ceil (pane.area().getHeight() * scale), true);
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
         pane.drawResponseCurve (pixels, scale, record, juce::Colours::white, 1.0f);
@@ -269,7 +276,7 @@ TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitch
             other.setBounds (0, 0, width, 300);
             other.tick (EngineDisplay {});
         }
-        other.pane.scene.flash = flash;
+        other.pane.scene().flash = flash;
         return curveImage (other.pane, record, scale);
     };
 
@@ -291,7 +298,7 @@ TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitch
     EXPECT_TRUE (samePixels (wide, fresh (low, 1.0f, 700, 0.0f)));
 
     // The row glitch: a bright flash tears bands of the curve sideways.
-    pane.scene.flash = 1.5f;
+    pane.scene().flash = 1.5f;
     const auto torn = curveImage (pane, low, 1.0f);
     EXPECT_FALSE (samePixels (torn, wide));
     EXPECT_TRUE (samePixels (torn, fresh (low, 1.0f, 700, 1.5f)));
@@ -361,9 +368,9 @@ TEST_F (PaneFixture, AHiddenViewIsNotRepaintedByThePane)
     EngineDisplay d;
     for (int i = 0; i < 5; ++i)
         view.tick (d);
-    EXPECT_EQ (pane.repaintsAsked, 0);
-    EXPECT_EQ (pane.frameCount, 0u);
-    EXPECT_EQ (pane.clock, 0.0); // the timecode runs only while the view shows
+    EXPECT_EQ (pane.counts().repaintsAsked, 0);
+    EXPECT_EQ (pane.counts().framesShown, 0u);
+    EXPECT_EQ (pane.timecode(), 0.0); // the timecode runs only while the view shows
 }
 
 namespace
@@ -405,7 +412,7 @@ juce::Image snapshotOf (ZelkTornavelProcessor& processor, int skin, bool glass, 
     float edgeSteps[64];
     view.pane.shownEdgeSteps (edgeSteps);
     for (int i = 0; i < 40; ++i)
-        view.pane.scene.advance (576.0f, 147.0f, 1.0f / 30.0f, d, playing ? 0.8f : 0.0f, edgeSteps);
+        view.pane.scene().advance (576.0f, 147.0f, 1.0f / 30.0f, d, playing ? 0.8f : 0.0f, edgeSteps);
     view.hoverZone = WheelView::edgeLane;
     view.hoverStep = 9;
     const auto image = zelk::test::render (view, scale);

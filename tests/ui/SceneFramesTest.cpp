@@ -72,7 +72,7 @@ void drawRun (const Run& run, const std::function<void (int, const juce::Image&)
     view.setBounds (0, 0, 576, 262);
     view.readoutText = [] { return juce::String ("120.0 BPM  1/16"); };
     double clockMs = 1000.0;
-    view.pane.clockMs = [&clockMs] { return clockMs; };
+    view.pane.setClock ([&clockMs] { return clockMs; });
 
     const float scale = (float) run.scalePercent / 100.0f;
     auto display = zelk::bench::hotDisplay();

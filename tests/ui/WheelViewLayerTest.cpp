@@ -253,7 +253,7 @@ struct RepaintRig
     RepaintRig()
     {
         view.setBounds (0, 0, 576, 262);
-        view.pane.clockMs = [this] { return clockMs; };
+        view.pane.setClock ([this] { return clockMs; });
     }
 
     void set (int index, float plain)
@@ -415,7 +415,7 @@ TEST (WheelRepaint, PaintingOnlyTheAskedAreasShowsWhatAWholeRepaintShows)
         RepaintRig rig;
         WheelView whole (rig.processor);
         whole.setBounds (0, 0, 576, 262);
-        whole.pane.clockMs = [&rig] { return rig.clockMs; };
+        whole.pane.setClock ([&rig] { return rig.clockMs; });
         const auto transform = juce::AffineTransform::scale (scale).translated (offset);
 
         const auto display = [] (int frame) {
@@ -516,7 +516,7 @@ TEST_F (WheelRepaintWindow, ADueFrameOnAScreenAsksForThePictureAndNothingAtRateT
     rig.settle (d);
     for (int rate : { 0, 1, 2 })
     {
-        rig.view.pane.animaRate = rate;
+        rig.view.pane.setAnimaRate (rate);
         int asked = 0;
         for (int tick = 0; tick < 6; ++tick)
         {
@@ -539,10 +539,10 @@ TEST_F (WheelRepaintWindow, TicksAskTheWindowSystemWhetherTheWindowIsMinimisedOn
     // Component::isShowing asks the X server on every call (a round trip each tick); the
     // picture asks once a second and reads the components' own visibility in between.
     int asks = 0;
-    rig.view.pane.minimisedQuery = [&asks] (juce::ComponentPeer& peer) {
+    rig.view.pane.setMinimisedQuery ([&asks] (juce::ComponentPeer& peer) {
         ++asks;
         return peer.isMinimised();
-    };
+    });
 
     EngineDisplay d;
     int repaints = 0;
@@ -577,7 +577,7 @@ TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
         RepaintRig rig;
         rig.view.setLookAndFeel (&look);
         rig.view.readoutText = [] { return juce::String ("1/16   FORWARD   EDGE 1.2 kHz   BITE +9.0 dB   SOFT"); };
-        rig.view.pane.animaRate = 2;
+        rig.view.pane.setAnimaRate (2);
         rig.settle (playingAt (4));
         const auto before = paintView (rig.view);
         for (int step = 5; step < 12; ++step)
@@ -591,7 +591,7 @@ TEST (WheelStill, ThePictureStandsStillBetweenItsFrames)
             for (int x = below.getX(); x < below.getRight(); ++x)
                 differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (differing, 0) << skin;
-        EXPECT_EQ (rig.view.pane.stillPicturesDrawn, 1) << skin;
+        EXPECT_EQ (rig.view.pane.counts().stillPicturesDrawn, 1) << skin;
         rig.view.setLookAndFeel (nullptr);
     }
 }
@@ -601,9 +601,9 @@ TEST_F (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
     ASSERT_TRUE (rig.view.isShowing());
     juce::String readout = "1/16   FORWARD   EDGE 400 Hz";
     rig.view.readoutText = [&readout] { return readout; };
-    rig.view.pane.animaRate = 2;
+    rig.view.pane.setAnimaRate (2);
     rig.settle (playingAt (4));
-    const int pictures = rig.view.pane.stillPicturesDrawn;
+    const int pictures = rig.view.pane.counts().stillPicturesDrawn;
 
     // The next step, on the same page: its columns and the tab's mark, not the picture.
     rig.log.clear();
@@ -624,7 +624,7 @@ TEST_F (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
     EXPECT_TRUE (rig.log.areas.containsRectangle (kPicture.withHeight (24))) << listed (rig.log.areas);
     EXPECT_FALSE (rig.log.areas.intersects (kPicture.withTrimmedTop (24))) << listed (rig.log.areas);
     paintView (rig.view);
-    EXPECT_EQ (rig.view.pane.stillPicturesDrawn, pictures) << "the picture itself stood still";
-    EXPECT_EQ (rig.view.pane.readoutRepaintsAsked, 1);
+    EXPECT_EQ (rig.view.pane.counts().stillPicturesDrawn, pictures) << "the picture itself stood still";
+    EXPECT_EQ (rig.view.pane.counts().readoutRepaintsAsked, 1);
     rig.view.readoutText = nullptr; // the text it read ends with this test
 }
