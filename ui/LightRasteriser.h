@@ -310,8 +310,12 @@ public:
             top = std::min (top, (int) high);
             bottom = std::max (bottom, (int) low + 1);
             const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
-            float column = (float) first; // whole numbers: counting in floats is exact
-            for (int c = first; c < end; ++c, column += 1.0f)
+            int c = first;
+#if defined(__SSE2__)
+            c = columnsFourAtATime (x0, y0, q, k, first, end);
+#endif
+            float column = (float) c; // whole numbers: counting in floats is exact
+            for (; c < end; ++c, column += 1.0f)
             {
                 const float y = y0 + (column - x0) * q;
                 const int row = (int) y;
@@ -360,6 +364,41 @@ public:
 
 private:
     static constexpr int kOpenRow = 8192;
+
+#if defined(__SSE2__)
+    // The columns of a shallow line that lies inside the buffer, four at a time while four mask
+    // values can be read: each column's two weights worked out side by side (the same
+    // arithmetic as one column at a time, so the same sums), then added to their pixels one by
+    // one. Returns the first column left for the caller.
+    int columnsFourAtATime (float x0, float y0, float q, float k, int first, int end) noexcept
+    {
+        const __m128 x0s = _mm_set1_ps (x0), y0s = _mm_set1_ps (y0), qs = _mm_set1_ps (q), ks = _mm_set1_ps (k);
+        const __m128 one = _mm_set1_ps (1.0f), four = _mm_set1_ps (4.0f);
+        __m128 column = _mm_add_ps (_mm_set1_ps ((float) first), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+        alignas (16) float upper[4], lower[4];
+        alignas (16) std::int32_t rows[4];
+        int c = first;
+        for (; c < end && c + 4 <= width; c += 4, column = _mm_add_ps (column, four))
+        {
+            const __m128 y = _mm_add_ps (y0s, _mm_mul_ps (_mm_sub_ps (column, x0s), qs));
+            const __m128i row = _mm_cvttps_epi32 (y);
+            const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
+            const __m128 limit = _mm_loadu_ps (mask + c);
+            _mm_store_ps (upper, _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks)));
+            _mm_store_ps (lower, _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
+            // Columns past the line's end were worked out but are not drawn.
+            const int count = std::min (4, end - c);
+            for (int i = 0; i < count; ++i)
+            {
+                float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
+                p[0] += upper[i];
+                p[stride] += lower[i];
+            }
+        }
+        return c;
+    }
+#endif
 
     // A mask that hides nothing, for lines drawn without one.
     static const float* noMaskRow() noexcept
