@@ -279,7 +279,28 @@ public:
     // The strength of the lines that follow (the ink's share, and their coverage).
     void setStrength (float s) noexcept { strength = s; }
 
-    void line (float x0, float y0, float x1, float y1) noexcept
+    void line (float x0, float y0, float x1, float y1) noexcept { drawLine (x0, y0, x1, y1); }
+
+    // The lines between neighbouring points (in points; `scale` pixels a point), each point
+    // scaled once: a filament's or a terrain row's lines drawn with the pen kept at hand.
+    void polyline (const juce::Point<float>* points, size_t count, float scale) noexcept
+    {
+        if (count < 2)
+            return;
+        auto a = points[0] * scale;
+        for (size_t p = 1; p < count; ++p)
+        {
+            const auto b = points[p] * scale;
+            drawLine (a.x, a.y, b.x, b.y);
+            a = b;
+        }
+    }
+
+private:
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    inline void drawLine (float x0, float y0, float x1, float y1) noexcept
     {
         // Coordinates this far out (or not finite) take the careful road; the picture's never do.
         constexpr float near = 1.0e6f;
@@ -362,7 +383,6 @@ public:
         }
     }
 
-private:
     static constexpr int kOpenRow = 8192;
 
 #if defined(__SSE2__)

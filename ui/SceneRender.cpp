@@ -361,11 +361,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const auto* points = filamentPoints.data() + f.first;
             if (! f.glitched)
             {
-                for (int p = 1; p < f.count; ++p)
-                {
-                    const auto a = points[p - 1] * scale, b = points[p] * scale;
-                    ink.line (a.x, a.y, b.x, b.y);
-                }
+                ink.polyline (points, (size_t) f.count, scale);
                 continue;
             }
             for (int p = 1; p < f.count; ++p)
@@ -391,11 +387,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const auto& row = terrain[(size_t) r];
             const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
             ink.setStrength (b);
-            for (size_t j = 1; j < row.size(); ++j)
-            {
-                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
-                ink.line (p0.x, p0.y, p1.x, p1.y);
-            }
+            ink.polyline (row.data(), row.size(), scale);
             const float* heights = rowHeights.data() + (size_t) r * columns;
             for (size_t c = 0; c < columns; ++c)
                 rowMask[c] = std::min (rowMask[c], heights[c]);
