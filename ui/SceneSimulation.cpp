@@ -93,10 +93,10 @@ inline void sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
     const __m128i inside = _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (i, minusOne), _mm_cmplt_epi32 (i, lastCell)),
                                           _mm_and_si128 (_mm_cmpgt_epi32 (j, minusOne), _mm_cmplt_epi32 (j, lastCell)));
     const int insideLanes = _mm_movemask_ps (_mm_castsi128_ps (inside));
-    // Index of each point's cell in a layer of the sheet (cells = 20 = 16 + 4); a point outside
-    // reads cell 0 and is replaced below.
-    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_add_epi32 (_mm_slli_epi32 (j, 4), _mm_slli_epi32 (j, 2)), i));
-    static_assert (cells == 20, "the index above multiplies by 20");
+    // Index of each point's cell in a layer of the sheet (row j, column i: inside the sheet both
+    // are small, so their 16-bit product is the whole of it); a point outside reads cell 0 and
+    // is replaced below.
+    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (cells)), i));
     alignas (16) std::int32_t at[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
 
