@@ -404,11 +404,25 @@ private:
             const __m128i row = _mm_cvttps_epi32 (y);
             const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
             const __m128 limit = _mm_loadu_ps (mask + c);
-            _mm_store_ps (upper, _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks)));
-            _mm_store_ps (lower, _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
+            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks));
+            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks));
             // Columns past the line's end were worked out but are not drawn.
             const int count = std::min (4, end - c);
+            const __m128i firstRow = _mm_shuffle_epi32 (row, _MM_SHUFFLE (0, 0, 0, 0));
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (row, firstRow)) == 0xffff)
+            {
+                // All four on one row (and the one below it), as a shallow line's columns often
+                // are: the four pixels of each row at once, each taking its one sum; columns past
+                // the end add nothing (a sum plus zero is the same sum).
+                const __m128 drawn = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (count)));
+                float* p = weights + (size_t) _mm_cvtsi128_si32 (row) * stride + (size_t) c;
+                _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_and_ps (drawn, upperFour)));
+                _mm_storeu_ps (p + stride, _mm_add_ps (_mm_loadu_ps (p + stride), _mm_and_ps (drawn, lowerFour)));
+                continue;
+            }
+            _mm_store_ps (upper, upperFour);
+            _mm_store_ps (lower, lowerFour);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
             for (int i = 0; i < count; ++i)
             {
                 float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
