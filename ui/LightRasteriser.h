@@ -287,24 +287,36 @@ public:
     {
         if (count < 2)
             return;
+        // Each point is checked once for the short road's reach, rather than at both its lines.
+        const auto near = [] (juce::Point<float> p) { return std::abs (p.x) < kNear && std::abs (p.y) < kNear; };
         auto a = points[0] * scale;
+        bool aNear = near (a);
         for (size_t p = 1; p < count; ++p)
         {
             const auto b = points[p] * scale;
-            drawLine (a.x, a.y, b.x, b.y);
+            const bool bNear = near (b);
+            if (aNear && bNear && shortRoad)
+                drawLine<true> (a.x, a.y, b.x, b.y);
+            else
+                carefulLine (a.x, a.y, b.x, b.y);
             a = b;
+            aNear = bNear;
         }
     }
 
 private:
+    // Coordinates this far out (or not finite) take the careful road; the picture's never do.
+    static constexpr float kNear = 1.0e6f;
+
+    // One line; `onShortRoad`: the caller has found both ends near enough and the short road open.
+    template <bool onShortRoad = false>
 #if defined(__GNUC__)
     __attribute__ ((always_inline))
 #endif
     inline void drawLine (float x0, float y0, float x1, float y1) noexcept
     {
-        // Coordinates this far out (or not finite) take the careful road; the picture's never do.
-        constexpr float near = 1.0e6f;
-        if (! (std::abs (x0) < near && std::abs (y0) < near && std::abs (x1) < near && std::abs (y1) < near) || ! shortRoad)
+        if (! onShortRoad
+            && (! (std::abs (x0) < kNear && std::abs (y0) < kNear && std::abs (x1) < kNear && std::abs (y1) < kNear) || ! shortRoad))
         {
             carefulLine (x0, y0, x1, y1);
             return;
