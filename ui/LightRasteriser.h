@@ -279,11 +279,44 @@ public:
     // The strength of the lines that follow (the ink's share, and their coverage).
     void setStrength (float s) noexcept { strength = s; }
 
-    void line (float x0, float y0, float x1, float y1) noexcept
+    void line (float x0, float y0, float x1, float y1) noexcept { drawLine (x0, y0, x1, y1); }
+
+    // The lines between neighbouring points (in points; `scale` pixels a point), each point
+    // scaled once: a filament's or a terrain row's lines drawn with the pen kept at hand.
+    void polyline (const juce::Point<float>* points, size_t count, float scale) noexcept
     {
-        // Coordinates this far out (or not finite) take the careful road; the picture's never do.
-        constexpr float near = 1.0e6f;
-        if (! (std::abs (x0) < near && std::abs (y0) < near && std::abs (x1) < near && std::abs (y1) < near) || ! shortRoad)
+        if (count < 2)
+            return;
+        // Each point is checked once for the short road's reach, rather than at both its lines.
+        const auto near = [] (juce::Point<float> p) { return std::abs (p.x) < kNear && std::abs (p.y) < kNear; };
+        auto a = points[0] * scale;
+        bool aNear = near (a);
+        for (size_t p = 1; p < count; ++p)
+        {
+            const auto b = points[p] * scale;
+            const bool bNear = near (b);
+            if (aNear && bNear && shortRoad)
+                drawLine<true> (a.x, a.y, b.x, b.y);
+            else
+                carefulLine (a.x, a.y, b.x, b.y);
+            a = b;
+            aNear = bNear;
+        }
+    }
+
+private:
+    // Coordinates this far out (or not finite) take the careful road; the picture's never do.
+    static constexpr float kNear = 1.0e6f;
+
+    // One line; `onShortRoad`: the caller has found both ends near enough and the short road open.
+    template <bool onShortRoad = false>
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    inline void drawLine (float x0, float y0, float x1, float y1) noexcept
+    {
+        if (! onShortRoad
+            && (! (std::abs (x0) < kNear && std::abs (y0) < kNear && std::abs (x1) < kNear && std::abs (y1) < kNear) || ! shortRoad))
         {
             carefulLine (x0, y0, x1, y1);
             return;
@@ -310,8 +343,12 @@ public:
             top = std::min (top, (int) high);
             bottom = std::max (bottom, (int) low + 1);
             const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
-            float column = (float) first; // whole numbers: counting in floats is exact
-            for (int c = first; c < end; ++c, column += 1.0f)
+            int c = first;
+#if defined(__SSE2__)
+            c = columnsFourAtATime (x0, y0, q, k, first, end);
+#endif
+            float column = (float) c; // whole numbers: counting in floats is exact
+            for (; c < end; ++c, column += 1.0f)
             {
                 const float y = y0 + (column - x0) * q;
                 const int row = (int) y;
@@ -358,8 +395,56 @@ public:
         }
     }
 
-private:
     static constexpr int kOpenRow = 8192;
+
+#if defined(__SSE2__)
+    // The columns of a shallow line that lies inside the buffer, four at a time while four mask
+    // values can be read: each column's two weights worked out side by side (the same
+    // arithmetic as one column at a time, so the same sums), then added to their pixels one by
+    // one. Returns the first column left for the caller.
+    int columnsFourAtATime (float x0, float y0, float q, float k, int first, int end) noexcept
+    {
+        const __m128 x0s = _mm_set1_ps (x0), y0s = _mm_set1_ps (y0), qs = _mm_set1_ps (q), ks = _mm_set1_ps (k);
+        const __m128 one = _mm_set1_ps (1.0f), four = _mm_set1_ps (4.0f);
+        __m128 column = _mm_add_ps (_mm_set1_ps ((float) first), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+        alignas (16) float upper[4], lower[4];
+        alignas (16) std::int32_t rows[4];
+        int c = first;
+        for (; c < end && c + 4 <= width; c += 4, column = _mm_add_ps (column, four))
+        {
+            const __m128 y = _mm_add_ps (y0s, _mm_mul_ps (_mm_sub_ps (column, x0s), qs));
+            const __m128i row = _mm_cvttps_epi32 (y);
+            const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
+            const __m128 limit = _mm_loadu_ps (mask + c);
+            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks));
+            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks));
+            // Columns past the line's end were worked out but are not drawn.
+            const int count = std::min (4, end - c);
+            const __m128i firstRow = _mm_shuffle_epi32 (row, _MM_SHUFFLE (0, 0, 0, 0));
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (row, firstRow)) == 0xffff)
+            {
+                // All four on one row (and the one below it), as a shallow line's columns often
+                // are: the four pixels of each row at once, each taking its one sum; columns past
+                // the end add nothing (a sum plus zero is the same sum).
+                const __m128 drawn = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (count)));
+                float* p = weights + (size_t) _mm_cvtsi128_si32 (row) * stride + (size_t) c;
+                _mm_storeu_ps (p, _mm_add_ps (_mm_loadu_ps (p), _mm_and_ps (drawn, upperFour)));
+                _mm_storeu_ps (p + stride, _mm_add_ps (_mm_loadu_ps (p + stride), _mm_and_ps (drawn, lowerFour)));
+                continue;
+            }
+            _mm_store_ps (upper, upperFour);
+            _mm_store_ps (lower, lowerFour);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (rows), row);
+            for (int i = 0; i < count; ++i)
+            {
+                float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
+                p[0] += upper[i];
+                p[stride] += lower[i];
+            }
+        }
+        return c;
+    }
+#endif
 
     // A mask that hides nothing, for lines drawn without one.
     static const float* noMaskRow() noexcept

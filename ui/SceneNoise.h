@@ -71,7 +71,10 @@ inline float latticeNoise (LatticeAxis x, LatticeAxis y, LatticeAxis z) noexcept
 // off the sheet hashes as before; both give the same bits.
 struct NoiseSheet
 {
-    static constexpr int kCells = 20;
+    // A cluster's strands stay within a few cells of its anchor (a cell is about a fifth of
+    // the picture's width; the second octave's twice as fine): eight cells a side hold nearly
+    // every lookup, and filling a larger sheet costs more than the few lookups it would save.
+    static constexpr int kCells = 8;
     std::uint32_t firstX = 0, firstY = 0;
     LatticeAxis depth {};
     float values[2][kCells][kCells] {};

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace zelk::tornavel::ui
 {
 namespace
@@ -318,15 +322,21 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         juce::Image::BitmapData data (glowImage, juce::Image::BitmapData::readWrite);
         const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
         const int end = std::min (data.height, std::max (groundFull, sunBottom));
-        // Column by column: each walks only its own rows, the few its outline crosses and then
-        // the ones it covers whole.
-        for (int x = 0; x < std::min (data.width, pxW); ++x)
+        const int groundColumnCount = std::min (data.width, pxW);
+        // The first row a column covers whole (the end where it covers none).
+        const auto wholeFrom = [&] (int x) {
+            const auto& column = groundColumns[(size_t) x];
+            const int first = std::max (groundTop, column.firstRow);
+            return first >= end ? end : std::max (first, std::min (column.fullRow, end));
+        };
+        // Column by column: each walks only its own rows, the few its outline crosses...
+        for (int x = 0; x < groundColumnCount; ++x)
         {
             const auto& column = groundColumns[(size_t) x];
-            const int first = std::max (groundTop, column.firstRow), whole = std::max (first, std::min (column.fullRow, end));
+            const int first = std::max (groundTop, column.firstRow), whole = wholeFrom (x);
             if (first >= end)
                 continue;
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, first));
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (first) + (size_t) x * (size_t) data.pixelStride);
             for (int y = first; y < whole; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
             {
                 const float a = (float) (y + 1) - column.top, b = (float) (y + 1) - column.bottom;
@@ -337,9 +347,32 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 else if (amount > 0)
                     pixel->blend (fillPixel, (juce::uint32) amount);
             }
-            for (int y = whole; y < end; ++y, pixel = juce::addBytesToPointer (pixel, data.lineStride))
-                *pixel = fillPixel;
         }
+        // ... then the ones it covers whole, four neighbouring columns at a time: below the
+        // lowest of their first whole rows, one store of four pixels a row.
+        const auto fillColumn = [&] (int x, int from, int to) {
+            for (int y = from; y < to; ++y)
+                reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y))[x] = fillPixel;
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i fourFills = _mm_set1_epi32 ((int) fillPixel.getNativeARGB());
+        for (; x + 4 <= groundColumnCount; x += 4)
+        {
+            int from[4], shared = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                from[i] = wholeFrom (x + i);
+                shared = std::max (shared, from[i]);
+            }
+            for (int i = 0; i < 4; ++i)
+                fillColumn (x + i, from[i], shared);
+            for (int y = shared; y < end; ++y)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (data.getLinePointer (y) + (size_t) x * (size_t) data.pixelStride), fourFills);
+        }
+#endif
+        for (; x < groundColumnCount; ++x)
+            fillColumn (x, wholeFrom (x), end);
     }
 
     // Filaments, hidden behind the ground: the ink's lines into the ink buffer, the ghosts of
@@ -361,11 +394,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const auto* points = filamentPoints.data() + f.first;
             if (! f.glitched)
             {
-                for (int p = 1; p < f.count; ++p)
-                {
-                    const auto a = points[p - 1] * scale, b = points[p] * scale;
-                    ink.line (a.x, a.y, b.x, b.y);
-                }
+                ink.polyline (points, (size_t) f.count, scale);
                 continue;
             }
             for (int p = 1; p < f.count; ++p)
@@ -391,11 +420,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const auto& row = terrain[(size_t) r];
             const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
             ink.setStrength (b);
-            for (size_t j = 1; j < row.size(); ++j)
-            {
-                const auto p0 = row[j - 1] * scale, p1 = row[j] * scale;
-                ink.line (p0.x, p0.y, p1.x, p1.y);
-            }
+            ink.polyline (row.data(), row.size(), scale);
             const float* heights = rowHeights.data() + (size_t) r * columns;
             for (size_t c = 0; c < columns; ++c)
                 rowMask[c] = std::min (rowMask[c], heights[c]);

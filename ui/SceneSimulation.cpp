@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace zelk::tornavel::ui
 {
 namespace
@@ -38,6 +42,95 @@ struct StrandWalk
     juce::Point<float>* out = nullptr;
 };
 constexpr int kStrandsInStep = 8;
+
+#if defined(__SSE2__)
+// The lattice axes of four coordinates, as latticeAxis() gives them one by one (the same
+// arithmetic lane by lane, so the same cells and weights). False when a coordinate is too far
+// out (or not finite) for the short way: latticeAxis() then takes each.
+struct LatticeFour
+{
+    __m128i cell;
+    __m128 weight;
+};
+
+inline bool latticeFour (__m128 v, LatticeFour& axis) noexcept
+{
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    if (_mm_movemask_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (1.0e9f))) != 0xf)
+        return false;
+    __m128i whole = _mm_cvttps_epi32 (v);
+    // Where the value lies below its truncation, one less (the mask is -1 there).
+    whole = _mm_add_epi32 (whole, _mm_castps_si128 (_mm_cmplt_ps (v, _mm_cvtepi32_ps (whole))));
+    const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (whole));
+    axis.cell = whole;
+    axis.weight = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), f)), f), f);
+    return true;
+}
+
+inline __m128 lerpFour (__m128 a, __m128 b, __m128 t) noexcept
+{
+    return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+}
+
+// NoiseSheet::at() for four points, from their noise coordinates: the lattice values of the
+// points inside the sheet are read side by side, and a point outside it takes at() itself.
+inline void sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y, float* out) noexcept
+{
+    LatticeFour ax, ay;
+    if (! latticeFour (x, ax) || ! latticeFour (y, ay))
+    {
+        alignas (16) float xs[4], ys[4];
+        _mm_store_ps (xs, x);
+        _mm_store_ps (ys, y);
+        for (int l = 0; l < 4; ++l)
+            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+        return;
+    }
+    constexpr int cells = NoiseSheet::kCells;
+    const __m128i i = _mm_sub_epi32 (ax.cell, _mm_set1_epi32 ((int) sheet.firstX));
+    const __m128i j = _mm_sub_epi32 (ay.cell, _mm_set1_epi32 ((int) sheet.firstY));
+    const __m128i lastCell = _mm_set1_epi32 (cells - 1), minusOne = _mm_set1_epi32 (-1);
+    const __m128i inside = _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (i, minusOne), _mm_cmplt_epi32 (i, lastCell)),
+                                          _mm_and_si128 (_mm_cmpgt_epi32 (j, minusOne), _mm_cmplt_epi32 (j, lastCell)));
+    const int insideLanes = _mm_movemask_ps (_mm_castsi128_ps (inside));
+    // Index of each point's cell in a layer of the sheet (row j, column i: inside the sheet both
+    // are small, so their 16-bit product is the whole of it); a point outside reads cell 0 and
+    // is replaced below.
+    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (cells)), i));
+    alignas (16) std::int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
+
+    // Each layer's near and far rows: the values at the cell and the one after it, lanes side by side.
+    const auto pairs = [&] (int offset, __m128& first, __m128& second) {
+        const float* base = &sheet.values[0][0][0] + offset;
+        const __m128 p01 = _mm_unpacklo_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[0]))),
+                                            _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[1]))));
+        const __m128 p23 = _mm_unpacklo_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[2]))),
+                                            _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[3]))));
+        first = _mm_movelh_ps (p01, p23);
+        second = _mm_movehl_ps (p23, p01);
+    };
+    __m128 near0a, near0b, far0a, far0b, near1a, near1b, far1a, far1b;
+    pairs (0, near0a, near0b);
+    pairs (cells, far0a, far0b);
+    pairs (cells * cells, near1a, near1b);
+    pairs (cells * cells + cells, far1a, far1b);
+    const __m128 x00 = lerpFour (near0a, near0b, ax.weight);
+    const __m128 x10 = lerpFour (far0a, far0b, ax.weight);
+    const __m128 x01 = lerpFour (near1a, near1b, ax.weight);
+    const __m128 x11 = lerpFour (far1a, far1b, ax.weight);
+    _mm_storeu_ps (out, lerpFour (lerpFour (x00, x10, ay.weight), lerpFour (x01, x11, ay.weight), _mm_set1_ps (sheet.depth.weight)));
+    if (insideLanes != 0xf)
+    {
+        alignas (16) float xs[4], ys[4];
+        _mm_store_ps (xs, x);
+        _mm_store_ps (ys, y);
+        for (int l = 0; l < 4; ++l)
+            if ((insideLanes & (1 << l)) == 0)
+                out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+    }
+}
+#endif
 } // namespace
 
 float Scene::rowGlitch (float y) const noexcept
@@ -208,15 +301,44 @@ void Scene::buildFilaments (float w)
 
             for (int m = 1; m <= steps; ++m)
             {
+                // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
+                float noise[kStrandsInStep];
+#if defined(__SSE2__)
+                for (int g = 0; g < lanes; g += 4)
+                {
+                    // Four strands side by side; past the last strand the last one is repeated.
+                    alignas (16) float xs[4], ys[4], octave0[4], octave1[4];
+                    for (int l = 0; l < 4; ++l)
+                    {
+                        const auto& p = walk[std::min (g + l, lanes - 1)].position;
+                        xs[l] = p.x;
+                        ys[l] = p.y;
+                    }
+                    const __m128 scaleFour = _mm_set1_ps (noiseScale);
+                    const __m128 nx = _mm_mul_ps (_mm_load_ps (xs), scaleFour);
+                    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), _mm_load_ps (ys)), scaleFour);
+                    const __m128 fine = _mm_set1_ps (2.03f);
+                    sheetAtFour (sheets[0], nx, ny, octave0);
+                    sheetAtFour (sheets[1], _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f)),
+                                 _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f)), octave1);
+                    for (int l = 0; l < 4 && g + l < lanes; ++l)
+                        noise[g + l] = (0.5f * octave0[l] + 0.25f * octave1[l]) / 0.75f;
+                }
+#else
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const auto& p = walk[l].position;
+                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
+                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
+                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
+                    noise[l] = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+                }
+#endif
                 for (int l = 0; l < lanes; ++l)
                 {
                     auto& strand = walk[l];
                     auto& p = strand.position;
-                    // Two octaves of noise: (0.5 first + 0.25 second) / 0.75.
-                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
-                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
-                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
-                    const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+                    const float n = noise[l];
                     float theta = (n - 0.5f) * 3.2f + strand.heading;
                     if (strand.climb)
                         theta += (-0.5f * kPi - theta) * 0.55f * heat;
