@@ -20,16 +20,29 @@ constexpr uint32_t kMaxSlice = 8192;          // longest block handed to the pro
 constexpr size_t kMaxMidiPerBlock = 2048;     // further MIDI events in one block are dropped
 constexpr size_t kMaxStateBytes = 64u << 20;  // a state larger than this is not ours
 
-// What the current thread is doing for which instance: inside an audio-side call (process,
-// flush) or applying the host's value to a parameter. Routes the processor's notifications:
-// a change the host made is never echoed back, a change made while processing is one the
-// host must not record as automation.
-struct ThreadRole
+// Holds a role (inside an audio-side call, applying the host's value) for the calling thread for
+// as long as it lives, and gives it back as it was. Each role is only ever taken by one thread at
+// a time (the host never processes or flushes one instance on two threads at once); asking which
+// thread holds it is a comparison of thread ids, which allocates nothing.
+class ScopedRole
 {
-    const ClapInstance* audioCall = nullptr;
-    const ClapInstance* applyingHostValue = nullptr;
+public:
+    explicit ScopedRole (std::atomic<std::thread::id>& roleToHold) noexcept
+        : role (roleToHold), previous (roleToHold.exchange (std::this_thread::get_id()))
+    {
+    }
+    ~ScopedRole() { role.store (previous); }
+
+private:
+    std::atomic<std::thread::id>& role;
+    const std::thread::id previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedRole)
 };
-thread_local ThreadRole threadRole;
+
+bool heldHere (const std::atomic<std::thread::id>& role) noexcept
+{
+    return role.load() == std::this_thread::get_id();
+}
 
 template <typename Event>
 const Event* eventAs (const clap_event_header_t* header) noexcept
@@ -218,7 +231,7 @@ void ClapInstance::reset()
     if (! active)
         return;
 
-    const juce::ScopedValueSetter<const ClapInstance*> role (threadRole.audioCall, this);
+    const ScopedRole role (audioCallThread);
     processor->reset();
     pendingMidiCount = pendingMidiRead = 0;
 }
@@ -229,7 +242,7 @@ clap_process_status ClapInstance::process (const clap_process_t& p)
     if (! active)
         return CLAP_PROCESS_ERROR;
 
-    const juce::ScopedValueSetter<const ClapInstance*> role (threadRole.audioCall, this);
+    const ScopedRole role (audioCallThread);
     const juce::ScopedNoDenormals noDenormals;
 
     const uint32_t frames = p.frames_count;
@@ -300,7 +313,7 @@ void ClapInstance::applyParameterEvent (const clap_event_param_value_t& event)
 
     // As JUCE's own wrappers do: the value, then the listeners (the parameter tree's atomics,
     // the editor's attachments), without telling the host what it just told us.
-    const juce::ScopedValueSetter<const ClapInstance*> applying (threadRole.applyingHostValue, this);
+    const ScopedRole applying (applyingHostValueThread);
     parameter.setValue (normalised);
     parameter.sendValueChangedMessageToListeners (normalised);
 }
@@ -424,9 +437,9 @@ void ClapInstance::sendOutgoing (const clap_output_events_t* out)
 //==============================================================================
 void ClapInstance::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (threadRole.applyingHostValue == this || outgoing == nullptr)
+    if (heldHere (applyingHostValueThread) || outgoing == nullptr)
         return;
-    if (threadRole.audioCall == this)
+    if (heldHere (audioCallThread))
     {
         outgoing->markFromAudio (index); // e.g. a MIDI-mapped controller
         return;
@@ -437,13 +450,13 @@ void ClapInstance::audioProcessorParameterChanged (juce::AudioProcessor*, int in
 
 void ClapInstance::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (threadRole.audioCall != this && outgoing != nullptr && ! loadingState.load())
+    if (! heldHere (audioCallThread) && outgoing != nullptr && ! loadingState.load())
         queueChange (index, OutgoingChanges::Kind::gestureBegin, -1.0f);
 }
 
 void ClapInstance::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    if (threadRole.audioCall != this && outgoing != nullptr && ! loadingState.load())
+    if (! heldHere (audioCallThread) && outgoing != nullptr && ! loadingState.load())
         queueChange (index, OutgoingChanges::Kind::gestureEnd, -1.0f);
 }
 
@@ -682,7 +695,7 @@ void ClapInstance::flushParameters (const clap_input_events_t* in, const clap_ou
     if (parameters == nullptr)
         return;
 
-    const juce::ScopedValueSetter<const ClapInstance*> role (threadRole.audioCall, this);
+    const ScopedRole role (audioCallThread);
 
     const uint32_t numEvents = (in != nullptr && in->size != nullptr && in->get != nullptr) ? in->size (in) : 0;
     for (uint32_t i = 0; i < numEvents; ++i)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zelk::tornavel::clap
@@ -153,6 +154,13 @@ private:
     uint32_t sliceCapacity = 0;
     int reportedLatency = 0;
     std::atomic<bool> loadingState { false };
+
+    // Which thread is inside an audio-side call (process, reset, flush while active), and which
+    // is applying a host's value to a parameter: routes the processor's notifications, so a
+    // change the host made is never echoed back, and one made while processing is not recorded
+    // by the host as automation. Compared with the calling thread's id: no thread storage of
+    // the module's own, which a host thread would otherwise allocate on its first call.
+    std::atomic<std::thread::id> audioCallThread {}, applyingHostValueThread {};
 
     // Audio thread.
     HostPlayHead playHead;
