@@ -232,7 +232,7 @@ juce::String ZelkTornavelEditor::chooseHint() const
             return "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS";
         const auto& muted = zelk::tornavel::editor::standaloneInputMuted();
         if (muted && muted())
-            return "THE INPUT IS MUTED  |  UNMUTE IT IN PORTS (THE MIDI KEY) OR IN THE BAR ABOVE THE WINDOW";
+            return "INPUT MUTED  |  UNMUTE IN PORTS (MIDI KEY) OR THE BAR ABOVE";
         return "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT";
     }
     if (raw (idx::mix) < 0.01f && raw (idx::dryOn) > 0.5f)

@@ -8,6 +8,7 @@
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,7 @@ TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
     struct Case { bool standalone; int muted; const char* hint; };
     const Case cases[] = {
         { false, -1, "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS" },
-        { true, 1, "THE INPUT IS MUTED  |  UNMUTE IT IN PORTS (THE MIDI KEY) OR IN THE BAR ABOVE THE WINDOW" },
+        { true, 1, "INPUT MUTED  |  UNMUTE IN PORTS (MIDI KEY) OR THE BAR ABOVE" },
         { true, 0, "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT" },
         { true, -1, "NO SOUND IN YET  |  WAITING FOR SOUND AT THE INPUT" }, // no word from the program
     };
@@ -334,6 +335,9 @@ TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
         ASSERT_NE (editor, nullptr);
         editor->timerCallback();
         EXPECT_EQ (editor->hintText, c.hint);
+        // Read whole: the hint line is cut with an ellipsis where it runs past its room.
+        const auto room = zelk::tornavel::editor::zoneBounds (zelk::tornavel::editor::glassZone).getWidth() - 326;
+        EXPECT_LE (zelk::tornavel::letteringFont().getStringWidthFloat (editor->hintText), (float) room);
         editor.reset();
         muted = nullptr;
     }
