@@ -61,7 +61,7 @@ void ZelkTornavelEditor::layoutEditor()
 
     for (int z = 0; z < kNumModuleZones; ++z)
         moduleZoneBounds[(size_t) z] = zoneBounds (z);
-    placeOpenPanels();
+    panelSet.placeOpen();
 }
 
 //==============================================================================

@@ -72,8 +72,7 @@ void ZelkTornavelEditor::timerCallback()
     }
 
     // 4. Loads and undos made elsewhere show on the dock.
-    if (randomDock != nullptr)
-        randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+    panelSet.followRollSnapshot();
 
     // 5. A MIDI RANDOM always rolls, opening the dock first when needed. Taken and rolled
     // under the processor's work lock, so a state restored meanwhile never gets a roll that
@@ -81,12 +80,7 @@ void ZelkTornavelEditor::timerCallback()
     {
         const juce::ScopedLock work (processor.workLock);
         if (processor.takeRandomRequest())
-        {
-            if (randomDock == nullptr)
-                toggleRandomDock();
-            if (randomDock != nullptr)
-                randomDock->roll();
-        }
+            panelSet.rollFromMidi();
     }
 
     // 6. The MIDI key is lit while a learn waits.
@@ -279,11 +273,7 @@ void ZelkTornavelEditor::applySkin (int skin)
 {
     zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
     lookAndFeel.applyPalette();
-    if (padPanel != nullptr)
-    {
-        toggleZelkPad(); // reopened, so that its colours follow the new palette
-        toggleZelkPad();
-    }
+    panelSet.repaintInSkin();
     layoutEditor(); // the display face changes the title's width, and the top row with it
     if (settings != nullptr)
     {
@@ -302,7 +292,7 @@ void ZelkTornavelEditor::applySkin (int skin)
 void ZelkTornavelEditor::setScale (float scale)
 {
     const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
-    askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
+    sizer.askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) s);

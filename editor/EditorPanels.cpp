@@ -2,9 +2,10 @@
 // the pad panel) as one mechanism: made by their keys, closed by the key, their own CLOSE or
 // Escape, placed by the layout. Here too the making of the docks and HISTORY and the actions
 // behind the docks' keys; the pad panel's making is in PadHosting.cpp. Message thread only.
-#include "editor/ZelkTornavelEditor.h"
+#include "editor/Panels.h"
 
-#include "processor/UndoNames.h"
+#include "editor/EditorLayout.h"
+#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/HistoryPanel.h"
 #include "ui/RandomDock.h"
@@ -92,9 +93,10 @@ juce::StringArray allBut (std::initializer_list<const char*> left)
 } // namespace
 
 //==============================================================================
+namespace zelk::tornavel::editor
+{
 namespace
 {
-using PanelKind = ZelkTornavelEditor::PanelKind;
 
 // The order Escape closes them in; the first three share the lower half.
 constexpr PanelKind kPanels[] = { PanelKind::randomDock, PanelKind::resetPanel, PanelKind::padPanel, PanelKind::history };
@@ -104,56 +106,81 @@ constexpr PanelKind kStackingOrder[] = { PanelKind::randomDock, PanelKind::reset
 bool sharesTheLowerHalf (PanelKind kind) { return kind != PanelKind::history; }
 // HISTORY leaves the keys with the control that had them; the others take them (ESC, RETURN).
 bool takesTheKeys (PanelKind kind) { return kind != PanelKind::history; }
+
+juce::Rectangle<int> panelBounds (PanelKind kind, const juce::Component& panel)
+{
+    switch (kind)
+    {
+        case PanelKind::randomDock:
+        case PanelKind::resetPanel:
+            return dockBounds ((int) static_cast<const RandomDock&> (panel).chipButtons.size());
+        case PanelKind::padPanel: return padPanelBounds();
+        case PanelKind::history: return historyPanelBounds();
+    }
+    return {};
+}
 } // namespace
 
-void ZelkTornavelEditor::togglePanel (PanelKind kind)
+Panels::Panels (ZelkTornavelProcessor& p, Keys k, Window w) : processor (p), keys (k), window (std::move (w)) {}
+
+Panels::~Panels() { dropAll(); }
+
+void Panels::dropAll()
 {
-    if (openPanel (kind) != nullptr)
+    pad.reset();
+    historyList.reset();
+    resetDock.reset();
+    dock.reset();
+}
+
+void Panels::toggle (PanelKind kind)
+{
+    if (open (kind) != nullptr)
     {
-        dropPanel (kind);
-        panelKey (kind).setToggleState (false, juce::dontSendNotification);
+        drop (kind);
+        keyOf (kind).setToggleState (false, juce::dontSendNotification);
         return;
     }
 
     if (sharesTheLowerHalf (kind))
         for (auto other : kPanels)
-            if (other != kind && sharesTheLowerHalf (other) && openPanel (other) != nullptr)
-                togglePanel (other);
+            if (other != kind && sharesTheLowerHalf (other) && open (other) != nullptr)
+                toggle (other);
 
-    makePanel (kind);
-    auto& panel = *openPanel (kind);
-    content.addAndMakeVisible (panel);
-    panelKey (kind).setToggleState (true, juce::dontSendNotification);
-    layoutEditor();
+    make (kind);
+    auto& panel = *open (kind);
+    window.surface.addAndMakeVisible (panel);
+    keyOf (kind).setToggleState (true, juce::dontSendNotification);
+    window.relayout();
     if (takesTheKeys (kind) && panel.isShowing())
         panel.grabKeyboardFocus();
 }
 
-juce::Component* ZelkTornavelEditor::openPanel (PanelKind kind) const
+juce::Component* Panels::open (PanelKind kind) const
 {
     switch (kind)
     {
-        case PanelKind::randomDock: return randomDock.get();
-        case PanelKind::resetPanel: return resetPanel.get();
-        case PanelKind::padPanel: return padPanel.get();
-        case PanelKind::history: return historyPanel.get();
+        case PanelKind::randomDock: return dock.get();
+        case PanelKind::resetPanel: return resetDock.get();
+        case PanelKind::padPanel: return pad.get();
+        case PanelKind::history: return historyList.get();
     }
     return nullptr;
 }
 
-juce::Button& ZelkTornavelEditor::panelKey (PanelKind kind)
+juce::Button& Panels::keyOf (PanelKind kind)
 {
     switch (kind)
     {
-        case PanelKind::randomDock: return randomKey;
-        case PanelKind::resetPanel: return resetKey;
-        case PanelKind::padPanel: return padKey;
-        case PanelKind::history: return historyKey;
+        case PanelKind::randomDock: return keys.randomDock;
+        case PanelKind::resetPanel: return keys.resetPanel;
+        case PanelKind::padPanel: return keys.padPanel;
+        case PanelKind::history: return keys.history;
     }
-    return randomKey;
+    return keys.randomDock;
 }
 
-void ZelkTornavelEditor::makePanel (PanelKind kind)
+void Panels::make (PanelKind kind)
 {
     switch (kind)
     {
@@ -164,79 +191,84 @@ void ZelkTornavelEditor::makePanel (PanelKind kind)
     }
 }
 
-void ZelkTornavelEditor::dropPanel (PanelKind kind)
+void Panels::drop (PanelKind kind)
 {
     // The docks keep their ticks and amount for the next time they open.
-    auto keep = [this] (const char* key, const RandomDock& dock) {
+    auto keep = [this] (const char* key, const RandomDock& kept) {
         if (settings == nullptr)
             return;
-        settings->setValue (key, dock.getState());
+        settings->setValue (key, kept.getState());
         settings->saveIfNeeded();
     };
     switch (kind)
     {
         case PanelKind::randomDock:
-            keep ("random", *randomDock);
-            randomDock.reset();
+            keep ("random", *dock);
+            dock.reset();
             return;
         case PanelKind::resetPanel:
-            keep ("reset", *resetPanel);
-            resetPanel.reset();
+            keep ("reset", *resetDock);
+            resetDock.reset();
             return;
-        case PanelKind::padPanel: padPanel.reset(); return;
-        case PanelKind::history: historyPanel.reset(); return;
+        case PanelKind::padPanel: pad.reset(); return;
+        case PanelKind::history: historyList.reset(); return;
     }
 }
 
-juce::Rectangle<int> ZelkTornavelEditor::panelBounds (PanelKind kind, const juce::Component& panel)
+void Panels::closeLater (PanelKind kind)
 {
-    switch (kind)
-    {
-        case PanelKind::randomDock:
-        case PanelKind::resetPanel:
-            return zelk::tornavel::editor::dockBounds ((int) static_cast<const RandomDock&> (panel).chipButtons.size());
-        case PanelKind::padPanel: return zelk::tornavel::editor::padPanelBounds();
-        case PanelKind::history: return zelk::tornavel::editor::historyPanelBounds();
-    }
-    return {};
-}
-
-void ZelkTornavelEditor::closePanelLater (PanelKind kind)
-{
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    juce::MessageManager::callAsync ([safe, kind] {
-        if (safe != nullptr && safe->openPanel (kind) != nullptr)
-            safe->togglePanel (kind);
+    // The surface goes with the window, and these panels with it.
+    juce::Component::SafePointer<juce::Component> surface (&window.surface);
+    juce::MessageManager::callAsync ([this, surface, kind] {
+        if (surface != nullptr && open (kind) != nullptr)
+            toggle (kind);
     });
 }
 
-void ZelkTornavelEditor::placeOpenPanels()
+void Panels::placeOpen()
 {
     for (auto kind : kStackingOrder)
-        if (auto* panel = openPanel (kind))
+        if (auto* panel = open (kind))
         {
             panel->setBounds (panelBounds (kind, *panel));
             panel->toFront (false);
         }
 }
 
-bool ZelkTornavelEditor::closeFirstOpenPanel()
+bool Panels::closeFirstOpen()
 {
     for (auto kind : kPanels)
-        if (openPanel (kind) != nullptr)
+        if (open (kind) != nullptr)
         {
-            togglePanel (kind);
+            toggle (kind);
             return true;
         }
-    if (thanksPage.isVisible())
-    {
-        thanksPage.setVisible (false);
-        return true;
-    }
     return false;
 }
 
-void ZelkTornavelEditor::makeRandomDock()
+void Panels::repaintInSkin()
+{
+    if (pad == nullptr)
+        return;
+    toggle (PanelKind::padPanel); // reopened, so that its colours follow the new palette
+    toggle (PanelKind::padPanel);
+}
+
+void Panels::followRollSnapshot()
+{
+    if (dock != nullptr)
+        dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+}
+
+void Panels::rollFromMidi()
+{
+    if (dock == nullptr)
+        toggle (PanelKind::randomDock);
+    if (dock != nullptr)
+        dock->roll();
+}
+
+void Panels::makeRandomDock()
 {
     const std::vector<RandomDock::Quick> quicks {
         { "THE SEQUENCE", { "STEPS" } },
@@ -245,74 +277,75 @@ void ZelkTornavelEditor::makeRandomDock()
         { "ALL", sectionChips },
         { "EVERYTHING", allOf ("VAIVEN") },
     };
-    randomDock = std::make_unique<RandomDock> (chipsWith ("VAIVEN"), quicks, juce::StringArray { "STEPS" }, makeRandomWords());
+    dock = std::make_unique<RandomDock> (chipsWith ("VAIVEN"), quicks, juce::StringArray { "STEPS" }, makeRandomWords());
     if (settings != nullptr)
-        randomDock->setState (settings->getValue ("random"));
+        dock->setState (settings->getValue ("random"));
 
-    randomDock->onRoll = [this] (const juce::StringArray& names, float amount) { rollFromDock (names, amount); };
-    randomDock->onOriginal = [this] { swapOriginal(); };
-    randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
-    randomDock->onClose = [this] { closePanelLater (PanelKind::randomDock); };
+    dock->onRoll = [this] (const juce::StringArray& names, float amount) { rollFromDock (names, amount); };
+    dock->onOriginal = [this] { swapOriginal(); };
+    dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+    dock->onClose = [this] { closeLater (PanelKind::randomDock); };
 }
 
-void ZelkTornavelEditor::makeResetPanel()
+void Panels::makeResetPanel()
 {
     const std::vector<RandomDock::Quick> quicks {
         { "SOUND ONLY", allBut ({ "MIXER" }) },
         { "ALL BUT THE SHORES", sectionChips },
         { "EVERYTHING", allOf ("SHORES") },
     };
-    resetPanel = std::make_unique<RandomDock> (chipsWith ("SHORES"), quicks, juce::StringArray { "STEPS" }, makeResetWords());
+    resetDock = std::make_unique<RandomDock> (chipsWith ("SHORES"), quicks, juce::StringArray { "STEPS" }, makeResetWords());
     if (settings != nullptr)
-        resetPanel->setState (settings->getValue ("reset"));
+        resetDock->setState (settings->getValue ("reset"));
 
-    resetPanel->onRoll = [this] (const juce::StringArray& names, float) { resetFromPanel (names); };
-    resetPanel->onClose = [this] { closePanelLater (PanelKind::resetPanel); };
+    resetDock->onRoll = [this] (const juce::StringArray& names, float) { resetFromPanel (names); };
+    resetDock->onClose = [this] { closeLater (PanelKind::resetPanel); };
 }
 
-void ZelkTornavelEditor::makeHistoryPanel()
+void Panels::makeHistoryPanel()
 {
-    historyPanel = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
-    historyPanel->onClose = [this] { closePanelLater (PanelKind::history); };
-    historyPanel->onStatus = statusCallback;
-    historyPanel->undoStep = [this] { return processor.undo(); };
-    historyPanel->redoStep = [this] { return processor.redo(); };
+    historyList = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
+    historyList->onClose = [this] { closeLater (PanelKind::history); };
+    historyList->onStatus = window.report;
+    historyList->undoStep = [this] { return processor.undo(); };
+    historyList->redoStep = [this] { return processor.redo(); };
 }
 
 //==============================================================================
-void ZelkTornavelEditor::rollFromDock (const juce::StringArray& names, float amount)
+void Panels::rollFromDock (const juce::StringArray& names, float amount)
 {
     processor.rollRandom (names, amount);
-    if (randomDock == nullptr)
+    if (dock == nullptr)
         return;
-    randomDock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, FRENO, TEMPO AND VAIVEN NEVER CHANGE)";
-    randomDock->repaint();
-    randomDock->setOriginalButton (true, false);
+    dock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, FRENO, TEMPO AND VAIVEN NEVER CHANGE)";
+    dock->repaint();
+    dock->setOriginalButton (true, false);
 }
 
-void ZelkTornavelEditor::swapOriginal()
+void Panels::swapOriginal()
 {
     processor.swapOriginal();
-    if (randomDock == nullptr)
+    if (dock == nullptr)
         return;
-    randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
-    randomDock->resultText = processor.showingOriginal ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
-    randomDock->repaint();
+    dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+    dock->resultText = processor.showingOriginal ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    dock->repaint();
 }
 
-void ZelkTornavelEditor::resetFromPanel (const juce::StringArray& names)
+void Panels::resetFromPanel (const juce::StringArray& names)
 {
-    if (resetPanel == nullptr)
+    if (resetDock == nullptr)
         return;
     if (names.isEmpty())
     {
-        resetPanel->resultText = "NOTHING TICKED";
-        resetPanel->repaint();
+        resetDock->resultText = "NOTHING TICKED";
+        resetDock->repaint();
         return;
     }
     const auto reported = processor.applyReset (names);
-    resetPanel->resultText = reported.isEmpty() ? juce::String ("NOTHING TO RESET")
-                                                : "RESET  " + reported.joinIntoString (" ") + "  (UNDO takes it back)";
-    resetPanel->repaint();
-    vaivenStrip.repaint();
+    resetDock->resultText = reported.isEmpty() ? juce::String ("NOTHING TO RESET")
+                                               : "RESET  " + reported.joinIntoString (" ") + "  (UNDO takes it back)";
+    resetDock->repaint();
+    window.shoreStrip.repaint();
 }
+} // namespace zelk::tornavel::editor

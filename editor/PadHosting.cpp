@@ -2,14 +2,12 @@
 // on the pad parameters. It opens and closes as every panel does (EditorPanels.cpp). Every pad
 // setting lives in the processor's pad engine, so closing the panel loses nothing but its trail.
 // Message thread only.
-#include "editor/ZelkTornavelEditor.h"
+#include "editor/Panels.h"
 #include "editor/PadStyle.h"
 
 #include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/DrawingHelpers.h"
 #include "ui/MidiLearnMenus.h"
-#include "ui/Skins.h"
 
 namespace
 {
@@ -17,14 +15,14 @@ namespace
 constexpr int kFirstPadParameter = zelk::tornavel::idx::padX;
 } // namespace
 
-void ZelkTornavelEditor::makePadPanel()
+void zelk::tornavel::editor::Panels::makePadPanel()
 {
     auto learn = [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
         for (auto& axis : axes)
             axis += kFirstPadParameter;
         zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, std::move (axes), std::move (title), anchor,
-                                             [this] (const juce::String& text) { statusCallback (text); });
+                                             [this] (const juce::String& text) { window.report (text); });
     };
-    padPanel = std::make_unique<zelk::pad::Panel> (*processor.padEngine, padStyleForCurrentSkin(), std::move (learn), statusCallback);
-    padPanel->onClose = [this] { closePanelLater (PanelKind::padPanel); };
+    pad = std::make_unique<zelk::pad::Panel> (*processor.padEngine, padStyleForCurrentSkin(), std::move (learn), window.report);
+    pad->onClose = [this] { closeLater (PanelKind::padPanel); };
 }

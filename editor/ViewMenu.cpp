@@ -18,11 +18,11 @@ juce::PopupMenu ZelkTornavelEditor::buildViewMenu() const
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
     // A size whose window would not fit the usable area of its screen is shown but can't be
     // picked: the window, its title bar and the view key always stay on the screen.
-    const auto room = roomOnScreen();
+    const auto room = sizer.roomOnScreen();
     for (int k = 0; k < 7; ++k)
         menu.addItem (10 + k, juce::String (juce::roundToInt (kViewSizes[k] * 100.0f)) + " %",
                       zelk::tornavel::editor::scaleFits (kViewSizes[k], room),
-                      std::abs (surfaceScale() - kViewSizes[k]) <= 0.02f); // the size it shows, whatever the window
+                      std::abs (sizer.surfaceScale() - kViewSizes[k]) <= 0.02f); // the size it shows, whatever the window
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
     const int rate = wheel.animaRate();
     menu.addItem (40, "30 FPS", true, rate == 0);
@@ -40,7 +40,7 @@ void ZelkTornavelEditor::handleViewMenuResult (int result)
         return;
     if (result == 1 || result == 2)
         applySkin (result == 1 ? 1 : 0);
-    else if (result >= 10 && result <= 16 && zelk::tornavel::editor::scaleFits (kViewSizes[result - 10], roomOnScreen()))
+    else if (result >= 10 && result <= 16 && zelk::tornavel::editor::scaleFits (kViewSizes[result - 10], sizer.roomOnScreen()))
         setScale (kViewSizes[result - 10]);
     else if (result >= 40 && result <= 42)
     {

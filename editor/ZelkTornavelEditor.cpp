@@ -24,7 +24,9 @@ int truncatedRaw (const ZelkTornavelProcessor& p, int index) { return (int) p.ra
 ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      services (p)
+      services (p),
+      sizer (*this, content, p.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
+             [this] (const juce::String& text) { showStatus (text); })
 {
     registerControls();
 
@@ -44,6 +46,7 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     processor.onStatus = statusCallback;
 
     settings = openSettingsFile();
+    panelSet.keepSettingsIn (settings.get());
     const auto stored = readWindowSettings (settings.get());
     zelk::tornavel::currentSkin = stored.skin;
     lookAndFeel.applyPalette();
@@ -66,11 +69,9 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 
     // A stored size that doesn't fit this screen (a smaller one, another machine) opens at the
     // largest size that does; the stored choice stays for a screen where it fits.
-    const auto size = windowSizeForScale (largestFittingScale (stored.scale, roomOnScreen()));
+    const auto size = windowSizeForScale (largestFittingScale (stored.scale, sizer.roomOnScreen()));
     setSize (size.x, size.y);
-    screenChecksLeft = kScreenChecks;
-    screenCheck.onDue = [this] { keepWindowOnScreen(); };
-    screenCheck.startTimer (kScreenCheckMs);
+    sizer.watchScreen();
     zelk::tornavel::descifreEnabled = stored.descifre;
     applyAnimaRate (stored.animaRate);
 
@@ -93,10 +94,7 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener (&windowKeys);
     // Open panels go without storing their state.
-    padPanel.reset();
-    historyPanel.reset();
-    resetPanel.reset();
-    randomDock.reset();
+    panelSet.dropAll();
     // A press the window leaves unreleased still becomes its step.
     processor.userSteps.pressEnded();
     setLookAndFeel (nullptr);
@@ -216,7 +214,7 @@ void ZelkTornavelEditor::connectKeys()
     sequenceButton.onClick = [this] { showHalfMenu (true); };
     midiKey.onClick = [this] { showMidiLinks(); };
     skinButton.onClick = [this] { showViewMenu(); };
-    randomKey.onClick = [this] { toggleRandomDock(); };
+    randomKey.onClick = [this] { panelSet.toggle (PanelKind::randomDock); };
     undoKey.onClick = [this] {
         processor.undo();
         vaivenStrip.repaint();
@@ -225,9 +223,9 @@ void ZelkTornavelEditor::connectKeys()
         processor.redo();
         vaivenStrip.repaint();
     };
-    historyKey.onClick = [this] { toggleHistory(); };
-    resetKey.onClick = [this] { toggleResetPanel(); };
-    padKey.onClick = [this] { toggleZelkPad(); };
+    historyKey.onClick = [this] { panelSet.toggle (PanelKind::history); };
+    resetKey.onClick = [this] { panelSet.toggle (PanelKind::resetPanel); };
+    padKey.onClick = [this] { panelSet.toggle (PanelKind::padPanel); };
     knifeButton.onClick = [this] { pickEngine (0); };
     glassButton.onClick = [this] { pickEngine (1); };
     vaivenKeepButton.onClick = [this] { keepVaivenBlend(); };
@@ -376,7 +374,7 @@ void ZelkTornavelEditor::paint (juce::Graphics& g)
     // The surface paints every pixel it covers; only the window outside it (a host's window of
     // another shape, the part pixel of its scaled edge) shows this fill.
     juce::RectangleList<int> uncovered (getLocalBounds());
-    uncovered.subtract (surfaceCover());
+    uncovered.subtract (sizer.surfaceCover());
     if (uncovered.isEmpty())
         return;
     g.setColour (zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background]);
@@ -385,7 +383,7 @@ void ZelkTornavelEditor::paint (juce::Graphics& g)
 
 void ZelkTornavelEditor::resized()
 {
-    fitSurfaceToWindow();
+    sizer.fitSurfaceToWindow();
 }
 
 void ZelkTornavelEditor::showStatus (const juce::String& text)
@@ -393,4 +391,16 @@ void ZelkTornavelEditor::showStatus (const juce::String& text)
     statusText = text;
     statusTime = juce::Time::getMillisecondCounter();
     content.repaint (statusStrip().getIntersection (content.getLocalBounds()));
+}
+
+bool ZelkTornavelEditor::closeFirstOpenPanel()
+{
+    if (panelSet.closeFirstOpen())
+        return true;
+    if (thanksPage.isVisible())
+    {
+        thanksPage.setVisible (false);
+        return true;
+    }
+    return false;
 }

@@ -3,6 +3,9 @@
 #include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
+#include "editor/DelayedCall.h"
+#include "editor/Panels.h"
+#include "editor/WindowSizing.h"
 #include "engine/EngineDisplay.h"
 #include "pad/PadPanel.h"
 #include "ui/IconKey.h"
@@ -67,36 +70,18 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    // The window pixels the scaled design surface covers whole (it paints them all).
-    juce::Rectangle<int> surfaceCover() const;
-    // The scale the design surface is shown at: it fits the window on both axes, centred.
-    float surfaceScale() const;
-    // True while the host keeps its window at the size it had when the view menu asked for
-    // another: the chosen size shows centred inside it.
-    bool hostKeepsItsWindow() const { return hostKeepsWindow; }
+    // The window's size: the surface's scale, the room on the screen, the host's answers.
+    zelk::tornavel::editor::WindowSizing& windowSize() { return sizer; }
+    const zelk::tornavel::editor::WindowSizing& windowSize() const { return sizer; }
     void timerCallback() override;
 
     void showStatus (const juce::String& text);
     juce::String getStatusText() const { return statusText; }
 
-    // The panels the window opens over its surface, in the order Escape closes them. The RANDOM
-    // dock, the RESET panel and the pad panel share the lower half: one of them at a time.
-    enum class PanelKind
-    {
-        randomDock,
-        resetPanel,
-        padPanel,
-        history
-    };
-    // Opens the panel (closing those that share its place) or closes it; its key shows which.
-    void togglePanel (PanelKind kind);
-    // The panel while it is open, else null.
-    juce::Component* openPanel (PanelKind kind) const;
-    // Each key opens or closes its own panel.
-    void toggleRandomDock() { togglePanel (PanelKind::randomDock); }
-    void toggleResetPanel() { togglePanel (PanelKind::resetPanel); }
-    void toggleHistory() { togglePanel (PanelKind::history); }
-    void toggleZelkPad() { togglePanel (PanelKind::padPanel); }
+    // The panels the window opens over its surface (RANDOM, RESET, the pad, HISTORY).
+    using PanelKind = zelk::tornavel::editor::PanelKind;
+    zelk::tornavel::editor::Panels& panels() { return panelSet; }
+    const zelk::tornavel::editor::Panels& panels() const { return panelSet; }
 
     // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
     juce::PopupMenu buildViewMenu() const;
@@ -125,9 +110,6 @@ public:
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
     void setScale (float scale);
-    // The room (width, height) the editor itself has on the screen its window is on: the
-    // screen's usable area less the window's frame. 0 x 0 without a screen.
-    juce::Point<int> roomOnScreen() const;
 
     // Places every child of the Content for the current skin and VAIVEN mode.
     void layoutEditor();
@@ -169,6 +151,7 @@ public:
     zelk::tornavel::ViewServices& services;
     zelk::tornavel::LookAndFeel lookAndFeel;
     Content content { *this };
+    zelk::tornavel::editor::WindowSizing sizer;
 
     using LearnableTextKey = zelk::tornavel::ui::Learnable<juce::TextButton>;
     using LearnableIconKey = zelk::tornavel::ui::Learnable<zelk::tornavel::ui::IconKey>;
@@ -202,10 +185,10 @@ public:
     // The caption drawn under each knob and fader, in binding order.
     std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
 
-    // The open panels; empty while closed (EditorPanels.cpp).
-    std::unique_ptr<zelk::tornavel::ui::RandomDock> randomDock, resetPanel;
-    std::unique_ptr<zelk::tornavel::ui::HistoryPanel> historyPanel;
-    std::unique_ptr<zelk::pad::Panel> padPanel;
+    // The panels over the surface, opened by their keys (EditorPanels.cpp, PadHosting.cpp).
+    zelk::tornavel::editor::Panels panelSet { processor, { randomKey, resetKey, padKey, historyKey },
+                                              { content, vaivenStrip, [this] (const juce::String& text) { statusCallback (text); },
+                                                [this] { layoutEditor(); } } };
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
     zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
@@ -216,18 +199,7 @@ public:
 
     int gestureCount = 0;
 
-    // A call due once, later, owned by the editor so that it ends with the window instead of
-    // outliving it (a pending juce::Timer::callAfterDelay would).
-    struct DelayedCall : public juce::Timer
-    {
-        std::function<void()> onDue;
-        void timerCallback() override
-        {
-            stopTimer();
-            if (onDue)
-                onDue();
-        }
-    };
+    using DelayedCall = zelk::tornavel::editor::DelayedCall;
     // Names a released gesture's step once more, 300 ms later, unless a new press came.
     DelayedCall namingDelay;
     juce::String statusText;
@@ -271,45 +243,6 @@ private:
     bool closeFirstOpenPanel();
     // The module menu of the zone under a right-click on the bare surface; false outside every zone.
     bool openModuleMenuAt (juce::Point<float> position);
-    // What differs between the panels (EditorPanels.cpp, PadHosting.cpp): the key that shows
-    // one open, how one is made (into its member), what its closing keeps, and where it sits.
-    juce::Button& panelKey (PanelKind kind);
-    void makePanel (PanelKind kind);
-    void makeRandomDock();
-    void makeResetPanel();
-    void makeHistoryPanel();
-    void makePadPanel();
-    void dropPanel (PanelKind kind);
-    static juce::Rectangle<int> panelBounds (PanelKind kind, const juce::Component& panel);
-    // Closes the panel after the current event: the request comes from inside it.
-    void closePanelLater (PanelKind kind);
-    void placeOpenPanels();
-    void rollFromDock (const juce::StringArray& names, float amount);
-    void swapOriginal();
-    void resetFromPanel (const juce::StringArray& names);
-
-    // The window's size (WindowSize.cpp).
-    void fitSurfaceToWindow();
-    void askHostForSize (float scale, juce::Rectangle<int> size);
-    void takeHostFrame();
-    // Once the window shows: a window larger than its screen's usable area shrinks to the
-    // largest size that fits, and the standalone window moves back onto the screen.
-    void keepWindowOnScreen();
-    // The size the view menu last asked for, while the host's answer may still come.
-    struct SizeRequest
-    {
-        float scale = 1.0f;
-        juce::Rectangle<int> asked, before;
-        juce::uint32 since = 0;
-        bool open = false;
-        bool answerShown = false; // the status line told that the host keeps its window
-    };
-    SizeRequest sizeRequest;
-    DelayedCall hostFrameCheck; // looks at the host's frame once after a size request
-    DelayedCall screenCheck;    // looks, until the window shows, whether it fits its screen
-    static constexpr int kScreenChecks = 50, kScreenCheckMs = 100; // for five seconds at most
-    int screenChecksLeft = 0;
-    bool hostKeepsWindow = false;
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;

@@ -80,7 +80,7 @@ int main (int argc, char* argv[])
                     h += h / 2;
                 if (item.itemID != 0)
                     std::cout << "viewitem " << item.itemID << " "
-                              << juce::roundToInt ((y + (float) h / 2.0f) * editor->surfaceScale()) << "\n";
+                              << juce::roundToInt ((y + (float) h / 2.0f) * editor->windowSize().surfaceScale()) << "\n";
                 y += (float) juce::jlimit (1, 600, h);
             }
 

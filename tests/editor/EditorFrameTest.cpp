@@ -192,7 +192,7 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     ASSERT_NE (editor, nullptr);
     // Where the screen has room for it (or with no screen at all); on a smaller one the largest
     // size that fits, the stored choice kept for a screen where it fits.
-    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->roomOnScreen());
+    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->windowSize().roomOnScreen());
     const auto size = zelk::tornavel::editor::windowSizeForScale (opens);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (size.x, size.y));
     EXPECT_NEAR (zelk::tornavel::editor::openSettingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
@@ -200,7 +200,7 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     {
         EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
         // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
-        EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+        EXPECT_FLOAT_EQ (editor->windowSize().surfaceScale(), 1123.0f / 864.0f);
     }
 }
 

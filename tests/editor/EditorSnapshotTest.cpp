@@ -232,16 +232,16 @@ TEST (EditorSnapshots, TheRandomDockInBothSkins)
         const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-random-dock";
         SCOPED_TRACE (name);
         p.editor->applySkin (skin);
-        if (p.editor->randomDock == nullptr)
-            p.editor->toggleRandomDock();
-        ASSERT_NE (p.editor->randomDock, nullptr);
-        p.editor->randomDock->setOriginalButton (true, false);
+        if (p.editor->panels().randomDock() == nullptr)
+            p.editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+        ASSERT_NE (p.editor->panels().randomDock(), nullptr);
+        p.editor->panels().randomDock()->setOriginalButton (true, false);
         p.settle();
         const auto image = zelk::test::render (*p.editor);
         zelk::test::writeSnapshot (image, name);
 
         // AMOUNT has room to drag, on its own row beside the quick picks.
-        const auto& dock = *p.editor->randomDock;
+        const auto& dock = *p.editor->panels().randomDock();
         EXPECT_GE (dock.amountSlider.getWidth(), 90);
         EXPECT_GT (dock.amountSlider.getX(), dock.quickButtons.back().button->getRight());
         EXPECT_TRUE (zelk::test::hasInk (image, dock.getBounds()));
@@ -266,7 +266,7 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
             p.settle();
 
             const float scale = std::min ((float) size.x / 1000.0f, (float) size.y / 864.0f);
-            EXPECT_NEAR (p.editor->surfaceScale(), scale, 1.0e-5f);
+            EXPECT_NEAR (p.editor->windowSize().surfaceScale(), scale, 1.0e-5f);
             const auto surface = juce::Rectangle<float> (1000.0f * scale, 864.0f * scale)
                                      .withCentre ({ 0.5f * (float) size.x, 0.5f * (float) size.y });
             const auto shown = p.editor->content.getBounds().toFloat().transformedBy (p.editor->content.getTransform());

@@ -54,9 +54,9 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     // A popup menu stays open only while the process has the keyboard focus.
     editor->toFront (true);
 
-    editor->toggleZelkPad();
-    ASSERT_NE (editor->padPanel, nullptr);
-    auto& panel = *editor->padPanel;
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::padPanel);
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
+    auto& panel = *editor->panels().padPanel();
 
     juce::StringArray reports;
     editor->statusCallback = [&reports] (const juce::String& text) { reports.add (text); };
