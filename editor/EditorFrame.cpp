@@ -75,22 +75,23 @@ void ZelkTornavelEditor::timerCallback()
     if (randomDock != nullptr)
         randomDock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
 
-    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. Taken and rolled
-    // under the processor's work lock, so a state restored meanwhile never gets a roll that
-    // was asked for before it.
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. The roll carries the
+    // request's ticket, so a state restored meanwhile never gets a roll that was asked for
+    // before it; no lock is held while the dock works.
+    if (const auto ticket = processor.takeRandomRequest())
     {
-        const juce::ScopedLock work (processor.workLock);
-        if (processor.takeRandomRequest())
+        if (randomDock == nullptr)
+            toggleRandomDock();
+        if (randomDock != nullptr)
         {
-            if (randomDock == nullptr)
-                toggleRandomDock();
-            if (randomDock != nullptr)
-                randomDock->roll();
+            midiRollTicket = ticket;
+            randomDock->roll();
+            midiRollTicket.reset();
         }
     }
 
     // 6. The MIDI key is lit while a learn waits.
-    const bool learnPending = processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0;
+    const bool learnPending = processor.midiLearnTarget() >= 0;
     midiKey.setToggleState (learnPending, juce::dontSendNotification);
 
     // 7. Another road changed the engine (automation, a preset, undo, MIDI).

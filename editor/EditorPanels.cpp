@@ -9,6 +9,8 @@
 #include "ui/HistoryPanel.h"
 #include "ui/RandomDock.h"
 
+#include <utility>
+
 namespace
 {
 using zelk::tornavel::ui::RandomDock;
@@ -272,18 +274,25 @@ void ZelkTornavelEditor::makeResetPanel()
 
 void ZelkTornavelEditor::makeHistoryPanel()
 {
-    historyPanel = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
+    // The processor's history: its undo and redo settle a host's state load that still waits.
+    struct ProcessorHistory final : public zelk::tornavel::ui::UndoHistory
+    {
+        explicit ProcessorHistory (ZelkTornavelProcessor& p) : processor (p) {}
+        juce::StringArray undoNames() const override { return processor.undoNames(); }
+        juce::StringArray redoNames() const override { return processor.redoNames(); }
+        bool undo() override { return processor.undo(); }
+        bool redo() override { return processor.redo(); }
+        ZelkTornavelProcessor& processor;
+    };
+    historyPanel = std::make_unique<zelk::tornavel::ui::HistoryPanel> (std::make_unique<ProcessorHistory> (processor));
     historyPanel->onClose = [this] { closePanelLater (PanelKind::history); };
     historyPanel->onStatus = statusCallback;
-    historyPanel->undoStep = [this] { return processor.undo(); };
-    historyPanel->redoStep = [this] { return processor.redo(); };
 }
 
 //==============================================================================
 void ZelkTornavelEditor::rollFromDock (const juce::StringArray& names, float amount)
 {
-    processor.rollRandom (names, amount);
-    if (randomDock == nullptr)
+    if (! processor.rollRandom (names, amount, std::exchange (midiRollTicket, std::nullopt)) || randomDock == nullptr)
         return;
     randomDock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, FRENO, TEMPO AND VAIVEN NEVER CHANGE)";
     randomDock->repaint();

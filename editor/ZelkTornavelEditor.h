@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -285,6 +286,8 @@ private:
     void closePanelLater (PanelKind kind);
     void placeOpenPanels();
     void rollFromDock (const juce::StringArray& names, float amount);
+    // While the dock rolls for a MIDI RANDOM: the processor's ticket for it.
+    std::optional<juce::uint32> midiRollTicket;
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
 
