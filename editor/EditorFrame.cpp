@@ -74,17 +74,14 @@ void ZelkTornavelEditor::timerCallback()
     // 4. Loads and undos made elsewhere show on the dock.
     panelSet.followRollSnapshot();
 
-    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. Taken and rolled
-    // under the processor's work lock, so a state restored meanwhile never gets a roll that
-    // was asked for before it.
-    {
-        const juce::ScopedLock work (processor.workLock);
-        if (processor.takeRandomRequest())
-            panelSet.rollFromMidi();
-    }
+    // 5. A MIDI RANDOM always rolls, opening the dock first when needed. The roll carries the
+    // request's ticket, so a state restored meanwhile never gets a roll that was asked for
+    // before it; no lock is held while the dock works.
+    if (const auto ticket = processor.takeRandomRequest())
+        panelSet.rollFromMidi (*ticket);
 
     // 6. The MIDI key is lit while a learn waits.
-    const bool learnPending = processor.midiMap != nullptr && processor.midiMap->learnTarget.load() >= 0;
+    const bool learnPending = processor.midiLearnTarget() >= 0;
     midiKey.setToggleState (learnPending, juce::dontSendNotification);
 
     // 7. Another road changed the engine (automation, a preset, undo, MIDI).

@@ -84,8 +84,8 @@ void ZelkTornavelEditor::showMidiLinks()
         return;
     const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
                             && standaloneDeviceSettings() != nullptr;
-    auto menu = buildMidiLinksMenu (*processor.midiMap, processor.midiChannel.load(),
-                                    processor.programChangePicksPresets.load(), standalone);
+    auto menu = buildMidiLinksMenu (*processor.midiMap, processor.getMidiChannel(),
+                                    processor.getProgramChangePicksPresets(), standalone);
     juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&midiKey), [safe] (int result) {
         if (safe == nullptr || safe->processor.midiMap == nullptr)

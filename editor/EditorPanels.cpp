@@ -10,6 +10,8 @@
 #include "ui/HistoryPanel.h"
 #include "ui/RandomDock.h"
 
+#include <utility>
+
 namespace
 {
 using zelk::tornavel::ui::RandomDock;
@@ -260,12 +262,16 @@ void Panels::followRollSnapshot()
         dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
 }
 
-void Panels::rollFromMidi()
+void Panels::rollFromMidi (juce::uint32 ticket)
 {
     if (dock == nullptr)
         toggle (PanelKind::randomDock);
     if (dock != nullptr)
+    {
+        midiRollTicket = ticket;
         dock->roll();
+        midiRollTicket.reset();
+    }
 }
 
 void Panels::makeRandomDock()
@@ -304,18 +310,25 @@ void Panels::makeResetPanel()
 
 void Panels::makeHistoryPanel()
 {
-    historyList = std::make_unique<zelk::tornavel::ui::HistoryPanel> (processor.undoManager);
+    // The processor's history: its undo and redo settle a host's state load that still waits.
+    struct ProcessorHistory final : public zelk::tornavel::ui::UndoHistory
+    {
+        explicit ProcessorHistory (ZelkTornavelProcessor& p) : processor (p) {}
+        juce::StringArray undoNames() const override { return processor.undoNames(); }
+        juce::StringArray redoNames() const override { return processor.redoNames(); }
+        bool undo() override { return processor.undo(); }
+        bool redo() override { return processor.redo(); }
+        ZelkTornavelProcessor& processor;
+    };
+    historyList = std::make_unique<zelk::tornavel::ui::HistoryPanel> (std::make_unique<ProcessorHistory> (processor));
     historyList->onClose = [this] { closeLater (PanelKind::history); };
     historyList->onStatus = window.report;
-    historyList->undoStep = [this] { return processor.undo(); };
-    historyList->redoStep = [this] { return processor.redo(); };
 }
 
 //==============================================================================
 void Panels::rollFromDock (const juce::StringArray& names, float amount)
 {
-    processor.rollRandom (names, amount);
-    if (dock == nullptr)
+    if (! processor.rollRandom (names, amount, std::exchange (midiRollTicket, std::nullopt)) || dock == nullptr)
         return;
     dock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, FRENO, TEMPO AND VAIVEN NEVER CHANGE)";
     dock->repaint();

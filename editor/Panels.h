@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ZelkTornavelProcessor;
 
@@ -76,8 +77,9 @@ public:
 
     // The RANDOM dock's ORIGINAL key follows loads and undos made elsewhere.
     void followRollSnapshot();
-    // A MIDI RANDOM: the dock opens when needed and rolls.
-    void rollFromMidi();
+    // A MIDI RANDOM the processor handed over with its ticket: the dock opens when needed and
+    // rolls under that ticket.
+    void rollFromMidi (juce::uint32 ticket);
 
     zelk::tornavel::ui::RandomDock* randomDock() const { return dock.get(); }
     zelk::tornavel::ui::RandomDock* resetPanel() const { return resetDock.get(); }
@@ -95,6 +97,8 @@ private:
     // Closes the panel after the current event: the request comes from inside it.
     void closeLater (PanelKind kind);
     void rollFromDock (const juce::StringArray& names, float amount);
+    // While the dock rolls for a MIDI RANDOM: the processor's ticket for it.
+    std::optional<juce::uint32> midiRollTicket;
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
 

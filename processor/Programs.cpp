@@ -196,6 +196,7 @@ void ZelkTornavelProcessor::dropPendingRequests()
     hostProgram.clear();
     midiMap->pendingProgram.clear();
     midiMap->pendingAction.clear();
+    ++restoresSoFar;
     randomRequested.store (false);
 }
 

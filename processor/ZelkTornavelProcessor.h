@@ -113,11 +113,15 @@ public:
     void pickEngine (int engine);
     // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
-    // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y): a host's state load that still waits is settled
-    // first, so a step never lands on values the load has replaced (the load ends the history).
-    // False when there was no step to take.
+    // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y, HISTORY): a host's state load that still waits
+    // is settled first, so a step never lands on values the load has replaced (the load ends
+    // the history). False when there was no step to take.
     bool undo();
     bool redo();
+    // The undo history's step names, the newest first, and those that can be redone, the next
+    // first (stamped: see UndoNames.h).
+    juce::StringArray undoNames() const { return undoManager.getUndoDescriptions(); }
+    juce::StringArray redoNames() const { return undoManager.getRedoDescriptions(); }
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
@@ -152,9 +156,14 @@ public:
     juce::File proposedPresetFile() const;
     juce::File proposedHalfFile (bool sequence) const;
 
+    // A MIDI RANDOM the open window took (takeRandomRequest): how many state restores there had
+    // been when it was taken.
+    using RandomTicket = juce::uint32;
     // ROLL: rolls the named groups ("WHEEL" .. "LFO", "VAIVEN") by `amount` (0..1) as one
-    // undo step named "RANDOM  " + the names + "  (" + the strength word + ")".
-    void rollRandom (const juce::StringArray& groups, float amount);
+    // undo step named "RANDOM  " + the names + "  (" + the strength word + ")". A roll made
+    // for a MIDI RANDOM carries its ticket, and is dropped when a state was restored since it
+    // was asked for. False when nothing was rolled.
+    bool rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket = std::nullopt);
     // The ORIGINAL key: between the values from before the RANDOM series and those of the
     // last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM"). Nothing without a
     // roll snapshot.
@@ -192,6 +201,10 @@ public:
     void setMidiChannel (int channel);
     // Whether a MIDI program change picks a factory preset.
     void setProgramChangePicksPresets (bool picks);
+    int getMidiChannel() const noexcept { return midiChannel.load(); }
+    bool getProgramChangePicksPresets() const noexcept { return programChangePicksPresets.load(); }
+    // The target a MIDI learn waits for, -1 when none waits.
+    int midiLearnTarget() const noexcept { return midiMap != nullptr ? midiMap->waitingTarget() : -1; }
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
@@ -287,11 +300,13 @@ public:
     // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
     zelk::tornavel::UserSteps userSteps { undoManager };
 
-    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it (holding
-    // workLock) and rolls. A state restore clears it.
+    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it and rolls with
+    // its ticket. A state restore clears it and counts itself in restoresSoFar.
     std::atomic<bool> randomRequested { false };
-    // Whether a MIDI RANDOM waits for the open window to roll it; taking it clears it.
-    bool takeRandomRequest();
+    std::atomic<RandomTicket> restoresSoFar { 0 };
+    // The ticket of a MIDI RANDOM that waits for the open window to roll it; taking it clears
+    // it. Nothing when none waits.
+    std::optional<RandomTicket> takeRandomRequest();
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.

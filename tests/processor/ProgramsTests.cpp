@@ -263,6 +263,38 @@ TEST_F (ProgramsTest, RandomWaitsForTheEditorWithoutAWord)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }
 
+TEST_F (ProgramsTest, ARandomRollsWithItsTicketUnlessAStateWasRestoredSinceItWasAsked)
+{
+    const juce::StringArray groups { "STEPS" };
+
+    fireAction (MidiAction::random);
+    const auto ticket = processor->takeRandomRequest();
+    ASSERT_TRUE (ticket.has_value());
+    EXPECT_FALSE (processor->takeRandomRequest().has_value()) << "taken once";
+    EXPECT_TRUE (processor->rollRandom (groups, 1.0f, ticket));
+    EXPECT_EQ (numSteps(), 1);
+
+    // A session load lands between the window taking the request and its dock rolling: the
+    // loaded state stays as it came, with no RANDOM step on top.
+    fireAction (MidiAction::random);
+    const auto late = processor->takeRandomRequest();
+    ASSERT_TRUE (late.has_value());
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    std::vector<float> loaded ((size_t) ZelkTornavelProcessor::kNumParams);
+    processor->currentValues (loaded.data());
+
+    EXPECT_FALSE (processor->rollRandom (groups, 1.0f, late));
+    std::vector<float> after ((size_t) ZelkTornavelProcessor::kNumParams);
+    processor->currentValues (after.data());
+    EXPECT_EQ (after, loaded);
+    EXPECT_EQ (numSteps(), 0) << "the load ended the history and nothing was added";
+
+    // The user's own ROLL carries no ticket and always rolls.
+    EXPECT_TRUE (processor->rollRandom (groups, 1.0f));
+}
+
 TEST_F (ProgramsTest, UnknownActionNumbersDoNothing)
 {
     for (int action : { 5, 9, -7, 100 })
