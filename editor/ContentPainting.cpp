@@ -59,8 +59,6 @@ void ZelkTornavelEditor::layoutEditor()
     // The app's own clock only runs in the standalone program; a host has the song's.
     tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
 
-    for (int z = 0; z < kNumModuleZones; ++z)
-        moduleZoneBounds[(size_t) z] = zoneBounds (z);
     panelSet.placeOpen();
 }
 

@@ -100,7 +100,7 @@ void ZelkTornavelEditor::timerCallback()
     if ((raw (idx::vaivenPad) > 0.5f) != layoutPadMode)
     {
         layoutEditor();
-        clippedRepaint (moduleZoneBounds[vaivenZone]);
+        clippedRepaint (zoneBounds (vaivenZone));
     }
 
     // 11. FRENO glow and the dimming title word.

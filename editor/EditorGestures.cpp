@@ -41,7 +41,7 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
                 openMidiMenu (look->midiTarget, c);
             return;
         }
-        if (c == &content && openModuleMenuAt (e.getEventRelativeTo (&content).position))
+        if (c == &content && menuSet.openModuleMenuAt (e.getEventRelativeTo (&content).position))
             return;
     }
 

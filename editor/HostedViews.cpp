@@ -1,6 +1,8 @@
 // How the editor wires the views it hosts: the step lanes with their scene, and the shore strip.
 #include "editor/ZelkTornavelEditor.h"
 
+#include "ui/Skins.h"
+
 void ZelkTornavelEditor::connectWheel()
 {
     wheel.setStatusCallback (statusCallback);
@@ -20,4 +22,31 @@ void ZelkTornavelEditor::applyAnimaRate (int rate)
 void ZelkTornavelEditor::tickWheel()
 {
     wheel.tick (engineView);
+}
+
+int ZelkTornavelEditor::animaRate() const
+{
+    return wheel.animaRate();
+}
+
+void ZelkTornavelEditor::chooseAnimaRate (int rate)
+{
+    applyAnimaRate (rate);
+    zelk::tornavel::descifreEnabled = rate == 2 ? false : (settings == nullptr || settings->getBoolValue ("descifre", true));
+    if (settings != nullptr)
+    {
+        settings->setValue ("animaRate", rate);
+        settings->saveIfNeeded();
+    }
+    wheel.repaint();
+}
+
+void ZelkTornavelEditor::setDescifre (bool on)
+{
+    zelk::tornavel::descifreEnabled = on;
+    if (settings != nullptr)
+    {
+        settings->setValue ("descifre", zelk::tornavel::descifreEnabled);
+        settings->saveIfNeeded();
+    }
 }

@@ -206,14 +206,14 @@ void ZelkTornavelEditor::buildControl (const ControlRow& row)
 void ZelkTornavelEditor::connectKeys()
 {
     nameSpot.onClick = [this] { thanksPage.showOver (content); };
-    prevPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.onClick = [this] { stepPreset (+1); };
-    presetButton.onClick = [this] { showPresetMenu(); };
-    saveButton.onClick = [this] { savePreset(); };
-    soundButton.onClick = [this] { showHalfMenu (false); };
-    sequenceButton.onClick = [this] { showHalfMenu (true); };
-    midiKey.onClick = [this] { showMidiLinks(); };
-    skinButton.onClick = [this] { showViewMenu(); };
+    prevPresetButton.onClick = [this] { menuSet.stepPreset (-1); };
+    nextPresetButton.onClick = [this] { menuSet.stepPreset (+1); };
+    presetButton.onClick = [this] { menuSet.showPresetMenu(); };
+    saveButton.onClick = [this] { menuSet.savePreset(); };
+    soundButton.onClick = [this] { menuSet.showHalfMenu (false); };
+    sequenceButton.onClick = [this] { menuSet.showHalfMenu (true); };
+    midiKey.onClick = [this] { menuSet.showMidiLinks(); };
+    skinButton.onClick = [this] { menuSet.showViewMenu(); };
     randomKey.onClick = [this] { panelSet.toggle (PanelKind::randomDock); };
     undoKey.onClick = [this] {
         processor.undo();
@@ -336,7 +336,7 @@ void ZelkTornavelEditor::applyEngineHelp()
             caption = texts.biteCaption;
 
     // The wheel's header and captions follow the engine.
-    content.repaint (moduleZoneBounds[glassZone].getIntersection (content.getLocalBounds()));
+    content.repaint (zoneBounds (glassZone).getIntersection (content.getLocalBounds()));
 }
 
 void ZelkTornavelEditor::pickEngine (int mode)

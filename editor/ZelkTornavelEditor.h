@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
 #include "editor/DelayedCall.h"
+#include "editor/Menus.h"
 #include "editor/Panels.h"
 #include "editor/WindowSizing.h"
 #include "engine/EngineDisplay.h"
@@ -84,12 +85,9 @@ public:
     zelk::tornavel::editor::Panels& panels() { return panelSet; }
     const zelk::tornavel::editor::Panels& panels() const { return panelSet; }
 
-    // The skin key's view menu, built fresh for every click; its handler takes the chosen id.
-    juce::PopupMenu buildViewMenu() const;
-    void handleViewMenuResult (int result);
-    void showViewMenu();
-    // The "<" and ">" keys: the neighbouring factory preset, the last followed by the first.
-    void stepPreset (int delta);
+    // The preset row's, view, module and MIDI links menus.
+    zelk::tornavel::editor::Menus& menus() { return menuSet; }
+    const zelk::tornavel::editor::Menus& menus() const { return menuSet; }
 
     // The gesture road (EditorGestures.cpp): what a press changes is one undo step, recorded and
     // named at its release.
@@ -101,16 +99,17 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
 
-    // The module menus and the MIDI key's links menu (EditorMenus.cpp).
-    using ModuleZone = zelk::tornavel::editor::ModuleZone;
-    std::vector<ModuleZone> makeModuleZones() const;
-    void collectModule (const ModuleZone& zone, std::vector<int>& targets, std::vector<int>& onKeys) const;
-    void showModuleMenu (const ModuleZone& zone);
-    void showMidiLinks();
-
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
     void setScale (float scale);
+    // The view menu's ANIMA rate (0 30 fps, 1 15 fps, 2 still) and DESCIFRE; both are stored.
+    int animaRate() const;
+    void chooseAnimaRate (int rate);
+    void setDescifre (bool on);
+    // The window's stored settings; null when there is no settings file.
+    juce::PropertiesFile* settingsFile() const { return settings.get(); }
+    // The design surface: every control, view and panel of the window is its child.
+    juce::Component& surface() { return content; }
 
     // Places every child of the Content for the current skin and VAIVEN mode.
     void layoutEditor();
@@ -124,13 +123,6 @@ public:
     void pickEngine (int mode);
     // VAIVEN KEEP: the blend that is heard becomes the knobs, as one undo step.
     void keepVaivenBlend();
-
-    // The preset row (PresetMenus.cpp): the preset menu, SAVE, and the SOUND (false) and
-    // SEQUENCE (true) menus with their save chooser.
-    void showPresetMenu();
-    void savePreset();
-    void showHalfMenu (bool sequence);
-    void saveHalf (bool sequence);
 
     // The component of a catalogue row; every row has one.
     juce::Component& component (zelk::tornavel::editor::Control c) const
@@ -186,7 +178,7 @@ public:
     // The caption drawn under each knob and fader, in binding order.
     std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
 
-    // The panels over the surface, opened by their keys (EditorPanels.cpp, PadHosting.cpp).
+    // The panels over the surface, opened by their keys (Panels.cpp).
     zelk::tornavel::editor::Panels panelSet { processor, { randomKey, resetKey, padKey, historyKey },
                                               { content, vaivenStrip, [this] (const juce::String& text) { statusCallback (text); },
                                                 [this] { layoutEditor(); } } };
@@ -206,15 +198,13 @@ public:
     juce::String statusText;
     juce::uint32 statusTime = 0;
     zelk::tornavel::EngineDisplay engineView {};
-    std::array<juce::Rectangle<int>, zelk::tornavel::editor::kNumModuleZones> moduleZoneBounds {};
     juce::String hintText;
     // The lit panels last repainted: currentLitMask(), and FRENO in the bit above the zones.
     int litShown = zelk::tornavel::editor::alwaysLitZones();
 
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;
-    // The one save chooser; a new save replaces it, and it goes with the window.
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    zelk::tornavel::editor::Menus menuSet { *this, processor };
 
 private:
     void bindComboBox (zelk::tornavel::ui::StyledBox& box, int index, const juce::String& tooltip);
@@ -242,8 +232,6 @@ private:
     // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
     // panel and the thanks page; false when none was open.
     bool closeFirstOpenPanel();
-    // The module menu of the zone under a right-click on the bare surface; false outside every zone.
-    bool openModuleMenuAt (juce::Point<float> position);
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;

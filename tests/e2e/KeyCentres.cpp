@@ -70,7 +70,7 @@ int main (int argc, char* argv[])
             const juce::PopupMenu::Options options;
             auto& look = editor->getLookAndFeel();
             float y = (float) look.getPopupMenuBorderSizeWithOptions (options);
-            const auto viewMenu = editor->buildViewMenu();
+            const auto viewMenu = editor->menus().buildViewMenu ();
             for (juce::PopupMenu::MenuItemIterator it (viewMenu); it.next();)
             {
                 const auto& item = it.getItem();

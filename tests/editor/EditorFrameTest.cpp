@@ -171,13 +171,13 @@ TEST_F (RunningEditor, SetScaleSizesTheWindowAndStoresTheScale)
 {
     editor->setScale (2.0f);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1750, 1512));
-    EXPECT_DOUBLE_EQ (editor->settings->getDoubleValue ("scale"), 1.75);
+    EXPECT_DOUBLE_EQ (editor->settingsFile()->getDoubleValue ("scale"), 1.75);
     editor->setScale (0.5f);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (700, 605));
-    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1e-6);
+    EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 0.7, 1e-6);
     EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (0.7f, 0.7f));
     editor->applySkin (0);
-    EXPECT_EQ (editor->settings->getIntValue ("skin", 1), 0);
+    EXPECT_EQ (editor->settingsFile()->getIntValue ("skin", 1), 0);
 }
 
 TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
@@ -349,7 +349,7 @@ TEST_F (RunningEditor, APresetNameStandsWholeWithin400MsOfSteppingToIt)
     ASSERT_TRUE (zelk::tornavel::descifreEnabled);
     for (int step = 0; step < 2; ++step)
     {
-        editor->stepPreset (+1);
+        editor->menus().stepPreset (+1);
         const double stepped = juce::Time::getMillisecondCounterHiRes();
         editor->timerCallback();
         const auto name = processor->presetName;

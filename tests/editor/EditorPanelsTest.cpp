@@ -63,13 +63,13 @@ TEST_F (EditorWithPanels, DocksExcludeEachOtherAndKeepTheirStateInTheSettings)
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
     EXPECT_EQ (editor->panels().resetPanel(), nullptr);
     EXPECT_FALSE (editor->resetKey.getToggleState());
-    EXPECT_TRUE (editor->settings->getValue ("reset").contains ("WHEEL SHORES"));
+    EXPECT_TRUE (editor->settingsFile()->getValue ("reset").contains ("WHEEL SHORES"));
     ASSERT_NE (editor->panels().randomDock(), nullptr);
     EXPECT_FALSE (editor->panels().randomDock()->originalButton.isVisible()) << "no roll yet";
 
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::resetPanel);
     EXPECT_EQ (editor->panels().randomDock(), nullptr);
-    EXPECT_TRUE (editor->settings->getValue ("random").contains ("STEPS"));
+    EXPECT_TRUE (editor->settingsFile()->getValue ("random").contains ("STEPS"));
     EXPECT_TRUE (editor->panels().resetPanel()->getState().contains ("WHEEL SHORES")) << "the stored ticks come back";
 }
 
@@ -289,7 +289,7 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
 {
     auto items = [this] {
         std::map<int, bool> ticks;
-        const auto menu = editor->buildViewMenu(); // the iterator only refers to it
+        const auto menu = editor->menus().buildViewMenu (); // the iterator only refers to it
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID > 0)
                 ticks[it.getItem().itemID] = it.getItem().isTicked;
@@ -304,20 +304,20 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
     EXPECT_TRUE (ticks[12]) << "100 %";
     EXPECT_TRUE (ticks[40]);
 
-    editor->handleViewMenuResult (14); // 130 %
+    editor->menus().handleViewMenuResult (14); // 130 %
     EXPECT_EQ (editor->getWidth(), 1300);
-    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 1.3, 1e-6);
+    EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
     EXPECT_TRUE (items()[14]);
-    editor->handleViewMenuResult (2);
+    editor->menus().handleViewMenuResult (2);
     EXPECT_EQ (zelk::tornavel::currentSkin, 0);
     EXPECT_TRUE (items()[2]);
-    editor->handleViewMenuResult (42);
+    editor->menus().handleViewMenuResult (42);
     EXPECT_FALSE (zelk::tornavel::descifreEnabled);
-    EXPECT_EQ (editor->settings->getIntValue ("animaRate"), 2);
-    editor->handleViewMenuResult (40);
+    EXPECT_EQ (editor->settingsFile()->getIntValue ("animaRate"), 2);
+    editor->menus().handleViewMenuResult (40);
     EXPECT_TRUE (zelk::tornavel::descifreEnabled);
-    editor->handleViewMenuResult (0); // dismissed
-    editor->handleViewMenuResult (1);
+    editor->menus().handleViewMenuResult (0); // dismissed
+    editor->menus().handleViewMenuResult (1);
     EXPECT_EQ (zelk::tornavel::currentSkin, 1);
 }
 

@@ -201,7 +201,7 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
             }
         }
         for (int z = 0; z < kNumModuleZones; ++z)
-            EXPECT_EQ (editor->moduleZoneBounds[(size_t) z], zoneBounds (z));
+            EXPECT_EQ (editor->menus().moduleZones()[(size_t) z].bounds, zoneBounds (z));
     }
     EXPECT_FALSE (editor->tempoKnob.isEnabled()) << "a plug-in follows the song's tempo";
 }

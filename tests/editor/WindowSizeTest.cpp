@@ -40,7 +40,7 @@ struct HostFrame : public juce::Component
 juce::StringArray tickedSizes (const ZelkTornavelEditor& editor)
 {
     juce::StringArray ticked;
-    for (const auto& item : zelk::test::menuItems (editor.buildViewMenu()))
+    for (const auto& item : zelk::test::menuItems (editor.menus().buildViewMenu ()))
         if (item.isTicked && item.id >= 10 && item.id <= 16)
             ticked.add (item.text);
     return ticked;
@@ -88,7 +88,7 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
         EXPECT_NEAR (shown.getCentreY(), 432.0f, 1.0f);
         EXPECT_EQ (editor->getStatusText(), "SIZE  |  70 %  |  THE HOST KEEPS ITS WINDOW AT 1000 x 864");
         EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "70 %");
-        EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1.0e-6) << "the choice is kept for the next window";
+        EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 0.7, 1.0e-6) << "the choice is kept for the next window";
 
         // Outside the surface the window shows the background.
         editor->timerCallback();

@@ -1,13 +1,15 @@
 // The panels the window opens over its surface (the RANDOM dock, the RESET and HISTORY panels and
 // the pad panel) as one mechanism: made by their keys, closed by the key, their own CLOSE or
-// Escape, placed by the layout. Here too the making of the docks and HISTORY and the actions
-// behind the docks' keys; the pad panel's making is in PadHosting.cpp. Message thread only.
+// Escape, placed by the layout. Here too the making of each panel and the actions behind the
+// docks' keys. Message thread only.
 #include "editor/Panels.h"
 
 #include "editor/EditorLayout.h"
+#include "editor/PadStyle.h"
 #include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/HistoryPanel.h"
+#include "ui/MidiLearnMenus.h"
 #include "ui/RandomDock.h"
 
 #include <utility>
@@ -360,5 +362,27 @@ void Panels::resetFromPanel (const juce::StringArray& names)
                                                : "RESET  " + reported.joinIntoString (" ") + "  (UNDO takes it back)";
     resetDock->repaint();
     window.shoreStrip.repaint();
+}
+
+//==============================================================================
+// The pad key's panel as the window makes it: in the colours of the current skin, its MIDI learn
+// on the pad parameters. Every pad setting lives in the processor's pad engine, so closing the
+// panel loses nothing but its trail.
+namespace
+{
+// The pad parameters "padX", "padY", "padZ", "padW" follow the panel's axes 0 to 3.
+constexpr int kFirstPadParameter = zelk::tornavel::idx::padX;
+} // namespace
+
+void Panels::makePadPanel()
+{
+    auto learn = [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
+        for (auto& axis : axes)
+            axis += kFirstPadParameter;
+        zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, std::move (axes), std::move (title), anchor,
+                                             [this] (const juce::String& text) { window.report (text); });
+    };
+    pad = std::make_unique<zelk::pad::Panel> (*processor.padEngine, padStyleForCurrentSkin(), std::move (learn), window.report);
+    pad->onClose = [this] { closeLater (PanelKind::padPanel); };
 }
 } // namespace zelk::tornavel::editor
