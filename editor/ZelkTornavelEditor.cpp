@@ -43,7 +43,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     addAndMakeVisible (tooltipWindow);
 
     buildControls (Control::nameSpot, Control::padKey);
-    processor.onStatus = statusCallback;
+    // What the processor said before the window opened is old news.
+    processor.takeStatuses();
 
     settings = openSettingsFile();
     panelSet.keepSettingsIn (settings.get());
@@ -88,8 +89,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 
 ZelkTornavelEditor::~ZelkTornavelEditor()
 {
-    // First of all: the processor's timer must not report into an editor that is going.
-    processor.onStatus = nullptr;
     stopTimer();
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener (&windowKeys);
