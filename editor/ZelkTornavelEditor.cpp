@@ -31,9 +31,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     registerControls();
 
     statusCallback = [this] (const juce::String& text) { showStatus (text); };
-    openMidiMenu = [this] (int target, juce::Component* anchor) {
-        zelk::tornavel::ui::showMidiMenu (*processor.midiMap, target, anchor, statusCallback);
-    };
 
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);
@@ -62,9 +59,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setResizeLimits (700, 604, 1750, 1512);
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
-    // The gesture road listens on the surface, not on the editor: a listener on the editor
-    // itself would hear the editor's own presses twice.
-    content.addMouseListener (this, true);
     setWantsKeyboardFocus (true);
     setSize (kDesignWidth, kDesignHeight);
 
@@ -90,8 +84,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 ZelkTornavelEditor::~ZelkTornavelEditor()
 {
     stopTimer();
-    if (keyWindow != nullptr)
-        keyWindow->removeKeyListener (&windowKeys);
     // Open panels go without storing their state.
     panelSet.dropAll();
     // A press the window leaves unreleased still becomes its step.

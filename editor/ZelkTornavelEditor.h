@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
 #include "editor/DelayedCall.h"
+#include "editor/KeysAndGestures.h"
 #include "editor/Menus.h"
 #include "editor/Panels.h"
 #include "editor/WindowSizing.h"
@@ -89,15 +90,13 @@ public:
     zelk::tornavel::editor::Menus& menus() { return menuSet; }
     const zelk::tornavel::editor::Menus& menus() const { return menuSet; }
 
-    // The gesture road (EditorGestures.cpp): what a press changes is one undo step, recorded and
-    // named at its release.
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void nameUndoStep();
-    // Opens the MIDI learn menu of a target at a control; tests put a recorder in its place.
-    std::function<void (int target, juce::Component* anchor)> openMidiMenu;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void parentHierarchyChanged() override;
+    // The gesture road and the window's keys.
+    zelk::tornavel::editor::KeysAndGestures& keysAndGestures() { return input; }
+    bool keyPressed (const juce::KeyPress& key) override { return input.keyPressed (key); }
+    void parentHierarchyChanged() override { input.listenAtTopLevel(); }
+    // Escape's closing: the first open of the RANDOM dock, the RESET panel, the pad panel, the
+    // HISTORY panel and the thanks page; false when none was open.
+    bool closeFirstOpenPanel();
 
     // The view menu's skin (0 ZELK, 1 NOCHE) and size (0.7 .. 1.75); both are stored.
     void applySkin (int skin);
@@ -180,7 +179,7 @@ public:
 
     // The panels over the surface, opened by their keys (Panels.cpp).
     zelk::tornavel::editor::Panels panelSet { processor, { randomKey, resetKey, padKey, historyKey },
-                                              { content, vaivenStrip, [this] (const juce::String& text) { statusCallback (text); },
+                                              { content, vaivenStrip, [this] (const juce::String& text) { showStatus (text); },
                                                 [this] { layoutEditor(); } } };
 
     juce::TooltipWindow tooltipWindow { nullptr, 650 };
@@ -190,11 +189,7 @@ public:
     juce::String shownPresetName;
     juce::String shownSoundName, shownSequenceName; // what the SOUND and SEQ keys last showed
 
-    int gestureCount = 0;
-
     using DelayedCall = zelk::tornavel::editor::DelayedCall;
-    // Names a released gesture's step once more, 300 ms later, unless a new press came.
-    DelayedCall namingDelay;
     juce::String statusText;
     juce::uint32 statusTime = 0;
     zelk::tornavel::EngineDisplay engineView {};
@@ -205,6 +200,7 @@ public:
     // Hands status texts to the status line; the processor, the scene and the strip hold copies.
     std::function<void (const juce::String&)> statusCallback;
     zelk::tornavel::editor::Menus menuSet { *this, processor };
+    zelk::tornavel::editor::KeysAndGestures input { *this, processor };
 
 private:
     void bindComboBox (zelk::tornavel::ui::StyledBox& box, int index, const juce::String& tooltip);
@@ -229,9 +225,6 @@ private:
     void tickWheel();
 
     bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
-    // Closes the first open of the RANDOM dock, the RESET panel, the pad panel, the HISTORY
-    // panel and the thanks page; false when none was open.
-    bool closeFirstOpenPanel();
 
     // The frame (EditorFrame.cpp).
     juce::String chooseHint() const;
@@ -256,15 +249,6 @@ private:
     StaticLayer staticLayer;
 
     std::array<juce::Component*, zelk::tornavel::editor::kNumControls> controls {};
-
-    // Hands the keys that reach the window's top level, and not the editor, to keyPressed.
-    struct WindowKeys : public juce::KeyListener
-    {
-        explicit WindowKeys (ZelkTornavelEditor& e) : owner (e) {}
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
-        ZelkTornavelEditor& owner;
-    } windowKeys { *this };
-    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

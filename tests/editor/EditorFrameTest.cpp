@@ -24,7 +24,7 @@ struct RunningEditor : public zelk::test::EditorRig
         EditorRig::SetUp();
         if (HasFatalFailure())
             return;
-        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+        editor->keysAndGestures().setMidiMenuOpener ([this] (int target, juce::Component*) { midiMenus.push_back (target); });
     }
     void TearDown() override
     {
@@ -32,7 +32,7 @@ struct RunningEditor : public zelk::test::EditorRig
         zelk::tornavel::currentSkin = 1;
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
 
     // A block that ran `age` ms ago used these heard values.
     void heardAtAge (juce::uint32 age)
@@ -97,10 +97,10 @@ TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
 
 TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
 {
-    const int before = editor->gestureCount;
+    const int before = editor->keysAndGestures().pressCount();
     editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     mouseOn (editor->edgeKnob).rightClick ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before) << "a learnable control opens its MIDI menu instead";
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "a learnable control opens its MIDI menu instead";
     // The engine key that is not playing: its MIDI menu only (a click on screen is the window
     // tests' and the end-to-end run's).
     ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
@@ -112,11 +112,11 @@ TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
     EXPECT_FALSE (editor->glassButton.getToggleState());
     EXPECT_EQ (processor->undoManager.getUndoDescription(), stepBefore);
     mouseOn (editor->vaivenStrip).click ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before) << "the strip names its own steps";
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "the strip names its own steps";
     mouseOn (editor->saveButton).rightClick ({ 5, 5 });
-    EXPECT_EQ (editor->gestureCount, before + 1) << "no MIDI target: an ordinary gesture";
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before + 1) << "no MIDI target: an ordinary gesture";
     mouseOn (editor->edgeKnob).click ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before + 2);
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before + 2);
 }
 
 //==============================================================================

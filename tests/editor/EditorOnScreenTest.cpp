@@ -27,7 +27,7 @@ struct EditorOnScreen : public zelk::test::EditorRig
         EditorRig::SetUp();
         if (HasFatalFailure())
             return;
-        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+        editor->keysAndGestures().setMidiMenuOpener ([this] (int target, juce::Component*) { midiMenus.push_back (target); });
 
         host.setOpaque (true);
         host.addAndMakeVisible (*editor);

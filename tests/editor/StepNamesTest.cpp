@@ -25,7 +25,7 @@ struct StepNames : public zelk::test::EditorRig
             knob->setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
 
     juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
 

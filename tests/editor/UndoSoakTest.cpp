@@ -131,7 +131,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
         param->sendValueChangedMessageToListeners ((float) normalised);
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
     juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
 
     // A named edit: what it changed, and the name HISTORY shows for it.

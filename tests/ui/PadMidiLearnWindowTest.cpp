@@ -58,9 +58,6 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     ASSERT_NE (editor->panels().padPanel(), nullptr);
     auto& panel = *editor->panels().padPanel();
 
-    juce::StringArray reports;
-    editor->statusCallback = [&reports] (const juce::String& text) { reports.add (text); };
-
     // The middle of the panel's pad.
     juce::Point<float> onPad;
     juce::Timer::callAfterDelay (300, [&]
@@ -96,8 +93,7 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     EXPECT_FALSE (onPad.isOrigin()) << "the open panel shows its pad";
     ASSERT_NE (menu, nullptr) << "no popup window appeared";
     EXPECT_EQ (processor.midiMap->learnTarget.load(), kPadX);
-    ASSERT_FALSE (reports.isEmpty());
-    EXPECT_TRUE (reports[reports.size() - 1].startsWith ("MIDI LEARN  |  ")) << reports[reports.size() - 1];
+    EXPECT_TRUE (editor->getStatusText().startsWith ("MIDI LEARN  |  ")) << editor->getStatusText();
 
     editor->removeFromDesktop();
     editor.reset();
