@@ -41,7 +41,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     addAndMakeVisible (tooltipWindow);
 
     buildControls (Control::nameSpot, Control::padKey);
-    processor.onStatus = statusCallback;
+    // What the processor said before the window opened is old news.
+    processor.takeStatuses();
 
     settings = openSettingsFile();
     const auto stored = readWindowSettings (settings.get());
@@ -87,8 +88,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
 
 ZelkTornavelEditor::~ZelkTornavelEditor()
 {
-    // First of all: the processor's timer must not report into an editor that is going.
-    processor.onStatus = nullptr;
     stopTimer();
     if (keyWindow != nullptr)
         keyWindow->removeKeyListener (&windowKeys);

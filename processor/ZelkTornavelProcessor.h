@@ -192,6 +192,27 @@ public:
     void setHeld (const Held& held, bool hostChoseIt = false);
 
     //==============================================================================
+    // What the open window reads on its tick and binds its controls to (message thread).
+
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept { return apvts; }
+    // Engine A's display block, copied under its lock.
+    zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
+    // LFO k's (0..2) output in the last audio block, -1..1.
+    float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
+    // Whether sound came in at the input lately (the standalone's hint).
+    bool inputIsHeard() const noexcept { return inputHeard.load(); }
+    // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
+    bool offersOriginal() const noexcept { return hasRollSnapshot; }
+    bool showsOriginal() const noexcept { return showingOriginal; }
+    // The XY pad's engine, which the pad panel shows and plays.
+    zelk::pad::Engine& pad() noexcept { return *padEngine; }
+    // A press in the window and its release: whatever the press changes is one undo step,
+    // recorded and named at the release; a change that is not a parameter's is named "CHANGE".
+    void userPressBegan() { userSteps.pressBegan(); }
+    void userPressEnded() { userSteps.pressEnded(); }
+    void nameUnnamedStep() { userSteps.nameUnnamedStep(); }
+
+    //==============================================================================
     // MIDI learn and settings, as the editor's keys and the MIDI key's menu change them
     // (message thread; the audio thread reads the settings every block).
 
@@ -203,6 +224,12 @@ public:
     void setProgramChangePicksPresets (bool picks);
     int getMidiChannel() const noexcept { return midiChannel.load(); }
     bool getProgramChangePicksPresets() const noexcept { return programChangePicksPresets.load(); }
+    // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
+    // the text waits for the open window to take it on its tick; while none takes them, only
+    // the last 16 stay. Message thread.
+    void reportStatus (const juce::String& text);
+    // What was reported since the last call, oldest first.
+    juce::StringArray takeStatuses();
     // The target a MIDI learn waits for, -1 when none waits.
     int midiLearnTarget() const noexcept { return midiMap != nullptr ? midiMap->waitingTarget() : -1; }
 
@@ -216,7 +243,6 @@ public:
     // it waits for the message thread. Declared early: it outlives every member that takes it.
     juce::CriticalSection workLock;
 
-    std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     // The parameter tree keeps no undo history of its own: parameter changes reach the undo
     // manager only as the user's steps and the program's named steps (userSteps).
@@ -459,7 +485,8 @@ private:
     // The timer's MIDI actions (message thread).
     void performMidiAction (int action);
     void toggleTide();
-    void reportStatus (const juce::String& text);
+    static constexpr int kMaxStatuses = 16;
+    juce::StringArray statusesToShow;
 
     // The block's transport as the play head reports it, with the fallbacks applied.
     struct BlockTransport

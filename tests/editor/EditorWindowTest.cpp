@@ -320,13 +320,15 @@ TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
     EXPECT_NEAR (plain (idx::edge), zelk::tornavel::paramSpecs()[idx::edge].defaultValue, 1.0f) << "UNDO takes it back";
 }
 
-TEST_F (OpenEditor, ClosingTakesTheStatusCallbackAlong)
+TEST_F (OpenEditor, TheProcessorsReportsShowOnTheNextTick)
 {
-    ASSERT_TRUE ((bool) processor->onStatus);
-    processor->onStatus ("MIDI LEARN  |  EDGE");
+    processor->reportStatus ("MIDI LEARN  |  EDGE");
+    editor->timerCallback();
     EXPECT_EQ (editor->getStatusText(), "MIDI LEARN  |  EDGE");
+    EXPECT_TRUE (processor->takeStatuses().isEmpty()) << "the window took it";
     editor.reset();
-    EXPECT_FALSE ((bool) processor->onStatus);
+    processor->reportStatus ("MIDI  |  FRENO  |  EVERYTHING HOLDS STILL");
+    EXPECT_EQ (processor->takeStatuses().size(), 1) << "reports wait safely with the window gone";
 }
 
 //==============================================================================
