@@ -84,6 +84,10 @@ void ZelkTornavelEditor::timerCallback()
     for (const auto& text : processor.takeStatuses())
         showStatus (text);
 
+    // What the processor told the musician since the last tick.
+    for (const auto& text : processor.takeStatuses())
+        showStatus (text);
+
     // 6. The MIDI key is lit while a learn waits.
     const bool learnPending = processor.midiLearnTarget() >= 0;
     midiKey.setToggleState (learnPending, juce::dontSendNotification);

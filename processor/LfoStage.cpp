@@ -91,7 +91,7 @@ void ZelkTornavelProcessor::runLfoStage (const float* baseA, const float* baseB,
     {
         const float* fields = baseA + idx::lfo (k, idx::lfoOn); // the LFO's rows, from its first
         const double cycle = lfoCycleBeats (fields[idx::lfoRate], beatsPerBar);
-        const float output = zelk::tornavel::lfoOutput (fields[idx::lfoWave], beatClock, cycle, lfoStream (k));
+        const float output = lfoOutput (fields[idx::lfoWave], beatClock, cycle, lfoStream (k));
         lfoOutputs[k].store (output, std::memory_order_relaxed);
 
         if (! isOn (fields[idx::lfoOn]))

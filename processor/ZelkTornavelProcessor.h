@@ -198,7 +198,7 @@ public:
     // Engine A's display block, copied under its lock.
     zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
     // LFO k's (0..2) output in the last audio block, -1..1.
-    float lfoOutput (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
+    float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
     // Whether sound came in at the input lately (the standalone's hint).
     bool inputIsHeard() const noexcept { return inputHeard.load(); }
     // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
