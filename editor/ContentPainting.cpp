@@ -44,9 +44,7 @@ void ZelkTornavelEditor::layoutEditor()
 
     for (int i = 0; i < kNumControls; ++i)
     {
-        auto* c = controls[(size_t) i];
-        if (c == nullptr)
-            continue;
+        auto* c = &controlSet.component ((Control) i);
         if (layout.shown[(size_t) i])
             c->setBounds (layout.bounds[(size_t) i]);
         c->setVisible (layout.shown[(size_t) i]);
@@ -57,7 +55,7 @@ void ZelkTornavelEditor::layoutEditor()
             component (c).toFront (false);
 
     // The app's own clock only runs in the standalone program; a host has the song's.
-    tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+    controlSet.get<Control::tempoKnob>().setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
 
     panelSet.placeOpen();
 }
@@ -81,6 +79,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
 {
     // The step lanes paint over all of their bounds but the corners, on every frame: nothing
     // of the surface's own shows there, so none of it is painted there.
+    const auto& wheel = controlSet.get<Control::wheel>();
     if (wheel.isVisible())
         for (const auto& r : wheelCover (wheel.getBounds()))
             g.excludeClipRegion (r);
@@ -91,7 +90,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
                        || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
-                       || staticLayer.litMask != litMask || staticLayer.engine != engineShown; // captions follow the engine
+                       || staticLayer.litMask != litMask || staticLayer.engine != controlSet.engineShown(); // captions follow the engine
     if (stale)
     {
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
@@ -109,7 +108,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         staticLayer.pixelScale = pixelScale;
         staticLayer.padMode = layoutPadMode;
         staticLayer.litMask = litMask;
-        staticLayer.engine = engineShown;
+        staticLayer.engine = controlSet.engineShown();
         ++staticLayer.builds;
     }
 
@@ -123,7 +122,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
 
     const auto& palette = zelk::tornavel::currentPalette();
     // The title lies left of the "<" key, within the top row.
-    if (g.clipRegionIntersects ({ 0, 0, prevPresetButton.getX(), kTitleBandBottom }))
+    if (g.clipRegionIntersects ({ 0, 0, controlSet.get<Control::prevPresetButton>().getX(), kTitleBandBottom }))
         paintTitle (g);
 
     if (statusText.isNotEmpty())
@@ -141,11 +140,12 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
     }
 
-    const float freno = engineView.frenoHold;
-    if (freno > 0.02f && g.clipRegionIntersects (frenoButton.getBounds().expanded (6)))
+    const float frenoHold = engineView.frenoHold;
+    const auto freno = controlSet.get<Control::frenoButton>().getBounds();
+    if (frenoHold > 0.02f && g.clipRegionIntersects (freno.expanded (6)))
     {
-        g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * freno)));
-        g.drawRoundedRectangle (frenoButton.getBounds().toFloat().expanded (3.0f), 5.0f, 2.0f);
+        g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * frenoHold)));
+        g.drawRoundedRectangle (freno.toFloat().expanded (3.0f), 5.0f, 2.0f);
     }
 }
 
@@ -194,7 +194,7 @@ void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
 
     // The preset well: from the "<" key to the ">" key, at the preset key's height.
     {
-        const auto preset = presetButton.getBounds();
+        const auto preset = controlSet.get<Control::presetButton>().getBounds();
         const auto well = juce::Rectangle<int>::leftTopRightBottom (preset.getX() - 26, preset.getY(), preset.getRight() + 26,
                                                                     preset.getBottom()).toFloat();
         g.setColour (palette[Palette::well]);
@@ -220,17 +220,23 @@ void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
     // Captions under the knobs and faders, then the small section texts in the same colour.
     g.setColour (zelk::tornavel::dimLabelColour());
     g.setFont (zelk::tornavel::letteringFont());
-    for (const auto& [slider, caption] : knobCaptions)
+    for (const auto& [slider, caption] : controlSet.captions())
         if (slider->isVisible())
             g.drawText (caption, slider->getX() - 18, slider->getBottom(), slider->getWidth() + 36, 15, juce::Justification::centred, true);
 
     g.setFont (sectionFont());
+    const auto& tempoKnob = controlSet.get<Control::tempoKnob>();
+    const auto& directionBox = controlSet.get<Control::directionBox>();
+    const auto& stoneBox = controlSet.get<Control::stoneBox>();
+    const auto& ferryKnob = controlSet.get<Control::ferryKnob>();
+    const auto& padXKnob = controlSet.get<Control::padXKnob>();
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         g.drawText ("THE APP'S OWN CLOCK", tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12, juce::Justification::centredLeft, false);
     g.drawText ("DIRECTION", directionBox.getX(), directionBox.getBottom() + 2, directionBox.getWidth(), 11, juce::Justification::centred, false);
     g.drawText ("STONE", stoneBox.getX(), stoneBox.getBottom() + 2, stoneBox.getWidth(), 11, juce::Justification::centred, false);
     if (ferryKnob.isVisible())
-        g.drawText ("FROM A TO THE LAST SHORE", ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12, juce::Justification::centredLeft, false);
+        g.drawText ("FROM A TO THE LAST SHORE", ferryKnob.getRight() + 16, controlSet.get<Control::tideShapeBox>().getY() + 6, 150, 12,
+                    juce::Justification::centredLeft, false);
     else
         g.drawText (juce::String (juce::CharPointer_UTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN")), padXKnob.getX(),
                     padXKnob.getBottom() + 1, 240, 11, juce::Justification::centredLeft, false);
@@ -249,9 +255,9 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     const int x2 = (int) font.getStringWidthFloat ("ZELK") + (int) (kTitleGap * font.getHeight()) + 24;
     const double now = juce::Time::getMillisecondCounterHiRes();
 
-    if (titleReveal.slots.empty() || now >= titleReveal.endTime)
+    if (title.slots.empty() || now >= title.endTime)
     {
-        g.drawText (titleReveal.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);
+        g.drawText (title.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);
         return;
     }
 
@@ -260,7 +266,7 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     const float baseline = (float) juce::roundToInt (28.0f + (font.getAscent() - font.getDescent()) / 2.0f);
     const auto clipRight = g.getClipBounds().getRight();
     float cellLeft = (float) x2;
-    for (const auto& slot : titleReveal.slots)
+    for (const auto& slot : title.slots)
     {
         const float cellWidth = font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) slot.character));
         if (! slot.candidates.empty())

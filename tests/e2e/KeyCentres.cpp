@@ -31,14 +31,14 @@ int main (int argc, char* argv[])
         {
             std::cout << "editor " << editor->getWidth() << " " << editor->getHeight() << "\n";
             const std::pair<const char*, juce::Component*> keys[] = {
-                { "next", &editor->nextPresetButton },
-                { "previous", &editor->prevPresetButton },
-                { "seq", &editor->sequenceButton },
-                { "save", &editor->saveButton },
-                { "skin", &editor->skinButton },
-                { "midi", &editor->midiKey },
-                { "edge", &editor->edgeKnob },
-                { "glass", &editor->glassButton },
+                { "next", &editor->control<ZelkTornavelEditor::Control::nextPresetButton>() },
+                { "previous", &editor->control<ZelkTornavelEditor::Control::prevPresetButton>() },
+                { "seq", &editor->control<ZelkTornavelEditor::Control::sequenceButton>() },
+                { "save", &editor->control<ZelkTornavelEditor::Control::saveButton>() },
+                { "skin", &editor->control<ZelkTornavelEditor::Control::skinButton>() },
+                { "midi", &editor->control<ZelkTornavelEditor::Control::midiKey>() },
+                { "edge", &editor->control<ZelkTornavelEditor::Control::edgeKnob>() },
+                { "glass", &editor->control<ZelkTornavelEditor::Control::glassButton>() },
             };
             for (const auto& [name, key] : keys)
             {

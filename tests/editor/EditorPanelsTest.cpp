@@ -33,7 +33,7 @@ TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
     processor->randomRequested = true;
     editor->timerCallback();
     ASSERT_NE (editor->panels().randomDock(), nullptr);
-    EXPECT_TRUE (editor->randomKey.getToggleState());
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::randomKey>().getToggleState());
     EXPECT_FALSE (processor->randomRequested);
     EXPECT_TRUE (editor->panels().randomDock()->resultText.startsWith ("RANDOM  STEPS")) << editor->panels().randomDock()->resultText;
     EXPECT_TRUE (processor->hasRollSnapshot);
@@ -62,7 +62,7 @@ TEST_F (EditorWithPanels, DocksExcludeEachOtherAndKeepTheirStateInTheSettings)
     editor->panels().resetPanel()->setTicked ({ "WHEEL", "SHORES" });
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
     EXPECT_EQ (editor->panels().resetPanel(), nullptr);
-    EXPECT_FALSE (editor->resetKey.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::resetKey>().getToggleState());
     EXPECT_TRUE (editor->settingsFile()->getValue ("reset").contains ("WHEEL SHORES"));
     ASSERT_NE (editor->panels().randomDock(), nullptr);
     EXPECT_FALSE (editor->panels().randomDock()->originalButton.isVisible()) << "no roll yet";
@@ -176,7 +176,7 @@ TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
     ASSERT_NE (editor->panels().historyPanel(), nullptr);
     EXPECT_EQ (editor->panels().historyPanel()->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
-    EXPECT_TRUE (editor->historyKey.getToggleState());
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::historyKey>().getToggleState());
 
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
     EXPECT_TRUE (editor->keyPressed (escape));
@@ -218,8 +218,8 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
         std::function<void()> take;
     };
     const Road roads[] = {
-        { "the UNDO key", false, [this] { editor->undoKey.onClick(); } },
-        { "the REDO key", true, [this] { editor->redoKey.onClick(); } },
+        { "the UNDO key", false, [this] { editor->control<ZelkTornavelEditor::Control::undoKey>().onClick(); } },
+        { "the REDO key", true, [this] { editor->control<ZelkTornavelEditor::Control::redoKey>().onClick(); } },
         { "Ctrl+Z", false, [this] { editor->keyPressed (juce::KeyPress ('z', ctrl, 0x1a)); } },
         { "Ctrl+Y", true, [this] { editor->keyPressed (juce::KeyPress ('y', ctrl, 0x19)); } },
         { "a HISTORY row below NOW", false, [&clickHistoryRow] { clickHistoryRow (false); } },
@@ -258,10 +258,10 @@ TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoo
         std::function<std::function<void()>()> ownClose;
     };
     const Case cases[] = {
-        { Kind::randomDock, editor->randomKey, { 24, 664, 600, 176 }, [this] { return editor->panels().randomDock()->onClose; } },
-        { Kind::resetPanel, editor->resetKey, { 24, 664, 600, 176 }, [this] { return editor->panels().resetPanel()->onClose; } },
-        { Kind::padPanel, editor->padKey, { 150, 540, 700, 300 }, [this] { return editor->panels().padPanel()->onClose; } },
-        { Kind::history, editor->historyKey, { 656, 64, 320, 400 }, [this] { return editor->panels().historyPanel()->onClose; } },
+        { Kind::randomDock, editor->control<ZelkTornavelEditor::Control::randomKey>(), { 24, 664, 600, 176 }, [this] { return editor->panels().randomDock()->onClose; } },
+        { Kind::resetPanel, editor->control<ZelkTornavelEditor::Control::resetKey>(), { 24, 664, 600, 176 }, [this] { return editor->panels().resetPanel()->onClose; } },
+        { Kind::padPanel, editor->control<ZelkTornavelEditor::Control::padKey>(), { 150, 540, 700, 300 }, [this] { return editor->panels().padPanel()->onClose; } },
+        { Kind::history, editor->control<ZelkTornavelEditor::Control::historyKey>(), { 656, 64, 320, 400 }, [this] { return editor->panels().historyPanel()->onClose; } },
     };
     for (const auto& c : cases)
     {
@@ -323,12 +323,12 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
 
 TEST_F (EditorWithPanels, PresetArrowsWalkTheFactoryListRoundTheEnds)
 {
-    editor->prevPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
     const auto& rows = zelk::tornavel::factoryPresets();
     EXPECT_EQ (processor->presetName, rows.back().name);
     EXPECT_EQ (editor->getStatusText(), "PRESET  |  " + rows.back().name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
-    editor->nextPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (processor->presetName, rows.front().name);
-    editor->nextPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (processor->presetName, rows[1].name);
 }

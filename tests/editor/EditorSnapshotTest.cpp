@@ -51,7 +51,7 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
                 editor->setScale (scale);
                 editor->timerCallback();
                 editor->showStatus ("MIDI LEARN  |  MOVE A CONTROLLER FOR EDGE");
-                editor->titleReveal.slots.clear(); // the title as it stands after its reveal
+                editor->titleReveal().slots.clear(); // the title as it stands after its reveal
 
                 EXPECT_EQ (editor->getWidth(), juce::roundToInt (1000.0f * scale));
                 const auto image = zelk::test::render (*editor);
@@ -132,7 +132,7 @@ struct PaintedEditor
     void settle()
     {
         editor->timerCallback();
-        editor->titleReveal.slots.clear();
+        editor->titleReveal().slots.clear();
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
@@ -161,9 +161,9 @@ TEST (EditorPainting, TheStepLanesCoverTheirBoundsButTheCorners)
                 p.editor->applySkin (skin);
                 p.set (idx::engine, engine);
                 p.settle();
-                const auto image = zelk::test::render (p.editor->wheel, scale);
+                const auto image = zelk::test::render (p.editor->control<ZelkTornavelEditor::Control::wheel>(), scale);
                 int uncovered = 0;
-                for (const auto& r : wheelCover (p.editor->wheel.getLocalBounds()))
+                for (const auto& r : wheelCover (p.editor->control<ZelkTornavelEditor::Control::wheel>().getLocalBounds()))
                 {
                     const auto pixels = wholePixelsWithin (r.toFloat() * scale).getIntersection (image.getBounds());
                     ASSERT_FALSE (pixels.isEmpty());
@@ -194,9 +194,9 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
 
             // What moves on stage: the lanes, the scopes, a knob, the strip, the status line.
             juce::RectangleList<int> moved;
-            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.wheel, &editor.lfoScope1,
-                                                                                 &editor.lfoScope3, &editor.edgeKnob,
-                                                                                 &editor.vaivenStrip })
+            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.control<ZelkTornavelEditor::Control::wheel>(), &editor.control<ZelkTornavelEditor::Control::lfoScope1>(),
+                                                                                 &editor.control<ZelkTornavelEditor::Control::lfoScope3>(), &editor.control<ZelkTornavelEditor::Control::edgeKnob>(),
+                                                                                 &editor.control<ZelkTornavelEditor::Control::vaivenStrip>() })
                 moved.add ((c->getBounds().toFloat() * scale).getSmallestIntegerContainer());
             moved.add ((statusStrip().toFloat() * scale).getSmallestIntegerContainer());
 
@@ -269,7 +269,7 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
             EXPECT_NEAR (p.editor->windowSize().surfaceScale(), scale, 1.0e-5f);
             const auto surface = juce::Rectangle<float> (1000.0f * scale, 864.0f * scale)
                                      .withCentre ({ 0.5f * (float) size.x, 0.5f * (float) size.y });
-            const auto shown = p.editor->content.getBounds().toFloat().transformedBy (p.editor->content.getTransform());
+            const auto shown = p.editor->surface().getBounds().toFloat().transformedBy (p.editor->surface().getTransform());
             EXPECT_NEAR (shown.getX(), surface.getX(), 0.5f);
             EXPECT_NEAR (shown.getY(), surface.getY(), 0.5f);
             EXPECT_TRUE (p.editor->getLocalBounds().toFloat().expanded (0.01f).contains (shown)) << shown.toString();
@@ -383,9 +383,9 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
         SCOPED_TRACE (name);
         p.editor->applySkin (skin);
         p.settle();
-        const auto landed = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+        const auto landed = zelk::test::render (p.editor->surface(), scale).getClippedImage (strip);
 
-        auto& reveal = p.editor->titleReveal;
+        auto& reveal = p.editor->titleReveal();
         reveal.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
         ASSERT_FALSE (reveal.slots.empty());
         const double now = juce::Time::getMillisecondCounterHiRes();
@@ -395,7 +395,7 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
             ASSERT_EQ (slot.candidates.size(), 8u) << "three symbols, two digits, the katakana twice, the letter";
             slot.startTime = now - 5.5 * 95.0; // the sixth candidate: the katakana
         }
-        const auto kana = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+        const auto kana = zelk::test::render (p.editor->surface(), scale).getClippedImage (strip);
         zelk::test::writeSnapshot (kana.createCopy(), name);
         reveal.slots.clear();
 

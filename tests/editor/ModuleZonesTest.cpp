@@ -104,7 +104,7 @@ TEST_F (ModuleMenus, AZoneHoldsItsControlsWhereverTheyStand)
     EXPECT_EQ (onKeys, (std::vector<int> { 308, 311 }));
 
     // A control moved onto another zone still belongs to its own module.
-    editor->followAmountKnob.setBounds (zoneBounds (sparksZone).withSizeKeepingCentre (34, 34));
+    editor->control<ZelkTornavelEditor::Control::followAmountKnob>().setBounds (zoneBounds (sparksZone).withSizeKeepingCentre (34, 34));
     targets.clear();
     onKeys.clear();
     collectModule (zone (sparksZone), targets, onKeys);

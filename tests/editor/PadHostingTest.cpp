@@ -27,8 +27,8 @@ struct EditorWithPad : public zelk::test::EditorRig
     }
     void clickPadKey() const
     {
-        ASSERT_TRUE (editor->padKey.onClick != nullptr);
-        editor->padKey.onClick();
+        ASSERT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().onClick != nullptr);
+        editor->control<ZelkTornavelEditor::Control::padKey>().onClick();
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
@@ -61,27 +61,27 @@ struct HostGestures : public juce::AudioProcessorListener
 TEST_F (EditorWithPad, ThePadKeyOpensAndClosesThePanelOverTheLowerHalf)
 {
     EXPECT_EQ (editor->panels().padPanel(), nullptr) << "closed when the window opens";
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     clickPadKey();
     ASSERT_NE (editor->panels().padPanel(), nullptr);
-    EXPECT_TRUE (editor->padKey.getToggleState());
-    EXPECT_EQ (editor->panels().padPanel()->getParentComponent(), &editor->content);
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    EXPECT_EQ (editor->panels().padPanel()->getParentComponent(), &editor->surface());
     EXPECT_TRUE (editor->panels().padPanel()->isVisible());
     EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-    EXPECT_EQ (editor->content.getChildren().getLast(), editor->panels().padPanel()) << "it lies over the controls";
+    EXPECT_EQ (editor->surface().getChildren().getLast(), editor->panels().padPanel()) << "it lies over the controls";
     EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get());
 
     // A relayout (a resize, the VAIVEN mode) keeps it in place and on top.
     editor->setScale (1.75f);
     editor->layoutEditor();
     EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-    EXPECT_EQ (editor->content.getChildren().getLast(), editor->panels().padPanel());
+    EXPECT_EQ (editor->surface().getChildren().getLast(), editor->panels().padPanel());
 
     clickPadKey();
     EXPECT_EQ (editor->panels().padPanel(), nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
-    for (auto* child : editor->content.getChildren())
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    for (auto* child : editor->surface().getChildren())
         EXPECT_EQ (dynamic_cast<zelk::pad::Panel*> (child), nullptr);
 }
 
@@ -105,15 +105,15 @@ TEST_F (EditorWithPad, ThePadTheRandomDockAndTheResetPanelExcludeOneAnother)
         ASSERT_TRUE (c.otherOpen (*editor));
         clickPadKey();
         EXPECT_FALSE (c.otherOpen (*editor));
-        EXPECT_FALSE (editor->randomKey.getToggleState());
-        EXPECT_FALSE (editor->resetKey.getToggleState());
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::randomKey>().getToggleState());
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::resetKey>().getToggleState());
         ASSERT_NE (editor->panels().padPanel(), nullptr);
 
         // The pad first, then the dock: the pad goes.
         editor->panels().toggle (c.other);
         EXPECT_TRUE (c.otherOpen (*editor));
         EXPECT_EQ (editor->panels().padPanel(), nullptr);
-        EXPECT_FALSE (editor->padKey.getToggleState());
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
         editor->panels().toggle (c.other);
         ASSERT_FALSE (c.otherOpen (*editor));
     }
@@ -132,7 +132,7 @@ TEST_F (EditorWithPad, EscapeInTheWindowClosesThePadBeforeHistory)
     clickPadKey();
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->panels().padPanel(), nullptr) << "the pad closes first";
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
     EXPECT_NE (editor->panels().historyPanel(), nullptr);
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_EQ (editor->panels().historyPanel(), nullptr);
@@ -148,7 +148,7 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     EXPECT_NE (editor->panels().padPanel(), nullptr);
     runPendingMessages();
     EXPECT_EQ (editor->panels().padPanel(), nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     // Two CLOSE clicks before the loop turns: the second close finds the panel closed.
     clickPadKey();
@@ -159,7 +159,7 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     close();
     runPendingMessages();
     EXPECT_EQ (editor->panels().padPanel(), nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     // A close closed by the key in the meantime stays closed and does not reopen.
     clickPadKey();
@@ -181,7 +181,7 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     ASSERT_NE (editor->panels().padPanel(), nullptr);
     runPendingMessages();
     EXPECT_NE (editor->panels().padPanel(), nullptr) << "the old window's close left the new window's pad open";
-    EXPECT_TRUE (editor->padKey.getToggleState());
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
     EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
 }
 
@@ -200,7 +200,7 @@ TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
         SCOPED_TRACE (skin);
         editor->applySkin (skin);
         ASSERT_NE (editor->panels().padPanel(), nullptr) << "rebuilt, still open";
-        EXPECT_TRUE (editor->padKey.getToggleState());
+        EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
         EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
         EXPECT_EQ (processor->padEngine->direction (2), flipped) << "the settings live in the engine";
 
@@ -237,7 +237,7 @@ TEST_F (EditorWithPad, SnapshotWithThePadOpen)
             if (editor->panels().padPanel() == nullptr)
                 clickPadKey();
             editor->timerCallback();
-            editor->titleReveal.slots.clear();
+            editor->titleReveal().slots.clear();
             const auto image = zelk::test::render (*editor);
             zelk::test::writeSnapshot (image, name);
             const auto padArea = (editor->panels().padPanel()->getBounds().toFloat() * scale).toNearestInt();

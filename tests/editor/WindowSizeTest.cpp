@@ -83,7 +83,7 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
         EXPECT_EQ (editor->getBounds(), frame.getLocalBounds()) << "the window keeps the host's size";
         EXPECT_TRUE (editor->windowSize().hostKeepsItsWindow());
         EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
-        const auto shown = editor->content.getBounds().toFloat().transformedBy (editor->content.getTransform());
+        const auto shown = editor->surface().getBounds().toFloat().transformedBy (editor->surface().getTransform());
         EXPECT_NEAR (shown.getCentreX(), 500.0f, 1.0f);
         EXPECT_NEAR (shown.getCentreY(), 432.0f, 1.0f);
         EXPECT_EQ (editor->getStatusText(), "SIZE  |  70 %  |  THE HOST KEEPS ITS WINDOW AT 1000 x 864");
@@ -92,7 +92,7 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
 
         // Outside the surface the window shows the background.
         editor->timerCallback();
-        editor->titleReveal.slots.clear();
+        editor->titleReveal().slots.clear();
         const auto picture = zelk::test::render (*editor);
         zelk::test::writeSnapshot (picture, juce::String ("editor-host-keeps-its-window-") + (putsBack ? "putting-back" : "leaving"));
         const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
