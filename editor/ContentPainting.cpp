@@ -61,20 +61,6 @@ void ZelkTornavelEditor::layoutEditor()
 }
 
 //==============================================================================
-int ZelkTornavelEditor::currentLitMask() const
-{
-    int mask = 0;
-    for (int z = 0; z < kNumModuleZones; ++z)
-    {
-        const auto& zone = moduleZones()[(size_t) z];
-        bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
-        for (int p : zone.onParameters)
-            lit = lit || (p >= 0 && processor.rawValues[p]->load() > 0.5f);
-        mask |= lit ? (1 << z) : 0;
-    }
-    return mask;
-}
-
 void ZelkTornavelEditor::paintContent (juce::Graphics& g)
 {
     // The step lanes paint over all of their bounds but the corners, on every frame: nothing
@@ -86,7 +72,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
-    const int litMask = currentLitMask();
+    const int litMask = frame.litModules();
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
                        || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
@@ -125,6 +111,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, 0, controlSet.get<Control::prevPresetButton>().getX(), kTitleBandBottom }))
         paintTitle (g);
 
+    const auto& statusText = frame.statusText();
     if (statusText.isNotEmpty())
     {
         g.setFont (zelk::tornavel::letteringFont());
@@ -132,6 +119,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawFittedText (statusText, statusTextBounds(), juce::Justification::centred, 1, 0.7f);
     }
 
+    const auto& hintText = frame.hint();
     if (hintText.isNotEmpty())
     {
         const auto zone = zoneBounds (glassZone);
@@ -140,7 +128,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
     }
 
-    const float frenoHold = engineView.frenoHold;
+    const float frenoHold = frame.engineDisplay().frenoHold;
     const auto freno = controlSet.get<Control::frenoButton>().getBounds();
     if (frenoHold > 0.02f && g.clipRegionIntersects (freno.expanded (6)))
     {
@@ -251,10 +239,11 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     g.drawText ("ZELK", 24, 12, 120, 32, juce::Justification::centredLeft, true);
 
     // The product word dims while FRENO holds.
-    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * engineView.frenoHold));
+    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * frame.engineDisplay().frenoHold));
     const int x2 = (int) font.getStringWidthFloat ("ZELK") + (int) (kTitleGap * font.getHeight()) + 24;
     const double now = juce::Time::getMillisecondCounterHiRes();
 
+    const auto& title = frame.titleReveal();
     if (title.slots.empty() || now >= title.endTime)
     {
         g.drawText (title.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);

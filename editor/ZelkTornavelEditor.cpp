@@ -17,7 +17,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
                 { controlSet.get<Control::randomKey>(), controlSet.get<Control::resetKey>(), controlSet.get<Control::padKey>(),
                   controlSet.get<Control::historyKey>() },
                 { content, controlSet.get<Control::vaivenStrip>(), [this] (const juce::String& text) { showStatus (text); },
-                  [this] { layoutEditor(); } })
+                  [this] { layoutEditor(); } }),
+      frame (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } })
 {
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);
@@ -57,12 +58,7 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     controlSet.get<Control::wheel>().setAnimaRate (stored.animaRate);
 
     controlSet.get<Control::wheel>().repaint();
-    shownPresetName = processor.presetName;
-    presetReveal.text = shownPresetName;
-    presetReveal.slots.clear();
-    presetReveal.endTime = 0.0;
-    controlSet.get<Control::presetButton>().setButtonText (shownPresetName);
-    title.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
+    frame.open();
 
     startTimer (33);
 }
@@ -142,13 +138,6 @@ void ZelkTornavelEditor::resized()
     sizer.fitSurfaceToWindow();
 }
 
-void ZelkTornavelEditor::showStatus (const juce::String& text)
-{
-    statusText = text;
-    statusTime = juce::Time::getMillisecondCounter();
-    content.repaint (statusStrip().getIntersection (content.getLocalBounds()));
-}
-
 bool ZelkTornavelEditor::closeFirstOpenPanel()
 {
     if (panelSet.closeFirstOpen())
@@ -184,6 +173,38 @@ void ZelkTornavelEditor::setDescifre (bool on)
     if (settings != nullptr)
     {
         settings->setValue ("descifre", zelk::tornavel::descifreEnabled);
+        settings->saveIfNeeded();
+    }
+}
+
+//==============================================================================
+void ZelkTornavelEditor::applySkin (int skin)
+{
+    zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
+    lookAndFeel.applyPalette();
+    panelSet.repaintInSkin();
+    layoutEditor(); // the display face changes the title's width, and the top row with it
+    if (settings != nullptr)
+    {
+        settings->setValue ("skin", zelk::tornavel::currentSkin);
+        settings->saveIfNeeded();
+    }
+    std::function<void (juce::Component&)> repaintAll = [&repaintAll] (juce::Component& c) {
+        c.repaint();
+        for (auto* child : c.getChildren())
+            repaintAll (*child);
+    };
+    repaintAll (content);
+    repaint();
+}
+
+void ZelkTornavelEditor::setScale (float scale)
+{
+    const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
+    sizer.askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
+    if (settings != nullptr)
+    {
+        settings->setValue ("scale", (double) s);
         settings->saveIfNeeded();
     }
 }

@@ -2,14 +2,13 @@
 
 #include "editor/Controls.h"
 #include "editor/EditorLayout.h"
+#include "editor/Frame.h"
 #include "editor/KeysAndGestures.h"
 #include "editor/Menus.h"
 #include "editor/ModuleZones.h"
 #include "editor/Panels.h"
 #include "editor/WindowSizing.h"
-#include "engine/EngineDisplay.h"
 #include "ui/LookAndFeel.h"
-#include "ui/TextReveal.h"
 #include "ui/ThanksPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,17 +56,15 @@ public:
     zelk::thanks::Page& thanksPage() { return thanks; }
     juce::TooltipWindow& tooltipWindow() { return tips; }
 
-    // The frame: one tick mirrors what the processor publishes into the window (EditorFrame.cpp).
-    void timerCallback() override;
-    // The status line (a text stays at least five seconds, and while a MIDI learn waits) and the
-    // hint line.
-    void showStatus (const juce::String& text);
-    juce::String getStatusText() const { return statusText; }
-    const juce::String& hint() const { return hintText; }
-    // The title word's reveal while it deciphers.
-    zelk::tornavel::ui::TextReveal& titleReveal() { return title; }
-    // The preset name's reveal on the preset key.
-    const zelk::tornavel::ui::TextReveal& presetNameReveal() const { return presetReveal; }
+    // The frame: one tick mirrors what the processor publishes into the window (Frame.cpp); it
+    // keeps the status line, the hint line and the title's and preset name's reveals.
+    void timerCallback() override { frame.tick(); }
+    zelk::tornavel::editor::Frame& frameState() { return frame; }
+    void showStatus (const juce::String& text) { frame.showStatus (text); }
+    juce::String getStatusText() const { return frame.statusText(); }
+    const juce::String& hint() const { return frame.hint(); }
+    zelk::tornavel::ui::TextReveal& titleReveal() { return frame.titleReveal(); }
+    const zelk::tornavel::ui::TextReveal& presetNameReveal() const { return frame.presetNameReveal(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -115,23 +112,6 @@ private:
     // What the keys do when clicked.
     void connectKeys();
 
-    // The frame's steps, in the order the tick takes them (EditorFrame.cpp).
-    void showPresetName (double now);
-    void revealTitle (double now);
-    void showHalves();
-    void takeMidiRandom();
-    void takeReports();
-    bool showLearnWaiting();
-    void followEngine();
-    void takeEngineDisplay();
-    void followVaivenMode();
-    void showFrenoHold (float frenoBefore);
-    void showHint();
-    void lightModules();
-    void expireStatus (bool learnPending);
-    void repaintSurface (juce::Rectangle<int> area);
-    juce::String chooseHint() const;
-
     // What does not move, painted once per skin, pixel scale, VAIVEN mode and set of lit panels
     // (ContentPainting.cpp).
     struct StaticLayer
@@ -145,7 +125,6 @@ private:
         int builds = 0;
     };
     void paintContent (juce::Graphics& g);
-    int currentLitMask() const;
     void paintStaticLayer (juce::Graphics& g, int litMask);
     // Draws the part `pixels` (in the layer's pixels) of the static layer where the clip reaches.
     void drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale);
@@ -166,16 +145,7 @@ private:
     juce::TooltipWindow tips { nullptr, 650 };
     zelk::thanks::Page thanks { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
-    zelk::tornavel::ui::TextReveal title, presetReveal;
-    juce::String shownPresetName;
-    juce::String shownSoundName, shownSequenceName; // what the SOUND and SEQ keys last showed
-
-    juce::String statusText;
-    juce::uint32 statusTime = 0;
-    zelk::tornavel::EngineDisplay engineView {};
-    juce::String hintText;
-    // The lit panels last repainted: currentLitMask(), and FRENO in the bit above the zones.
-    int litShown = zelk::tornavel::editor::alwaysLitZones();
+    zelk::tornavel::editor::Frame frame;
     StaticLayer staticLayer;
 
     zelk::tornavel::editor::Menus menuSet { *this, processor };

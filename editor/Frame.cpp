@@ -1,55 +1,69 @@
-// The editor's running life: the 33 ms tick that mirrors what the processor publishes into the
+// The window's running life: the 33 ms tick that mirrors what the processor publishes into the
 // window and repaints only what changed.
-#include "editor/ZelkTornavelEditor.h"
+#include "editor/Frame.h"
 
-#include "editor/EditorSettings.h"
+#include "editor/Controls.h"
+#include "editor/EditorLayout.h"
 #include "editor/MidiLinksMenu.h"
+#include "editor/ModuleZones.h"
+#include "editor/Panels.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/Skins.h"
 
 #include <cmath>
-#include <optional>
-#include <utility>
 
+namespace zelk::tornavel::editor
+{
 namespace
 {
-using namespace zelk::tornavel::editor;
-namespace idx = zelk::tornavel::idx;
-
 constexpr juce::uint32 kStatusLife = 5001;   // ms
 constexpr double kPresetNameLandsMs = 320.0;
 } // namespace
 
-void ZelkTornavelEditor::timerCallback()
+Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
+    : processor (p), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
+{
+}
+
+void Frame::open()
+{
+    shownPresetName = processor.presetName;
+    presetReveal.text = shownPresetName;
+    presetReveal.slots.clear();
+    presetReveal.endTime = 0.0;
+    controls.get<Control::presetButton>().setButtonText (shownPresetName);
+    title.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
+}
+
+void Frame::tick()
 {
     const double now = juce::Time::getMillisecondCounterHiRes();
     showPresetName (now);
     revealTitle (now);
     showHalves();
-    panelSet.followRollSnapshot(); // loads and undos made elsewhere show on the dock
+    panels.followRollSnapshot(); // loads and undos made elsewhere show on the dock
     takeMidiRandom();
     takeReports();
     const bool learnPending = showLearnWaiting();
     followEngine();
     const float frenoBefore = engineView.frenoHold;
-    takeEngineDisplay();
-    controlSet.tickViews (engineView);
+    engineView = processor.engineA.copyDisplay(); // engine A's display block, copied under its lock
+    controls.tickViews (engineView);
     followVaivenMode();
     showFrenoHold (frenoBefore);
     showHint();
-    controlSet.showHeard();
-    controlSet.pushLfoOutputs();
+    controls.showHeard();
+    controls.pushLfoOutputs();
     lightModules();
     expireStatus (learnPending);
 }
 
-void ZelkTornavelEditor::repaintSurface (juce::Rectangle<int> area)
+void Frame::repaintSurface (juce::Rectangle<int> area)
 {
-    content.repaint (area.getIntersection (content.getLocalBounds()));
+    window.surface.repaint (area.getIntersection (window.surface.getLocalBounds()));
 }
 
 // The preset name, with its reveal.
-void ZelkTornavelEditor::showPresetName (double now)
+void Frame::showPresetName (double now)
 {
     if (processor.presetName != shownPresetName)
     {
@@ -58,7 +72,7 @@ void ZelkTornavelEditor::showPresetName (double now)
         // steps come, so it can always be read (frames tick every 33 ms on either side).
         presetReveal.start (shownPresetName, now, kPresetNameLandsMs);
     }
-    auto& presetButton = controlSet.get<Control::presetButton>();
+    auto& presetButton = controls.get<Control::presetButton>();
     const auto presetText = presetReveal.textAt (now);
     if (presetText != presetButton.getButtonText())
         presetButton.setButtonText (presetText);
@@ -67,7 +81,7 @@ void ZelkTornavelEditor::showPresetName (double now)
 // The title while it deciphers, and once more when it has landed: the paint asked for by the
 // last tick before the end runs before the end, and would leave the word half deciphered for
 // good. The landed reveal lets go of its slots, so it is painted whole.
-void ZelkTornavelEditor::revealTitle (double now)
+void Frame::revealTitle (double now)
 {
     if (title.slots.empty())
         return;
@@ -77,10 +91,10 @@ void ZelkTornavelEditor::revealTitle (double now)
 }
 
 // The SOUND and SEQ keys, and the preset key's tooltip.
-void ZelkTornavelEditor::showHalves()
+void Frame::showHalves()
 {
-    auto& soundButton = controlSet.get<Control::soundButton>();
-    auto& sequenceButton = controlSet.get<Control::sequenceButton>();
+    auto& soundButton = controls.get<Control::soundButton>();
+    auto& sequenceButton = controls.get<Control::sequenceButton>();
     const auto& sound = processor.soundName;
     const auto& sequence = processor.sequenceName;
     const bool due = soundButton.getToggleState() != sound.isNotEmpty()
@@ -97,66 +111,60 @@ void ZelkTornavelEditor::showHalves()
         tip << "  + SOUND " << sound;
     if (sequence.isNotEmpty())
         tip << "  + SEQ " << sequence;
-    controlSet.get<Control::presetButton>().setTooltip (tip + ". One undo step");
+    controls.get<Control::presetButton>().setTooltip (tip + ". One undo step");
 }
 
 // A MIDI RANDOM always rolls, opening the dock first when needed. The roll carries the
 // request's ticket, so a state restored meanwhile never gets a roll that was asked for before
 // it; no lock is held while the dock works.
-void ZelkTornavelEditor::takeMidiRandom()
+void Frame::takeMidiRandom()
 {
     if (const auto ticket = processor.takeRandomRequest())
-        panelSet.rollFromMidi (*ticket);
+        panels.rollFromMidi (*ticket);
 }
 
 // What the processor told the musician since the last tick.
-void ZelkTornavelEditor::takeReports()
+void Frame::takeReports()
 {
     for (const auto& text : processor.takeStatuses())
         showStatus (text);
 }
 
 // The MIDI key is lit while a learn waits.
-bool ZelkTornavelEditor::showLearnWaiting()
+bool Frame::showLearnWaiting()
 {
     const bool learnPending = processor.midiLearnTarget() >= 0;
-    controlSet.get<Control::midiKey>().setToggleState (learnPending, juce::dontSendNotification);
+    controls.get<Control::midiKey>().setToggleState (learnPending, juce::dontSendNotification);
     return learnPending;
 }
 
 // Another road changed the engine (automation, a preset, undo, MIDI).
-void ZelkTornavelEditor::followEngine()
+void Frame::followEngine()
 {
-    if ((int) processor.rawValues[idx::engine]->load() != controlSet.engineShown())
-        controlSet.applyEngineHelp();
-}
-
-// Engine A's display block, copied under its lock.
-void ZelkTornavelEditor::takeEngineDisplay()
-{
-    engineView = processor.engineA.copyDisplay();
+    if ((int) processor.rawValues[idx::engine]->load() != controls.engineShown())
+        controls.applyEngineHelp();
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.
-void ZelkTornavelEditor::followVaivenMode()
+void Frame::followVaivenMode()
 {
-    if ((processor.rawValues[idx::vaivenPad]->load() > 0.5f) == layoutPadMode)
+    if ((processor.rawValues[idx::vaivenPad]->load() > 0.5f) == window.laidOutForPad())
         return;
-    layoutEditor();
+    window.relayout();
     repaintSurface (zoneBounds (vaivenZone));
 }
 
 // The FRENO glow and the dimming title word.
-void ZelkTornavelEditor::showFrenoHold (float frenoBefore)
+void Frame::showFrenoHold (float frenoBefore)
 {
     if (std::abs (engineView.frenoHold - frenoBefore) <= 0.001f)
         return;
     repaintSurface (titleGlowStrip());
-    repaintSurface (controlSet.get<Control::frenoButton>().getBounds().expanded (6));
+    repaintSurface (controls.get<Control::frenoButton>().getBounds().expanded (6));
 }
 
 // The hint line: the first that holds.
-void ZelkTornavelEditor::showHint()
+void Frame::showHint()
 {
     const auto hint = chooseHint();
     if (hint == hintText)
@@ -166,25 +174,25 @@ void ZelkTornavelEditor::showHint()
 }
 
 // A module switched on or off lights or dims its panel (and FRENO, the surface around it).
-void ZelkTornavelEditor::lightModules()
+void Frame::lightModules()
 {
-    const int lit = currentLitMask() | (processor.rawValues[idx::freno]->load() > 0.5f ? 1 << kNumModuleZones : 0);
+    const int lit = litModules() | (processor.rawValues[idx::freno]->load() > 0.5f ? 1 << kNumModuleZones : 0);
     if (lit == litShown)
         return;
     litShown = lit;
-    content.repaint();
+    window.surface.repaint();
 }
 
 // A status stays at least five seconds, and while a learn waits.
-void ZelkTornavelEditor::expireStatus (bool learnPending)
+void Frame::expireStatus (bool learnPending)
 {
-    if (statusText.isEmpty() || learnPending || juce::Time::getMillisecondCounter() - statusTime < kStatusLife)
+    if (status.isEmpty() || learnPending || juce::Time::getMillisecondCounter() - statusTime < kStatusLife)
         return;
-    statusText.clear();
+    status.clear();
     repaintSurface (statusStrip());
 }
 
-juce::String ZelkTornavelEditor::chooseHint() const
+juce::String Frame::chooseHint() const
 {
     auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
     const bool frenoHolds = engineView.frenoHold > 0.5f;
@@ -240,33 +248,24 @@ juce::String ZelkTornavelEditor::chooseHint() const
     return {};
 }
 
-void ZelkTornavelEditor::applySkin (int skin)
+int Frame::litModules() const
 {
-    zelk::tornavel::currentSkin = skin == 0 ? 0 : 1;
-    lookAndFeel.applyPalette();
-    panelSet.repaintInSkin();
-    layoutEditor(); // the display face changes the title's width, and the top row with it
-    if (settings != nullptr)
+    int mask = 0;
+    for (int z = 0; z < kNumModuleZones; ++z)
     {
-        settings->setValue ("skin", zelk::tornavel::currentSkin);
-        settings->saveIfNeeded();
+        const auto& zone = moduleZones()[(size_t) z];
+        bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
+        for (int p : zone.onParameters)
+            lit = lit || (p >= 0 && processor.rawValues[p]->load() > 0.5f);
+        mask |= lit ? (1 << z) : 0;
     }
-    std::function<void (juce::Component&)> repaintAll = [&repaintAll] (juce::Component& c) {
-        c.repaint();
-        for (auto* child : c.getChildren())
-            repaintAll (*child);
-    };
-    repaintAll (content);
-    repaint();
+    return mask;
 }
 
-void ZelkTornavelEditor::setScale (float scale)
+void Frame::showStatus (const juce::String& text)
 {
-    const float s = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
-    sizer.askHostForSize (s, { (int) std::nearbyint (kDesignWidth * s), (int) std::nearbyint (kDesignHeight * s) });
-    if (settings != nullptr)
-    {
-        settings->setValue ("scale", (double) s);
-        settings->saveIfNeeded();
-    }
+    status = text;
+    statusTime = juce::Time::getMillisecondCounter();
+    repaintSurface (statusStrip());
 }
+} // namespace zelk::tornavel::editor
