@@ -288,7 +288,7 @@ void Controls::tickViews (const EngineDisplay& engine)
 void Controls::pushLfoOutputs()
 {
     for (int k = 0; k < 3; ++k)
-        lfoScope (k).push (processor.lfoOutputs[k].load (std::memory_order_relaxed));
+        lfoScope (k).push (processor.heardLfo (k));
 }
 
 void Controls::showHeard()

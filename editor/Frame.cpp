@@ -46,7 +46,7 @@ void Frame::tick()
     const bool learnPending = showLearnWaiting();
     followEngine();
     const float frenoBefore = engineView.frenoHold;
-    engineView = processor.engineA.copyDisplay(); // engine A's display block, copied under its lock
+    engineView = processor.engineDisplay(); // engine A's display block, copied under its lock
     controls.tickViews (engineView);
     followVaivenMode();
     showFrenoHold (frenoBefore);
@@ -197,7 +197,7 @@ juce::String Frame::chooseHint() const
     auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
     const bool frenoHolds = engineView.frenoHold > 0.5f;
 
-    if (! processor.inputHeard.load())
+    if (! processor.inputIsHeard())
     {
         // The standalone program has no track: its hint speaks of its own input, which JUCE's
         // feedback guard starts muted.

@@ -261,7 +261,7 @@ void Panels::repaintInSkin()
 void Panels::followRollSnapshot()
 {
     if (dock != nullptr)
-        dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+        dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
 }
 
 void Panels::rollFromMidi (juce::uint32 ticket)
@@ -291,7 +291,7 @@ void Panels::makeRandomDock()
 
     dock->onRoll = [this] (const juce::StringArray& names, float amount) { rollFromDock (names, amount); };
     dock->onOriginal = [this] { swapOriginal(); };
-    dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
+    dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
     dock->onClose = [this] { closeLater (PanelKind::randomDock); };
 }
 
@@ -342,8 +342,8 @@ void Panels::swapOriginal()
     processor.swapOriginal();
     if (dock == nullptr)
         return;
-    dock->setOriginalButton (processor.hasRollSnapshot, processor.showingOriginal);
-    dock->resultText = processor.showingOriginal ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
+    dock->resultText = processor.showsOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     dock->repaint();
 }
 
