@@ -164,7 +164,7 @@ void Controls::bindComboBox (ui::StyledBox& box, int index, const juce::String& 
         box.addItem (spec.choices[i], i + 1);
     box.setTooltip (tooltip);
     box.look.midiTarget = index;
-    boxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.apvts, spec.id, box));
+    boxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameterTree(), spec.id, box));
     surface.addAndMakeVisible (box);
     if (marksHeard (index))
         boxes.emplace_back (&box, index);
@@ -194,7 +194,7 @@ void Controls::bindSlider (LearnableSlider& slider, int index, const juce::Strin
     slider.look.side = side;
     slider.look.midiTarget = index;
     sliderAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, specAt (index).id, slider));
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterTree(), specAt (index).id, slider));
     resetOnDoubleClick (slider, index);
     surface.addAndMakeVisible (slider);
     if (marksHeard (index))
@@ -211,7 +211,7 @@ void Controls::bindFader (LearnableSlider& slider, int index, const juce::String
     showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.look.midiTarget = index;
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, spec.id, slider));
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterTree(), spec.id, slider));
     resetOnDoubleClick (slider, index);
     surface.addAndMakeVisible (slider);
     sliders.emplace_back (&slider, index);
@@ -229,7 +229,7 @@ void Controls::bindToggle (LearnableTextKey& button, int index, const juce::Stri
         button.setButtonText (spec.name);
     if (button.look.midiTarget < 0)
         button.look.midiTarget = index;
-    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, spec.id, button));
+    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameterTree(), spec.id, button));
     surface.addAndMakeVisible (button);
     if (marksHeard (index))
         buttons.emplace_back (&button, index);

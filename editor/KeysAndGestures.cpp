@@ -70,14 +70,14 @@ void KeysAndGestures::mouseDown (const juce::MouseEvent& e)
     // are remembered from that begin, so the step holds this press's changes and nothing that
     // automation or the pad wrote meanwhile.
     ++gestureCount;
-    processor.userSteps.pressBegan();
+    processor.userPressBegan();
 }
 
 void KeysAndGestures::mouseUp (const juce::MouseEvent& e)
 {
     if (isPressOutsideTheGestureRoad (e))
         return;
-    processor.userSteps.pressEnded();
+    processor.userPressEnded();
     nameUndoStep();
     const int count = gestureCount;
     namingDelay.onDue = [this, count] {
@@ -91,7 +91,7 @@ void KeysAndGestures::mouseUp (const juce::MouseEvent& e)
 // pad setting, a menu choice shortly after the release) is named "CHANGE".
 void KeysAndGestures::nameUndoStep()
 {
-    processor.userSteps.nameUnnamedStep();
+    processor.nameUnnamedStep();
 }
 
 //==============================================================================

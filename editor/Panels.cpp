@@ -382,7 +382,7 @@ void Panels::makePadPanel()
         zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, std::move (axes), std::move (title), anchor,
                                              [this] (const juce::String& text) { window.report (text); });
     };
-    pad = std::make_unique<zelk::pad::Panel> (*processor.padEngine, padStyleForCurrentSkin(), std::move (learn), window.report);
+    pad = std::make_unique<zelk::pad::Panel> (processor.pad(), padStyleForCurrentSkin(), std::move (learn), window.report);
     pad->onClose = [this] { closeLater (PanelKind::padPanel); };
 }
 } // namespace zelk::tornavel::editor

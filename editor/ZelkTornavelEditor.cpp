@@ -69,7 +69,7 @@ ZelkTornavelEditor::~ZelkTornavelEditor()
     // Open panels go without storing their state.
     panelSet.dropAll();
     // A press the window leaves unreleased still becomes its step.
-    processor.userSteps.pressEnded();
+    processor.userPressEnded();
     setLookAndFeel (nullptr);
     // The look and feel member hands the process-wide default back when it goes.
 }
