@@ -191,7 +191,7 @@ void editorFrame (benchmark::State& state)
         open.takeRepaints (false);
         auto revealing = [window] {
             const double now = juce::Time::getMillisecondCounterHiRes();
-            return now < window->titleReveal().endTime || now < window->presetNameReveal().endTime;
+            return now < window->frame().titleReveal().endTime || now < window->frame().presetNameReveal().endTime;
         };
         for (int frame = 0; frame < kSettleFrames; ++frame)
         {

@@ -72,7 +72,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
-    const int litMask = frame.litModules();
+    const int litMask = frameTick.litModules();
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
                        || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
@@ -111,7 +111,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, 0, controlSet.get<Control::prevPresetButton>().getX(), kTitleBandBottom }))
         paintTitle (g);
 
-    const auto& statusText = frame.statusText();
+    const auto& statusText = frameTick.statusText();
     if (statusText.isNotEmpty())
     {
         g.setFont (zelk::tornavel::letteringFont());
@@ -119,7 +119,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawFittedText (statusText, statusTextBounds(), juce::Justification::centred, 1, 0.7f);
     }
 
-    const auto& hintText = frame.hint();
+    const auto& hintText = frameTick.hint();
     if (hintText.isNotEmpty())
     {
         const auto zone = zoneBounds (glassZone);
@@ -128,7 +128,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
     }
 
-    const float frenoHold = frame.engineDisplay().frenoHold;
+    const float frenoHold = frameTick.engineDisplay().frenoHold;
     const auto freno = controlSet.get<Control::frenoButton>().getBounds();
     if (frenoHold > 0.02f && g.clipRegionIntersects (freno.expanded (6)))
     {
@@ -239,11 +239,11 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     g.drawText ("ZELK", 24, 12, 120, 32, juce::Justification::centredLeft, true);
 
     // The product word dims while FRENO holds.
-    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * frame.engineDisplay().frenoHold));
+    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * frameTick.engineDisplay().frenoHold));
     const int x2 = (int) font.getStringWidthFloat ("ZELK") + (int) (kTitleGap * font.getHeight()) + 24;
     const double now = juce::Time::getMillisecondCounterHiRes();
 
-    const auto& title = frame.titleReveal();
+    const auto& title = frameTick.titleReveal();
     if (title.slots.empty() || now >= title.endTime)
     {
         g.drawText (title.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);

@@ -18,7 +18,7 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
                   controlSet.get<Control::historyKey>() },
                 { content, controlSet.get<Control::vaivenStrip>(), [this] (const juce::String& text) { showStatus (text); },
                   [this] { layoutEditor(); } }),
-      frame (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } })
+      frameTick (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } })
 {
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);
@@ -58,7 +58,7 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     controlSet.get<Control::wheel>().setAnimaRate (stored.animaRate);
 
     controlSet.get<Control::wheel>().repaint();
-    frame.open();
+    frameTick.open();
 
     startTimer (33);
 }

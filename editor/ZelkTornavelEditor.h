@@ -58,13 +58,10 @@ public:
 
     // The frame: one tick mirrors what the processor publishes into the window (Frame.cpp); it
     // keeps the status line, the hint line and the title's and preset name's reveals.
-    void timerCallback() override { frame.tick(); }
-    zelk::tornavel::editor::Frame& frameState() { return frame; }
-    void showStatus (const juce::String& text) { frame.showStatus (text); }
-    juce::String getStatusText() const { return frame.statusText(); }
-    const juce::String& hint() const { return frame.hint(); }
-    zelk::tornavel::ui::TextReveal& titleReveal() { return frame.titleReveal(); }
-    const zelk::tornavel::ui::TextReveal& presetNameReveal() const { return frame.presetNameReveal(); }
+    void timerCallback() override { frameTick.tick(); }
+    zelk::tornavel::editor::Frame& frame() { return frameTick; }
+    void showStatus (const juce::String& text) { frameTick.showStatus (text); }
+    juce::String getStatusText() const { return frameTick.statusText(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -145,7 +142,7 @@ private:
     juce::TooltipWindow tips { nullptr, 650 };
     zelk::thanks::Page thanks { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
-    zelk::tornavel::editor::Frame frame;
+    zelk::tornavel::editor::Frame frameTick;
     StaticLayer staticLayer;
 
     zelk::tornavel::editor::Menus menuSet { *this, processor };

@@ -106,7 +106,7 @@ int main (int argc, char* argv[])
         std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
         if (auto* editor = dynamic_cast<ZelkTornavelEditor*> (window.get()))
         {
-            editor->titleReveal().slots.clear(); // the title as it stands after its reveal
+            editor->frame().titleReveal().slots.clear(); // the title as it stands after its reveal
             const auto landed = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
             // The title's line, "ZELK" and the product word, up to the "<" key.

@@ -267,15 +267,15 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
 {
     setPlain (idx::mix, 0.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hint(), "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
+    EXPECT_EQ (editor->frame().hint(), "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
 
     processor->inputHeard.store (true);
     setPlain (idx::dryOn, 1.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hint(), "MIX 0  |  ONLY THE DRY IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "MIX 0  |  ONLY THE DRY IS HEARD");
     setPlain (idx::dryOn, 0.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hint(), "MIX 0, DRY OFF  |  NOTHING IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "MIX 0, DRY OFF  |  NOTHING IS HEARD");
 
     setPlain (idx::mix, 1.0f);
     // LFO 1 and LFO 2 aimed at switched-off modules: only LFO 1 is named.
@@ -300,15 +300,15 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     setPlain (idx::vaivenFirst, 0.0f);
     editor->timerCallback();
     const auto p = zelk::tornavel::lfoTargetIndex (sparksTarget);
-    EXPECT_EQ (editor->hint(), "LFO 1 MOVES " + zelk::tornavel::paramSpecs()[(size_t) p].name + "  |  SPARKS IS OFF, SO NOTHING IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "LFO 1 MOVES " + zelk::tornavel::paramSpecs()[(size_t) p].name + "  |  SPARKS IS OFF, SO NOTHING IS HEARD");
 
     setPlain (idx::vaivenFirst, 1.0f);
     editor->timerCallback();
-    EXPECT_TRUE (editor->hint().endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+    EXPECT_TRUE (editor->frame().hint().endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
     // On the pad, shore B is its corner X.
     setPlain (idx::vaivenPad, 1.0f);
     editor->timerCallback();
-    EXPECT_TRUE (editor->hint().endsWith ("NO SHORES YET  |  CLICK X TO TAKE A PRESET")) << editor->hint();
+    EXPECT_TRUE (editor->frame().hint().endsWith ("NO SHORES YET  |  CLICK X TO TAKE A PRESET")) << editor->frame().hint();
 }
 
 TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
@@ -334,10 +334,10 @@ TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
         std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         editor->timerCallback();
-        EXPECT_EQ (editor->hint(), c.hint);
+        EXPECT_EQ (editor->frame().hint(), c.hint);
         // Read whole: the hint line is cut with an ellipsis where it runs past its room.
         const auto room = zelk::tornavel::editor::zoneBounds (zelk::tornavel::editor::glassZone).getWidth() - 326;
-        EXPECT_LE (zelk::tornavel::letteringFont().getStringWidthFloat (editor->hint()), (float) room);
+        EXPECT_LE (zelk::tornavel::letteringFont().getStringWidthFloat (editor->frame().hint()), (float) room);
         editor.reset();
         muted = nullptr;
     }
@@ -395,7 +395,7 @@ TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
 TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
 {
     auto& repaints = zelk::test::logRepaints (*editor);
-    editor->titleReveal().slots.clear();
+    editor->frame().titleReveal().slots.clear();
     editor->timerCallback(); // the first tick learns what every part shows
     auto tickRepaints = [&] {
         repaints.clear();
@@ -426,7 +426,7 @@ TEST_F (RunningEditor, TheTitleIsPaintedOnceMoreWhenItsRevealHasLanded)
     // A tick shortly before the reveal's end asks for a paint that runs before the end; the
     // first tick at or after it must ask once more, or the word stays half deciphered.
     auto& repaints = zelk::test::logRepaints (*editor);
-    auto& reveal = editor->titleReveal();
+    auto& reveal = editor->frame().titleReveal();
     ASSERT_FALSE (reveal.slots.empty()) << "DESCIFRE is on by default";
     const auto title = zelk::tornavel::editor::titleRevealStrip();
 

@@ -51,7 +51,7 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
                 editor->setScale (scale);
                 editor->timerCallback();
                 editor->showStatus ("MIDI LEARN  |  MOVE A CONTROLLER FOR EDGE");
-                editor->titleReveal().slots.clear(); // the title as it stands after its reveal
+                editor->frame().titleReveal().slots.clear(); // the title as it stands after its reveal
 
                 EXPECT_EQ (editor->getWidth(), juce::roundToInt (1000.0f * scale));
                 const auto image = zelk::test::render (*editor);
@@ -132,7 +132,7 @@ struct PaintedEditor
     void settle()
     {
         editor->timerCallback();
-        editor->titleReveal().slots.clear();
+        editor->frame().titleReveal().slots.clear();
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
@@ -385,7 +385,7 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
         p.settle();
         const auto landed = zelk::test::render (p.editor->surface(), scale).getClippedImage (strip);
 
-        auto& reveal = p.editor->titleReveal();
+        auto& reveal = p.editor->frame().titleReveal();
         reveal.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
         ASSERT_FALSE (reveal.slots.empty());
         const double now = juce::Time::getMillisecondCounterHiRes();

@@ -162,7 +162,7 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
     EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::soundButton>().getClickingTogglesState());
     EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::sequenceButton>().getClickingTogglesState());
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::presetButton>().getButtonText(), "INIT") << "the preset name shows at once";
-    EXPECT_EQ (editor->titleReveal().text, "TORNAVEL");
+    EXPECT_EQ (editor->frame().titleReveal().text, "TORNAVEL");
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::midiKey>().getName(), "MIDI");
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::lfoDepthKnob2>().look.bipolar, true);
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::padXKnob>().getSliderStyle(), juce::Slider::LinearHorizontal);
@@ -384,10 +384,10 @@ TEST_F (StoredSettings, AnimaRateTurnsDescifreOff)
 {
     open ([] (juce::PropertiesFile& f) { f.setValue ("animaRate", 5); f.setValue ("descifre", true); });
     EXPECT_FALSE (zelk::tornavel::descifreEnabled);
-    EXPECT_TRUE (editor->titleReveal().slots.empty()) << "the title stands at once";
+    EXPECT_TRUE (editor->frame().titleReveal().slots.empty()) << "the title stands at once";
     open ([] (juce::PropertiesFile& f) { f.setValue ("animaRate", -1); f.setValue ("descifre", true); });
     EXPECT_TRUE (zelk::tornavel::descifreEnabled);
-    EXPECT_FALSE (editor->titleReveal().slots.empty()) << "the title deciphers";
+    EXPECT_FALSE (editor->frame().titleReveal().slots.empty()) << "the title deciphers";
 }
 
 TEST_F (StoredSettings, ResizeLimitsKeepTheAspect)

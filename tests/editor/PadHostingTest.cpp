@@ -237,7 +237,7 @@ TEST_F (EditorWithPad, SnapshotWithThePadOpen)
             if (editor->panels().padPanel() == nullptr)
                 clickPadKey();
             editor->timerCallback();
-            editor->titleReveal().slots.clear();
+            editor->frame().titleReveal().slots.clear();
             const auto image = zelk::test::render (*editor);
             zelk::test::writeSnapshot (image, name);
             const auto padArea = (editor->panels().padPanel()->getBounds().toFloat() * scale).toNearestInt();

@@ -92,7 +92,7 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
 
         // Outside the surface the window shows the background.
         editor->timerCallback();
-        editor->titleReveal().slots.clear();
+        editor->frame().titleReveal().slots.clear();
         const auto picture = zelk::test::render (*editor);
         zelk::test::writeSnapshot (picture, juce::String ("editor-host-keeps-its-window-") + (putsBack ? "putting-back" : "leaving"));
         const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
