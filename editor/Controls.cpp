@@ -62,8 +62,7 @@ void Controls::registerControls()
 
 ui::LfoScope& Controls::lfoScope (int k) const
 {
-    auto& scope = k <= 0 ? lfoScope1 : k == 1 ? lfoScope2 : lfoScope3;
-    return const_cast<ui::LfoScope&> (scope);
+    return k <= 0 ? get<Control::lfoScope1>() : k == 1 ? get<Control::lfoScope2>() : get<Control::lfoScope3>();
 }
 
 void Controls::build (Control first, Control last)
