@@ -18,7 +18,8 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
                   controlSet.get<Control::historyKey>() },
                 { content, controlSet.get<Control::vaivenStrip>(), [this] (const juce::String& text) { showStatus (text); },
                   [this] { layoutEditor(); } }),
-      frameTick (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } })
+      frameTick (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } }),
+      surfacePainter (controlSet, frameTick, p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);
@@ -207,4 +208,28 @@ void ZelkTornavelEditor::setScale (float scale)
         settings->setValue ("scale", (double) s);
         settings->saveIfNeeded();
     }
+}
+
+//==============================================================================
+void ZelkTornavelEditor::layoutEditor()
+{
+    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenPad]->load() > 0.5f;
+    const auto layout = layoutControls (SurfacePainter::titleWidth(), layoutPadMode);
+
+    for (int i = 0; i < kNumControls; ++i)
+    {
+        auto* c = &controlSet.component ((Control) i);
+        if (layout.shown[(size_t) i])
+            c->setBounds (layout.bounds[(size_t) i]);
+        c->setVisible (layout.shown[(size_t) i]);
+    }
+    // On the pad the controls in and around it stay above the strip where they overlap it.
+    if (layoutPadMode)
+        for (auto c : padModeFrontOrder())
+            component (c).toFront (false);
+
+    // The app's own clock only runs in the standalone program; a host has the song's.
+    controlSet.get<Control::tempoKnob>().setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+
+    panelSet.placeOpen();
 }

@@ -7,6 +7,7 @@
 #include "editor/Menus.h"
 #include "editor/ModuleZones.h"
 #include "editor/Panels.h"
+#include "editor/SurfacePainter.h"
 #include "editor/WindowSizing.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ThanksPage.h"
@@ -81,15 +82,11 @@ public:
     // The window's stored settings; null when there is no settings file.
     juce::PropertiesFile* settingsFile() const { return settings.get(); }
 
-    // Places every child of the surface for the current skin and VAIVEN mode (ContentPainting.cpp),
-    // and the VAIVEN mode it was placed for.
+    // Places every child of the surface for the current skin and VAIVEN mode, and the VAIVEN
+    // mode it was placed for; what the surface paints behind them.
     void layoutEditor();
     bool laidOutForPad() const { return layoutPadMode; }
-    // How many times the static layer was painted afresh (each skin, pixel scale, VAIVEN mode
-    // and set of lit panels once).
-    int staticLayerBuilds() const { return staticLayer.builds; }
-    // The title's laid-out width in the display face of the current skin (the top row hangs on it).
-    static int titleWidth();
+    const zelk::tornavel::editor::SurfacePainter& painter() const { return surfacePainter; }
 
     // The click of the KNIFE (0) and GLASS (1) keys.
     void pickEngine (int mode);
@@ -101,31 +98,13 @@ private:
     struct Content : public juce::Component
     {
         explicit Content (ZelkTornavelEditor& e) : owner (e) {}
-        void paint (juce::Graphics& g) override { owner.paintContent (g); }
+        void paint (juce::Graphics& g) override { owner.surfacePainter.paint (g, owner.layoutPadMode); }
         void resized() override { owner.layoutEditor(); }
         ZelkTornavelEditor& owner;
     };
 
     // What the keys do when clicked.
     void connectKeys();
-
-    // What does not move, painted once per skin, pixel scale, VAIVEN mode and set of lit panels
-    // (ContentPainting.cpp).
-    struct StaticLayer
-    {
-        juce::Image image;
-        int skin = -1;
-        float pixelScale = 0.0f;
-        bool padMode = false;
-        int litMask = -1;
-        int engine = -1;
-        int builds = 0;
-    };
-    void paintContent (juce::Graphics& g);
-    void paintStaticLayer (juce::Graphics& g, int litMask);
-    // Draws the part `pixels` (in the layer's pixels) of the static layer where the clip reaches.
-    void drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale);
-    void paintTitle (juce::Graphics& g);
 
     //==============================================================================
     // Members in the order of construction.
@@ -143,7 +122,7 @@ private:
     zelk::thanks::Page thanks { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
     zelk::tornavel::editor::Frame frameTick;
-    StaticLayer staticLayer;
+    zelk::tornavel::editor::SurfacePainter surfacePainter;
 
     zelk::tornavel::editor::Menus menuSet { *this, processor };
     zelk::tornavel::editor::KeysAndGestures input { *this, processor };

@@ -86,7 +86,7 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
     auto frame = [&editor] { (void) zelk::test::render (*editor); };
 
     frame();
-    const int first = editor->staticLayerBuilds();
+    const int first = editor->painter().staticLayerBuilds();
     EXPECT_GE (first, 1);
     for (int i = 0; i < 3; ++i)
     {
@@ -94,27 +94,27 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
         editor->showStatus ("A STATUS");
         frame();
     }
-    EXPECT_EQ (editor->staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
 
     set (idx::sparksOn, 1.0f - processor.rawValues[idx::sparksOn]->load());
     editor->timerCallback();
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
 
     editor->applySkin (1 - zelk::tornavel::currentSkin);
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 2) << "another skin";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 2) << "another skin";
 
     editor->setScale (1.5f);
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 3) << "another size";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 3) << "another size";
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 3);
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 3);
 
     set (idx::vaivenFirst + 8, 1.0f - processor.rawValues[idx::vaivenFirst + 8]->load());
     editor->timerCallback();
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
 }
 
 namespace

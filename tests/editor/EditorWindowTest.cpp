@@ -189,7 +189,7 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
         setPlain (idx::vaivenFirst + 8, pad ? 1.0f : 0.0f);
         editor->timerCallback(); // the tick notices the mode and lays the window out again
         EXPECT_EQ (editor->laidOutForPad(), pad);
-        const auto layout = layoutControls (ZelkTornavelEditor::titleWidth(), pad);
+        const auto layout = layoutControls (zelk::tornavel::editor::SurfacePainter::titleWidth(), pad);
         for (int i = 0; i < kNumControls; ++i)
         {
             const auto& row = controlCatalogue()[(size_t) i];
