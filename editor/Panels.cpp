@@ -54,30 +54,33 @@ std::vector<RandomDock::Chip> chipsWith (const juce::String& last)
     return chips;
 }
 
-RandomDock::Words makeRandomWords()
+// A dock's words: its title, its action and close keys with their help, its hint, and whether
+// it shows the amount.
+RandomDock::Words dockWords (const char* title, const char* action, const char* close, const char* actionTip,
+                             const char* closeTip, const char* hint, bool showAmount)
 {
     RandomDock::Words words;
-    words.title = "RANDOM";
-    words.actionText = "ROLL";
-    words.closeText = "CLOSE";
-    words.actionTip = "ROLL (RETURN): roll again. Every roll is one undo step";
-    words.closeTip = "Close RANDOM (ESC; the RANDOM key opens it again)";
-    words.hint = "TICK WHAT CHANGES, THEN ROLL";
-    words.showAmount = true;
+    words.title = title;
+    words.actionText = action;
+    words.closeText = close;
+    words.actionTip = actionTip;
+    words.closeTip = closeTip;
+    words.hint = hint;
+    words.showAmount = showAmount;
     return words;
+}
+
+RandomDock::Words makeRandomWords()
+{
+    return dockWords ("RANDOM", "ROLL", "CLOSE", "ROLL (RETURN): roll again. Every roll is one undo step",
+                      "Close RANDOM (ESC; the RANDOM key opens it again)", "TICK WHAT CHANGES, THEN ROLL", true);
 }
 
 RandomDock::Words makeResetWords()
 {
-    auto words = makeRandomWords();
-    words.title = "RESET";
-    words.actionText = "RESET";
-    words.closeText = "CANCEL";
-    words.actionTip = "RESET (RETURN): what is ticked goes back to the start, as one undo step";
-    words.closeTip = "CANCEL (ESC): nothing changes. The RESET key opens it again";
-    words.hint = "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.";
-    words.showAmount = false;
-    return words;
+    return dockWords ("RESET", "RESET", "CANCEL", "RESET (RETURN): what is ticked goes back to the start, as one undo step",
+                      "CANCEL (ESC): nothing changes. The RESET key opens it again", "EVERYTHING ELSE STAYS. UNDO TAKES IT BACK.",
+                      false);
 }
 
 juce::StringArray allOf (const juce::String& last)
