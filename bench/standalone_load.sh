@@ -45,21 +45,7 @@ fi
 
 # shellcheck source=../scripts/jack-session.sh
 . "$root/scripts/jack-session.sh"
-home="$(mktemp -d)"
-app_pid=""
-server_pid=""
-metro_pid=""
-cleanup() {
-    stop "$metro_pid"
-    stop "$app_pid"
-    stop "$server_pid"
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home"
-unset XDG_CONFIG_HOME
-export JACK_DEFAULT_SERVER="zelk-load-$$"
-export JACK_NO_START_SERVER=1
+begin_session zelk-load
 
 fail() {
     echo "FAILED: $*"
@@ -97,7 +83,7 @@ inputs_up() { connected "ZELK TORNAVEL:in_1" "system:capture_1" && connected "ZE
 wait_for 60 inputs_up || fail "the program's inputs are not connected"
 
 jack_metro -n zelk-metro -b 120 > "$home/metro.log" 2>&1 &
-metro_pid=$!
+player_pid=$!
 metro_plays() {
     jack_connect zelk-metro:120_bpm "ZELK TORNAVEL:in_1" > /dev/null 2>&1
     jack_connect zelk-metro:120_bpm "ZELK TORNAVEL:in_2" > /dev/null 2>&1

@@ -443,15 +443,7 @@ TEST_F (Vst3Host, SeesTheFactoryPresetsAsPrograms)
 
 TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
 {
-    // The host's program parameter: a step per program.
-    Vst::ParameterInfo programInfo {};
-    for (int32 i = 0; i < controller->getParameterCount(); ++i)
-    {
-        Vst::ParameterInfo info {};
-        controller->getParameterInfo (i, info);
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
-            programInfo = info;
-    }
+    const auto programInfo = programParameter();
     ASSERT_EQ (programInfo.stepCount, 205);
 
     constexpr int kChosen = 42;
