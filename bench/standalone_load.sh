@@ -55,18 +55,9 @@ fail() {
 start_dummy_server "$home/jackd.log" || fail "no JACK server could start: $(tail -n 3 "$home/jackd.log")"
 
 # The standalone wrapper's settings: JACK, the input not muted.
-mkdir -p "$HOME/.config/Ombrix"
-cat > "$HOME/.config/ZELK TORNAVEL.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
+choose_jack '<VALUE name="shouldMuteInput" val="0"/>'
 # The editor's settings: its size and, with --still, the still picture.
+mkdir -p "$HOME/.config/Ombrix"
 {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo

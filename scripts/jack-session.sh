@@ -24,6 +24,26 @@ end_session() {
     rm -rf "$home"
 }
 
+# choose_jack [value ...]: the standalone wrapper's settings in $HOME (where JUCE keeps them on
+# Linux) choose JACK with the system's ports; each value a further line of them, such as
+# '<VALUE name="shouldMuteInput" val="0"/>'.
+choose_jack() {
+    local settings="$HOME/.config/ZELK TORNAVEL.settings" value
+    mkdir -p "$(dirname "$settings")"
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo
+        echo '<PROPERTIES>'
+        echo '  <VALUE name="audioSetup">'
+        echo '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>'
+        echo '  </VALUE>'
+        for value in "$@"; do
+            echo "  $value"
+        done
+        echo '</PROPERTIES>'
+    } > "$settings"
+}
+
 # stop <pid>: ends one process the caller started, by its id: politely first, then for good.
 stop() {
     local pid="$1"

@@ -24,8 +24,6 @@ fi
 # shellcheck source=../../scripts/jack-session.sh
 . "$(dirname "$0")/../../scripts/jack-session.sh"
 begin_session zelk-standalone
-# Where JUCE's standalone wrapper keeps its device settings on Linux.
-settings="$HOME/.config/ZELK TORNAVEL.settings"
 
 fail() {
     echo "FAILED: $*"
@@ -42,16 +40,8 @@ if ! start_dummy_server "$home/jackd.log"; then
     exit 77
 fi
 
-mkdir -p "$(dirname "$settings")"
-cat > "$settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+# shellcheck disable=SC2119 # JACK and nothing more
+choose_jack
 
 "$app" > "$home/app.log" 2>&1 &
 app_pid=$!
