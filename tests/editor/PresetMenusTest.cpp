@@ -8,6 +8,7 @@
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/UserFoldersRig.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 
@@ -113,15 +114,8 @@ std::vector<Section> everyCategoryOnce()
     return sections;
 }
 
-struct PresetRow : ::testing::Test
+struct PresetRow : zelk::test::UserFoldersRig
 {
-    void SetUp() override
-    {
-        presetsFolder().getParentDirectory().deleteRecursively();
-        p.undoManager.clearUndoHistory();
-    }
-    void TearDown() override { presetsFolder().getParentDirectory().deleteRecursively(); }
-
     // A user preset file whose EDGE differs from the live one, written by the processor's saver.
     juce::File writePreset (const juce::String& name, float edge)
     {
@@ -134,8 +128,6 @@ struct PresetRow : ::testing::Test
         p.undoManager.clearUndoHistory();
         return file;
     }
-
-    ZelkTornavelProcessor p;
 };
 } // namespace
 
