@@ -266,14 +266,14 @@ void Controls::applyEngineHelp()
 juce::String Controls::wheelReadout() const
 {
     // The stamp first: a block that lands between the two reads must not make the age wrap.
-    const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
+    const auto stamp = processor.lastBlockStamp();
     const auto now = juce::Time::getMillisecondCounter();
     const bool heard = heardIsFresh (stamp, now);
     auto value = [this, heard] (int i) {
-        return heard ? processor.heardValues[i].load (std::memory_order_relaxed) : processor.rawValues[i]->load();
+        return heard ? processor.heardValue (i) : processor.rawValue (i);
     };
     return wheelReadoutText (value (idx::rate), value (idx::direction), value (idx::edge), value (idx::bite),
-                             value (idx::stone), processor.rawValues[idx::engine]->load() >= 0.5f);
+                             value (idx::stone), processor.rawValue (idx::engine) >= 0.5f);
 }
 
 //==============================================================================
@@ -293,17 +293,17 @@ void Controls::pushLfoOutputs()
 void Controls::showHeard()
 {
     // What the audio thread really used, while it runs.
-    auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
+    auto raw = [this] (int i) { return processor.rawValue (i); };
     {
         // The stamp first, so a block landing between the reads cannot make the age wrap.
-        const auto stamp = processor.heardStamp.load (std::memory_order_relaxed);
+        const auto stamp = processor.lastBlockStamp();
         const auto now = juce::Time::getMillisecondCounter();
         const bool running = heardIsFresh (stamp, now);
-        auto heard = [this] (int i) { return processor.heardValues[i].load (std::memory_order_relaxed); };
+        auto heard = [this] (int i) { return processor.heardValue (i); };
 
         for (auto [slider, i] : sliders)
         {
-            auto* param = processor.params[i];
+            auto* param = &processor.parameter (i);
             std::optional<double> mark;
             if (running)
             {

@@ -10,6 +10,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zelk::tornavel::editor
 {
@@ -26,7 +27,7 @@ Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
 
 void Frame::open()
 {
-    shownPresetName = processor.presetName;
+    shownPresetName = processor.currentPresetName();
     presetReveal.text = shownPresetName;
     presetReveal.slots.clear();
     presetReveal.endTime = 0.0;
@@ -65,9 +66,9 @@ void Frame::repaintSurface (juce::Rectangle<int> area)
 // The preset name, with its reveal.
 void Frame::showPresetName (double now)
 {
-    if (processor.presetName != shownPresetName)
+    if (auto name = processor.currentPresetName(); name != shownPresetName)
     {
-        shownPresetName = processor.presetName;
+        shownPresetName = std::move (name);
         // A preset name stands whole well within 400 ms of stepping to it, however fast the
         // steps come, so it can always be read (frames tick every 33 ms on either side).
         presetReveal.start (shownPresetName, now, kPresetNameLandsMs);
@@ -95,8 +96,9 @@ void Frame::showHalves()
 {
     auto& soundButton = controls.get<Control::soundButton>();
     auto& sequenceButton = controls.get<Control::sequenceButton>();
-    const auto& sound = processor.soundName;
-    const auto& sequence = processor.sequenceName;
+    const auto held = processor.currentHeld();
+    const auto& sound = held.soundName;
+    const auto& sequence = held.sequenceName;
     const bool due = soundButton.getToggleState() != sound.isNotEmpty()
                      || sequenceButton.getToggleState() != sequence.isNotEmpty()
                      || shownSoundName != sound || shownSequenceName != sequence;
@@ -106,7 +108,7 @@ void Frame::showHalves()
     sequenceButton.setToggleState (sequence.isNotEmpty(), juce::dontSendNotification);
     shownSoundName = sound;
     shownSequenceName = sequence;
-    juce::String tip = "PRESET  " + processor.presetName;
+    juce::String tip = "PRESET  " + held.presetName;
     if (sound.isNotEmpty())
         tip << "  + SOUND " << sound;
     if (sequence.isNotEmpty())
@@ -141,14 +143,14 @@ bool Frame::showLearnWaiting()
 // Another road changed the engine (automation, a preset, undo, MIDI).
 void Frame::followEngine()
 {
-    if ((int) processor.rawValues[idx::engine]->load() != controls.engineShown())
+    if ((int) processor.rawValue (idx::engine) != controls.engineShown())
         controls.applyEngineHelp();
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.
 void Frame::followVaivenMode()
 {
-    if ((processor.rawValues[idx::vaivenPad]->load() > 0.5f) == window.laidOutForPad())
+    if ((processor.rawValue (idx::vaivenPad) > 0.5f) == window.laidOutForPad())
         return;
     window.relayout();
     repaintSurface (zoneBounds (vaivenZone));
@@ -176,7 +178,7 @@ void Frame::showHint()
 // A module switched on or off lights or dims its panel (and FRENO, the surface around it).
 void Frame::lightModules()
 {
-    const int lit = litModules() | (processor.rawValues[idx::freno]->load() > 0.5f ? 1 << kNumModuleZones : 0);
+    const int lit = litModules() | (processor.rawValue (idx::freno) > 0.5f ? 1 << kNumModuleZones : 0);
     if (lit == litShown)
         return;
     litShown = lit;
@@ -194,7 +196,7 @@ void Frame::expireStatus (bool learnPending)
 
 juce::String Frame::chooseHint() const
 {
-    auto raw = [this] (int i) { return processor.rawValues[i]->load(); };
+    auto raw = [this] (int i) { return processor.rawValue (i); };
     const bool frenoHolds = engineView.frenoHold > 0.5f;
 
     if (! processor.inputIsHeard())
@@ -224,7 +226,7 @@ juce::String Frame::chooseHint() const
     {
         bool anyShore = false;
         for (int k = 1; k < 8; ++k)
-            anyShore = anyShore || processor.shores[(size_t) k].has_value();
+            anyShore = anyShore || processor.storedShores()[(size_t) k].has_value();
         // Shore B is named as the strip shows it: B on the line, X on the pad (W X Y Z).
         if (! anyShore)
             return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK "))
@@ -256,7 +258,7 @@ int Frame::litModules() const
         const auto& zone = moduleZones()[(size_t) z];
         bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
         for (int p : zone.onParameters)
-            lit = lit || (p >= 0 && processor.rawValues[p]->load() > 0.5f);
+            lit = lit || (p >= 0 && processor.rawValue (p) > 0.5f);
         mask |= lit ? (1 << z) : 0;
     }
     return mask;

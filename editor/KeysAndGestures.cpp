@@ -17,7 +17,7 @@ constexpr int kNamingDelayMs = 300;
 KeysAndGestures::KeysAndGestures (ZelkTornavelEditor& w, ZelkTornavelProcessor& p) : window (w), processor (p)
 {
     openMidiMenu = [this] (int target, juce::Component* anchor) {
-        zelk::tornavel::ui::showMidiMenu (*processor.midiMap, target, anchor,
+        zelk::tornavel::ui::showMidiMenu (processor.midiLinks(), target, anchor,
                                           [this] (const juce::String& text) { window.showStatus (text); });
     };
     // The gesture road listens on the surface, not on the window: a listener on the window
@@ -111,10 +111,10 @@ bool KeysAndGestures::keyPressed (const juce::KeyPress& key)
         }
         if (window.closeFirstOpenPanel())
             return true;
-        if (processor.rawValues[idx::freno]->load() > 0.5f)
+        if (processor.rawValue (idx::freno) > 0.5f)
         {
             processor.toggleFreno();
-            window.showStatus (processor.rawValues[idx::engine]->load() >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
+            window.showStatus (processor.rawValue (idx::engine) >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
                                                                          : "FRENO  |  LET GO  |  THE STEPS MOVE AGAIN");
             return true;
         }

@@ -20,12 +20,6 @@ namespace zelk::tornavel::editor
 {
 namespace
 {
-void readPlainValues (const ZelkTornavelProcessor& processor, float* values)
-{
-    for (int p = 0; p < zelk::tornavel::kNumTableParams; ++p)
-        values[p] = processor.params[p]->convertFrom0to1 (processor.params[p]->getValue());
-}
-
 // Menus and choosers are placed on a screen; without one (a headless run) there is nothing to
 // show them on, and JUCE would place them against no display.
 bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
@@ -207,7 +201,7 @@ void Menus::showModuleMenu (const ModuleZone& zone)
         return;
 
     float values[zelk::tornavel::kNumTableParams] {};
-    readPlainValues (processor, values);
+    processor.currentValues (values);
     auto menu = buildModuleMenu (zone.name, onKeys, values);
 
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
@@ -217,7 +211,7 @@ void Menus::showModuleMenu (const ModuleZone& zone)
                                 return;
                             if (result == ModuleMenuIds::midiLearn)
                             {
-                                zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, onKeys, name, &window.surface(),
+                                zelk::tornavel::ui::showMidiMenuFor (processor.midiLinks(), onKeys, name, &window.surface(),
                                                                      [safe] (const juce::String& text) {
                                                                          if (safe != nullptr)
                                                                              safe->showStatus (text);
@@ -225,7 +219,7 @@ void Menus::showModuleMenu (const ModuleZone& zone)
                                 return;
                             }
                             float now[zelk::tornavel::kNumTableParams] {};
-                            readPlainValues (processor, now);
+                            processor.currentValues (now);
                             const auto step = applyModuleMenuResult (name, targets, onKeys, result, now);
                             if (step.isEmpty())
                                 return;
@@ -236,15 +230,13 @@ void Menus::showModuleMenu (const ModuleZone& zone)
 
 void Menus::showMidiLinks()
 {
-    if (processor.midiMap == nullptr)
-        return;
     const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
                             && standaloneDeviceSettings() != nullptr;
-    auto menu = buildMidiLinksMenu (*processor.midiMap, processor.getMidiChannel(),
+    auto menu = buildMidiLinksMenu (processor.midiLinks(), processor.getMidiChannel(),
                                     processor.getProgramChangePicksPresets(), standalone);
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.component (Control::midiKey)), [this, safe] (int result) {
-        if (safe == nullptr || processor.midiMap == nullptr)
+        if (safe == nullptr)
             return;
         report (handleMidiLinksResult (processor, result, standaloneDeviceSettings()));
     });

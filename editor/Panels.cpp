@@ -382,7 +382,7 @@ void Panels::makePadPanel()
     auto learn = [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
         for (auto& axis : axes)
             axis += kFirstPadParameter;
-        zelk::tornavel::ui::showMidiMenuFor (*processor.midiMap, std::move (axes), std::move (title), anchor,
+        zelk::tornavel::ui::showMidiMenuFor (processor.midiLinks(), std::move (axes), std::move (title), anchor,
                                              [this] (const juce::String& text) { window.report (text); });
     };
     pad = std::make_unique<zelk::pad::Panel> (processor.pad(), padStyleForCurrentSkin(), std::move (learn), window.report);

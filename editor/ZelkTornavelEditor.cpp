@@ -213,7 +213,7 @@ void ZelkTornavelEditor::setScale (float scale)
 //==============================================================================
 void ZelkTornavelEditor::layoutEditor()
 {
-    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenPad]->load() > 0.5f;
+    layoutPadMode = processor.rawValue (zelk::tornavel::idx::vaivenPad) > 0.5f;
     const auto layout = layoutControls (SurfacePainter::titleWidth(), layoutPadMode);
 
     for (int i = 0; i < kNumControls; ++i)
