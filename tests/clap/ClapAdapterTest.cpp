@@ -541,14 +541,14 @@ TEST (ClapEditorWindow, AHostThatRefusesASizeKeepsItsWindowAndTheEditorFillsIt)
     EXPECT_EQ (asked[0], std::make_pair (700u, 605u));
     EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (1000, 864)) << "the host's window stays";
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1000, 864)) << "and the editor fills it";
-    EXPECT_TRUE (editor->hostKeepsItsWindow());
-    EXPECT_NEAR (editor->surfaceScale(), 0.7f, 1.0e-6f);
+    EXPECT_TRUE (editor->windowSize().hostKeepsItsWindow());
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
 
     hostAgrees = true;
     editor->setScale (0.85f);
     EXPECT_EQ (asked.back(), std::make_pair (850u, 734u));
     EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (850, 734));
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (850, 734));
-    EXPECT_FALSE (editor->hostKeepsItsWindow());
-    EXPECT_NEAR (editor->surfaceScale(), 0.85f, 1.0e-3f);
+    EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.85f, 1.0e-3f);
 }

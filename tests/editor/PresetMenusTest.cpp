@@ -574,16 +574,16 @@ TEST_F (PresetRow, TheWindowsArrowKeysStepAndReport)
     ASSERT_NE (window, nullptr);
 
     p.loadFactoryPreset (0);
-    window->nextPresetButton.onClick();
+    window->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (p.getCurrentProgram(), 1);
     EXPECT_EQ (window->getStatusText(),
                "PRESET  |  " + factoryPresets()[1].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
-    window->prevPresetButton.onClick();
-    window->prevPresetButton.onClick();
+    window->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
+    window->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
     EXPECT_EQ (p.getCurrentProgram(), numRows() - 1);
 
-    for (auto* key : std::initializer_list<juce::Button*> { &window->presetButton, &window->saveButton,
-                                                            &window->soundButton, &window->sequenceButton })
+    for (auto* key : std::initializer_list<juce::Button*> { &window->control<ZelkTornavelEditor::Control::presetButton>(), &window->control<ZelkTornavelEditor::Control::saveButton>(),
+                                                            &window->control<ZelkTornavelEditor::Control::soundButton>(), &window->control<ZelkTornavelEditor::Control::sequenceButton>() })
         EXPECT_TRUE (key->onClick != nullptr) << key->getButtonText();
     window.reset();
 }
