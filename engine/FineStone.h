@@ -31,7 +31,7 @@ struct FineStoneRouting
     float ownSide = 0.8f, otherSide = 0.2f;
 };
 
-// From FINE STONE (274), FINE MODE (276), FINE SPREAD (278), COARSE (299) and FINE (300).
+// From FINE STONE, FINE MODE, FINE SPREAD, COARSE and FINE.
 FineStoneRouting makeFineStoneRouting (const float* values) noexcept;
 
 // Lanes 0 and 1 into the first `channels` (1 or 2) outputs.

@@ -16,7 +16,7 @@ struct FollowSettings
     float releaseCoefficient = 1.0f;
 };
 
-// From FOLLOW (270), FOLLOW AMOUNT (271), ATTACK (272) and RELEASE (273), both in ms.
+// From FOLLOW, FOLLOW AMOUNT, ATTACK and RELEASE, both in ms.
 FollowSettings makeFollowSettings (const float* values, double sampleRate) noexcept;
 
 // Moves the envelope one sample towards `level` (the larger absolute value of the input's

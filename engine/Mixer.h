@@ -34,7 +34,7 @@ struct MixerSettings
     float power = 1.0f, matchGain = 1.0f, mixGains = 1.0f;
 };
 
-// From the MIXER rows (297 to 307).
+// From the MIXER rows (idx::mixerFirst to idx::mixerLast).
 MixerSettings makeMixerSettings (const float* values, const RateInfo& rate) noexcept;
 
 // The mixer's memories and its slow gains. Trivially copyable; the constructed value is the

@@ -29,7 +29,7 @@ struct SparksSettings
     float levels = 65536.0f; // quantisation steps per unit
 };
 
-// From SPARKS (288), SPIN (289), SPARKS AMOUNT (290) and CRUSH (291).
+// From SPARKS, SPIN, SPARKS AMOUNT and CRUSH.
 SparksSettings makeSparksSettings (const float* values) noexcept;
 
 // Thickens without getting louder at low level.

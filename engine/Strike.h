@@ -26,7 +26,7 @@ struct StrikeSettings
     float gateCoefficient = 1.0f; // the gate glides over 2.5 ms
 };
 
-// From STRIKE (292), CHOP (293), LENGTH (294), KICK (295) and STRIKE SHAPE (296).
+// From STRIKE, CHOP, LENGTH, KICK and STRIKE SHAPE.
 StrikeSettings makeStrikeSettings (const float* values, double sampleRate) noexcept;
 
 // The kick's fall exp (-time / tau), in double. While tau stands and the time moves on by the

@@ -21,7 +21,7 @@ float levelOfDigit (char digit);
 int knifeShapeCode (char letter);
 int glassShapeCode (char letter);
 
-// KNIFE notation. firstIndex is 14 for the EDGE lane and 78 for the BITE lane. An empty shape
+// KNIFE notation. firstIndex is idx::edgeStep0 for the EDGE lane and idx::biteStep0 for the BITE lane. An empty shape
 // or strikes string leaves its lane as it was.
 void fillLevelSteps (float* values, int firstIndex, const char* digits);
 void fillShapeSteps (float* values, const char* letters);

@@ -97,7 +97,7 @@ public:
     bool completeLearn (int slot) noexcept;
 
     //==============================================================================
-    std::vector<juce::RangedAudioParameter*> params; // positions 0..339, the pad's four last
+    std::vector<juce::RangedAudioParameter*> params; // kNumHostParams positions, the pad's four last
     juce::String folderName;
 
     std::array<std::atomic<int>, kNumSlots> links {};

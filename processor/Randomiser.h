@@ -13,7 +13,7 @@ juce::String randomStrengthWord (float amount);
 // "RANDOM  " + the groups joined by single blanks + "  (" + the strength word + ")".
 juce::String randomStepName (const juce::StringArray& groups, float amount);
 
-// Draws full-strength targets for the named groups into `target` (336 plain values that start
+// Draws full-strength targets for the named groups into `target` (kNumTableParams plain values that start
 // as the current ones), group by group in the fixed order WHEEL, STEPS, FOLLOW, FINE, VOICE,
 // PEDAL, SPARKS, STRIKE, MIXER, LFO; other names draw nothing. FRENO, VOICE's switch, MIX, DRY,
 // MATCH, OUT, the VAIVEN group and ENGINE are never drawn.

@@ -12,8 +12,8 @@ namespace zelk::tornavel
 // private; its public count of the open step's actions is 0 exactly then.
 bool newTransactionPending (const juce::UndoManager& undo);
 
-// One parameter of a step: its place among the processor's parameters (0..335 the table,
-// 336..339 the pad) and its normalised value before and after the step.
+// One parameter of a step: its place among the processor's parameters (the table's
+// kNumTableParams, then the pad's four) and its normalised value before and after the step.
 struct ParameterChange
 {
     juce::RangedAudioParameter* parameter = nullptr;

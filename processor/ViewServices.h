@@ -29,7 +29,7 @@ class ViewServices
 public:
     virtual ~ViewServices() = default;
 
-    // The table parameter `index` (0..335), read and set by the views inside its gestures.
+    // The table parameter `index` (below kNumTableParams), read and set by the views inside its gestures.
     virtual juce::RangedAudioParameter& parameter (int index) const = 0;
     // Its current plain value, as the parameter tree holds it.
     virtual float rawValue (int index) const = 0;

@@ -179,7 +179,7 @@ public:
     // is off.
     bool keepVaivenBlend();
 
-    // The 336 current plain values, as the parameters hold them.
+    // The kNumTableParams current plain values, as the parameters hold them.
     void currentValues (float* values) const;
 
     Held currentHeld() const { return { presetName, factoryIndex.load(), soundName, sequenceName }; }

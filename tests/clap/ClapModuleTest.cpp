@@ -2,6 +2,8 @@
 // standard ABI only.
 #include "ClapTestHost.h"
 
+#include "processor/ParamIndices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ using namespace clap_test;
 
 namespace
 {
-constexpr uint32_t kNumParameters = 340;
+constexpr uint32_t kNumParameters = zelk::tornavel::kNumHostParams;
 constexpr clap_id kStereoConfig = 0, kMonoConfig = 1;
 
 const clap_plugin_descriptor_t* descriptor()
@@ -347,7 +349,7 @@ TEST (ClapParams, DescribesEveryParameterWithStableHashedIds)
 
     // Each id is the hash of the parameter's own string id, so it survives any reordering.
     const auto stateIds = stateParameterIds (stateXml (p.save()));
-    EXPECT_GE (stateIds.size(), 336u);
+    EXPECT_GE (stateIds.size(), (size_t) zelk::tornavel::kNumTableParams);
     for (const auto& stringId : stateIds)
         EXPECT_EQ (ids.count (hashId (stringId)), 1u) << stringId;
 

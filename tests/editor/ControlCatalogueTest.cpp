@@ -111,8 +111,8 @@ TEST (ControlCatalogue, TextsLooksAndTargets)
     EXPECT_EQ (rowOf (Control::randomKey).midiTarget, 100000);
     EXPECT_EQ (rowOf (Control::nextPresetButton).midiTarget, 100001);
     EXPECT_EQ (rowOf (Control::prevPresetButton).midiTarget, 100002);
-    EXPECT_EQ (rowOf (Control::knifeButton).midiTarget, 335);
-    EXPECT_EQ (rowOf (Control::glassButton).midiTarget, 335);
+    EXPECT_EQ (rowOf (Control::knifeButton).midiTarget, idx::engine);
+    EXPECT_EQ (rowOf (Control::glassButton).midiTarget, idx::engine);
     for (auto c : { Control::undoKey, Control::redoKey, Control::historyKey, Control::resetKey, Control::padKey,
                     Control::midiKey, Control::saveButton, Control::vaivenKeepButton })
         EXPECT_EQ (rowOf (c).midiTarget, -1) << rowOf (c).member;
@@ -140,8 +140,11 @@ TEST (ControlCatalogue, TextsLooksAndTargets)
 TEST (ControlCatalogue, VaivenAndTempoControlsCarryNoHeardMark)
 {
     for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
-        EXPECT_EQ (marksHeard (i), i < 308 || i > 318) << i;
-    EXPECT_TRUE (marksHeard (319)) << "MIX LOCK is the mixer's";
+    {
+        const bool vaivens = i >= idx::vaivenFirst && i <= idx::vaivenLast && i != idx::mixLock;
+        EXPECT_EQ (marksHeard (i), ! vaivens) << i;
+    }
+    EXPECT_TRUE (marksHeard (idx::mixLock)) << "MIX LOCK is the mixer's";
 }
 
 TEST (ControlCatalogue, EngineWords)

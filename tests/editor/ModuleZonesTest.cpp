@@ -16,7 +16,11 @@
 namespace
 {
 using namespace zelk::tornavel::editor;
-constexpr int kFollowOn = 270, kDry = 298;
+namespace idx = zelk::tornavel::idx;
+constexpr int kFollowOn = idx::followOn, kDry = idx::dryOn;
+
+// The ON keys of the three LFOs.
+const std::vector<int> kLfoOnKeys { idx::lfo (0, idx::lfoOn), idx::lfo (1, idx::lfoOn), idx::lfo (2, idx::lfoOn) };
 
 struct ModuleMenus : public zelk::test::EditorRig
 {
@@ -64,8 +68,8 @@ TEST_F (ModuleMenus, TenZonesInPanelOrderWithTheLayoutsBounds)
     EXPECT_EQ (zones[1].bounds, juce::Rectangle<int> (636, 64, 340, 76));
     EXPECT_EQ (zones[9].bounds, juce::Rectangle<int> (24, 728, 952, 112));
     EXPECT_EQ (zones[7].extraParams, std::vector<int> { kDry });
-    EXPECT_EQ (zones[8].extraParams, (std::vector<int> { 308, 311 }));
-    EXPECT_EQ (zones[9].extraParams, (std::vector<int> { 320, 325, 330 }));
+    EXPECT_EQ (zones[8].extraParams, (std::vector<int> { idx::vaivenOn, idx::tideOn }));
+    EXPECT_EQ (zones[9].extraParams, kLfoOnKeys);
 }
 
 TEST_F (ModuleMenus, EachZoneCollectsItsOwnControlsAndOnKeys)
@@ -100,16 +104,21 @@ TEST_F (ModuleMenus, AZoneHoldsItsControlsWhereverTheyStand)
     // ferry (hidden on the pad) and the pad's axes (hidden on the line) all belong to it.
     std::vector<int> targets, onKeys;
     collectModule (zone (vaivenZone), targets, onKeys);
-    EXPECT_EQ (targets, (std::vector<int> { 308, 309, 310, 311, 312, 313, 314, 316, 317, 318 }));
-    EXPECT_EQ (onKeys, (std::vector<int> { 308, 311 }));
+    EXPECT_EQ (targets, (std::vector<int> { idx::vaivenOn, idx::ferry, idx::route, idx::tideOn, idx::tideRate, idx::tideShape,
+                                            idx::crossing, idx::vaivenPad, idx::vaivenPadX, idx::vaivenPadY }));
+    EXPECT_EQ (onKeys, (std::vector<int> { idx::vaivenOn, idx::tideOn }));
 
     // A control moved onto another zone still belongs to its own module.
     editor->control<ZelkTornavelEditor::Control::followAmountKnob>().setBounds (zoneBounds (sparksZone).withSizeKeepingCentre (34, 34));
     targets.clear();
     onKeys.clear();
     collectModule (zone (sparksZone), targets, onKeys);
-    EXPECT_EQ (targets, (std::vector<int> { 288, 289, 290, 291 }));
-    EXPECT_EQ (onKeys, std::vector<int> { 288 });
+    std::vector<int> sparksRun;
+    for (int i = zelk::tornavel::kTableSections[zelk::tornavel::section::sparks].first;
+         i <= zelk::tornavel::kTableSections[zelk::tornavel::section::sparks].last; ++i)
+        sparksRun.push_back (i);
+    EXPECT_EQ (targets, sparksRun);
+    EXPECT_EQ (onKeys, std::vector<int> { idx::sparksOn });
 }
 
 TEST_F (ModuleMenus, FollowMenuSwitchesOffAsOneNamedStep)
@@ -147,9 +156,8 @@ TEST_F (ModuleMenus, LfoMenuNamesEachKeyAndLearnsThemAll)
 {
     float values[zelk::tornavel::kNumTableParams] {};
     readValues (values);
-    values[325] = 1.0f;
-    const std::vector<int> keys { 320, 325, 330 };
-    const auto items = zelk::test::topMenuItems (buildModuleMenu ("LFO", keys, values));
+    values[kLfoOnKeys[1]] = 1.0f;
+    const auto items = zelk::test::topMenuItems (buildModuleMenu ("LFO", kLfoOnKeys, values));
     ASSERT_EQ (items.size(), 7u);
     EXPECT_EQ (items[1].text, "TURN ON LFO 1");
     EXPECT_EQ (items[2].text, "TURN OFF LFO 2  (EVERY SETTING STAYS)");
@@ -157,7 +165,7 @@ TEST_F (ModuleMenus, LfoMenuNamesEachKeyAndLearnsThemAll)
     EXPECT_EQ (items[6].text, "MIDI LEARN ...  (its ON keys)");
 
     EXPECT_EQ (choose (lfoZone, 102), "LFO 3  ON");
-    EXPECT_GT (processor->params[330]->getValue(), 0.5f);
+    EXPECT_GT (processor->params[kLfoOnKeys[2]]->getValue(), 0.5f);
     EXPECT_EQ (choose (lfoZone, 2), "") << "MIDI LEARN opens its own menu and changes nothing";
     EXPECT_EQ (choose (lfoZone, 0), "");
     EXPECT_EQ (choose (lfoZone, 103), "") << "no fourth key";

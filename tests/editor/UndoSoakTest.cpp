@@ -35,7 +35,7 @@ struct Row
 };
 
 constexpr int kBlock = 480;        // 10 ms at 48 kHz: one tick of the simulated clock
-constexpr int kLfoOn = 320, kLfoTarget = 323, kLfoDepth = 324;
+constexpr int kLfoOn = idx::lfo (0, idx::lfoOn), kLfoTarget = idx::lfo (0, idx::lfoTarget), kLfoDepth = idx::lfo (0, idx::lfoDepth);
 constexpr int kController = 74;
 
 // A host that plays at 120 BPM on the simulated clock: LFOs stand still while a host stops.

@@ -12,7 +12,7 @@ namespace zelk::test
 {
 using namespace zelk::tornavel;
 
-// A sound engine fed in sub-blocks of 64 from whole signals, with its 336 values at hand.
+// A sound engine fed in sub-blocks of 64 from whole signals, with its kNumTableParams values at hand.
 struct EngineRig
 {
     SoundEngine engine;

@@ -101,10 +101,10 @@ std::array<float, kNumTableParams> glassBase()
                               0.1f, 0.5f, 0.25f, 0.7f, 0.35f, 0.85f, 0.45f, 0.6f };
     for (int k = 0; k < 64; ++k)
     {
-        v[(size_t) (14 + k)] = pattern[k % 16];
-        v[(size_t) (78 + k)] = 0.0f;
-        v[(size_t) (142 + k)] = 0.0f;
-        v[(size_t) (206 + k)] = 1.0f;
+        v[(size_t) (idx::edgeStep0 + k)] = pattern[k % 16];
+        v[(size_t) (idx::biteStep0 + k)] = 0.0f;
+        v[(size_t) (idx::shapeStep0 + k)] = 0.0f;
+        v[(size_t) (idx::strikesStep0 + k)] = 1.0f;
     }
     v[(size_t) indexOf ("sparks")] = 0.0f;
     v[(size_t) indexOf ("keep")] = 20.0f;
@@ -257,17 +257,17 @@ std::array<float, kNumTableParams> expectedValues (const GoldenRow& g)
         v[(size_t) indexOf (a.id)] = a.value;
 
     auto write = glass ? writeGlass : writeKnife;
-    write (&v[14], levels (g.edge));
-    write (&v[78], levels (g.bite));
-    write (&v[142], glass ? glassShapes (g.shape) : knifeShapes (g.shape));
-    write (&v[206], strikeCounts (g.strikes));
+    write (&v[idx::edgeStep0], levels (g.edge));
+    write (&v[idx::biteStep0], levels (g.bite));
+    write (&v[idx::shapeStep0], glass ? glassShapes (g.shape) : knifeShapes (g.shape));
+    write (&v[idx::strikesStep0], strikeCounts (g.strikes));
 
     if (glass)
     {
         const auto& specs = paramSpecs();
         for (int i = 0; i < kNumTableParams; ++i)
             v[(size_t) i] = juce::jlimit (specs[(size_t) i].min, specs[(size_t) i].max, v[(size_t) i]);
-        for (int first : { 14, 78, 142, 206 })
+        for (int first : { idx::edgeStep0, idx::biteStep0, idx::shapeStep0, idx::strikesStep0 })
             for (int k = 16; k < 64; ++k)
                 v[(size_t) (first + k)] = v[(size_t) (first + k % 16)];
     }
@@ -400,10 +400,10 @@ TEST (FactoryList, KnifeLanesRepeatWithTheirOwnPeriod)
 
     // A 64-character EDGE string fills the lane exactly; BITE and STRIKES keep their defaults.
     const auto& turns = list[1];
-    EXPECT_NE (lane (turns, 14, 17), lane (turns, 14, 1)); // no 16-step repetition
-    for (int i = 78; i < 142; ++i)
+    EXPECT_NE (lane (turns, idx::edgeStep0, 17), lane (turns, idx::edgeStep0, 1)); // no 16-step repetition
+    for (int i = idx::biteStep0; i < idx::shapeStep0; ++i)
         EXPECT_EQ (turns.values[i], d[(size_t) i]) << i;
-    for (int i = 206; i < 270; ++i)
+    for (int i = idx::strikesStep0; i <= idx::lanesLast; ++i)
         EXPECT_EQ (turns.values[i], 1.0f) << i;
     EXPECT_EQ (turns.values[idx::biteLength], 16.0f);
     EXPECT_EQ (turns.values[idx::shapeLength], 16.0f);
@@ -411,11 +411,11 @@ TEST (FactoryList, KnifeLanesRepeatWithTheirOwnPeriod)
 
     // 27-step BITE and 15-step SHAPE patterns.
     const auto& drift = list[3];
-    EXPECT_EQ (lane (drift, 78, 1), 1.0f);
-    EXPECT_EQ (lane (drift, 78, 28), lane (drift, 78, 1));
-    EXPECT_EQ (lane (drift, 78, 64), lane (drift, 78, 10));
-    EXPECT_EQ (lane (drift, 142, 16), 2.0f);
-    EXPECT_EQ (lane (drift, 142, 16), lane (drift, 142, 1));
+    EXPECT_EQ (lane (drift, idx::biteStep0, 1), 1.0f);
+    EXPECT_EQ (lane (drift, idx::biteStep0, 28), lane (drift, idx::biteStep0, 1));
+    EXPECT_EQ (lane (drift, idx::biteStep0, 64), lane (drift, idx::biteStep0, 10));
+    EXPECT_EQ (lane (drift, idx::shapeStep0, 16), 2.0f);
+    EXPECT_EQ (lane (drift, idx::shapeStep0, 16), lane (drift, idx::shapeStep0, 1));
     EXPECT_EQ (drift.values[idx::edgeLength], 32.0f);
     EXPECT_EQ (drift.values[idx::biteLength], 27.0f);
     EXPECT_EQ (drift.values[idx::shapeLength], 15.0f);
@@ -423,7 +423,7 @@ TEST (FactoryList, KnifeLanesRepeatWithTheirOwnPeriod)
 
     // Four lanes of 64 steps of their own.
     const auto& knock = list[2];
-    for (int first : { 14, 78, 142, 206 })
+    for (int first : { idx::edgeStep0, idx::biteStep0, idx::shapeStep0, idx::strikesStep0 })
     {
         bool differs = false;
         for (int k = 17; k <= 64; ++k)
@@ -434,7 +434,7 @@ TEST (FactoryList, KnifeLanesRepeatWithTheirOwnPeriod)
     // All five KNIFE shapes, then the same five again from step 6.
     const auto& bench = list[52];
     for (int k = 1; k <= 15; ++k)
-        EXPECT_EQ (lane (bench, 142, k), (float) ((k - 1) % 5)) << k;
+        EXPECT_EQ (lane (bench, idx::shapeStep0, k), (float) ((k - 1) % 5)) << k;
 
     // A row without BITE or SHAPE lanes keeps the default steps, not a flat lane.
     const auto& struck = list[31];
@@ -452,19 +452,19 @@ TEST (FactoryList, GlassRowsStandOnTheGlassBase)
     const auto& stairs = rowNamed ("Stairway In Basalt");
     EXPECT_EQ (stairs.values[idx::range], 6.0f); // written as 7, clamped to the range's top
     for (int k = 1; k <= 64; ++k)
-        EXPECT_FLOAT_EQ (lane (stairs, 14, k), (float) ((k - 1) % 16) / 15.0f) << k;
+        EXPECT_FLOAT_EQ (lane (stairs, idx::edgeStep0, k), (float) ((k - 1) % 16) / 15.0f) << k;
 
     const auto& hello = rowNamed ("The Machine Says Hello");
     const float shapes[24] { 5, 5, 6, 7, 8, 8, 9, 5, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 6, 7, 8, 8, 9, 5 };
     for (int k = 1; k <= 24; ++k)
-        EXPECT_EQ (lane (hello, 142, k), shapes[k - 1]) << k;
+        EXPECT_EQ (lane (hello, idx::shapeStep0, k), shapes[k - 1]) << k;
     const float baseTail[8] { 0.1f, 0.5f, 0.25f, 0.7f, 0.35f, 0.85f, 0.45f, 0.6f };
     for (int k = 9; k <= 16; ++k)
-        EXPECT_EQ (lane (hello, 14, k), baseTail[k - 9]) << k;
+        EXPECT_EQ (lane (hello, idx::edgeStep0, k), baseTail[k - 9]) << k;
 
     const auto& lanes = rowNamed ("Lanes That Never Meet (Glass)");
     for (int k : { 16, 32, 48, 64 })
-        EXPECT_EQ (lane (lanes, 14, k), 0.6f) << k;
+        EXPECT_EQ (lane (lanes, idx::edgeStep0, k), 0.6f) << k;
 
     for (size_t i = 111; i < factoryPresets().size(); ++i)
     {
@@ -475,7 +475,7 @@ TEST (FactoryList, GlassRowsStandOnTheGlassBase)
         EXPECT_EQ (row.values[indexOf ("press")], 0.0f);
         EXPECT_EQ (row.values[indexOf ("match")], 0.0f);
         EXPECT_EQ (row.values[idx::sparks], 0.0f);
-        for (int first : { 14, 78, 142, 206 })
+        for (int first : { idx::edgeStep0, idx::biteStep0, idx::shapeStep0, idx::strikesStep0 })
             for (int k = 0; k < 48; ++k)
                 EXPECT_EQ (row.values[first + k + 16], row.values[first + k]) << first << " step " << k + 17;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 using namespace zelk::test;
+namespace idx = zelk::tornavel::idx;
 
 namespace
 {
@@ -23,16 +24,39 @@ TEST (PadCandidates, ThirtyThreeFloatTargetsWithTheirSectionTitles)
         const char* section;
     };
     const Row rows[] = {
-        { 2, "swing", "THE WHEEL" }, { 3, "glide", "THE WHEEL" }, { 4, "edge", "THE WHEEL" }, { 5, "range", "THE WHEEL" },
-        { 6, "bite", "THE WHEEL" }, { 7, "sharp", "THE WHEEL" }, { 271, "followAmount", "FOLLOW" },
-        { 272, "followAttack", "FOLLOW" }, { 273, "followRelease", "FOLLOW" }, { 275, "fineOffset", "FINE" },
-        { 278, "fineSpread", "FINE" }, { 281, "voiceSize", "VOICE" }, { 282, "voiceThroat", "VOICE" },
-        { 284, "chance", "PEDAL" }, { 285, "jitter", "PEDAL" }, { 289, "spin", "SPARKS" }, { 290, "sparks", "SPARKS" },
-        { 291, "crush", "SPARKS" }, { 293, "pulseDepth", "STRIKE" }, { 294, "pulseLength", "STRIKE" },
-        { 295, "kick", "STRIKE" }, { 297, "mix", "THE MIXER" }, { 299, "coarse", "THE MIXER" }, { 300, "fine", "THE MIXER" },
-        { 301, "keep", "THE MIXER" }, { 302, "press", "THE MIXER" }, { 303, "lowCut", "THE MIXER" },
-        { 304, "highCut", "THE MIXER" }, { 305, "width", "THE MIXER" }, { 307, "output", "THE MIXER" },
-        { 324, "lfo1Depth", "LFO" }, { 329, "lfo2Depth", "LFO" }, { 334, "lfo3Depth", "LFO" },
+        { idx::swing, "swing", "THE WHEEL" },
+        { idx::glide, "glide", "THE WHEEL" },
+        { idx::edge, "edge", "THE WHEEL" },
+        { idx::range, "range", "THE WHEEL" },
+        { idx::bite, "bite", "THE WHEEL" },
+        { idx::sharp, "sharp", "THE WHEEL" },
+        { idx::followAmount, "followAmount", "FOLLOW" },
+        { idx::followAttack, "followAttack", "FOLLOW" },
+        { idx::followRelease, "followRelease", "FOLLOW" },
+        { idx::fineOffset, "fineOffset", "FINE" },
+        { idx::fineSpread, "fineSpread", "FINE" },
+        { idx::voiceSize, "voiceSize", "VOICE" },
+        { idx::voiceThroat, "voiceThroat", "VOICE" },
+        { idx::chance, "chance", "PEDAL" },
+        { idx::jitter, "jitter", "PEDAL" },
+        { idx::spin, "spin", "SPARKS" },
+        { idx::sparks, "sparks", "SPARKS" },
+        { idx::crush, "crush", "SPARKS" },
+        { idx::pulseDepth, "pulseDepth", "STRIKE" },
+        { idx::pulseLength, "pulseLength", "STRIKE" },
+        { idx::kick, "kick", "STRIKE" },
+        { idx::mix, "mix", "THE MIXER" },
+        { idx::coarse, "coarse", "THE MIXER" },
+        { idx::fine, "fine", "THE MIXER" },
+        { idx::keep, "keep", "THE MIXER" },
+        { idx::press, "press", "THE MIXER" },
+        { idx::lowCut, "lowCut", "THE MIXER" },
+        { idx::highCut, "highCut", "THE MIXER" },
+        { idx::width, "width", "THE MIXER" },
+        { idx::output, "output", "THE MIXER" },
+        { idx::lfo (0, idx::lfoDepth), "lfo1Depth", "LFO" },
+        { idx::lfo (1, idx::lfoDepth), "lfo2Depth", "LFO" },
+        { idx::lfo (2, idx::lfoDepth), "lfo3Depth", "LFO" },
     };
 
     ASSERT_EQ (rig.engine.params.size(), std::size (rows));
@@ -60,18 +84,18 @@ TEST (PadTemplates, TheTwelveBuiltInsByTableIndex)
         bool down[4];
     };
     const Row rows[] = {
-        { "THE EDGE", false, { 4, 6, 7, 5 }, {} },
-        { "SPIN AND SPARKS", false, { 289, 290, 6, 4 }, {} },
-        { "THE STRIKE", false, { 293, 294, 295, 4 }, {} },
-        { "THE FINE STONE", false, { 275, 278, 300, 6 }, {} },
-        { "THE PEDAL", false, { 284, 285, 2, 3 }, {} },
-        { "KEEP AND PRESS", false, { 301, 302, 6, 297 }, {} },
-        { "FOLLOW ME", false, { 271, 4, 6, 5 }, {} },
-        { "THE MOUTH", false, { 281, 282, 4, 3 }, {} },
-        { "WHITE HOT", true, { 6, 290, 4, 289 }, { false, false, false, false } },
-        { "INTO THE DARK", true, { 4, 304, 6, 301 }, { true, true, false, false } },
-        { "CHIPPED", true, { 291, 285, 284, 295 }, { false, false, true, false } },
-        { "THE THROW", true, { 297, 5, 293, 300 }, { false, false, false, false } },
+        { "THE EDGE", false, { idx::edge, idx::bite, idx::sharp, idx::range }, {} },
+        { "SPIN AND SPARKS", false, { idx::spin, idx::sparks, idx::bite, idx::edge }, {} },
+        { "THE STRIKE", false, { idx::pulseDepth, idx::pulseLength, idx::kick, idx::edge }, {} },
+        { "THE FINE STONE", false, { idx::fineOffset, idx::fineSpread, idx::fine, idx::bite }, {} },
+        { "THE PEDAL", false, { idx::chance, idx::jitter, idx::swing, idx::glide }, {} },
+        { "KEEP AND PRESS", false, { idx::keep, idx::press, idx::bite, idx::mix }, {} },
+        { "FOLLOW ME", false, { idx::followAmount, idx::edge, idx::bite, idx::range }, {} },
+        { "THE MOUTH", false, { idx::voiceSize, idx::voiceThroat, idx::edge, idx::glide }, {} },
+        { "WHITE HOT", true, { idx::bite, idx::sparks, idx::edge, idx::spin }, { false, false, false, false } },
+        { "INTO THE DARK", true, { idx::edge, idx::highCut, idx::bite, idx::keep }, { true, true, false, false } },
+        { "CHIPPED", true, { idx::crush, idx::jitter, idx::chance, idx::kick }, { false, false, true, false } },
+        { "THE THROW", true, { idx::mix, idx::range, idx::pulseDepth, idx::fine }, { false, false, false, false } },
     };
 
     const auto& list = rig.engine.builtInTemplates;
@@ -679,5 +703,5 @@ TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
     processor.timerCallback();
     EXPECT_TRUE (engine.isTicking());
     tick();
-    EXPECT_NEAR (processor.params[6]->getValue(), 0.2f, 1e-6) << "Y drives BITE once the timer runs";
+    EXPECT_NEAR (processor.params[idx::bite]->getValue(), 0.2f, 1e-6) << "Y drives BITE once the timer runs";
 }

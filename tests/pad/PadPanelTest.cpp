@@ -385,7 +385,7 @@ TEST (PadPanelMenus, TargetMenuListsTheCandidatesBySection)
         }
     }
     EXPECT_EQ (sections.joinIntoString (","), "THE WHEEL,FOLLOW,FINE,VOICE,PEDAL,SPARKS,STRIKE,THE MIXER,LFO");
-    EXPECT_EQ (targets, 33);
+    EXPECT_EQ (targets, rig.numCandidates());
 
     rig.engine.setPadProperty ("corners", true);
     const auto corners = menuItems (rig.panel->buildTargetMenu (1));
@@ -401,16 +401,16 @@ TEST (PadPanelMenus, WithoutSectionsTheTargetsStandInTheMenuItself)
     for (const auto& item : menuItems (rig.panel->buildTargetMenu (0)))
     {
         EXPECT_FALSE (item.hasSubMenu);
-        topLevel += item.id >= 1 && item.id <= 33 ? 1 : 0;
+        topLevel += item.id >= 1 && item.id <= rig.numCandidates() ? 1 : 0;
     }
-    EXPECT_EQ (topLevel, 33);
+    EXPECT_EQ (topLevel, rig.numCandidates());
 }
 
 TEST (PadPanelMenus, ChoosingATargetWritesItsSlotAndEmptiesTheTemplate)
 {
     PanelRig rig;
     auto& p = *rig.panel;
-    p.handleTargetChoice (1, 1 + 21); // MIX
+    p.handleTargetChoice (1, 1 + rig.candidatePosition (zelk::tornavel::idx::mix));
     EXPECT_EQ (rig.engine.padTree()["t1"].toString(), "mix");
     EXPECT_EQ (rig.engine.templateName(), "");
     EXPECT_EQ (p.targetButtons[1].getButtonText(), "Y   MIX");
@@ -425,7 +425,7 @@ TEST (PadPanelMenus, ChoosingATargetWritesItsSlotAndEmptiesTheTemplate)
     EXPECT_EQ (rig.learnAnchor, &p.targetButtons[3]);
 
     rig.engine.setPadProperty ("corners", true);
-    p.handleTargetChoice (0, 1 + 2); // EDGE
+    p.handleTargetChoice (0, 1 + rig.candidatePosition (zelk::tornavel::idx::edge));
     EXPECT_EQ (rig.engine.padTree()["c0"].toString(), "edge");
     p.handleTargetChoice (0, 0);
     EXPECT_EQ (rig.engine.padTree()["c0"].toString(), "edge") << "dismissed";
@@ -451,11 +451,11 @@ TEST (PadPanelValues, ValueTextsCarryTheirUnitOnce)
 {
     PanelRig rig;
     const auto& params = rig.engine.params;
-    const auto text = Panel::targetValueText (params, 2, 0.5f); // EDGE, in Hz
+    const auto text = Panel::targetValueText (params, rig.candidatePosition (zelk::tornavel::idx::edge), 0.5f); // in Hz
     EXPECT_TRUE (text.endsWithIgnoreCase ("Hz")) << text;
     EXPECT_EQ (text.indexOfIgnoreCase ("Hz"), text.lastIndexOfIgnoreCase ("Hz")) << text;
     EXPECT_EQ (Panel::targetValueText (params, -1, 0.5f), "");
-    EXPECT_EQ (Panel::targetValueText (params, 33, 0.5f), "");
+    EXPECT_EQ (Panel::targetValueText (params, rig.numCandidates(), 0.5f), "");
 
     // BITE's unit word is its own name and its text carries dB already: nothing is added.
     int bite = -1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelk::test
 {
 // One processor whose pad engine runs on a clock the test moves: the engine's own timer is
@@ -49,6 +51,15 @@ struct PadRig
     }
 
     void loadState (const juce::MemoryBlock& block) { processor.setStateInformation (block.getData(), (int) block.getSize()); }
+
+    // The place of table parameter `index` in the pad's list of candidate targets, or -1.
+    int candidatePosition (int index) const
+    {
+        const auto& list = engine.candidateTableIndices;
+        const auto at = std::find (list.begin(), list.end(), index);
+        return at == list.end() ? -1 : (int) (at - list.begin());
+    }
+    int numCandidates() const { return (int) engine.candidateTableIndices.size(); }
 
     ZelkTornavelProcessor processor;
     zelk::pad::Engine& engine { *processor.padEngine };

@@ -12,9 +12,10 @@ using namespace zelk::tornavel;
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kLfo1On = idx::lfoFirst, kLfo1Wave = idx::lfoFirst + 1, kLfo1Rate = idx::lfoFirst + 2,
-              kLfo1Target = idx::lfoFirst + 3, kLfo1Depth = idx::lfoFirst + 4;
-constexpr int kTempo = 315;
+constexpr int kLfo1On = idx::lfo (0, idx::lfoOn), kLfo1Wave = idx::lfo (0, idx::lfoWave),
+              kLfo1Rate = idx::lfo (0, idx::lfoRate), kLfo1Target = idx::lfo (0, idx::lfoTarget),
+              kLfo1Depth = idx::lfo (0, idx::lfoDepth);
+constexpr int kTempo = idx::tempo;
 constexpr float kRampWave = 4.0f, kSquareWave = 2.0f, kSixteenBars = 11.0f;
 
 // A play head whose position the test sets.

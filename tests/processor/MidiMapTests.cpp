@@ -224,7 +224,7 @@ TEST_F (MidiMapTest, CompletingALearnLeavesExactlyOneSlotOnTheTarget)
     map().startLearn (idx::padZ);
     EXPECT_TRUE (map().completeLearn (MidiMap::slotOf (9, 99)));
 
-    EXPECT_EQ (map().links[(size_t) MidiMap::slotOf (9, 99)].load(), idx::padZ + 1); // 339
+    EXPECT_EQ (map().links[(size_t) MidiMap::slotOf (9, 99)].load(), idx::padZ + 1);
     EXPECT_EQ (map().learnedKey.load(), MidiMap::slotOf (9, 99) + 1);
     EXPECT_FALSE (map().isLearning());
     const std::vector<MidiMap::Link> expected { { 6, 12, idx::rate }, { 9, 99, idx::padZ } };

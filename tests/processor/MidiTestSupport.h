@@ -71,7 +71,7 @@ protected:
         processor->processBlock (audio, midi);
     }
 
-    // The normalised value of a parameter position of the map (0..339).
+    // The normalised value of a parameter position of the map (below kNumHostParams).
     float valueOf (int position) { return map().params[(size_t) position]->getValue(); }
 
     void link (int channel, int number, int target)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -67,17 +68,17 @@ TEST (ParamTable, StepRowsCarryTheirNumberWithoutLeadingZeros)
         EXPECT_EQ (row (c.index).id, c.id);
         EXPECT_EQ (row (c.index).name, c.name);
     }
-    EXPECT_EQ (row (308).name, juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N")));
+    EXPECT_EQ (row (idx::vaivenOn).name, juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N")));
 }
 
 TEST (ParamTable, DefaultValueSet)
 {
     float v[kNumTableParams];
     defaultValues (v);
-    for (int step : { 1, 17, 33, 49 })
-        EXPECT_FLOAT_EQ (v[13 + step], 0.35f);
-    EXPECT_FLOAT_EQ (v[77 + 15], 0.9f);
-    for (int n = 0; n < 64; ++n)
+    for (int step : { 1, 17, 33, 49 }) // steps counted from 1
+        EXPECT_FLOAT_EQ (v[idx::edgeStep0 + step - 1], 0.35f);
+    EXPECT_FLOAT_EQ (v[idx::biteStep0 + 15 - 1], 0.9f);
+    for (int n = 0; n < idx::laneSteps; ++n)
     {
         EXPECT_EQ (v[idx::shapeStep0 + n], 2.0f);
         EXPECT_EQ (v[idx::strikesStep0 + n], 1.0f);
@@ -86,13 +87,13 @@ TEST (ParamTable, DefaultValueSet)
         EXPECT_EQ (v[i], 16.0f);
 
     // LFO targets EDGE, MOUTH and BITE; all off with depth 0.3.
-    EXPECT_EQ (v[323], 0.0f);
-    EXPECT_EQ (v[328], 5.0f);
-    EXPECT_EQ (v[333], 1.0f);
-    for (int k = 0; k < 3; ++k)
+    EXPECT_EQ (v[idx::lfo (0, idx::lfoTarget)], 0.0f);
+    EXPECT_EQ (v[idx::lfo (1, idx::lfoTarget)], 5.0f);
+    EXPECT_EQ (v[idx::lfo (2, idx::lfoTarget)], 1.0f);
+    for (int k = 0; k < kNumLfos; ++k)
     {
-        EXPECT_EQ (v[320 + 5 * k], 0.0f);
-        EXPECT_FLOAT_EQ (v[324 + 5 * k], 0.3f);
+        EXPECT_EQ (v[idx::lfo (k, idx::lfoOn)], 0.0f);
+        EXPECT_FLOAT_EQ (v[idx::lfo (k, idx::lfoDepth)], 0.3f);
     }
 }
 
@@ -183,14 +184,14 @@ TEST (ParamTable, LfoTargets)
     const auto names = lfoTargetNames();
     ASSERT_EQ (names.size(), kNumLfoTargets);
     EXPECT_EQ (names[0], "EDGE");
-    EXPECT_EQ (names[23], "WIDTH");
+    EXPECT_EQ (names[kNumLfoTargets - 1], "WIDTH");
     EXPECT_EQ (lfoTargetIndex (0), idx::edge);
     EXPECT_EQ (lfoTargetIndex (5), idx::voiceSize);
     EXPECT_EQ (lfoTargetIndex (11), idx::shift);
     EXPECT_EQ (lfoTargetIndex (-3), idx::edge);
-    EXPECT_EQ (lfoTargetIndex (99), 305);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (row (323 + 5 * k).choices, names);
+    EXPECT_EQ (lfoTargetIndex (99), idx::width);
+    for (int k = 0; k < kNumLfos; ++k)
+        EXPECT_EQ (row (idx::lfo (k, idx::lfoTarget)).choices, names);
     for (int item = 0; item < kNumLfoTargets; ++item)
         EXPECT_EQ (row (lfoTargetIndex (item)).kind, item == 11 ? kindInt : kindFloat) << item;
 }
@@ -214,35 +215,38 @@ TEST (ParamTable, TheSectionsCoverTheTableOnceInOrder)
 TEST (ParamTable, MorphKindsAndSections)
 {
     EXPECT_EQ (morphKindOf (idx::engine), 2);
-    EXPECT_EQ (morphKindOf (315), 0);
+    EXPECT_EQ (morphKindOf (idx::tempo), 0);
     EXPECT_EQ (morphKindOf (idx::swing), 1);
     EXPECT_EQ (morphKindOf (idx::rate), 2);
     EXPECT_EQ (morphKindOf (idx::freno), 0);
     EXPECT_EQ (morphKindOf (idx::edgeStep0), 1);
     EXPECT_EQ (morphKindOf (idx::shapeStep0), 2);
-    for (int i = 297; i <= 334; ++i)
+    for (int i = idx::mixerFirst; i <= idx::lfoLast; ++i) // the MIXER, VAIVEN and the LFOs
         EXPECT_EQ (morphKindOf (i), 0) << i;
 
-    EXPECT_EQ (moduleNameOf (335), "");
-    EXPECT_EQ (moduleNameOf (315), "");
+    EXPECT_EQ (moduleNameOf (idx::engine), "");
+    EXPECT_EQ (moduleNameOf (idx::tempo), "");
     EXPECT_EQ (moduleNameOf (-1), "");
     EXPECT_EQ (moduleNameOf (400), "");
-    EXPECT_EQ (moduleNameOf (13), "STEPS");
-    EXPECT_EQ (moduleNameOf (0), "WHEEL");
-    EXPECT_EQ (moduleNameOf (274), "FINE");
-    EXPECT_EQ (moduleNameOf (307), "MIXER");
-    EXPECT_EQ (moduleNameOf (320), "LFO");
+    EXPECT_EQ (moduleNameOf (idx::strikesLength), "STEPS");
+    EXPECT_EQ (moduleNameOf (idx::rate), "WHEEL");
+    EXPECT_EQ (moduleNameOf (idx::fineOn), "FINE");
+    EXPECT_EQ (moduleNameOf (idx::output), "MIXER");
+    EXPECT_EQ (moduleNameOf (idx::lfo (0, idx::lfoOn)), "LFO");
 
     const auto& candidates = padCandidateIndices();
     ASSERT_EQ (candidates.size(), 33u);
     EXPECT_EQ (candidates.front(), idx::swing);
-    EXPECT_EQ (candidates.back(), 334);
+    EXPECT_EQ (candidates.back(), idx::lfo (2, idx::lfoDepth));
+    // The titles go by position in the candidate list.
+    const auto positionOf = [&candidates] (int index)
+    { return (int) (std::find (candidates.begin(), candidates.end(), index) - candidates.begin()); };
     const auto titleOf = makeSectionTitleOf();
-    EXPECT_EQ (titleOf (0), "THE WHEEL");
-    EXPECT_EQ (titleOf (6), "FOLLOW");
-    EXPECT_EQ (titleOf (21), "THE MIXER");
-    EXPECT_EQ (titleOf (32), "LFO");
-    EXPECT_EQ (titleOf (33), "");
+    EXPECT_EQ (titleOf (positionOf (idx::swing)), "THE WHEEL");
+    EXPECT_EQ (titleOf (positionOf (idx::followAmount)), "FOLLOW");
+    EXPECT_EQ (titleOf (positionOf (idx::mix)), "THE MIXER");
+    EXPECT_EQ (titleOf (positionOf (idx::lfo (2, idx::lfoDepth))), "LFO");
+    EXPECT_EQ (titleOf ((int) candidates.size()), "");
     EXPECT_EQ (titleOf (-1), "");
 }
 
@@ -271,7 +275,7 @@ TEST (ParamTable, RandomValuesStayLegal)
     EXPECT_EQ (a.nextInt(), b.nextInt());
 }
 
-TEST (ParamTable, HostLayoutHas340ParametersInIndexOrder)
+TEST (ParamTable, HostLayoutHasTheTableRowsThenThePadInIndexOrder)
 {
     BareProcessor holder;
     juce::AudioProcessorValueTreeState state (holder, nullptr, "T", makeParameterLayout());
@@ -287,7 +291,7 @@ TEST (ParamTable, HostLayoutHas340ParametersInIndexOrder)
     }
     const char* padIds[] = { "padX", "padY", "padZ", "padW" };
     const float padDefaults[] = { 0.5f, 0.5f, 0.0f, 0.0f };
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kNumPadParams; ++k)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (list[kNumTableParams + k]);
         ASSERT_NE (p, nullptr);
@@ -319,7 +323,7 @@ TEST (ParamTable, NamedIndicesHoldTheRowsTheyName)
         EXPECT_EQ (row (index).id, id) << index;
 
     const char* const rows[] = { "On", "Wave", "Rate", "Target", "Depth" };
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < kNumLfos; ++k)
         for (int r : { idx::lfoOn, idx::lfoWave, idx::lfoRate, idx::lfoTarget, idx::lfoDepth })
             EXPECT_EQ (row (idx::lfo (k, r)).id, "lfo" + juce::String (k + 1) + rows[r]);
 }

@@ -117,7 +117,7 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     c.values[idx::edge] = 1234.567f;
     c.values[idx::swing] = 1.0f / 3.0f;
     c.values[idx::freno] = 1.0f;
-    c.values[315] = 200.0f;
+    c.values[idx::tempo] = 200.0f;
     shores[2] = c;
     a.setShores (shores);
 
@@ -146,7 +146,7 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     EXPECT_NEAR (b.shores[2]->values[idx::edge], 1234.57f, 1e-3f);
     EXPECT_NEAR (b.shores[2]->values[idx::swing], 0.333333f, 1e-6f);
     EXPECT_EQ (b.shores[2]->values[idx::freno], 0.0f);  // never stored: back to its default
-    EXPECT_EQ (b.shores[2]->values[315], 110.0f);
+    EXPECT_EQ (b.shores[2]->values[idx::tempo], 110.0f);
 
     // Load and save cycles never pile up copies of the children.
     loadState (b, saveState (b));
@@ -181,7 +181,8 @@ TEST (PluginState, ShoreTextHasSixSignificantDigits)
     EXPECT_TRUE (values.startsWith ("rate=4 direction=0 swing=2e-05 glide=0.1 edge=1800")) << values;
     juce::StringArray tokens;
     tokens.addTokens (values, " ", {});
-    EXPECT_EQ (tokens.size(), 323);
+    const auto& vaiven = kTableSections[section::vaiven];
+    EXPECT_EQ (tokens.size(), kNumTableParams - 1 - (vaiven.last - vaiven.first + 1)); // all but FRENO and VAIVEN's run
     EXPECT_FALSE (values.contains ("freno="));
     EXPECT_FALSE (values.contains ("tempo="));
 }

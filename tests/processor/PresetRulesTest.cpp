@@ -16,8 +16,10 @@ using namespace zelk::tornavel;
 
 namespace
 {
-constexpr int kTempo = 315, kMixLock = 319;
-constexpr int kVaivenGroup[] { 308, 309, 310, 311, 312, 313, 314, 316, 317, 318 };
+constexpr int kTempo = idx::tempo, kMixLock = idx::mixLock;
+// Every VAIVEN row but TEMPO and MIX LOCK.
+constexpr int kVaivenGroup[] { idx::vaivenOn, idx::ferry, idx::route, idx::tideOn, idx::tideRate,
+                               idx::tideShape, idx::crossing, idx::vaivenPad, idx::vaivenPadX, idx::vaivenPadY };
 
 float live (ZelkTornavelProcessor& p, int i) { return p.rawValues[i]->load(); }
 
@@ -69,10 +71,12 @@ void setUnusualLiveState (ZelkTornavelProcessor& p, bool mixLock)
     setLive (p, kTempo, 137.0f);
     setLive (p, kMixLock, mixLock ? 1.0f : 0.0f);
     const float mixer[] { 0.4f, 0.0f, 0.3f, 0.6f, 333.0f, 0.9f, 400.0f, 3000.0f, 1.7f, 0.0f, -9.0f };
-    for (int i = 0; i < 11; ++i)
+    static_assert (std::size (mixer) == idx::mixerLast - idx::mixerFirst + 1, "one value per MIXER row");
+    for (int i = 0; i < (int) std::size (mixer); ++i)
         setLive (p, idx::mixerFirst + i, mixer[i]);
     const float vaiven[] { 1.0f, 0.37f, 4.0f, 1.0f, 7.0f, 2.0f, 6.0f, 1.0f, 0.21f, 0.83f };
-    for (int k = 0; k < 10; ++k)
+    static_assert (std::size (vaiven) == std::size (kVaivenGroup), "one value per VAIVEN row");
+    for (size_t k = 0; k < std::size (vaiven); ++k)
         setLive (p, kVaivenGroup[k], vaiven[k]);
     setLive (p, idx::edge, 345.0f);
     settle (p);
@@ -142,7 +146,7 @@ TEST (PresetRules, InitKeepsOnlyTempoMixLockAndTheLockedMixer)
                 expected[(size_t) i] = before[(size_t) i];
         expectValues (p, expected, "after INIT");
         EXPECT_EQ (live (p, idx::freno), 0.0f);
-        EXPECT_EQ (live (p, 308), 0.0f);
+        EXPECT_EQ (live (p, idx::vaivenOn), 0.0f);
     }
 
     // "GLASS INIT" is not "INIT": The Black Glass keeps what every other row keeps.
@@ -150,7 +154,7 @@ TEST (PresetRules, InitKeepsOnlyTempoMixLockAndTheLockedMixer)
     setUnusualLiveState (p, false);
     p.loadFactoryPreset (111);
     EXPECT_EQ (live (p, idx::freno), 1.0f);
-    EXPECT_EQ (live (p, 308), 1.0f);
+    EXPECT_EQ (live (p, idx::vaivenOn), 1.0f);
     EXPECT_EQ (live (p, idx::engine), 1.0f);
 }
 

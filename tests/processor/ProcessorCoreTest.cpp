@@ -48,8 +48,8 @@ TEST (ProcessorCore, FreshInstance)
     ASSERT_NE (p.padEngine, nullptr);
     ASSERT_NE (p.midiMap, nullptr);
     EXPECT_EQ (p.midiMap->params.size(), (size_t) kNumHostParams);
-    EXPECT_EQ (p.midiMap->params[336]->getParameterID(), "padX");
-    EXPECT_EQ (p.midiMap->params[339]->getParameterID(), "padW");
+    EXPECT_EQ (p.midiMap->params[idx::padX]->getParameterID(), "padX");
+    EXPECT_EQ (p.midiMap->params[idx::padW]->getParameterID(), "padW");
 }
 
 TEST (ProcessorCore, AcceptsOnlyMonoToMonoAndStereoToStereo)

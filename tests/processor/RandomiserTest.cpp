@@ -18,9 +18,10 @@ const juce::StringArray kEveryGroup { "WHEEL", "STEPS", "FOLLOW", "FINE", "VOICE
 
 // FRENO, VOICE's switch, MIX, DRY, MATCH, OUT, CROSSING, TEMPO, PAD, PAD X, PAD Y, MIX LOCK, ENGINE.
 const int kNeverRolled[] = { idx::freno, idx::voiceOn, idx::mix, idx::dryOn, idx::match, idx::output,
-                             314, 315, 316, 317, 318, 319, idx::engine };
+                             idx::crossing, idx::tempo, idx::vaivenPad, idx::vaivenPadX, idx::vaivenPadY,
+                             idx::mixLock, idx::engine };
 
-constexpr int kVaivenGroupFirst = 308, kVaivenGroupLast = 313; // VAIVÉN on .. TIDE SHAPE
+constexpr int kVaivenGroupFirst = idx::vaivenOn, kVaivenGroupLast = idx::tideShape; // VAIVÉN on .. TIDE SHAPE
 
 std::vector<float> valuesOf (ZelkTornavelProcessor& p)
 {
@@ -103,9 +104,9 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         EXPECT_EQ (std::fmod (after[idx::fineOffset] * 2.0f, 1.0f), 0.0f) << "a half octave";
         EXPECT_TRUE (after[idx::rate] >= 0.0f && after[idx::rate] <= 12.0f);
 
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < kNumLfos; ++k)
         {
-            const int target = idx::lfoFirst + 5 * k + 3;
+            const int target = idx::lfo (k, idx::lfoTarget);
             if (after[(size_t) target] != before[(size_t) target])
             {
                 EXPECT_LT (after[(size_t) target], 19.0f) << "a new LFO target stands before KEEP";
@@ -113,13 +114,13 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         }
 
         // Steps 17 to 64 repeat the pattern's shapes.
-        for (int step = 16; step < 64; ++step)
+        for (int step = 16; step < idx::laneSteps; ++step)
             EXPECT_EQ (after[(size_t) (idx::shapeStep0 + step)], after[(size_t) (idx::shapeStep0 + step % 16)]);
 
         // VAIVEN is set outright: on, at A, a route of 2 to 4 shores, that many stored shores.
-        EXPECT_EQ (after[308], 1.0f);
-        EXPECT_EQ (after[309], 0.0f);
-        const int route = (int) after[310];
+        EXPECT_EQ (after[idx::vaivenOn], 1.0f);
+        EXPECT_EQ (after[idx::ferry], 0.0f);
+        const int route = (int) after[idx::route];
         EXPECT_TRUE (route >= 0 && route <= 2);
         for (int shore = 1; shore < 8; ++shore)
         {
@@ -151,7 +152,7 @@ TEST_F (Rolled, AmountZeroChangesOnlyTheVaivenGroup)
             {
                 EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << paramSpecs()[(size_t) i].id << " seed " << s;
             }
-        EXPECT_EQ (after[308], 1.0f);
+        EXPECT_EQ (after[idx::vaivenOn], 1.0f);
         EXPECT_EQ (lastStepLabel (p), "RANDOM  " + kEveryGroup.joinIntoString (" ") + "  (SUBTLE)");
     }
 }

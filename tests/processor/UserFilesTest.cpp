@@ -17,7 +17,7 @@ using Held = ZelkTornavelProcessor::Held;
 
 namespace
 {
-constexpr int kTempo = 315, kMixLock = 319;
+constexpr int kTempo = idx::tempo, kMixLock = idx::mixLock;
 
 float live (ZelkTornavelProcessor& p, int i) { return p.params[i]->convertFrom0to1 (p.params[i]->getValue()); }
 
@@ -68,11 +68,11 @@ TEST (UserFolders, SitBesideThePresetsUnderTheMusicFolder)
 TEST (UserFolders, TheSequenceHalfIsExactlyItsIndices)
 {
     std::set<int> sequence;
-    for (int i = 0; i <= 3; ++i)
+    for (int i = idx::rate; i <= idx::glide; ++i) // RATE, DIRECTION, SWING, GLIDE
         sequence.insert (i);
-    for (int i = 10; i <= 269; ++i)
+    for (int i = idx::edgeLength; i <= idx::lanesLast; ++i)
         sequence.insert (i);
-    for (int i = 283; i <= 287; ++i)
+    for (int i = idx::pedalOn; i <= idx::restart; ++i)
         sequence.insert (i);
 
     for (int i = 0; i < kNumTableParams; ++i)

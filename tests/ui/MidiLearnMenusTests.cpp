@@ -72,10 +72,10 @@ private:
 
 TEST_F (MidiMenus, ATargetWithoutLinkOrLearnOffersLearnOnly)
 {
-    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, 4));
+    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, idx::edge));
     ASSERT_EQ (items.size(), 2u);
     EXPECT_TRUE (items[0].isHeader);
-    EXPECT_EQ (items[0].text, parameterDisplayName (4) + "  |  MIDI");
+    EXPECT_EQ (items[0].text, parameterDisplayName (idx::edge) + "  |  MIDI");
     EXPECT_EQ (items[1].id, ids::learn);
     EXPECT_EQ (items[1].text, "MIDI LEARN" + kHint);
     EXPECT_TRUE (items[1].isEnabled);
@@ -84,29 +84,29 @@ TEST_F (MidiMenus, ATargetWithoutLinkOrLearnOffersLearnOnly)
 
 TEST_F (MidiMenus, ForgetNamesTheFirstLinkAndFreesAllWithOneWrite)
 {
-    link (3, 20, 4);
-    link (2, 74, 4);
-    link (2, 75, 5);
-    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, 4));
+    link (3, 20, idx::edge);
+    link (2, 74, idx::edge);
+    link (2, 75, idx::range);
+    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, idx::edge));
     const auto* forget = zelk::test::findMenuItem (items, ids::forget);
     ASSERT_NE (forget, nullptr);
     EXPECT_EQ (forget->text, "FORGET MIDI  (CC 74, channel 2)");
     EXPECT_EQ (zelk::test::findMenuItem (items, ids::cancel), nullptr);
 
     WriteCounter writes (map.file().getParentDirectory(), map.file().getFileName());
-    ui::handleMidiMenuResult (map, 4, ids::forget, status);
-    EXPECT_EQ (linkCount (4), 0);
-    EXPECT_EQ (linkCount (5), 1);
+    ui::handleMidiMenuResult (map, idx::edge, ids::forget, status);
+    EXPECT_EQ (linkCount (idx::edge), 0);
+    EXPECT_EQ (linkCount (idx::range), 1);
     EXPECT_EQ (writes.count(), 1);
     ASSERT_TRUE (map.file().existsAsFile());
-    EXPECT_EQ (reports, juce::StringArray ("MIDI  |  " + parameterDisplayName (4) + "  |  FORGOTTEN"));
+    EXPECT_EQ (reports, juce::StringArray ("MIDI  |  " + parameterDisplayName (idx::edge) + "  |  FORGOTTEN"));
 }
 
 TEST_F (MidiMenus, LearnReplacesAPendingLearnAndWritesNothing)
 {
     WriteCounter writes (map.file().getParentDirectory(), map.file().getFileName());
-    ui::handleMidiMenuResult (map, 7, ids::learn, status);
-    EXPECT_EQ (map.learnTarget.load(), 7);
+    ui::handleMidiMenuResult (map, idx::sharp, ids::learn, status);
+    EXPECT_EQ (map.learnTarget.load(), idx::sharp);
     ui::handleMidiMenuResult (map, 100003, ids::learn, status);
     EXPECT_EQ (map.learnTarget.load(), 100003);
     EXPECT_EQ (writes.count(), 0);
@@ -116,15 +116,15 @@ TEST_F (MidiMenus, LearnReplacesAPendingLearnAndWritesNothing)
 
 TEST_F (MidiMenus, AnyMenuCancelsAnotherControlsPendingLearn)
 {
-    map.startLearn (9);
-    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, 4));
+    map.startLearn (idx::freno);
+    const auto items = zelk::test::menuItems (ui::buildMidiMenu (map, idx::edge));
     const auto* cancel = zelk::test::findMenuItem (items, ids::cancel);
     ASSERT_NE (cancel, nullptr);
     EXPECT_EQ (cancel->text, "CANCEL MIDI LEARN");
     EXPECT_EQ (items.back().id, ids::cancel);
 
     WriteCounter writes (map.file().getParentDirectory(), map.file().getFileName());
-    ui::handleMidiMenuResult (map, 4, ids::cancel, status);
+    ui::handleMidiMenuResult (map, idx::edge, ids::cancel, status);
     EXPECT_EQ (map.learnTarget.load(), -1);
     EXPECT_EQ (writes.count(), 0);
     EXPECT_EQ (reports, juce::StringArray ("MIDI LEARN  |  CANCELLED"));
@@ -132,50 +132,50 @@ TEST_F (MidiMenus, AnyMenuCancelsAnotherControlsPendingLearn)
 
 TEST_F (MidiMenus, DismissingOrUnknownIdsChangeNothing)
 {
-    link (1, 1, 4);
-    map.startLearn (4);
+    link (1, 1, idx::edge);
+    map.startLearn (idx::edge);
     WriteCounter writes (map.file().getParentDirectory(), map.file().getFileName());
     for (int result : { 0, 4, 99, 100, -1 })
-        ui::handleMidiMenuResult (map, 4, result, status);
+        ui::handleMidiMenuResult (map, idx::edge, result, status);
     for (int result : { 0, 1, 2, 104, 105, 99 })
-        ui::handleMidiMenuForResult (map, { 317, 318 }, result, status);
-    EXPECT_EQ (linkCount (4), 1);
-    EXPECT_EQ (map.learnTarget.load(), 4);
+        ui::handleMidiMenuForResult (map, { idx::vaivenPadX, idx::vaivenPadY }, result, status);
+    EXPECT_EQ (linkCount (idx::edge), 1);
+    EXPECT_EQ (map.learnTarget.load(), idx::edge);
     EXPECT_TRUE (reports.isEmpty());
     EXPECT_EQ (writes.count(), 0);
 
     // No status callback: the choice still acts, silently.
-    ui::handleMidiMenuResult (map, 4, ids::cancel, {});
+    ui::handleMidiMenuResult (map, idx::edge, ids::cancel, {});
     EXPECT_EQ (map.learnTarget.load(), -1);
 }
 
 TEST_F (MidiMenus, GroupMenuIdsFollowTheTargets)
 {
-    link (5, 12, 318);
-    const auto menu = ui::buildMidiMenuFor (map, { 317, 318 }, "THE PAD");
+    link (5, 12, idx::vaivenPadY);
+    const auto menu = ui::buildMidiMenuFor (map, { idx::vaivenPadX, idx::vaivenPadY }, "THE PAD");
     EXPECT_EQ (zelk::test::menuIds (menu), (std::vector<int> { 100, 102, 103 }));
 
     const auto items = zelk::test::menuItems (menu);
     EXPECT_EQ (items[0].text, "THE PAD  |  MIDI");
-    EXPECT_EQ (items[1].text, "MIDI LEARN " + parameterDisplayName (317) + kHint);
-    EXPECT_EQ (items[3].text, "FORGET MIDI " + parameterDisplayName (318) + "  (CC 12, channel 5)");
+    EXPECT_EQ (items[1].text, "MIDI LEARN " + parameterDisplayName (idx::vaivenPadX) + kHint);
+    EXPECT_EQ (items[3].text, "FORGET MIDI " + parameterDisplayName (idx::vaivenPadY) + "  (CC 12, channel 5)");
 
-    ui::handleMidiMenuForResult (map, { 317, 318 }, 100, status);
-    EXPECT_EQ (map.learnTarget.load(), 317);
-    ui::handleMidiMenuForResult (map, { 317, 318 }, 102, status);
-    EXPECT_EQ (map.learnTarget.load(), 318);
-    EXPECT_EQ (zelk::test::menuIds (ui::buildMidiMenuFor (map, { 317, 318 }, "THE PAD")),
+    ui::handleMidiMenuForResult (map, { idx::vaivenPadX, idx::vaivenPadY }, 100, status);
+    EXPECT_EQ (map.learnTarget.load(), idx::vaivenPadX);
+    ui::handleMidiMenuForResult (map, { idx::vaivenPadX, idx::vaivenPadY }, 102, status);
+    EXPECT_EQ (map.learnTarget.load(), idx::vaivenPadY);
+    EXPECT_EQ (zelk::test::menuIds (ui::buildMidiMenuFor (map, { idx::vaivenPadX, idx::vaivenPadY }, "THE PAD")),
                (std::vector<int> { 100, 102, 103, 3 }));
-    ui::handleMidiMenuForResult (map, { 317, 318 }, 103, status);
-    EXPECT_EQ (linkCount (318), 0);
-    ui::handleMidiMenuForResult (map, { 317, 318 }, ids::cancel, status);
+    ui::handleMidiMenuForResult (map, { idx::vaivenPadX, idx::vaivenPadY }, 103, status);
+    EXPECT_EQ (linkCount (idx::vaivenPadY), 0);
+    ui::handleMidiMenuForResult (map, { idx::vaivenPadX, idx::vaivenPadY }, ids::cancel, status);
     EXPECT_EQ (map.learnTarget.load(), -1);
     EXPECT_EQ (reports.size(), 4);
 }
 
 TEST_F (MidiMenus, PadAxesAndActionsHaveTheirNames)
 {
-    const auto items = zelk::test::menuItems (ui::buildMidiMenuFor (map, { 336, 337, 338, 339 }, "WXYZ"));
+    const auto items = zelk::test::menuItems (ui::buildMidiMenuFor (map, { idx::padX, idx::padY, idx::padZ, idx::padW }, "WXYZ"));
     EXPECT_EQ (items[1].text, "MIDI LEARN WXYZ X" + kHint);
     EXPECT_EQ (items[4].text, "MIDI LEARN WXYZ W" + kHint);
     EXPECT_EQ (zelk::test::menuItems (ui::buildMidiMenu (map, 100000))[0].text, "RANDOM  |  MIDI");

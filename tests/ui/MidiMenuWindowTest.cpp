@@ -20,8 +20,8 @@ TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
     zelk::test::ignoreXErrors();
     ZelkTornavelProcessor processor;
     auto& map = *processor.midiMap;
-    map.links[(size_t) MidiMap::slotOf (2, 74)].store (4 + 1);
-    map.startLearn (9);
+    map.links[(size_t) MidiMap::slotOf (2, 74)].store (idx::edge + 1);
+    map.startLearn (idx::freno);
 
     LookAndFeel look;
     look.installAsDefault();

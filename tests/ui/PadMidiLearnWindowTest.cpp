@@ -21,8 +21,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// The padX..padW parameters.
-constexpr int kPadX = 336;
+// The first of the padX..padW parameters.
+constexpr int kPadX = zelk::tornavel::idx::padX;
 
 // Turns the message loop until `done` or for at most ten seconds.
 void runMessagesUntil (const bool& done)

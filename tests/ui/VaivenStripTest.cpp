@@ -20,8 +20,9 @@ namespace
 using zelk::tornavel::ui::VaivenStrip;
 using PressKind = VaivenStrip::PressKind;
 
-constexpr int kOn = 308, kFerry = 309, kRoute = 310, kTideOn = 311, kTideShape = 313, kPad = 316, kPadX = 317,
-              kPadY = 318;
+namespace idx = zelk::tornavel::idx;
+constexpr int kOn = idx::vaivenOn, kFerry = idx::ferry, kRoute = idx::route, kTideOn = idx::tideOn,
+              kTideShape = idx::tideShape, kPad = idx::vaivenPad, kPadX = idx::vaivenPadX, kPadY = idx::vaivenPadY;
 
 const juce::String kVaiven = juce::CharPointer_UTF8 ("VAIV\xc3\x89N");
 
@@ -40,6 +41,9 @@ struct GestureLog : public juce::AudioProcessorListener
     }
     juce::StringArray events;
 };
+
+// A gesture event as the log writes it: "begin" or "end" and the parameter's index.
+juce::String gesture (const char* edge, int index) { return edge + (" " + juce::String (index)); }
 
 struct Strip
 {
@@ -283,7 +287,7 @@ TEST (VaivenStrip, FerryDragIsOneNamedStepWithOneGesture)
     mouse.release();
 
     EXPECT_FALSE (fixture.strip.draggingFerry);
-    EXPECT_EQ (fixture.gestures.events.joinIntoString ("/"), "begin 309/end 309");
+    EXPECT_EQ (fixture.gestures.events, juce::StringArray (gesture ("begin", kFerry), gesture ("end", kFerry)));
     EXPECT_EQ (fixture.lastStep(), kVaiven + "  THE FERRY");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), kVaiven + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
 
@@ -315,7 +319,8 @@ TEST (VaivenStrip, PuckDragKeepsItsKindWhenTheModeSwitches)
     EXPECT_FLOAT_EQ (fixture.raw (kFerry), 0.0f);
     mouse.release();
 
-    EXPECT_EQ (fixture.gestures.events.joinIntoString ("/"), "begin 317/begin 318/end 317/end 318");
+    EXPECT_EQ (fixture.gestures.events, juce::StringArray (gesture ("begin", kPadX), gesture ("begin", kPadY),
+                                                           gesture ("end", kPadX), gesture ("end", kPadY)));
     EXPECT_EQ (fixture.lastStep(), kVaiven + "  THE PUCK");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), kVaiven + " IS OFF  |  TURN IT ON TO HEAR THE PAD");
 }
@@ -505,12 +510,12 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
 
     // The knobs as they are: the preset name as the processor holds it, the plain values now.
     processor.presetName = "My Own Thing";
-    fixture.set (4, 3000.0f);
+    fixture.set (idx::edge, 3000.0f);
     fixture.statuses.clear();
     fixture.choose (3, 1);
     ASSERT_TRUE (processor.shores[3].has_value());
     EXPECT_EQ (processor.shores[3]->name, "My Own Thing");
-    EXPECT_NEAR (processor.shores[3]->values[4], 3000.0f, 0.5f);
+    EXPECT_NEAR (processor.shores[3]->values[idx::edge], 3000.0f, 0.5f);
     EXPECT_NEAR (processor.shores[3]->values[kFerry], 0.0f, 1e-6);
     EXPECT_EQ (fixture.lastStep(), "SHORE D  My Own Thing (THE KNOBS)");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE D  |  MY OWN THING  |  UNDO TAKES IT BACK");
@@ -568,11 +573,11 @@ TEST (VaivenStripMenu, UserPresetFiles)
         return "<PARAM id=\"" + specs[(size_t) index].id + "\" value=\"" + value + "\"/>";
     };
     const juce::Array<juce::File> files {
-        write ("Good", "<ZELK_TORNAVEL>" + param (4, "2500") + param (kRoute, "3") + "<PARAM id=\"nothing\" value=\"1\"/></ZELK_TORNAVEL>"),
-        write ("Broken Numbers", "<ZELK_TORNAVEL>" + param (20, "nan") + param (21, "inf") + param (22, "-inf")
-                                     + param (23, "1e999") + "</ZELK_TORNAVEL>"),
+        write ("Good", "<ZELK_TORNAVEL>" + param (idx::edge, "2500") + param (kRoute, "3") + "<PARAM id=\"nothing\" value=\"1\"/></ZELK_TORNAVEL>"),
+        write ("Broken Numbers", "<ZELK_TORNAVEL>" + param (idx::edgeStep0 + 6, "nan") + param (idx::edgeStep0 + 7, "inf") + param (idx::edgeStep0 + 8, "-inf")
+                                     + param (idx::edgeStep0 + 9, "1e999") + "</ZELK_TORNAVEL>"),
         write ("Not Xml", "this is no preset"),
-        write ("Other Plugin", "<SOMETHING_ELSE>" + param (20, "2500") + "</SOMETHING_ELSE>"),
+        write ("Other Plugin", "<SOMETHING_ELSE>" + param (idx::edgeStep0 + 6, "2500") + "</SOMETHING_ELSE>"),
     };
 
     Strip fixture;
@@ -580,9 +585,10 @@ TEST (VaivenStripMenu, UserPresetFiles)
     fixture.choose (1, 1000, files);
     ASSERT_TRUE (processor.shores[1].has_value());
     EXPECT_EQ (processor.shores[1]->name, "Good");
-    EXPECT_FLOAT_EQ (processor.shores[1]->values[4], 2500.0f);
+    EXPECT_FLOAT_EQ (processor.shores[1]->values[idx::edge], 2500.0f);
     EXPECT_FLOAT_EQ (processor.shores[1]->values[kRoute], 3.0f);
-    EXPECT_FLOAT_EQ (processor.shores[1]->values[30], specs[30].defaultValue); // not in the file: default
+    constexpr int edge17 = idx::edgeStep0 + 16;
+    EXPECT_FLOAT_EQ (processor.shores[1]->values[edge17], specs[edge17].defaultValue); // not in the file: default
     EXPECT_EQ (fixture.lastStep(), "SHORE B  Good");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
 
