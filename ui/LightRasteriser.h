@@ -826,6 +826,16 @@ struct InkConversion
 
     void run (float* weights, juce::PixelARGB* out, int count) const noexcept
     {
+        // The background's kind and the strobe are fixed for a frame: each pair has a loop of its own.
+        if (light)
+            inverted ? runFor<true, true> (weights, out, count) : runFor<true, false> (weights, out, count);
+        else
+            inverted ? runFor<false, true> (weights, out, count) : runFor<false, false> (weights, out, count);
+    }
+
+    template <bool lightBackground, bool invertedColours>
+    void runFor (float* weights, juce::PixelARGB* out, int count) const noexcept
+    {
         int x = 0;
 #if defined(__SSE2__)
         const __m128 threshold = _mm_set1_ps (0.002f);
@@ -839,8 +849,8 @@ struct InkConversion
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
             if (lit == 0)
                 continue;
-            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, light, inverted,
-                             fillR, fillG, fillB, out + x);
+            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, lightBackground,
+                             invertedColours, fillR, fillG, fillB, out + x);
         }
 #endif
         if (x < count)
