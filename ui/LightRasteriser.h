@@ -162,6 +162,28 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             plot (column + 1, r, weight);
     }
 }
+
+#if defined(__SSE2__)
+// The ends of the four lines between five consecutive points (from points[0] to points[4]),
+// scaled: line i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
+inline void fourLinesEnds (const juce::Point<float>* points, __m128 scale, __m128& xa, __m128& ya, __m128& xb, __m128& yb) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    const __m128 a01 = _mm_loadu_ps (from), a23 = _mm_loadu_ps (from + 4);
+    const __m128 b01 = _mm_loadu_ps (from + 2), b23 = _mm_loadu_ps (from + 6);
+    xa = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    ya = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+    xb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    yb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+}
+
+// Per lane: p where the mask is set, q where it is not.
+inline __m128 pickFour (__m128 mask, __m128 p, __m128 q) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, p), _mm_andnot_ps (mask, q));
+}
+#endif
 } // namespace lightWalk
 
 // Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
@@ -420,12 +442,11 @@ private:
     // first line left to the caller.
     size_t fourLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
     {
-        static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
         const __m128 scales = _mm_set1_ps (scale), zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), nearLimit = _mm_set1_ps (kNear);
         const __m128i widths = _mm_set1_epi32 (width), heights = _mm_set1_epi32 (height);
         const __m128 lastRows = _mm_set1_ps (lastRow), lastColumns = _mm_set1_ps (lastColumn), strengths = _mm_set1_ps (strength);
-        const auto select = [] (__m128 m, __m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); };
+        const auto select = lightWalk::pickFour;
         const auto selectInt = [] (__m128i m, __m128i a, __m128i b) { return _mm_or_si128 (_mm_and_si128 (m, a), _mm_andnot_si128 (m, b)); };
         const auto ceilOfFour = [] (__m128 v) {
             const __m128i i = _mm_cvttps_epi32 (v);
@@ -439,13 +460,8 @@ private:
         for (; p + 4 <= count; p += 4)
         {
             // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..3.
-            const float* from = &points[p - 1].x;
-            const __m128 a01 = _mm_loadu_ps (from), a23 = _mm_loadu_ps (from + 4);
-            const __m128 b01 = _mm_loadu_ps (from + 2), b23 = _mm_loadu_ps (from + 6);
-            const __m128 xa = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (2, 0, 2, 0)), scales);
-            const __m128 ya = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (3, 1, 3, 1)), scales);
-            const __m128 xb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)), scales);
-            const __m128 yb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)), scales);
+            __m128 xa, ya, xb, yb;
+            lightWalk::fourLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
             const int nearBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (isNear (xa), isNear (ya)), _mm_and_ps (isNear (xb), isNear (yb))));
 
             // Shallow lines run left to right, steep ones top to bottom.

@@ -214,7 +214,6 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
     // into their first and last columns side by side, then lowered in turn. Whole columns are
     // counted in integers, which gives the float ceiling's and floor's columns while every end
     // lies within 2^22 pixels (the picture's are far closer; a farther group goes one by one).
-    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
     const __m128 scales = _mm_set1_ps (scale), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm_set1_ps (4194304.0f);
     const __m128i lastColumn = _mm_set1_epi32 (pxW - 1);
@@ -222,15 +221,11 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
     alignas (16) std::int32_t firsts[4], lasts[4];
     for (; j + 4 <= row.size(); j += 4)
     {
-        const float* from = &row[j - 1].x;
-        const __m128 a01 = _mm_loadu_ps (from), a23 = _mm_loadu_ps (from + 4);
-        const __m128 b01 = _mm_loadu_ps (from + 2), b23 = _mm_loadu_ps (from + 6);
-        __m128 xa = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (2, 0, 2, 0)), scales);
-        __m128 ya = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (3, 1, 3, 1)), scales);
-        __m128 xb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)), scales);
-        __m128 yb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)), scales);
+        __m128 xa, ya, xb, yb;
+        lightWalk::fourLinesEnds (row.data() + (j - 1), scales, xa, ya, xb, yb);
+        // Each segment's ends in order along x.
         const __m128 swap = _mm_cmplt_ps (xb, xa);
-        const auto pick = [] (__m128 m, __m128 p, __m128 q) { return _mm_or_ps (_mm_and_ps (m, p), _mm_andnot_ps (m, q)); };
+        const auto pick = lightWalk::pickFour;
         const __m128 x0 = pick (swap, xb, xa), y0 = pick (swap, yb, ya), x1 = pick (swap, xa, xb), y1 = pick (swap, ya, yb);
         xa = x0;
         ya = y0;
