@@ -162,6 +162,28 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             plot (column + 1, r, weight);
     }
 }
+
+#if defined(__SSE2__)
+// The ends of the four lines between five consecutive points (from points[0] to points[4]),
+// scaled: line i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
+inline void fourLinesEnds (const juce::Point<float>* points, __m128 scale, __m128& xa, __m128& ya, __m128& xb, __m128& yb) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    const __m128 a01 = _mm_loadu_ps (from), a23 = _mm_loadu_ps (from + 4);
+    const __m128 b01 = _mm_loadu_ps (from + 2), b23 = _mm_loadu_ps (from + 6);
+    xa = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    ya = _mm_mul_ps (_mm_shuffle_ps (a01, a23, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+    xb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    yb = _mm_mul_ps (_mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+}
+
+// Per lane: p where the mask is set, q where it is not.
+inline __m128 pickFour (__m128 mask, __m128 p, __m128 q) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, p), _mm_andnot_ps (mask, q));
+}
+#endif
 } // namespace lightWalk
 
 // Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
@@ -289,9 +311,14 @@ public:
             return;
         // Each point is checked once for the short road's reach, rather than at both its lines.
         const auto near = [] (juce::Point<float> p) { return std::abs (p.x) < kNear && std::abs (p.y) < kNear; };
-        auto a = points[0] * scale;
+        size_t p = 1;
+#if defined(__SSE2__)
+        if (shortRoad)
+            p = fourLinesAtATime (points, count, scale);
+#endif
+        auto a = points[p - 1] * scale;
         bool aNear = near (a);
-        for (size_t p = 1; p < count; ++p)
+        for (; p < count; ++p)
         {
             const auto b = points[p] * scale;
             const bool bNear = near (b);
@@ -339,26 +366,7 @@ private:
                 carefulLine (x0, y0, x1, y1);
                 return;
             }
-            // Every row and the one below it lie inside the buffer.
-            top = std::min (top, (int) high);
-            bottom = std::max (bottom, (int) low + 1);
-            const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
-            int c = first;
-#if defined(__SSE2__)
-            c = columnsFourAtATime (x0, y0, q, k, first, end);
-#endif
-            float column = (float) c; // whole numbers: counting in floats is exact
-            for (; c < end; ++c, column += 1.0f)
-            {
-                const float y = y0 + (column - x0) * q;
-                const int row = (int) y;
-                const float f = (float) row, below = y - f, limit = mask[c];
-                float* p = weights + (size_t) row * stride + (size_t) c;
-                const float upper = f < limit ? (1.0f - below) * k : 0.0f;
-                const float lower = f + 1.0f < limit ? below * k : 0.0f;
-                p[0] += upper;
-                p[stride] += lower;
-            }
+            shallowWalk (x0, y0, q, lightWalk::rootOf (q * q + 1.0f) * strength, first, end, high, low);
             return;
         }
 
@@ -377,10 +385,40 @@ private:
             carefulLine (x0, y0, x1, y1);
             return;
         }
-        // Every column and the one right of it lie inside the buffer.
+        steepWalk (x0, y0, q, lightWalk::rootOf (q * q + 1.0f) * strength, first, end);
+    }
+
+    // The columns first to end of a shallow line whose rows (high to low, and the row below)
+    // all lie inside the buffer: each lights the pixel of its row and the one below, by k
+    // shared by their distance.
+    void shallowWalk (float x0, float y0, float q, float k, int first, int end, float high, float low) noexcept
+    {
+        top = std::min (top, (int) high);
+        bottom = std::max (bottom, (int) low + 1);
+        int c = first;
+#if defined(__SSE2__)
+        c = columnsFourAtATime (x0, y0, q, k, first, end);
+#endif
+        float column = (float) c; // whole numbers: counting in floats is exact
+        for (; c < end; ++c, column += 1.0f)
+        {
+            const float y = y0 + (column - x0) * q;
+            const int row = (int) y;
+            const float f = (float) row, below = y - f, limit = mask[c];
+            float* p = weights + (size_t) row * stride + (size_t) c;
+            const float upper = f < limit ? (1.0f - below) * k : 0.0f;
+            const float lower = f + 1.0f < limit ? below * k : 0.0f;
+            p[0] += upper;
+            p[stride] += lower;
+        }
+    }
+
+    // The rows first to end of a steep line whose columns (and the one right of each) all lie
+    // inside the buffer: each lights the pixel of its column and the one to the right.
+    void steepWalk (float x0, float y0, float q, float k, int first, int end) noexcept
+    {
         top = std::min (top, first);
         bottom = std::max (bottom, end - 1);
-        const float k = lightWalk::rootOf (q * q + 1.0f) * strength;
         float rowValue = (float) first;
         for (int r = first; r < end; ++r, rowValue += 1.0f)
         {
@@ -394,6 +432,96 @@ private:
             p[1] += right;
         }
     }
+
+#if defined(__SSE2__)
+    // The polyline's lines four at a time while four follow, with the short road open: what
+    // each line works out before its walk (its direction, ends, slope, strength, first and last
+    // column or row, and whether it stays inside), worked out for four side by side with the
+    // same arithmetic as drawLine(); then each is walked in turn, in order, or sent to the
+    // careful road as drawLine() would send it. Returns the index of the point that ends the
+    // first line left to the caller.
+    size_t fourLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
+    {
+        const __m128 scales = _mm_set1_ps (scale), zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), nearLimit = _mm_set1_ps (kNear);
+        const __m128i widths = _mm_set1_epi32 (width), heights = _mm_set1_epi32 (height);
+        const __m128 lastRows = _mm_set1_ps (lastRow), lastColumns = _mm_set1_ps (lastColumn), strengths = _mm_set1_ps (strength);
+        const auto select = lightWalk::pickFour;
+        const auto selectInt = [] (__m128i m, __m128i a, __m128i b) { return _mm_or_si128 (_mm_and_si128 (m, a), _mm_andnot_si128 (m, b)); };
+        const auto ceilOfFour = [] (__m128 v) {
+            const __m128i i = _mm_cvttps_epi32 (v);
+            return _mm_sub_epi32 (i, _mm_castps_si128 (_mm_cmplt_ps (_mm_cvtepi32_ps (i), v)));
+        };
+        const auto isNear = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), nearLimit); };
+
+        alignas (16) float ax[4], ay[4], bx[4], by[4], x0s[4], y0s[4], x1s[4], y1s[4], qs[4], ks[4], highs[4], lows[4];
+        alignas (16) std::int32_t firsts[4], ends[4];
+        size_t p = 1;
+        for (; p + 4 <= count; p += 4)
+        {
+            // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..3.
+            __m128 xa, ya, xb, yb;
+            lightWalk::fourLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
+            const int nearBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (isNear (xa), isNear (ya)), _mm_and_ps (isNear (xb), isNear (yb))));
+
+            // Shallow lines run left to right, steep ones top to bottom.
+            const __m128 shallow = _mm_cmpge_ps (_mm_and_ps (_mm_sub_ps (xb, xa), magnitude), _mm_and_ps (_mm_sub_ps (yb, ya), magnitude));
+            const __m128 swap = select (shallow, _mm_cmplt_ps (xb, xa), _mm_cmplt_ps (yb, ya));
+            const __m128 x0 = select (swap, xb, xa), y0 = select (swap, yb, ya);
+            const __m128 x1 = select (swap, xa, xb), y1 = select (swap, ya, yb);
+            const __m128 along0 = select (shallow, x0, y0), along1 = select (shallow, x1, y1);
+            const __m128 across0 = select (shallow, y0, x0), across1 = select (shallow, y1, x1);
+            // A shallow line without length has no slope.
+            const __m128 slope = _mm_div_ps (_mm_sub_ps (across1, across0), _mm_sub_ps (along1, along0));
+            const __m128 q = _mm_andnot_ps (_mm_andnot_ps (_mm_cmpgt_ps (x1, x0), shallow), slope);
+            const __m128 k = _mm_mul_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (q, q), one)), strengths);
+
+            __m128i first = ceilOfFour (along0);
+            first = _mm_and_si128 (first, _mm_cmpgt_epi32 (first, _mm_setzero_si128()));
+            const __m128i limit = selectInt (_mm_castps_si128 (shallow), widths, heights);
+            __m128i end = ceilOfFour (along1);
+            end = selectInt (_mm_cmplt_epi32 (end, limit), end, limit);
+            const __m128 acrossFirst = _mm_add_ps (across0, _mm_mul_ps (_mm_sub_ps (_mm_cvtepi32_ps (first), along0), q));
+            const __m128 acrossLast = _mm_add_ps (
+                across0, _mm_mul_ps (_mm_sub_ps (_mm_cvtepi32_ps (_mm_sub_epi32 (end, _mm_set1_epi32 (1))), along0), q));
+            const __m128 high = _mm_min_ps (acrossFirst, acrossLast), low = _mm_max_ps (acrossFirst, acrossLast);
+            const int insideBits = _mm_movemask_ps (
+                _mm_and_ps (_mm_cmpge_ps (high, zero), _mm_cmplt_ps (low, select (shallow, lastRows, lastColumns))));
+            const int shallowBits = _mm_movemask_ps (shallow);
+
+            _mm_store_ps (ax, xa);
+            _mm_store_ps (ay, ya);
+            _mm_store_ps (bx, xb);
+            _mm_store_ps (by, yb);
+            _mm_store_ps (x0s, x0);
+            _mm_store_ps (y0s, y0);
+            _mm_store_ps (x1s, x1);
+            _mm_store_ps (y1s, y1);
+            _mm_store_ps (qs, q);
+            _mm_store_ps (ks, k);
+            _mm_store_ps (highs, high);
+            _mm_store_ps (lows, low);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (ends), end);
+
+            for (int i = 0; i < 4; ++i)
+            {
+                const int bit = 1 << i;
+                if ((nearBits & bit) == 0)
+                    carefulLine (ax[i], ay[i], bx[i], by[i]);
+                else if (firsts[i] >= ends[i])
+                    continue;
+                else if ((insideBits & bit) == 0)
+                    carefulLine (x0s[i], y0s[i], x1s[i], y1s[i]);
+                else if ((shallowBits & bit) != 0)
+                    shallowWalk (x0s[i], y0s[i], qs[i], ks[i], firsts[i], ends[i], highs[i], lows[i]);
+                else
+                    steepWalk (x0s[i], y0s[i], qs[i], ks[i], firsts[i], ends[i]);
+            }
+        }
+        return p;
+    }
+#endif
 
     static constexpr int kOpenRow = 8192;
 
@@ -714,6 +842,16 @@ struct InkConversion
 
     void run (float* weights, juce::PixelARGB* out, int count) const noexcept
     {
+        // The background's kind and the strobe are fixed for a frame: each pair has a loop of its own.
+        if (light)
+            inverted ? runFor<true, true> (weights, out, count) : runFor<true, false> (weights, out, count);
+        else
+            inverted ? runFor<false, true> (weights, out, count) : runFor<false, false> (weights, out, count);
+    }
+
+    template <bool lightBackground, bool invertedColours>
+    void runFor (float* weights, juce::PixelARGB* out, int count) const noexcept
+    {
         int x = 0;
 #if defined(__SSE2__)
         const __m128 threshold = _mm_set1_ps (0.002f);
@@ -727,8 +865,8 @@ struct InkConversion
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
             if (lit == 0)
                 continue;
-            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, light, inverted,
-                             fillR, fillG, fillB, out + x);
+            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, lightBackground,
+                             invertedColours, fillR, fillG, fillB, out + x);
         }
 #endif
         if (x < count)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -192,19 +193,9 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
 
 void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
 {
-    for (size_t j = 1; j < row.size(); ++j)
-    {
-        auto a = row[j - 1] * scale, b = row[j] * scale;
-        if (b.x < a.x)
-            std::swap (a, b);
-        if (! (std::isfinite (a.x) && std::isfinite (b.x) && std::isfinite (a.y) && std::isfinite (b.y)))
-            continue;
-        const float first = std::max (std::ceil (a.x), 0.0f);
-        const float last = std::min (std::floor (b.x), (float) (pxW - 1));
-        if (! (first <= last))
-            continue;
+    // The columns from to to of one segment from a to b (a.x <= b.x, all finite).
+    const auto lowerSegment = [mask] (juce::Point<float> a, juce::Point<float> b, int from, int to) {
         const float span = b.x - a.x, rise = b.y - a.y;
-        const int from = (int) first, to = (int) last;
         if (span > 0.0f)
         {
             for (int c = from; c <= to; ++c)
@@ -215,6 +206,66 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
             for (int c = from; c <= to; ++c)
                 mask[c] = std::min (mask[c], a.y);
         }
+    };
+
+    size_t j = 1;
+#if defined(__SSE2__)
+    // Four segments at a time while four follow: their ends put in order, checked and turned
+    // into their first and last columns side by side, then lowered in turn. Whole columns are
+    // counted in integers, which gives the float ceiling's and floor's columns while every end
+    // lies within 2^22 pixels (the picture's are far closer; a farther group goes one by one).
+    const __m128 scales = _mm_set1_ps (scale), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm_set1_ps (4194304.0f);
+    const __m128i lastColumn = _mm_set1_epi32 (pxW - 1);
+    alignas (16) float ax[4], ay[4], bx[4], by[4];
+    alignas (16) std::int32_t firsts[4], lasts[4];
+    for (; j + 4 <= row.size(); j += 4)
+    {
+        __m128 xa, ya, xb, yb;
+        lightWalk::fourLinesEnds (row.data() + (j - 1), scales, xa, ya, xb, yb);
+        // Each segment's ends in order along x.
+        const __m128 swap = _mm_cmplt_ps (xb, xa);
+        const auto pick = lightWalk::pickFour;
+        const __m128 x0 = pick (swap, xb, xa), y0 = pick (swap, yb, ya), x1 = pick (swap, xa, xb), y1 = pick (swap, ya, yb);
+        xa = x0;
+        ya = y0;
+        xb = x1;
+        yb = y1;
+        const auto finite = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), infinity); };
+        const int finiteBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (finite (xa), finite (xb)), _mm_and_ps (finite (ya), finite (yb))));
+        const __m128 near = _mm_and_ps (_mm_cmplt_ps (_mm_and_ps (xa, magnitude), countable),
+                                        _mm_cmplt_ps (_mm_and_ps (xb, magnitude), countable));
+        // A finite end too far out to count in integers: this group goes one segment at a time.
+        if ((_mm_movemask_ps (near) & finiteBits) != finiteBits)
+            break;
+        const __m128i truncatedA = _mm_cvttps_epi32 (xa), truncatedB = _mm_cvttps_epi32 (xb);
+        __m128i first = _mm_sub_epi32 (truncatedA, _mm_castps_si128 (_mm_cmplt_ps (_mm_cvtepi32_ps (truncatedA), xa)));
+        __m128i last = _mm_add_epi32 (truncatedB, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (truncatedB), xb)));
+        first = _mm_and_si128 (first, _mm_cmpgt_epi32 (first, _mm_setzero_si128()));
+        const __m128i beyond = _mm_cmpgt_epi32 (last, lastColumn);
+        last = _mm_or_si128 (_mm_and_si128 (beyond, lastColumn), _mm_andnot_si128 (beyond, last));
+        _mm_store_ps (ax, xa);
+        _mm_store_ps (ay, ya);
+        _mm_store_ps (bx, xb);
+        _mm_store_ps (by, yb);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lasts), last);
+        for (int i = 0; i < 4; ++i)
+            if ((finiteBits & (1 << i)) != 0 && firsts[i] <= lasts[i])
+                lowerSegment ({ ax[i], ay[i] }, { bx[i], by[i] }, firsts[i], lasts[i]);
+    }
+#endif
+    for (; j < row.size(); ++j)
+    {
+        auto a = row[j - 1] * scale, b = row[j] * scale;
+        if (b.x < a.x)
+            std::swap (a, b);
+        if (! (std::isfinite (a.x) && std::isfinite (b.x) && std::isfinite (a.y) && std::isfinite (b.y)))
+            continue;
+        const float first = std::max (std::ceil (a.x), 0.0f);
+        const float last = std::min (std::floor (b.x), (float) (pxW - 1));
+        if (first <= last)
+            lowerSegment (a, b, (int) first, (int) last);
     }
 }
 

@@ -130,6 +130,66 @@ inline void sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
                 out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
     }
 }
+
+// The cosine and sine of four angles below 8 in size (a strand's heading) as the C library's
+// single-precision sincos gives them, four at a time: the same reduction by quarter turns, the
+// same short series worked out in doubles and each rounded once to a float, so the same floats
+// (every one of some hundred million angles below 8 compared equal). Larger angles, or ones that
+// are not finite, go to the library itself.
+inline void cosSinFour (__m128 angle, float* cosines, float* sines) noexcept
+{
+    const __m128i bits = _mm_and_si128 (_mm_castps_si128 (angle), _mm_set1_epi32 (0x7fffffff));
+    // 8 and more, or not finite: the library itself.
+    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x41000000)))) != 0xf)
+    {
+        alignas (16) float angles[4];
+        _mm_store_ps (angles, angle);
+        for (int l = 0; l < 4; ++l)
+        {
+            cosines[l] = std::cos (angles[l]);
+            sines[l] = std::sin (angles[l]);
+        }
+        return;
+    }
+    const __m128d low = _mm_cvtps_pd (angle), high = _mm_cvtps_pd (_mm_movehl_ps (angle, angle));
+    // The nearest multiple of a quarter turn (none below 0.75), as a count of quarters.
+    const __m128d toQuarters = _mm_set1_pd (0x1.45F306DC9C883p+23);
+    const __m128i scaled = _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (_mm_mul_pd (low, toQuarters)),
+                                               _mm_cvttpd_epi32 (_mm_mul_pd (high, toQuarters)));
+    const __m128i direct = _mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x3f400000));
+    const __m128i quarters = _mm_andnot_si128 (direct, _mm_srai_epi32 (_mm_add_epi32 (scaled, _mm_set1_epi32 (0x800000)), 24));
+    // The two series on what is left, in doubles, each rounded once to a float.
+    const auto series = [] (__m128d x, __m128i n, __m128& sine, __m128& cosine) {
+        const __m128d r = _mm_sub_pd (x, _mm_mul_pd (_mm_cvtepi32_pd (n), _mm_set1_pd (0x1.921FB54442D18p0)));
+        const __m128d x2 = _mm_mul_pd (r, r);
+        const __m128d x4 = _mm_mul_pd (x2, x2), x3 = _mm_mul_pd (x2, r);
+        const __m128d c2 = _mm_add_pd (_mm_set1_pd (-0x1.6c087e89a359dp-10), _mm_mul_pd (x2, _mm_set1_pd (0x1.99343027bf8c3p-16)));
+        const __m128d s1 = _mm_add_pd (_mm_set1_pd (0x1.1107605230bc4p-7), _mm_mul_pd (x2, _mm_set1_pd (-0x1.994eb3774cf24p-13)));
+        const __m128d c1 = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (x2, _mm_set1_pd (-0x1.ffffffd0c621cp-2)));
+        const __m128d x5 = _mm_mul_pd (x3, x2), x6 = _mm_mul_pd (x4, x2);
+        const __m128d s = _mm_add_pd (r, _mm_mul_pd (x3, _mm_set1_pd (-0x1.555545995a603p-3)));
+        const __m128d c = _mm_add_pd (c1, _mm_mul_pd (x4, _mm_set1_pd (0x1.55553e1068f19p-5)));
+        sine = _mm_cvtpd_ps (_mm_add_pd (s, _mm_mul_pd (x5, s1)));
+        cosine = _mm_cvtpd_ps (_mm_add_pd (c, _mm_mul_pd (x6, c2)));
+    };
+    __m128 sineLow, cosineLow, sineHigh, cosineHigh;
+    series (low, quarters, sineLow, cosineLow);
+    series (high, _mm_srli_si128 (quarters, 8), sineHigh, cosineHigh);
+    const __m128 sine = _mm_movelh_ps (sineLow, sineHigh), cosine = _mm_movelh_ps (cosineLow, cosineHigh);
+    // Back into the quarter: odd quarters swap the two, the sine turns in quarters 1 and 2, the cosine in 2 and 3.
+    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (quarters, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+    const __m128 sineSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (quarters, _mm_set1_epi32 (1)), _mm_set1_epi32 (2)), 30));
+    const __m128 cosineSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (quarters, _mm_set1_epi32 (2)), 30));
+    const __m128 a = _mm_xor_ps (sine, sineSign), b = _mm_xor_ps (cosine, cosineSign);
+    __m128 sineOut = _mm_or_ps (_mm_and_ps (swap, b), _mm_andnot_ps (swap, a));
+    __m128 cosineOut = _mm_or_ps (_mm_and_ps (swap, a), _mm_andnot_ps (swap, b));
+    // Below 2^-12 the sine is the angle and the cosine 1.
+    const __m128 tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
+    sineOut = _mm_or_ps (_mm_and_ps (tiny, angle), _mm_andnot_ps (tiny, sineOut));
+    cosineOut = _mm_or_ps (_mm_and_ps (tiny, _mm_set1_ps (1.0f)), _mm_andnot_ps (tiny, cosineOut));
+    _mm_storeu_ps (sines, sineOut);
+    _mm_storeu_ps (cosines, cosineOut);
+}
 #endif
 } // namespace
 
@@ -299,46 +359,71 @@ void Scene::buildFilaments (float w)
                 strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
 
+#if defined(__SSE2__)
+            // The strands side by side, four to a group: where they are, where they head and
+            // whether they climb. Past the last strand the last one is repeated.
+            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep];
+            alignas (16) std::int32_t climbs[kStrandsInStep];
+            for (int l = 0; l < kStrandsInStep; ++l)
+            {
+                const auto& strand = walk[std::min (l, lanes - 1)];
+                xs[l] = strand.position.x;
+                ys[l] = strand.position.y;
+                headings[l] = strand.heading;
+                climbs[l] = strand.climb ? -1 : 0;
+            }
+            const __m128 scaleFour = _mm_set1_ps (noiseScale), heatFour = _mm_set1_ps (heat);
             for (int m = 1; m <= steps; ++m)
             {
-                // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
-                float noise[kStrandsInStep];
-#if defined(__SSE2__)
                 for (int g = 0; g < lanes; g += 4)
                 {
-                    // Four strands side by side; past the last strand the last one is repeated.
-                    alignas (16) float xs[4], ys[4], octave0[4], octave1[4];
-                    for (int l = 0; l < 4; ++l)
-                    {
-                        const auto& p = walk[std::min (g + l, lanes - 1)].position;
-                        xs[l] = p.x;
-                        ys[l] = p.y;
-                    }
-                    const __m128 scaleFour = _mm_set1_ps (noiseScale);
-                    const __m128 nx = _mm_mul_ps (_mm_load_ps (xs), scaleFour);
-                    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), _mm_load_ps (ys)), scaleFour);
+                    // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
+                    __m128 x = _mm_load_ps (xs + g), y = _mm_load_ps (ys + g);
+                    alignas (16) float octave0[4], octave1[4];
+                    const __m128 nx = _mm_mul_ps (x, scaleFour);
+                    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
                     const __m128 fine = _mm_set1_ps (2.03f);
                     sheetAtFour (sheets[0], nx, ny, octave0);
                     sheetAtFour (sheets[1], _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f)),
                                  _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f)), octave1);
-                    for (int l = 0; l < 4 && g + l < lanes; ++l)
-                        noise[g + l] = (0.5f * octave0[l] + 0.25f * octave1[l]) / 0.75f;
+                    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_load_ps (octave0)),
+                                                                 _mm_mul_ps (_mm_set1_ps (0.25f), _mm_load_ps (octave1))),
+                                                     _mm_set1_ps (0.75f));
+                    // The heading at this step; a climbing strand turns part of the way up.
+                    __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (3.2f)),
+                                               _mm_load_ps (headings + g));
+                    const __m128 climbed = _mm_add_ps (
+                        theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (0.55f)), heatFour));
+                    const __m128 climb = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (climbs + g)));
+                    theta = _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta));
+                    alignas (16) float cosines[4], sines[4];
+                    cosSinFour (theta, cosines, sines);
+                    const __m128 four = _mm_set1_ps (4.0f);
+                    x = _mm_add_ps (x, _mm_mul_ps (_mm_load_ps (cosines), four));
+                    y = _mm_add_ps (y, _mm_mul_ps (_mm_load_ps (sines), four));
+                    _mm_store_ps (xs + g, x);
+                    _mm_store_ps (ys + g, y);
                 }
-#else
                 for (int l = 0; l < lanes; ++l)
                 {
-                    const auto& p = walk[l].position;
-                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
-                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
-                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
-                    noise[l] = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+                    auto& strand = walk[l];
+                    if (m == strand.glitchStep)
+                        strand.ghost = rowGlitch (ys[l]);
+                    strand.out[m] = { xs[l] + strand.ghost, ys[l] };
                 }
-#endif
+            }
+#else
+            for (int m = 1; m <= steps; ++m)
+            {
                 for (int l = 0; l < lanes; ++l)
                 {
                     auto& strand = walk[l];
                     auto& p = strand.position;
-                    const float n = noise[l];
+                    // Two octaves of noise at the strand's point: (0.5 first + 0.25 second) / 0.75.
+                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
+                    const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
+                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
+                    const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
                     float theta = (n - 0.5f) * 3.2f + strand.heading;
                     if (strand.climb)
                         theta += (-0.5f * kPi - theta) * 0.55f * heat;
@@ -348,6 +433,7 @@ void Scene::buildFilaments (float w)
                     strand.out[m] = { p.x + strand.ghost, p.y };
                 }
             }
+#endif
 
             for (int l = 0; l < lanes; ++l)
             {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -118,5 +119,69 @@ TEST (SceneRasteriser, TheDirtyBlocksCoverEveryLitPixel)
         // Clearing the dirty blocks leaves the whole buffer dark.
         buffer.clearDirtyRows();
         EXPECT_EQ (sumOf (buffer), 0.0);
+    }
+}
+
+// The ink pen's polyline works its lines out four at a time; every line must light what the
+// same line drawn alone lights, in the same order, so the sums are the same to the last bit:
+// lines shallow, steep and at 45 degrees, inside the buffer, crossing its edges, without length, with ends far
+// out or not finite, under a mask, and polylines of every length around a multiple of four.
+TEST (SceneRasteriser, AnInkPolylineLightsWhatItsLinesDoOneByOne)
+{
+    const float far = 1.0e9f, nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [w, h] : { std::pair<int, int> { 63, 17 }, std::pair<int, int> { 300, 120 } })
+    {
+        std::vector<float> mask ((size_t) w);
+        for (int c = 0; c < w; ++c)
+            mask[(size_t) c] = c % 7 == 3 ? -1.0f : (float) h * (0.4f + 0.6f * (float) ((c * 37) % 11) / 10.0f);
+
+        std::vector<juce::Point<float>> points;
+        std::uint32_t seed = 12345u;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (float) (seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < 120; ++i)
+        {
+            const float x = -10.0f + next() * ((float) w + 20.0f), y = -6.0f + next() * ((float) h + 12.0f);
+            points.push_back ({ x, y });
+            if (i % 9 == 4)
+                points.push_back ({ x, y }); // a line without length
+            if (i % 13 == 6)
+                points.push_back ({ std::round (x), y + 0.5f }); // whole columns
+        }
+        // Lines at 45 degrees, as shallow as they are steep.
+        points.insert (points.begin() + 3, { { 10.0f, 5.0f }, { 14.0f, 9.0f }, { 11.0f, 6.0f }, { 14.5f, 2.5f } });
+        points[17] = { far, 3.0f };
+        points[40] = { nan, 2.0f };
+        points[71] = { 5.0f, -far };
+
+        for (float scale : { 1.0f, 1.75f })
+            for (size_t count = 2; count <= points.size(); count += count < 14 ? 1 : 29)
+            {
+                InkBuffer together, alone;
+                for (auto* b : { &together, &alone })
+                {
+                    b->resize (w, h);
+                    b->mask = &mask;
+                }
+                {
+                    InkPen pen (together);
+                    pen.setStrength (0.7f);
+                    pen.polyline (points.data(), count, scale);
+                }
+                {
+                    InkPen pen (alone);
+                    pen.setStrength (0.7f);
+                    for (size_t p = 1; p < count; ++p)
+                    {
+                        const auto a = points[p - 1] * scale, b = points[p] * scale;
+                        pen.line (a.x, a.y, b.x, b.y);
+                    }
+                }
+                ASSERT_EQ (together.weights, alone.weights) << w << " x " << h << ", scale " << scale << ", " << count << " points";
+                EXPECT_EQ (together.dirtyTop, alone.dirtyTop);
+                EXPECT_EQ (together.dirtyBottom, alone.dirtyBottom);
+            }
     }
 }
