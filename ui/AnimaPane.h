@@ -104,8 +104,8 @@ public:
     // The cut point in the area's coordinates (shared by the strike zone and the overlay).
     juce::Point<float> cutPoint() const;
 
-    // The table index of a parameter, -1 for one that is not among the 336 (a right-click on
-    // such a zone opens nothing).
+    // The table index of a parameter, -1 for one that is not among the table's (a right-click
+    // on such a zone opens nothing).
     int tableIndexOf (const juce::RangedAudioParameter* parameter) const;
 
     // The EDGE step values as the lanes show them: heard while the audio runs, else raw.

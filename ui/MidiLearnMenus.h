@@ -9,8 +9,8 @@
 #include "processor/MidiMap.h"
 
 // The right-click MIDI menus: learn a controller for a target, forget its links, cancel a learn
-// that waits. A target is a table parameter 0..335, a pad parameter 336..339 or an action
-// 100000 + n. They act on the processor's MIDI map with single atomic writes (the audio thread
+// that waits. A target is a table parameter, a pad parameter (idx::padX .. idx::padW) or an
+// action 100000 + n. They act on the processor's MIDI map with single atomic writes (the audio thread
 // shares it) and keep no state. Message thread.
 //
 // Each menu is a builder (the items for the map as it is now) and a handler (what a chosen id

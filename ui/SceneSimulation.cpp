@@ -2,6 +2,7 @@
 // noise and the terrain scrolling towards the viewer, all from the display block and the clock.
 #include "ui/Scene.h"
 
+#include "processor/ParamIndices.h"
 #include "ui/SceneMath.h"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ void Scene::advance (float width, float height, float dt, const EngineDisplay& d
     for (int i = 0; i < kBars; ++i)
     {
         const int s = 16 * page + i;
-        if (s >= 0 && s < 64 && s < display.laneLength[0])
+        if (s >= 0 && s < idx::laneSteps && s < display.laneLength[0])
         {
             const float v = edgeSteps != nullptr ? edgeSteps[s] : 0.0f;
             const float lift = (s == playStep && playing) ? 0.2f + 0.25f * cutFlash : 0.0f;
