@@ -38,7 +38,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     lookAndFeel.installAsDefault();
 
     addAndMakeVisible (content);
-    addAndMakeVisible (tooltipWindow);
 
     buildControls (Control::nameSpot, Control::padKey);
     processor.onStatus = statusCallback;

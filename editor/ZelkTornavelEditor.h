@@ -9,6 +9,7 @@
 #include "ui/Learnable.h"
 #include "ui/LfoScope.h"
 #include "ui/HistoryPanel.h"
+#include "ui/HoverTooltips.h"
 #include "ui/LookAndFeel.h"
 #include "ui/RandomDock.h"
 #include "ui/TextReveal.h"
@@ -207,7 +208,7 @@ public:
     std::unique_ptr<zelk::tornavel::ui::HistoryPanel> historyPanel;
     std::unique_ptr<zelk::pad::Panel> padPanel;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 650 };
+    zelk::tornavel::ui::HoverTooltips tooltips { *this, 650 };
     zelk::thanks::Page thanksPage { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
     zelk::tornavel::ui::TextReveal titleReveal, presetReveal;
