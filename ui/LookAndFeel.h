@@ -33,6 +33,8 @@ public:
     // test compares them with the looks drawn anew), and how many are kept.
     void keepSprites (bool keep);
     size_t keptSprites() const noexcept { return sprites.size(); }
+    // The kept images, for the window's own controls that draw themselves (ui/IconKey).
+    ui::ControlSprites& controlSprites() noexcept { return sprites; }
     juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
     // The button's heard state when it carries one, else its toggle state.
     static bool readHeard (const juce::Button& button);
