@@ -80,13 +80,11 @@ struct OpaqueRows
     void handleEdgeTableLineFull (int x, int width) const noexcept { copy (x, width); }
 };
 
-template <typename Dest, typename Src>
-void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+// Walks the pixels of `area` the state's clip lets through, as the renderer would for an image
+// drawn there: whole rows of a list of rectangles, or the image's area cut by the clip's table.
+template <typename Rows>
+void iterateClipped (SavedState& state, juce::Rectangle<int> area, Rows& rows)
 {
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
-
     if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
     {
         for (const auto& r : list->clip)
@@ -95,7 +93,7 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
             for (int y = part.getY(); y < part.getBottom(); ++y)
             {
                 rows.setEdgeTableYPos (y);
-                rows.copy (part.getX(), part.getWidth());
+                rows.handleEdgeTableLineFull (part.getX(), part.getWidth());
             }
         }
         return;
@@ -107,6 +105,16 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
     table.clipToEdgeTable (edges->edgeTable);
     table.iterate (rows);
 }
+
+template <typename Dest, typename Src>
+void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+    iterateClipped (state, area, rows);
+}
+
 // Blends the held pixels of a premultiplied ARGB image as EdgeTableFillers::ImageFill (JUCE
 // 7.0.5) blends an image with an opaque fill: a level under 0xfe at that level, from 0xfe up the
 // pixel whole. A pixel that holds nothing (all four bytes 0) leaves the target as it is under
@@ -207,25 +215,7 @@ void blendHeldRows (SavedState& state, const juce::Image& image, const HeldRuns&
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     HeldRows<Dest> rows { dest, source, held, offset.x, offset.y };
-
-    if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
-    {
-        for (const auto& r : list->clip)
-        {
-            const auto part = r.getIntersection (area);
-            for (int y = part.getY(); y < part.getBottom(); ++y)
-            {
-                rows.setEdgeTableYPos (y);
-                rows.handleEdgeTableLineFull (part.getX(), part.getWidth());
-            }
-        }
-        return;
-    }
-
-    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state.clip.get());
-    juce::EdgeTable table (area);
-    table.clipToEdgeTable (edges->edgeTable);
-    table.iterate (rows);
+    iterateClipped (state, area, rows);
 }
 
 } // namespace
