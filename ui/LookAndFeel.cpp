@@ -357,44 +357,50 @@ int LookAndFeel::getPopupMenuBorderSize()
 }
 
 //==============================================================================
-void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
+void LookAndFeel::drawLinearSlider (juce::Graphics& target, int x, int y, int width, int height, float sliderPos, float,
                                     float, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
-    const auto& p = currentPalette();
-    const float fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
+    const auto heard = heardPosition (slider);
+    const bool enabled = slider.isEnabled(), down = slider.isMouseButtonDown(), fromMiddle = slider.getMinimum() < 0.0;
+    ui::SpriteKey key;
+    key << 'f' << &currentPalette() << style << x << y << width << height << sliderPos << heard.has_value()
+        << heard.value_or (0.0f) << enabled << down << fromMiddle;
+    sprites.draw (target, slider.getLocalBounds(), key, [&] (juce::Graphics& g) {
+        const auto& p = currentPalette();
+        const float fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
 
-    if (isVerticalStyle (style))
-    {
-        // A fader: the bar shows what is heard, the thumb the fader's own value.
-        const float cx = fx + fw / 2.0f;
-        g.setColour (p[Palette::well]);
-        g.fillRoundedRectangle (cx - 3.0f, fy, 6.0f, fh, 3.0f);
-
-        const auto heard = heardPosition (slider);
-        const float barTop = heard ? fy + fh - *heard * fh : sliderPos;
-        g.setColour (slider.isEnabled() ? p[Palette::cool].withAlpha ((juce::uint8) 0xbf)
-                                        : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
-        g.fillRoundedRectangle (cx - 2.0f, barTop, 4.0f, juce::jmax (0.0f, fy + fh - barTop), 2.0f);
-
-        if (heard)
+        if (isVerticalStyle (style))
         {
-            g.setColour (p[Palette::warm] == p[Palette::cool] ? p[Palette::ink] : p[Palette::warm]);
-            g.fillRect (cx - 6.0f, barTop - 1.0f, 12.0f, 2.0f);
+            // A fader: the bar shows what is heard, the thumb the fader's own value.
+            const float cx = fx + fw / 2.0f;
+            g.setColour (p[Palette::well]);
+            g.fillRoundedRectangle (cx - 3.0f, fy, 6.0f, fh, 3.0f);
+
+            const float barTop = heard ? fy + fh - *heard * fh : sliderPos;
+            g.setColour (enabled ? p[Palette::cool].withAlpha ((juce::uint8) 0xbf)
+                                : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
+            g.fillRoundedRectangle (cx - 2.0f, barTop, 4.0f, juce::jmax (0.0f, fy + fh - barTop), 2.0f);
+
+            if (heard)
+            {
+                g.setColour (p[Palette::warm] == p[Palette::cool] ? p[Palette::ink] : p[Palette::warm]);
+                g.fillRect (cx - 6.0f, barTop - 1.0f, 12.0f, 2.0f);
+            }
+
+            g.setColour (down ? p[Palette::ink] : p[Palette::ink].withAlpha ((juce::uint8) 0xd9));
+            g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
+            return;
         }
 
-        g.setColour (slider.isMouseButtonDown() ? p[Palette::ink] : p[Palette::ink].withAlpha ((juce::uint8) 0xd9));
-        g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
-        return;
-    }
+        const float cy = fy + fh / 2.0f;
+        g.setColour (p[Palette::shade]);
+        g.fillRect (fx, cy - 0.5f, fw, 1.0f);
 
-    const float cy = fy + fh / 2.0f;
-    g.setColour (p[Palette::shade]);
-    g.fillRect (fx, cy - 0.5f, fw, 1.0f);
-
-    const float origin = slider.getMinimum() < 0.0 ? fx + fw / 2.0f : fx;
-    g.setColour (p[Palette::ink].withAlpha ((juce::uint8) 0xcc));
-    g.fillRect (juce::jmin (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f);
-    g.fillRect (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f);
+        const float origin = fromMiddle ? fx + fw / 2.0f : fx;
+        g.setColour (p[Palette::ink].withAlpha ((juce::uint8) 0xcc));
+        g.fillRect (juce::jmin (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f);
+        g.fillRect (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f);
+    });
 }
 
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -15,7 +15,8 @@ using namespace zelk::tornavel;
 namespace
 {
 // A panel of the stock controls in the states the window shows: knobs plain, heard, bipolar and
-// pressed; keys plain, lit, with a lamp, heard against their state; a box; a label.
+// disabled; keys plain, lit, with a lamp, heard against their state; a box; a label; a fader
+// with its heard bar and a bipolar bar.
 struct ControlBoard : public juce::Component
 {
     ControlBoard()
@@ -62,7 +63,20 @@ struct ControlBoard : public juce::Component
         label.setJustificationType (juce::Justification::centred);
         label.setBounds (103, 122, 80, 20);
         addAndMakeVisible (label);
-        setSize (236, 150);
+
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        fader.setValue (0.4, juce::dontSendNotification);
+        fader.look.heardPosition = 0.7;
+        fader.setBounds (7, 150, 30, 56);
+        addAndMakeVisible (fader);
+        bar.setSliderStyle (juce::Slider::LinearHorizontal);
+        bar.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        bar.setRange (-1.0, 1.0);
+        bar.setValue (0.35, juce::dontSendNotification);
+        bar.setBounds (43, 163, 121, 21);
+        addAndMakeVisible (bar);
+        setSize (236, 210);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (currentPalette()[Palette::panel]); }
@@ -71,6 +85,7 @@ struct ControlBoard : public juce::Component
     std::array<ui::StyledKey, 6> keys;
     ui::StyledBox box;
     juce::Label label;
+    ui::WithLook<juce::Slider> fader, bar;
 };
 
 juce::Image paintBoard (juce::Component& board, juce::Image::PixelFormat format, float scale, juce::Point<float> shift)
