@@ -432,8 +432,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         for (int i = 0; i < juce::jmin (32, layout.tickCount); ++i)
             litTicks |= layout.tickLit (i) ? (1u << i) : 0u;
         ui::SpriteKey faceKey;
-        faceKey << 'k' << x << y << width << height << layout.tickCount << litTicks << tones.unlit.getARGB()
-                << tones.accent.getARGB() << tones.body.getARGB() << tones.rim.getARGB();
+        faceKey << 'k' << x << y << width << height << layout.startAngle << layout.endAngle << layout.tickCount << litTicks
+                << tones.unlit.getARGB() << tones.accent.getARGB() << tones.body.getARGB() << tones.rim.getARGB();
         const auto face = sprites.get (*placement, faceKey, [&] (juce::Graphics& sg) { paintKnobFace (sg, layout, tones); });
 
         auto handsKey = faceKey;

@@ -147,6 +147,18 @@ TEST (ControlSprites, KeptLooksMatchTheLooksDrawnAnew)
             if (c.scale == 1.75f && c.format == juce::Image::RGB)
                 zelk::test::writeSnapshot (kept, juce::String ("control-sprites-175-") + (skin == 0 ? "zelk" : "noche"));
         }
+
+        // Whatever a look depends on tells its images apart: the same knob in the same place,
+        // its arc turned, its state pressed, its key's text changed.
+        const auto kept = paintBoard (board, juce::Image::RGB, 1.75f, {});
+        board.knobs[0].setRotaryParameters (juce::MathConstants<float>::pi, juce::MathConstants<float>::pi * 2.5f, true);
+        board.keys[1].setButtonText ("LFO 2");
+        board.box.look.heardChoiceDiffers = false;
+        board.fader.look.heardPosition = 0.2;
+        const auto changed = paintBoard (board, juce::Image::RGB, 1.75f, {});
+        look.keepSprites (false);
+        EXPECT_GT (largestChannelDifference (kept, changed), 100);
+        EXPECT_LE (largestChannelDifference (changed, paintBoard (board, juce::Image::RGB, 1.75f, {})), 2);
         board.setLookAndFeel (nullptr);
     }
 }
