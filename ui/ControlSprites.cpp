@@ -132,9 +132,15 @@ std::shared_ptr<const ControlSprites::Sprite> ControlSprites::store (std::string
     totalBytes -= entry.bytes;
     entry = Entry { sprite, bytes, ++useCount };
     totalBytes += bytes;
-    if (totalBytes > kByteLimit)
+    if (totalBytes > byteLimit())
         trim();
     return sprite;
+}
+
+size_t ControlSprites::byteLimit() const noexcept
+{
+    constexpr float areaAt175 = 1.75f * 1.75f;
+    return (size_t) ((double) kByteLimit * (double) juce::jlimit (1.0f, 16.0f, pixelArea / areaAt175));
 }
 
 void ControlSprites::trim()
@@ -150,7 +156,7 @@ void ControlSprites::trim()
     size_t kept = totalBytes;
     for (const auto& [age, key] : ages)
     {
-        if (kept <= kByteLimit / 4u * 3u)
+        if (kept <= byteLimit() / 4u * 3u)
             break;
         kept -= sprites[*key].bytes;
         gone.push_back (*key);

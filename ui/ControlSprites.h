@@ -77,6 +77,7 @@ public:
                                       : juce::Image (juce::Image::ARGB, placement.device.getWidth(),
                                                      placement.device.getHeight(), true, juce::SoftwareImageType());
         paintPlaced (image, placement, paint);
+        pixelArea = placement.toDevice.mat00 * placement.toDevice.mat11;
         return store (std::move (fullKey), std::move (image));
     }
 
@@ -106,7 +107,11 @@ public:
     size_t bytesKept() const noexcept { return totalBytes; }
     void clear();
 
+    // What is kept at most: 16 MB up to 175 %, growing with the pixels a device pixel scale
+    // beyond it gives a control (a window at 175 % on a screen at 200 % keeps four times as much),
+    // so that the looks of a whole window fit at any scale.
     static constexpr size_t kByteLimit = 16u << 20;
+    size_t byteLimit() const noexcept;
 
 private:
     struct Entry
@@ -124,6 +129,7 @@ private:
 
     std::unordered_map<std::string, Entry> sprites;
     size_t totalBytes = 0;
+    float pixelArea = 1.0f; // device pixels per user pixel, of the latest image
     juce::uint64 useCount = 0;
     bool keeping = true;
 };

@@ -181,7 +181,7 @@ TEST (ControlSprites, KeepsNoMoreThanItsLimit)
             sg.setColour (juce::Colours::white);
             sg.fillEllipse (10.0f, 10.0f, 80.0f, 80.0f);
         });
-        EXPECT_LE (sprites.bytesKept(), ui::ControlSprites::kByteLimit);
+        EXPECT_LE (sprites.bytesKept(), ui::ControlSprites::kByteLimit); // at 175 %, the limit itself
     }
     EXPECT_EQ (painted, 400);
     EXPECT_LT (sprites.size(), 400u);
