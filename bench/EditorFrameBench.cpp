@@ -98,7 +98,7 @@ struct OpenWindow
         image = juce::Image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
         // The picture runs on a clock that steps one tick every frame, so each run animates
         // the same frames however long a frame takes to draw (under callgrind, too).
-        window->wheel.pane.setClock ([this] { return pictureClockMs; });
+        window->control<ZelkTornavelEditor::Control::wheel>().pane.setClock ([this] { return pictureClockMs; });
     }
 
     // A frame's worth of audio (not timed).
@@ -119,8 +119,8 @@ struct OpenWindow
         // The picture asks for its repaint only while its window shows on a screen, which this
         // one cannot; shown, at the default animation rate, it asks on every tick for what the
         // view's due frame repaints: the picture and the lanes that changed.
-        if (window->wheel.animaRate() == 0)
-            window->wheel.repaintAnimated();
+        if (window->control<ZelkTornavelEditor::Control::wheel>().animaRate() == 0)
+            window->control<ZelkTornavelEditor::Control::wheel>().repaintAnimated();
         juce::RectangleList<int> region (window->getLocalBounds());
         if (! whole)
             region.swapWith (recorder->dirty);
@@ -191,7 +191,7 @@ void editorFrame (benchmark::State& state)
         open.takeRepaints (false);
         auto revealing = [window] {
             const double now = juce::Time::getMillisecondCounterHiRes();
-            return now < window->titleReveal.endTime || now < window->presetReveal.endTime;
+            return now < window->frame().titleReveal().endTime || now < window->frame().presetNameReveal().endTime;
         };
         for (int frame = 0; frame < kSettleFrames; ++frame)
         {

@@ -8,6 +8,7 @@
 #include "engine/EngineDisplay.h"
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/ui/SceneFixtures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,11 +19,7 @@ using tornavel::EngineDisplay;
 
 inline EngineDisplay hotDisplay()
 {
-    EngineDisplay display;
-    display.engineBlend = 1.0f;
-    display.running = 1;
-    display.glowMode = 2;
-    display.glowCurve = 0.9f;
+    auto display = tornavel::ui::sceneTest::glowingGlass();
     display.glowDrive = 0.6f;
     display.voice1.inUse = 1;
     display.voice1.glassShown = 1;

@@ -8,6 +8,7 @@
 #include "ui/Scene.h"
 
 #include "bench/BenchSupport.h"
+#include "tests/ui/SceneFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,13 +27,7 @@ void sceneLayerRebuild (benchmark::State& state)
 {
     const float scale = (float) state.range (0) / 100.0f;
 
-    ui::SceneColours colours;
-    colours.background = juce::Colour (0xff10141a);
-    colours.ink = juce::Colour (0xffdfe4e8);
-    colours.warm = juce::Colour (0xffdcc58e);
-    colours.cool = juce::Colour (0xff9cc4d0);
-    colours.hot = juce::Colour (0xffff3a4a);
-    colours.electric = juce::Colour (0xff3ae6ff);
+    const auto colours = ui::sceneTest::darkColours();
 
     ui::Scene scene;
     EngineDisplay display;

@@ -45,21 +45,7 @@ fi
 
 # shellcheck source=../scripts/jack-session.sh
 . "$root/scripts/jack-session.sh"
-home="$(mktemp -d)"
-app_pid=""
-server_pid=""
-metro_pid=""
-cleanup() {
-    stop "$metro_pid"
-    stop "$app_pid"
-    stop "$server_pid"
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home"
-unset XDG_CONFIG_HOME
-export JACK_DEFAULT_SERVER="zelk-load-$$"
-export JACK_NO_START_SERVER=1
+begin_session zelk-load
 
 fail() {
     echo "FAILED: $*"
@@ -69,18 +55,9 @@ fail() {
 start_dummy_server "$home/jackd.log" || fail "no JACK server could start: $(tail -n 3 "$home/jackd.log")"
 
 # The standalone wrapper's settings: JACK, the input not muted.
-mkdir -p "$HOME/.config/Ombrix"
-cat > "$HOME/.config/ZELK TORNAVEL.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
+choose_jack '<VALUE name="shouldMuteInput" val="0"/>'
 # The editor's settings: its size and, with --still, the still picture.
+mkdir -p "$HOME/.config/Ombrix"
 {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo
@@ -97,7 +74,7 @@ inputs_up() { connected "ZELK TORNAVEL:in_1" "system:capture_1" && connected "ZE
 wait_for 60 inputs_up || fail "the program's inputs are not connected"
 
 jack_metro -n zelk-metro -b 120 > "$home/metro.log" 2>&1 &
-metro_pid=$!
+player_pid=$!
 metro_plays() {
     jack_connect zelk-metro:120_bpm "ZELK TORNAVEL:in_1" > /dev/null 2>&1
     jack_connect zelk-metro:120_bpm "ZELK TORNAVEL:in_2" > /dev/null 2>&1

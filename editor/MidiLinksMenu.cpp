@@ -33,7 +33,7 @@ juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool progra
 
     menu.addSeparator();
     menu.addItem (-1, "PROGRAM CHANGE picks a factory preset", false);
-    if (map.learnTarget.load() >= 0)
+    if (map.isLearning())
         menu.addItem (MidiLinksIds::cancelLearn, "CANCEL MIDI LEARN");
     menu.addItem (MidiLinksIds::forgetAll, "Forget all MIDI learn", count > 0);
 
@@ -55,8 +55,8 @@ juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool progra
 juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts)
 {
     auto settingsReport = [&processor] {
-        return "MIDI  |  CHANNEL " + channelText (processor.midiChannel.load()) + "  |  PROGRAM CHANGE "
-               + (processor.programChangePicksPresets.load() ? "ON" : "OFF");
+        return "MIDI  |  CHANNEL " + channelText (processor.getMidiChannel()) + "  |  PROGRAM CHANGE "
+               + (processor.getProgramChangePicksPresets() ? "ON" : "OFF");
     };
 
     if (result == MidiLinksIds::forgetAll)
@@ -76,7 +76,7 @@ juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result
     }
     if (result == MidiLinksIds::programChange)
     {
-        processor.setProgramChangePicksPresets (! processor.programChangePicksPresets.load());
+        processor.setProgramChangePicksPresets (! processor.getProgramChangePicksPresets());
         return settingsReport();
     }
     if (result == MidiLinksIds::ports && openPorts)

@@ -1,7 +1,6 @@
 // The preset row: the preset, SOUND and SEQUENCE menus, the arrow keys and the save choosers.
 #include "editor/PresetMenus.h"
 
-#include "editor/ZelkTornavelEditor.h"
 #include "factory/FactoryPresets.h"
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
@@ -226,98 +225,3 @@ juce::String saveHalfTo (ZelkTornavelProcessor& processor, const juce::File& cho
            + (sequence ? "  |  MY SEQUENCES" : "  |  MY SOUNDS");
 }
 } // namespace zelk::tornavel::editor
-
-//==============================================================================
-// The editor's side: open the menus at their keys, start the choosers, report.
-using namespace zelk::tornavel;
-
-namespace
-{
-void report (ZelkTornavelEditor& editor, const juce::String& text)
-{
-    if (text.isNotEmpty())
-        editor.showStatus (text);
-}
-
-// Menus and choosers are placed on a screen; without one (a headless run) there is nothing to
-// show them on, and JUCE would place them against no display.
-bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
-} // namespace
-
-void ZelkTornavelEditor::showPresetMenu()
-{
-    if (! hasScreen())
-        return;
-    // The list is taken now and handed on, so the ids still match when the choice comes back.
-    const auto files = editor::listUserFiles (presetsFolder(), kPresetExtension);
-    const auto held = processor.currentHeld();
-    auto menu = editor::buildPresetMenu (held.presetName, processor.getCurrentProgram(), files);
-
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton), [safe, files] (int result) {
-        if (safe != nullptr)
-            report (*safe, editor::handlePresetMenuResult (safe->processor, result, files));
-    });
-}
-
-void ZelkTornavelEditor::showHalfMenu (bool sequence)
-{
-    if (! hasScreen())
-        return;
-    const auto halfFiles = editor::listUserFiles (sequence ? sequencesFolder() : soundsFolder(),
-                                                  sequence ? kSequenceExtension : kSoundExtension);
-    const auto presetFiles = editor::listUserFiles (presetsFolder(), kPresetExtension);
-    const auto held = processor.currentHeld();
-    auto menu = editor::buildHalfMenu (sequence, sequence ? held.sequenceName : held.soundName, halfFiles, presetFiles);
-
-    auto files = halfFiles;
-    files.addArray (presetFiles);
-    showStatus (editor::halfMenuExplanation (sequence)); // read while the menu is open
-
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    auto* anchor = sequence ? &sequenceButton : &soundButton;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [safe, sequence, files] (int result) {
-        if (safe == nullptr)
-            return;
-        if (result == editor::kSaveHalfItem)
-            safe->saveHalf (sequence);
-        else
-            report (*safe, editor::handleHalfMenuResult (safe->processor, sequence, result, files));
-    });
-}
-
-void ZelkTornavelEditor::savePreset()
-{
-    if (! hasScreen())
-        return;
-    // The proposal is the preset name made a legal file name in the presets folder.
-    const auto proposal = processor.proposedPresetFile();
-    proposal.getParentDirectory().createDirectory();
-
-    fileChooser = std::make_unique<juce::FileChooser> ("Save these settings", proposal,
-                                                       juce::String ("*.") + kPresetExtension);
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe] (const juce::FileChooser& chooser) {
-                                  if (safe != nullptr)
-                                      report (*safe, editor::savePresetTo (safe->processor, chooser.getResult()));
-                              });
-}
-
-void ZelkTornavelEditor::saveHalf (bool sequence)
-{
-    if (! hasScreen())
-        return;
-    const auto proposal = processor.proposedHalfFile (sequence);
-    proposal.getParentDirectory().createDirectory();
-
-    fileChooser = std::make_unique<juce::FileChooser> (sequence ? "Save this sequence" : "Save this sound", proposal,
-                                                       juce::String ("*.")
-                                                           + (sequence ? kSequenceExtension : kSoundExtension));
-    juce::Component::SafePointer<ZelkTornavelEditor> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe, sequence] (const juce::FileChooser& chooser) {
-                                  if (safe != nullptr)
-                                      report (*safe, editor::saveHalfTo (safe->processor, chooser.getResult(), sequence));
-                              });
-}

@@ -250,14 +250,15 @@ ZELK_ALWAYS_INLINE void keepTwoStages (VoiceMemories& m, Float4 p, Float4 q, Flo
     m.mainQ = keepLanes<Lanes> (softLimit4 (newQ, limit, limitInverse), q);
 }
 
-// One sample of a voice kernel (called as kernel (memories, input)) on one channel, with its
-// memories as a FilterState: the kernel runs the left lanes only.
-template <typename Kernel>
-inline float tickOneChannel (FilterState& s, float x, Kernel&& kernel) noexcept
+// One sample of a voice's kernel on one channel, with its memories as a FilterState: `Kernel`
+// is the kernel on the left lanes, called as Kernel (memories, coefficients, input), for example
+// tickOneChannel<knifeTick<VoiceLanes::left>> (state, coefficients, x).
+template <auto Kernel, typename Coefficients>
+inline float tickOneChannel (FilterState& s, const Coefficients& c, float x) noexcept
 {
     VoiceMemories m;
     m.setInstance (0, s);
-    const float y = kernel (m, splat4 (x))[0];
+    const float y = Kernel (m, c, splat4 (x))[0];
     s = m.instance (0);
     return y;
 }

@@ -13,7 +13,7 @@ namespace zelk::tornavel
 // damping near full resonance so that it sings by itself, held by the limited memories).
 //
 // As for KNIFE: a target and a smoothed GlassVoice per voice, smoothGlassVoice per sample,
-// glassFilterTick per channel.
+// glassTick on the voice's memories.
 
 enum GlassPoles : int32_t
 {
@@ -151,11 +151,5 @@ inline Float4 glassTick (VoiceMemories& m, const GlassCoefficients& c, Float4 x)
         clearFormants<Lanes> (m);
     }
     return y;
-}
-
-// One sample of one voice on one channel, with its memories as a FilterState.
-inline float glassFilterTick (FilterState& s, const GlassCoefficients& c, float x) noexcept
-{
-    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return glassTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

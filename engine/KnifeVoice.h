@@ -14,8 +14,8 @@ namespace zelk::tornavel
 // 18 dB through the shape's band mix.
 //
 // The engine keeps a target and a smoothed copy of a KnifeVoice per voice; per sample
-// smoothKnifeVoice glides the copy and derives the KnifeCoefficients, which knifeFilterTick
-// runs on one channel's FilterState.
+// smoothKnifeVoice glides the copy and derives the KnifeCoefficients, which knifeTick runs on
+// both channels' VoiceMemories (tickOneChannel: on one channel's FilterState).
 
 constexpr int kNumKnifeShapes = 5; // HONE POINT BLADE STROP NICK
 
@@ -160,11 +160,5 @@ inline Float4 knifeTick (VoiceMemories& m, const KnifeCoefficients& c, Float4 x)
     else
         clearFormants<Lanes> (m);
     return y;
-}
-
-// One sample of one voice on one channel, with its memories as a FilterState.
-inline float knifeFilterTick (FilterState& s, const KnifeCoefficients& c, float x) noexcept
-{
-    return tickOneChannel (s, x, [&c] (VoiceMemories& m, Float4 in) { return knifeTick<VoiceLanes::left> (m, c, in); });
 }
 } // namespace zelk::tornavel

@@ -12,8 +12,6 @@
 
 namespace zelk::tornavel
 {
-static_assert (SoundEngine::kValues == kNumTableParams);
-
 namespace
 {
 constexpr double kFallbackSampleRate = 48000.0;

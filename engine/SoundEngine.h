@@ -10,6 +10,7 @@
 #include "engine/Sparks.h"
 #include "engine/StepSequencer.h"
 #include "engine/Strike.h"
+#include "processor/ParamTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -29,7 +30,7 @@ struct TransportInfo
 };
 
 // One step-sequenced filter with both characters, its modules and its mixer: turns a sub-block
-// of at most 64 samples of mono or stereo input into the processed output, driven by the 336
+// of at most 64 samples of mono or stereo input into the processed output, driven by the table's
 // plain parameter values and the transport.
 //
 // A plain value type: everything but displayLock may be copied byte for byte, which is how
@@ -39,7 +40,7 @@ class SoundEngine
 {
 public:
     static constexpr int kSubBlock = 64;
-    static constexpr int kValues = 336; // the parameter values every render reads
+    static constexpr int kValues = kNumTableParams; // the parameter values every render reads
 
     SoundEngine() = default;
     SoundEngine (const SoundEngine& other) noexcept : state (other.state) {}
@@ -54,7 +55,7 @@ public:
     // mix gains, the meters and the display. The next render snaps every smoothed value.
     void reset (double sampleRate) noexcept;
 
-    // Renders one sub-block in place over the first min(channels, 2) channels, with the 336
+    // Renders one sub-block in place over the first min(channels, 2) channels, with the kValues
     // values to use. Audio thread only: never allocates, locks only displayLock.
     void render (const float* values, juce::AudioBuffer<float>& block, const TransportInfo& transport) noexcept;
 

@@ -2,26 +2,10 @@
 
 #include "processor/ParamTable.h"
 
-#include <map>
-
 namespace zelk::tornavel
 {
 namespace
 {
-int indexOfId (const juce::String& id)
-{
-    static const std::map<juce::String, int> ids = [] {
-        std::map<juce::String, int> m;
-        const auto& specs = paramSpecs();
-        for (int i = 0; i < kNumTableParams; ++i)
-            m.emplace (specs[(size_t) i].id, i);
-        return m;
-    }();
-
-    const auto it = ids.find (id);
-    return it == ids.end() ? -1 : it->second;
-}
-
 bool parseNumber (const juce::String& text, float& value)
 {
     const auto t = text.trim();
@@ -64,7 +48,7 @@ bool decodeSettings (const char* text, std::vector<Setting>& settings)
         }
 
         Setting s;
-        s.index = indexOfId (key);
+        s.index = tableIndexOf (key);
         if (s.index < 0)
             return false;
 

@@ -85,6 +85,8 @@ public:
     // Cancels the learn that waits; false when none waited.
     bool cancelLearn() noexcept { return learnTarget.exchange (-1) >= 0; }
     bool isLearning() const noexcept { return learnTarget.load() >= 0; }
+    // The target the learn waits for, -1 when none waits.
+    int waitingTarget() const noexcept { return learnTarget.load(); }
     // Frees every slot linked to the target, then saves.
     void forget (int target);
     void forgetAll();

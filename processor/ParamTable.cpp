@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <locale.h>
+#include <map>
 #include <mutex>
 #include <stdlib.h>
 
@@ -260,6 +261,19 @@ const std::array<ParamSpec, kNumTableParams>& paramSpecs()
 {
     static const std::array<ParamSpec, kNumTableParams> table = buildTable();
     return table;
+}
+
+int tableIndexOf (const juce::String& id)
+{
+    static const auto byId = [] {
+        std::map<juce::String, int> ids;
+        const auto& specs = paramSpecs();
+        for (int i = 0; i < kNumTableParams; ++i)
+            ids.emplace (specs[(size_t) i].id, i);
+        return ids;
+    }();
+    const auto found = byId.find (id);
+    return found == byId.end() ? -1 : found->second;
 }
 
 void defaultValues (float* values)

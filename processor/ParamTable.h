@@ -105,6 +105,9 @@ struct ParamSpec
 // The 336 rows; the first call anywhere builds them.
 const std::array<ParamSpec, kNumTableParams>& paramSpecs();
 
+// The table index of a parameter id, or -1 (the pad ids and anything else).
+int tableIndexOf (const juce::String& id);
+
 // Writes the default value set (the row defaults in index order) into `values`.
 void defaultValues (float* values);
 

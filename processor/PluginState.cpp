@@ -70,12 +70,9 @@ ZelkTornavelProcessor::Shore readShore (const juce::ValueTree& child)
             continue;
         const int eq = token.indexOfChar ('=');
         const auto key = eq < 0 ? token : token.substring (0, eq);
-        for (int i = 0; i < kNumTableParams; ++i)
-            if (specs[(size_t) i].id == key)
-            {
-                shore.values[(size_t) i] = juce::jlimit (specs[(size_t) i].min, specs[(size_t) i].max, tokenValue (token));
-                break;
-            }
+        const int i = tableIndexOf (key);
+        if (i >= 0)
+            shore.values[(size_t) i] = juce::jlimit (specs[(size_t) i].min, specs[(size_t) i].max, tokenValue (token));
     }
     return shore;
 }

@@ -193,9 +193,14 @@ void ZelkTornavelProcessor::pickEngine (int engine)
     param->endChangeGesture();
 }
 
-bool ZelkTornavelProcessor::takeRandomRequest()
+std::optional<ZelkTornavelProcessor::RandomTicket> ZelkTornavelProcessor::takeRandomRequest()
 {
-    return randomRequested.exchange (false);
+    // The count first: a restore counts itself before it clears the request, so a request
+    // taken while a restore runs always carries a count the restore has moved past.
+    const auto restores = restoresSoFar.load();
+    if (! randomRequested.exchange (false))
+        return std::nullopt;
+    return restores;
 }
 
 void ZelkTornavelProcessor::addHeldStep (const Held& before)

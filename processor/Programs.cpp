@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace zelk::tornavel;
 
@@ -196,6 +197,7 @@ void ZelkTornavelProcessor::dropPendingRequests()
     hostProgram.clear();
     midiMap->pendingProgram.clear();
     midiMap->pendingAction.clear();
+    ++restoresSoFar;
     randomRequested.store (false);
 }
 
@@ -252,6 +254,12 @@ void ZelkTornavelProcessor::toggleTide()
 
 void ZelkTornavelProcessor::reportStatus (const juce::String& text)
 {
-    if (onStatus)
-        onStatus (text);
+    statusesToShow.add (text);
+    if (statusesToShow.size() > kMaxStatuses)
+        statusesToShow.removeRange (0, statusesToShow.size() - kMaxStatuses);
+}
+
+juce::StringArray ZelkTornavelProcessor::takeStatuses()
+{
+    return std::exchange (statusesToShow, {});
 }

@@ -259,9 +259,11 @@ int drawShorePreset (int numFactoryRows, juce::Random& random)
 
 using namespace zelk::tornavel;
 
-void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float amount)
+bool ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket)
 {
     const ScopedWork work (*this);
+    if (ticket.has_value() && *ticket != restoresSoFar.load())
+        return false;
 
     // A series starts with the first roll, or with a roll made while ORIGINAL is shown.
     if (! hasRollSnapshot || showingOriginal)
@@ -330,5 +332,5 @@ void ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
 
     currentValues (rolledValues);
     rolledHeld = currentHeld();
-    showingOriginal = false;
+    showingOriginal = false;    return true;
 }

@@ -4,7 +4,6 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <cmath>
-#include <map>
 
 namespace zelk::tornavel
 {
@@ -20,21 +19,6 @@ bool isSequenceIndex (int index)
 
 namespace
 {
-// The table index of a parameter id, or -1 (the pad ids and anything else).
-int tableIndexOf (const juce::String& id)
-{
-    static const auto lookup = []
-    {
-        std::map<juce::String, int> byId;
-        const auto& specs = paramSpecs();
-        for (int i = 0; i < kNumTableParams; ++i)
-            byId.emplace (specs[(size_t) i].id, i);
-        return byId;
-    }();
-    const auto found = lookup.find (id);
-    return found == lookup.end() ? -1 : found->second;
-}
-
 std::optional<ValueSet> valuesOf (const juce::XmlElement& root)
 {
     if (! root.hasTagName ("ZELK_TORNAVEL"))

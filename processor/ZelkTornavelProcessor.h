@@ -113,11 +113,15 @@ public:
     void pickEngine (int engine);
     // Records the change from `before` to the current identity in the open step.
     void addHeldStep (const Held& before);
-    // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y): a host's state load that still waits is settled
-    // first, so a step never lands on values the load has replaced (the load ends the history).
-    // False when there was no step to take.
+    // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y, HISTORY): a host's state load that still waits
+    // is settled first, so a step never lands on values the load has replaced (the load ends
+    // the history). False when there was no step to take.
     bool undo();
     bool redo();
+    // The undo history's step names, the newest first, and those that can be redone, the next
+    // first (stamped: see UndoNames.h).
+    juce::StringArray undoNames() const { return undoManager.getUndoDescriptions(); }
+    juce::StringArray redoNames() const { return undoManager.getRedoDescriptions(); }
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
@@ -152,9 +156,14 @@ public:
     juce::File proposedPresetFile() const;
     juce::File proposedHalfFile (bool sequence) const;
 
+    // A MIDI RANDOM the open window took (takeRandomRequest): how many state restores there had
+    // been when it was taken.
+    using RandomTicket = juce::uint32;
     // ROLL: rolls the named groups ("WHEEL" .. "LFO", "VAIVEN") by `amount` (0..1) as one
-    // undo step named "RANDOM  " + the names + "  (" + the strength word + ")".
-    void rollRandom (const juce::StringArray& groups, float amount);
+    // undo step named "RANDOM  " + the names + "  (" + the strength word + ")". A roll made
+    // for a MIDI RANDOM carries its ticket, and is dropped when a state was restored since it
+    // was asked for. False when nothing was rolled.
+    bool rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket = std::nullopt);
     // The ORIGINAL key: between the values from before the RANDOM series and those of the
     // last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM"). Nothing without a
     // roll snapshot.
@@ -183,6 +192,27 @@ public:
     void setHeld (const Held& held, bool hostChoseIt = false);
 
     //==============================================================================
+    // What the open window reads on its tick and binds its controls to (message thread).
+
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept { return apvts; }
+    // Engine A's display block, copied under its lock.
+    zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
+    // LFO k's (0..2) output in the last audio block, -1..1.
+    float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
+    // Whether sound came in at the input lately (the standalone's hint).
+    bool inputIsHeard() const noexcept { return inputHeard.load(); }
+    // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
+    bool offersOriginal() const noexcept { return hasRollSnapshot; }
+    bool showsOriginal() const noexcept { return showingOriginal; }
+    // The XY pad's engine, which the pad panel shows and plays.
+    zelk::pad::Engine& pad() noexcept { return *padEngine; }
+    // A press in the window and its release: whatever the press changes is one undo step,
+    // recorded and named at the release; a change that is not a parameter's is named "CHANGE".
+    void userPressBegan() { userSteps.pressBegan(); }
+    void userPressEnded() { userSteps.pressEnded(); }
+    void nameUnnamedStep() { userSteps.nameUnnamedStep(); }
+
+    //==============================================================================
     // MIDI learn and settings, as the editor's keys and the MIDI key's menu change them
     // (message thread; the audio thread reads the settings every block).
 
@@ -192,6 +222,16 @@ public:
     void setMidiChannel (int channel);
     // Whether a MIDI program change picks a factory preset.
     void setProgramChangePicksPresets (bool picks);
+    int getMidiChannel() const noexcept { return midiChannel.load(); }
+    bool getProgramChangePicksPresets() const noexcept { return programChangePicksPresets.load(); }
+    // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
+    // the text waits for the open window to take it on its tick; while none takes them, only
+    // the last 16 stay. Message thread.
+    void reportStatus (const juce::String& text);
+    // What was reported since the last call, oldest first.
+    juce::StringArray takeStatuses();
+    // The target a MIDI learn waits for, -1 when none waits.
+    int midiLearnTarget() const noexcept { return midiMap != nullptr ? midiMap->waitingTarget() : -1; }
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
@@ -203,7 +243,6 @@ public:
     // it waits for the message thread. Declared early: it outlives every member that takes it.
     juce::CriticalSection workLock;
 
-    std::function<void (const juce::String&)> onStatus;
     juce::UndoManager undoManager { 30000, 50 };
     // The parameter tree keeps no undo history of its own: parameter changes reach the undo
     // manager only as the user's steps and the program's named steps (userSteps).
@@ -287,11 +326,13 @@ public:
     // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
     zelk::tornavel::UserSteps userSteps { undoManager };
 
-    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it (holding
-    // workLock) and rolls. A state restore clears it.
+    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it and rolls with
+    // its ticket. A state restore clears it and counts itself in restoresSoFar.
     std::atomic<bool> randomRequested { false };
-    // Whether a MIDI RANDOM waits for the open window to roll it; taking it clears it.
-    bool takeRandomRequest();
+    std::atomic<RandomTicket> restoresSoFar { 0 };
+    // The ticket of a MIDI RANDOM that waits for the open window to roll it; taking it clears
+    // it. Nothing when none waits.
+    std::optional<RandomTicket> takeRandomRequest();
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.
@@ -444,7 +485,8 @@ private:
     // The timer's MIDI actions (message thread).
     void performMidiAction (int action);
     void toggleTide();
-    void reportStatus (const juce::String& text);
+    static constexpr int kMaxStatuses = 16;
+    juce::StringArray statusesToShow;
 
     // The block's transport as the play head reports it, with the fallbacks applied.
     struct BlockTransport

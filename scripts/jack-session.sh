@@ -1,6 +1,49 @@
 # Shell helpers of the scripts that run the standalone program on a JACK server of their own
 # (tests/standalone/standalone_jack.sh, bench/standalone_load.sh). Sourced, not run.
 
+# begin_session <server name>: a scratch HOME ($home) that the script's exit removes after
+# stopping, by their ids, the client that plays into the program ($player_pid), the program
+# ($app_pid) and the server ($server_pid). JACK's clients look only for a server of that name
+# (with this shell's id added, so no other server has it) and never start one themselves.
+begin_session() {
+    home="$(mktemp -d)"
+    app_pid=""
+    server_pid=""
+    player_pid=""
+    trap end_session EXIT
+    export HOME="$home"
+    unset XDG_CONFIG_HOME
+    export JACK_DEFAULT_SERVER="$1-$$"
+    export JACK_NO_START_SERVER=1
+}
+
+end_session() {
+    stop "$player_pid"
+    stop "$app_pid"
+    stop "$server_pid"
+    rm -rf "$home"
+}
+
+# choose_jack [value ...]: the standalone wrapper's settings in $HOME (where JUCE keeps them on
+# Linux) choose JACK with the system's ports; each value a further line of them, such as
+# '<VALUE name="shouldMuteInput" val="0"/>'.
+choose_jack() {
+    local settings="$HOME/.config/ZELK TORNAVEL.settings" value
+    mkdir -p "$(dirname "$settings")"
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo
+        echo '<PROPERTIES>'
+        echo '  <VALUE name="audioSetup">'
+        echo '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>'
+        echo '  </VALUE>'
+        for value in "$@"; do
+            echo "  $value"
+        done
+        echo '</PROPERTIES>'
+    } > "$settings"
+}
+
 # stop <pid>: ends one process the caller started, by its id: politely first, then for good.
 stop() {
     local pid="$1"

@@ -35,10 +35,9 @@ juce::String undoStepTime (const juce::String& transactionName)
     return millis > 0 ? juce::Time (millis).formatted ("%H:%M:%S") : juce::String();
 }
 
-HistoryPanel::HistoryPanel (juce::UndoManager& manager) : undoManager (manager)
+HistoryPanel::HistoryPanel (std::unique_ptr<UndoHistory> historyToShow) : history (std::move (historyToShow))
 {
-    undoStep = [this] { return undoManager.undo(); };
-    redoStep = [this] { return undoManager.redo(); };
+    jassert (history != nullptr);
 
     list.setModel (this);
     list.setRowHeight (kRowHeight);
@@ -67,8 +66,8 @@ HistoryPanel::~HistoryPanel()
 
 void HistoryPanel::refresh()
 {
-    const auto newUndo = undoManager.getUndoDescriptions();
-    const auto newRedo = undoManager.getRedoDescriptions();
+    const auto newUndo = history->undoNames();
+    const auto newRedo = history->redoNames();
     if (newUndo == undoNames && newRedo == redoNames)
         return;
 
@@ -150,7 +149,7 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
         // A step that cannot be taken (a host load that settled first ended the history) ends
         // the walk, and only the steps taken are reported.
         int steps = 0;
-        while (steps < redoCount - row && redoStep())
+        while (steps < redoCount - row && history->redo())
             ++steps;
         if (steps > 0)
             message = "REDO  |  FORWARD " + juce::String (steps) + (steps == 1 ? " STEP" : " STEPS");
@@ -158,7 +157,7 @@ void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
     else
     {
         int steps = 0;
-        while (steps < row - redoCount && undoStep())
+        while (steps < row - redoCount && history->undo())
             ++steps;
         if (steps > 0)
             message = "UNDO  |  BACK " + juce::String (steps) + (steps == 1 ? " STEP" : " STEPS");

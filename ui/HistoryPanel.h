@@ -3,32 +3,41 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
-// The HISTORY panel: every step of the processor's undo manager, the steps that can be redone
+// The HISTORY panel: every step of the processor's undo history, the steps that can be redone
 // above, the current state marked NOW, the older steps below and the state the editor was
 // opened on at the bottom. A click on a row undoes or redoes as many steps as it takes to get
-// there. It polls the undo manager every 200 ms, so steps made anywhere show up while it is
-// open. Message thread only.
+// there. It polls the history every 200 ms, so steps made anywhere show up while it is open.
+// Message thread only.
 namespace zelk::tornavel::ui
 {
+// The history the panel shows and walks. The editor's answers come from the processor, whose
+// undo and redo settle a host's state load that still waits before they step.
+class UndoHistory
+{
+public:
+    virtual ~UndoHistory() = default;
+    virtual juce::StringArray undoNames() const = 0; // newest first
+    virtual juce::StringArray redoNames() const = 0; // next redo first
+    // One step back or forward; false when there was none to take.
+    virtual bool undo() = 0;
+    virtual bool redo() = 0;
+};
+
 class HistoryPanel : public juce::Component,
                      public juce::ListBoxModel,
                      private juce::Timer
 {
 public:
-    explicit HistoryPanel (juce::UndoManager& undoManager);
+    explicit HistoryPanel (std::unique_ptr<UndoHistory> history);
     ~HistoryPanel() override;
 
     std::function<void()> onClose;                      // the close key and Escape
     std::function<void (const juce::String&)> onStatus; // the message after a row click
-    // One step back or forward, false when there was none to take. By default the undo
-    // manager's own; the editor points them at the processor's undo and redo, which settle a
-    // waiting host load first.
-    std::function<bool()> undoStep, redoStep;
-    juce::UndoManager& undoManager;
     juce::ListBox list;
 
-    // Reloads the two name lists when the undo manager changed.
+    // Reloads the two name lists when the history changed.
     void refresh();
 
     // What a row shows: its label (with "NOW   " on the current row), its time ("%H:%M:%S",
@@ -59,6 +68,8 @@ public:
 
 private:
     void timerCallback() override { refresh(); }
+
+    std::unique_ptr<UndoHistory> history;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryPanel)
 };

@@ -24,7 +24,7 @@ void learn (MidiMap& map, int target, const StatusCallback& status)
     // Replaces any learn that was waiting; the audio thread makes the link, the processor's
     // timer saves the map and reports it.
     map.startLearn (target);
-    if (map.learnTarget.load() == target)
+    if (map.waitingTarget() == target)
         report (status, "MIDI LEARN  |  " + parameterDisplayName (target) + "  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER");
 }
 
@@ -76,7 +76,7 @@ juce::PopupMenu buildMidiMenu (const MidiMap& map, int target)
     menu.addItem (MidiMenuIds::learn, "MIDI LEARN" + kLearnHint);
     if (const auto link = firstLinkOf (map, target))
         menu.addItem (MidiMenuIds::forget, "FORGET MIDI" + linkText (*link));
-    if (map.learnTarget.load() >= 0)
+    if (map.isLearning())
         menu.addItem (MidiMenuIds::cancel, "CANCEL MIDI LEARN");
     return menu;
 }
@@ -93,7 +93,7 @@ juce::PopupMenu buildMidiMenuFor (const MidiMap& map, const std::vector<int>& ta
         if (const auto link = firstLinkOf (map, targets[i]))
             menu.addItem (id + 1, "FORGET MIDI " + name + linkText (*link));
     }
-    if (map.learnTarget.load() >= 0)
+    if (map.isLearning())
         menu.addItem (MidiMenuIds::cancel, "CANCEL MIDI LEARN");
     return menu;
 }

@@ -6,6 +6,7 @@
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapInstance.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,7 @@ namespace
 {
 // Records every processBlock call; multiplies the audio by its gain parameter. A controller 7
 // message switches "on" from the audio thread, the way a MIDI-mapped controller does.
-class Probe final : public juce::AudioProcessor
+class Probe final : public zelk::test::BareProcessor
 {
 public:
     struct Call
@@ -38,7 +39,7 @@ public:
     };
 
     Probe()
-        : juce::AudioProcessor (BusesProperties()
+        : BareProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
@@ -88,14 +89,6 @@ public:
 
     double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& data) override
     {
@@ -152,15 +145,6 @@ struct Fixture
     Probe* probe = nullptr;
     Plugin plugin { host, static_cast<const clap_plugin_t*> (nullptr) };
 };
-
-std::vector<const clap_event_header_t*> ofType (const OutputList& out, uint16_t type)
-{
-    std::vector<const clap_event_header_t*> found;
-    for (const auto* e : out.all())
-        if (e->type == type)
-            found.push_back (e);
-    return found;
-}
 } // namespace
 
 //==============================================================================
@@ -409,7 +393,7 @@ TEST (ClapAdapter, EditorGesturesAndMappedControllersGoBackToTheHost)
     EXPECT_EQ (out.values()[0].param_id, onId);
     EXPECT_EQ (out.values()[0].value, 1.0);
     EXPECT_NE (out.values()[0].header.flags & CLAP_EVENT_DONT_RECORD, 0u);
-    EXPECT_TRUE (ofType (out, CLAP_EVENT_PARAM_GESTURE_BEGIN).empty());
+    EXPECT_TRUE (out.ofType (CLAP_EVENT_PARAM_GESTURE_BEGIN).empty());
 
     // The host's own changes never come back.
     out.clear();
@@ -541,14 +525,14 @@ TEST (ClapEditorWindow, AHostThatRefusesASizeKeepsItsWindowAndTheEditorFillsIt)
     EXPECT_EQ (asked[0], std::make_pair (700u, 605u));
     EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (1000, 864)) << "the host's window stays";
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1000, 864)) << "and the editor fills it";
-    EXPECT_TRUE (editor->hostKeepsItsWindow());
-    EXPECT_NEAR (editor->surfaceScale(), 0.7f, 1.0e-6f);
+    EXPECT_TRUE (editor->windowSize().hostKeepsItsWindow());
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
 
     hostAgrees = true;
     editor->setScale (0.85f);
     EXPECT_EQ (asked.back(), std::make_pair (850u, 734u));
     EXPECT_EQ (window.getLocalBounds(), juce::Rectangle<int> (850, 734));
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (850, 734));
-    EXPECT_FALSE (editor->hostKeepsItsWindow());
-    EXPECT_NEAR (editor->surfaceScale(), 0.85f, 1.0e-3f);
+    EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.85f, 1.0e-3f);
 }

@@ -36,6 +36,15 @@ double randomValue (const clap_param_info_t& info, std::mt19937& random)
     return std::uniform_real_distribution<double> (info.min_value, info.max_value) (random);
 }
 
+// Every parameter of `plugin` at a random value, through a flush.
+void flushRandomValues (Plugin& plugin, std::mt19937& random)
+{
+    EventList events;
+    for (const auto& info : plugin.parameterInfos())
+        events.param (0, info.id, randomValue (info, random));
+    plugin.flush (&events, nullptr);
+}
+
 // The processor's state is JUCE's binary XML: "VC2!", a 32-bit length, the UTF-8 text, a zero.
 std::string stateXml (const std::vector<uint8_t>& bytes)
 {
@@ -79,15 +88,6 @@ std::map<clap_id, double> allValues (const Plugin& plugin)
     for (const auto& info : plugin.parameterInfos())
         values[info.id] = plugin.value (info.id);
     return values;
-}
-
-std::vector<const clap_event_header_t*> ofType (const OutputList& out, uint16_t type)
-{
-    std::vector<const clap_event_header_t*> found;
-    for (const auto* e : out.all())
-        if (e->type == type)
-            found.push_back (e);
-    return found;
 }
 
 void expectNoViolations (const TestHost& host)
@@ -506,10 +506,7 @@ TEST (ClapState, ASavedStateGivesASecondInstanceIdenticalParameters)
     ASSERT_TRUE (a.valid() && b.valid());
 
     std::mt19937 random (11);
-    EventList events;
-    for (const auto& info : a.parameterInfos())
-        events.param (0, info.id, randomValue (info, random));
-    a.flush (&events, nullptr);
+    flushRandomValues (a, random);
 
     // Small chunks make the streams move the state in many partial reads and writes.
     WriteStream writer (7);
@@ -535,10 +532,7 @@ TEST (ClapState, CutShortBrokenOrFailingStreamsChangeNothing)
     ASSERT_TRUE (a.valid() && b.valid());
 
     std::mt19937 random (5);
-    EventList events;
-    for (const auto& info : a.parameterInfos())
-        events.param (0, info.id, randomValue (info, random));
-    a.flush (&events, nullptr);
+    flushRandomValues (a, random);
     const auto saved = a.save();
     ASSERT_GT (saved.size(), 100u);
 
@@ -751,8 +745,8 @@ TEST (ClapPlugin, JuceRunsOnTheHostsTimerAndDescriptors)
         OutputList out;
         p.process (audio, nullptr, &out);
         EXPECT_FALSE (out.values().empty()) << "the preset's values go out to the host";
-        EXPECT_EQ (ofType (out, CLAP_EVENT_PARAM_GESTURE_BEGIN).size(), out.values().size());
-        EXPECT_EQ (ofType (out, CLAP_EVENT_PARAM_GESTURE_END).size(), out.values().size());
+        EXPECT_EQ (out.ofType (CLAP_EVENT_PARAM_GESTURE_BEGIN).size(), out.values().size());
+        EXPECT_EQ (out.ofType (CLAP_EVENT_PARAM_GESTURE_END).size(), out.values().size());
     }
 
     // A host without either still gets a working plug-in.
@@ -875,7 +869,7 @@ TEST (ClapPad, AutomationOfThePadMovesItsTargets)
     for (const auto& v : out.values())
         heardBite = heardBite || (v.param_id == hashId ("bite") && std::abs (v.value - 0.3) < 1.0e-5);
     EXPECT_TRUE (heardBite);
-    EXPECT_FALSE (ofType (out, CLAP_EVENT_PARAM_GESTURE_BEGIN).empty());
+    EXPECT_FALSE (out.ofType (CLAP_EVENT_PARAM_GESTURE_BEGIN).empty());
     expectNoViolations (host);
 }
 

@@ -135,6 +135,15 @@ std::vector<const clap_event_header_t*> OutputList::all() const
     return result;
 }
 
+std::vector<const clap_event_header_t*> OutputList::ofType (uint16_t type) const
+{
+    std::vector<const clap_event_header_t*> found;
+    for (const auto* e : all())
+        if (e->type == type)
+            found.push_back (e);
+    return found;
+}
+
 std::vector<clap_event_param_value_t> OutputList::values() const
 {
     std::vector<clap_event_param_value_t> result;

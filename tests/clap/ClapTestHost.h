@@ -68,6 +68,7 @@ public:
     void clear() { events.clear(); }
 
     std::vector<const clap_event_header_t*> all() const;
+    std::vector<const clap_event_header_t*> ofType (uint16_t type) const; // in the order pushed
     std::vector<clap_event_param_value_t> values() const;
 
 private:

@@ -31,14 +31,14 @@ int main (int argc, char* argv[])
         {
             std::cout << "editor " << editor->getWidth() << " " << editor->getHeight() << "\n";
             const std::pair<const char*, juce::Component*> keys[] = {
-                { "next", &editor->nextPresetButton },
-                { "previous", &editor->prevPresetButton },
-                { "seq", &editor->sequenceButton },
-                { "save", &editor->saveButton },
-                { "skin", &editor->skinButton },
-                { "midi", &editor->midiKey },
-                { "edge", &editor->edgeKnob },
-                { "glass", &editor->glassButton },
+                { "next", &editor->control<ZelkTornavelEditor::Control::nextPresetButton>() },
+                { "previous", &editor->control<ZelkTornavelEditor::Control::prevPresetButton>() },
+                { "seq", &editor->control<ZelkTornavelEditor::Control::sequenceButton>() },
+                { "save", &editor->control<ZelkTornavelEditor::Control::saveButton>() },
+                { "skin", &editor->control<ZelkTornavelEditor::Control::skinButton>() },
+                { "midi", &editor->control<ZelkTornavelEditor::Control::midiKey>() },
+                { "edge", &editor->control<ZelkTornavelEditor::Control::edgeKnob>() },
+                { "glass", &editor->control<ZelkTornavelEditor::Control::glassButton>() },
             };
             for (const auto& [name, key] : keys)
             {
@@ -70,7 +70,7 @@ int main (int argc, char* argv[])
             const juce::PopupMenu::Options options;
             auto& look = editor->getLookAndFeel();
             float y = (float) look.getPopupMenuBorderSizeWithOptions (options);
-            const auto viewMenu = editor->buildViewMenu();
+            const auto viewMenu = editor->menus().buildViewMenu ();
             for (juce::PopupMenu::MenuItemIterator it (viewMenu); it.next();)
             {
                 const auto& item = it.getItem();
@@ -80,7 +80,7 @@ int main (int argc, char* argv[])
                     h += h / 2;
                 if (item.itemID != 0)
                     std::cout << "viewitem " << item.itemID << " "
-                              << juce::roundToInt ((y + (float) h / 2.0f) * editor->surfaceScale()) << "\n";
+                              << juce::roundToInt ((y + (float) h / 2.0f) * editor->windowSize().surfaceScale()) << "\n";
                 y += (float) juce::jlimit (1, 600, h);
             }
 

@@ -106,12 +106,12 @@ int main (int argc, char* argv[])
         std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
         if (auto* editor = dynamic_cast<ZelkTornavelEditor*> (window.get()))
         {
-            editor->titleReveal.slots.clear(); // the title as it stands after its reveal
+            editor->frame().titleReveal().slots.clear(); // the title as it stands after its reveal
             const auto landed = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
             // The title's line, "ZELK" and the product word, up to the "<" key.
             const float scale = (float) editor->getWidth() / (float) zelk::tornavel::editor::kDesignWidth;
-            const auto word = juce::Rectangle<float>::leftTopRightBottom (20.0f, 10.0f, (float) editor->prevPresetButton.getX(), 46.0f);
+            const auto word = juce::Rectangle<float>::leftTopRightBottom (20.0f, 10.0f, (float) editor->control<ZelkTornavelEditor::Control::prevPresetButton>().getX(), 46.0f);
             const auto strip = (word * scale).getSmallestIntegerContainer().getIntersection (landed.getBounds());
             area = strip.getWidth() * strip.getHeight();
 

@@ -24,7 +24,7 @@ struct RunningEditor : public zelk::test::EditorRig
         EditorRig::SetUp();
         if (HasFatalFailure())
             return;
-        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+        editor->keysAndGestures().setMidiMenuOpener ([this] (int target, juce::Component*) { midiMenus.push_back (target); });
     }
     void TearDown() override
     {
@@ -32,7 +32,7 @@ struct RunningEditor : public zelk::test::EditorRig
         zelk::tornavel::currentSkin = 1;
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
 
     // A block that ran `age` ms ago used these heard values.
     void heardAtAge (juce::uint32 age)
@@ -54,8 +54,8 @@ TEST_F (RunningEditor, ADragOnAKnobIsOneStepNamedWithItsOldAndNewText)
 {
     auto* param = processor->params[idx::edge];
     const auto before = param->getText (param->getValue(), 24).trim();
-    editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
-    auto mouse = mouseOn (editor->edgeKnob);
+    editor->control<ZelkTornavelEditor::Control::edgeKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+    auto mouse = mouseOn (editor->control<ZelkTornavelEditor::Control::edgeKnob>());
     mouse.press ({ 23, 23 });
     mouse.drag ({ 23, -40 });
     mouse.release();
@@ -69,16 +69,16 @@ TEST_F (RunningEditor, ADragOnAKnobIsOneStepNamedWithItsOldAndNewText)
 
 TEST_F (RunningEditor, AComboChoiceThatArrivesAfterTheReleaseIsNamed)
 {
-    auto mouse = mouseOn (editor->rateBox);
+    auto mouse = mouseOn (editor->control<ZelkTornavelEditor::Control::rateBox>());
     mouse.click ({ 10, 10 });
     // The popup's choice reaches the parameter through the attachment, after the release.
-    editor->rateBox.setSelectedId (3, juce::sendNotificationSync);
+    editor->control<ZelkTornavelEditor::Control::rateBox>().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (stepLabel(), "RATE  1/16 > 1/32");
 }
 
 TEST_F (RunningEditor, SeveralChangesNameTheFirstAndCountTheOthers)
 {
-    auto mouse = mouseOn (editor->content);
+    auto mouse = mouseOn (editor->surface());
     mouse.press ({ 5, 5 });
     userSets (idx::bite, 0.9f);
     userSets (idx::edge, 4000.0f);
@@ -89,7 +89,7 @@ TEST_F (RunningEditor, SeveralChangesNameTheFirstAndCountTheOthers)
 TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
 {
     namedStep ("MARK", idx::swing, 0.3f);
-    auto mouse = mouseOn (editor->content);
+    auto mouse = mouseOn (editor->surface());
     mouse.click ({ 5, 5 });
     EXPECT_EQ (stepLabel(), "MARK");
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
@@ -97,26 +97,26 @@ TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
 
 TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
 {
-    const int before = editor->gestureCount;
-    editor->edgeKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
-    mouseOn (editor->edgeKnob).rightClick ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before) << "a learnable control opens its MIDI menu instead";
+    const int before = editor->keysAndGestures().pressCount();
+    editor->control<ZelkTornavelEditor::Control::edgeKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+    mouseOn (editor->control<ZelkTornavelEditor::Control::edgeKnob>()).rightClick ({ 10, 10 });
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "a learnable control opens its MIDI menu instead";
     // The engine key that is not playing: its MIDI menu only (a click on screen is the window
     // tests' and the end-to-end run's).
     ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
     const auto stepBefore = processor->undoManager.getUndoDescription();
-    mouseOn (editor->glassButton).rightClick ({ 5, 5 });
-    mouseOn (editor->randomKey).rightClick ({ 5, 5 });
+    mouseOn (editor->control<ZelkTornavelEditor::Control::glassButton>()).rightClick ({ 5, 5 });
+    mouseOn (editor->control<ZelkTornavelEditor::Control::randomKey>()).rightClick ({ 5, 5 });
     EXPECT_EQ (midiMenus, (std::vector<int> { idx::edge, idx::engine, 100000 }));
     EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
-    EXPECT_FALSE (editor->glassButton.getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::glassButton>().getToggleState());
     EXPECT_EQ (processor->undoManager.getUndoDescription(), stepBefore);
-    mouseOn (editor->vaivenStrip).click ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before) << "the strip names its own steps";
-    mouseOn (editor->saveButton).rightClick ({ 5, 5 });
-    EXPECT_EQ (editor->gestureCount, before + 1) << "no MIDI target: an ordinary gesture";
-    mouseOn (editor->edgeKnob).click ({ 10, 10 });
-    EXPECT_EQ (editor->gestureCount, before + 2);
+    mouseOn (editor->control<ZelkTornavelEditor::Control::vaivenStrip>()).click ({ 10, 10 });
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "the strip names its own steps";
+    mouseOn (editor->control<ZelkTornavelEditor::Control::saveButton>()).rightClick ({ 5, 5 });
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before + 1) << "no MIDI target: an ordinary gesture";
+    mouseOn (editor->control<ZelkTornavelEditor::Control::edgeKnob>()).click ({ 10, 10 });
+    EXPECT_EQ (editor->keysAndGestures().pressCount(), before + 2);
 }
 
 //==============================================================================
@@ -131,9 +131,9 @@ TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
     EXPECT_EQ (processor->midiMap->learnTarget.load(), -1);
     EXPECT_EQ (editor->getStatusText(), "MIDI LEARN  |  CANCELLED");
 
-    editor->thanksPage.showOver (editor->content);
+    editor->thanksPage().showOver (editor->surface());
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_FALSE (editor->thanksPage.isVisible());
+    EXPECT_FALSE (editor->thanksPage().isVisible());
 
     setPlain (idx::freno, 1.0f);
     setPlain (idx::engine, 1.0f);
@@ -171,13 +171,13 @@ TEST_F (RunningEditor, SetScaleSizesTheWindowAndStoresTheScale)
 {
     editor->setScale (2.0f);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1750, 1512));
-    EXPECT_DOUBLE_EQ (editor->settings->getDoubleValue ("scale"), 1.75);
+    EXPECT_DOUBLE_EQ (editor->settingsFile()->getDoubleValue ("scale"), 1.75);
     editor->setScale (0.5f);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (700, 605));
-    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1e-6);
-    EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (0.7f, 0.7f));
+    EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 0.7, 1e-6);
+    EXPECT_TRUE (editor->surface().getTransform() == juce::AffineTransform::scale (0.7f, 0.7f));
     editor->applySkin (0);
-    EXPECT_EQ (editor->settings->getIntValue ("skin", 1), 0);
+    EXPECT_EQ (editor->settingsFile()->getIntValue ("skin", 1), 0);
 }
 
 TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
@@ -192,7 +192,7 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     ASSERT_NE (editor, nullptr);
     // Where the screen has room for it (or with no screen at all); on a smaller one the largest
     // size that fits, the stored choice kept for a screen where it fits.
-    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->roomOnScreen());
+    const float opens = zelk::tornavel::editor::largestFittingScale (1.3f, editor->windowSize().roomOnScreen());
     const auto size = zelk::tornavel::editor::windowSizeForScale (opens);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (size.x, size.y));
     EXPECT_NEAR (zelk::tornavel::editor::openSettingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
@@ -200,7 +200,7 @@ TEST_F (RunningEditor, AChosenSizeIsOnDiskAtOnceAndTheNextWindowOpensAtIt)
     {
         EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1300, 1123));
         // 1123 rows hold 864 units at a hair under 1.3: the surface fits them rather than lose its last row.
-        EXPECT_FLOAT_EQ (editor->surfaceScale(), 1123.0f / 864.0f);
+        EXPECT_FLOAT_EQ (editor->windowSize().surfaceScale(), 1123.0f / 864.0f);
     }
 }
 
@@ -224,21 +224,21 @@ TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
 
     heardAtAge (100);
     editor->timerCallback();
-    ASSERT_TRUE (editor->edgeKnob.look.heardPosition.has_value());
-    EXPECT_NEAR (*editor->edgeKnob.look.heardPosition, processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
-    EXPECT_TRUE (editor->fineButton.look.heardOn.has_value());
-    EXPECT_TRUE (editor->rateBox.look.heardChoiceDiffers);
-    EXPECT_EQ (editor->rateBox.getText(), "1/8") << "the box shows the choice really heard";
-    EXPECT_EQ ((int) editor->rateBox.getSelectedIdAsValue().getValue(), 5) << "without selecting it";
+    ASSERT_TRUE (editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition.has_value());
+    EXPECT_NEAR (*editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition, processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::fineButton>().look.heardOn.has_value());
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::rateBox>().look.heardChoiceDiffers);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::rateBox>().getText(), "1/8") << "the box shows the choice really heard";
+    EXPECT_EQ ((int) editor->control<ZelkTornavelEditor::Control::rateBox>().getSelectedIdAsValue().getValue(), 5) << "without selecting it";
     EXPECT_EQ (juce::roundToInt (plain (idx::rate)), 4);
-    EXPECT_FALSE (editor->ferryKnob.look.heardPosition.has_value()) << "VAIVEN's own controls carry no mark";
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::ferryKnob>().look.heardPosition.has_value()) << "VAIVEN's own controls carry no mark";
 
     heardAtAge (1000);
     editor->timerCallback();
-    EXPECT_FALSE (editor->edgeKnob.look.heardPosition.has_value());
-    EXPECT_FALSE (editor->fineButton.look.heardOn.has_value());
-    EXPECT_FALSE (editor->rateBox.look.heardChoiceDiffers);
-    EXPECT_EQ (editor->rateBox.getText(), "1/16");
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition.has_value());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::fineButton>().look.heardOn.has_value());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::rateBox>().look.heardChoiceDiffers);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::rateBox>().getText(), "1/16");
 }
 
 TEST_F (RunningEditor, AComboShowingTheHeardChoiceCanStillPickIt)
@@ -247,9 +247,9 @@ TEST_F (RunningEditor, AComboShowingTheHeardChoiceCanStillPickIt)
     processor->heardValues[idx::rate].store (7.0f);
     heardAtAge (0);
     editor->timerCallback();
-    ASSERT_EQ (editor->rateBox.getText(), "1/8");
+    ASSERT_EQ (editor->control<ZelkTornavelEditor::Control::rateBox>().getText(), "1/8");
 
-    editor->rateBox.setSelectedId (8, juce::sendNotificationSync); // the user picks what is shown
+    editor->control<ZelkTornavelEditor::Control::rateBox>().setSelectedId (8, juce::sendNotificationSync); // the user picks what is shown
     EXPECT_EQ (juce::roundToInt (plain (idx::rate)), 7);
 }
 
@@ -260,22 +260,22 @@ TEST_F (RunningEditor, StoneBoxShowsTheGlassWordsWhenHeard)
     processor->heardValues[idx::stone].store (2.0f);
     heardAtAge (10);
     editor->timerCallback();
-    EXPECT_EQ (editor->stoneBox.getText(), "SCREAM");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getText(), "SCREAM");
 }
 
 TEST_F (RunningEditor, HintFollowsItsPriority)
 {
     setPlain (idx::mix, 0.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hintText, "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
+    EXPECT_EQ (editor->frame().hint(), "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
 
     processor->inputHeard.store (true);
     setPlain (idx::dryOn, 1.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hintText, "MIX 0  |  ONLY THE DRY IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "MIX 0  |  ONLY THE DRY IS HEARD");
     setPlain (idx::dryOn, 0.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->hintText, "MIX 0, DRY OFF  |  NOTHING IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "MIX 0, DRY OFF  |  NOTHING IS HEARD");
 
     setPlain (idx::mix, 1.0f);
     // LFO 1 and LFO 2 aimed at switched-off modules: only LFO 1 is named.
@@ -300,15 +300,15 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     setPlain (idx::vaivenFirst, 0.0f);
     editor->timerCallback();
     const auto p = zelk::tornavel::lfoTargetIndex (sparksTarget);
-    EXPECT_EQ (editor->hintText, "LFO 1 MOVES " + zelk::tornavel::paramSpecs()[(size_t) p].name + "  |  SPARKS IS OFF, SO NOTHING IS HEARD");
+    EXPECT_EQ (editor->frame().hint(), "LFO 1 MOVES " + zelk::tornavel::paramSpecs()[(size_t) p].name + "  |  SPARKS IS OFF, SO NOTHING IS HEARD");
 
     setPlain (idx::vaivenFirst, 1.0f);
     editor->timerCallback();
-    EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
+    EXPECT_TRUE (editor->frame().hint().endsWith ("NO SHORES YET  |  CLICK B TO TAKE A PRESET"));
     // On the pad, shore B is its corner X.
     setPlain (idx::vaivenPad, 1.0f);
     editor->timerCallback();
-    EXPECT_TRUE (editor->hintText.endsWith ("NO SHORES YET  |  CLICK X TO TAKE A PRESET")) << editor->hintText;
+    EXPECT_TRUE (editor->frame().hint().endsWith ("NO SHORES YET  |  CLICK X TO TAKE A PRESET")) << editor->frame().hint();
 }
 
 TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
@@ -334,10 +334,10 @@ TEST (StandaloneHint, SpeaksOfTheProgramsOwnInput)
         std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         editor->timerCallback();
-        EXPECT_EQ (editor->hintText, c.hint);
+        EXPECT_EQ (editor->frame().hint(), c.hint);
         // Read whole: the hint line is cut with an ellipsis where it runs past its room.
         const auto room = zelk::tornavel::editor::zoneBounds (zelk::tornavel::editor::glassZone).getWidth() - 326;
-        EXPECT_LE (zelk::tornavel::letteringFont().getStringWidthFloat (editor->hintText), (float) room);
+        EXPECT_LE (zelk::tornavel::letteringFont().getStringWidthFloat (editor->frame().hint()), (float) room);
         editor.reset();
         muted = nullptr;
     }
@@ -349,29 +349,29 @@ TEST_F (RunningEditor, APresetNameStandsWholeWithin400MsOfSteppingToIt)
     ASSERT_TRUE (zelk::tornavel::descifreEnabled);
     for (int step = 0; step < 2; ++step)
     {
-        editor->stepPreset (+1);
+        editor->menus().stepPreset (+1);
         const double stepped = juce::Time::getMillisecondCounterHiRes();
         editor->timerCallback();
         const auto name = processor->presetName;
         ASSERT_GT (name.length(), 6);
-        EXPECT_NE (editor->presetButton.getButtonText(), name) << "it deciphers";
+        EXPECT_NE (editor->control<ZelkTornavelEditor::Control::presetButton>().getButtonText(), name) << "it deciphers";
         while (juce::Time::getMillisecondCounterHiRes() < stepped + 400.0)
             juce::Thread::sleep (5);
         editor->timerCallback();
-        EXPECT_EQ (editor->presetButton.getButtonText(), name);
+        EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::presetButton>().getButtonText(), name);
     }
 }
 
 TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
 {
     const auto biteCaption = [this] {
-        for (const auto& [slider, caption] : editor->knobCaptions)
-            if (slider == &editor->biteKnob)
+        for (const auto& [slider, caption] : editor->controls().captions())
+            if (slider == &editor->control<ZelkTornavelEditor::Control::biteKnob>())
                 return caption;
         return juce::String();
     };
     EXPECT_EQ (biteCaption(), "BITE");
-    const auto surface = [this] { return zelk::test::render (editor->content); };
+    const auto surface = [this] { return zelk::test::render (editor->surface()); };
     const auto knife = surface();
 
     setPlain (idx::engine, 1.0f);
@@ -379,8 +379,8 @@ TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
     EXPECT_EQ (biteCaption(), "RES");
     const auto glass = surface();
     // The caption under the knob is painted anew (the surface's still layer follows the engine).
-    const auto under = juce::Rectangle<int> (editor->biteKnob.getX() - 18, editor->biteKnob.getBottom(),
-                                             editor->biteKnob.getWidth() + 36, 15);
+    const auto under = juce::Rectangle<int> (editor->control<ZelkTornavelEditor::Control::biteKnob>().getX() - 18, editor->control<ZelkTornavelEditor::Control::biteKnob>().getBottom(),
+                                             editor->control<ZelkTornavelEditor::Control::biteKnob>().getWidth() + 36, 15);
     bool differs = false;
     for (int y = under.getY(); y < under.getBottom() && ! differs; ++y)
         for (int x = under.getX(); x < under.getRight() && ! differs; ++x)
@@ -395,7 +395,7 @@ TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
 TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
 {
     auto& repaints = zelk::test::logRepaints (*editor);
-    editor->titleReveal.slots.clear();
+    editor->frame().titleReveal().slots.clear();
     editor->timerCallback(); // the first tick learns what every part shows
     auto tickRepaints = [&] {
         repaints.clear();
@@ -406,14 +406,14 @@ TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
     EXPECT_TRUE (tickRepaints().isEmpty());
 
     processor->lfoOutputs[1].store (0.5f);
-    EXPECT_EQ (tickRepaints().getBounds(), editor->lfoScope (1).getBounds()) << "LFO 2's scope";
+    EXPECT_EQ (tickRepaints().getBounds(), editor->controls().lfoScope (1).getBounds()) << "LFO 2's scope";
     for (int i = 0; i < zelk::tornavel::ui::LfoScope::kHistory - 1; ++i)
         (void) tickRepaints();
     EXPECT_TRUE (tickRepaints().isEmpty()) << "the scope's line stands again";
 
     setPlain (idx::vaivenFirst + 1, 0.6f); // the ferry knob
     const auto moved = tickRepaints();
-    EXPECT_TRUE (moved.containsRectangle (editor->vaivenStrip.getBounds()));
+    EXPECT_TRUE (moved.containsRectangle (editor->control<ZelkTornavelEditor::Control::vaivenStrip>().getBounds()));
     EXPECT_TRUE (tickRepaints().isEmpty());
 
     editor->showStatus ("A STATUS");
@@ -426,7 +426,7 @@ TEST_F (RunningEditor, TheTitleIsPaintedOnceMoreWhenItsRevealHasLanded)
     // A tick shortly before the reveal's end asks for a paint that runs before the end; the
     // first tick at or after it must ask once more, or the word stays half deciphered.
     auto& repaints = zelk::test::logRepaints (*editor);
-    auto& reveal = editor->titleReveal;
+    auto& reveal = editor->frame().titleReveal();
     ASSERT_FALSE (reveal.slots.empty()) << "DESCIFRE is on by default";
     const auto title = zelk::tornavel::editor::titleRevealStrip();
 

@@ -27,7 +27,7 @@ struct EditorOnScreen : public zelk::test::EditorRig
         EditorRig::SetUp();
         if (HasFatalFailure())
             return;
-        editor->openMidiMenu = [this] (int target, juce::Component*) { midiMenus.push_back (target); };
+        editor->keysAndGestures().setMidiMenuOpener ([this] (int target, juce::Component*) { midiMenus.push_back (target); });
 
         host.setOpaque (true);
         host.addAndMakeVisible (*editor);
@@ -113,8 +113,8 @@ TEST_F (EditorOnScreen, UndoKeysUndoOnceWithAControlFocused)
 {
     // A key on its way up from a focused control passes the editor once, not again at the top.
     twoSwingSteps();
-    editor->rateBox.grabKeyboardFocus();
-    ASSERT_TRUE (editor->rateBox.hasKeyboardFocus (false));
+    editor->control<ZelkTornavelEditor::Control::rateBox>().grabKeyboardFocus();
+    ASSERT_TRUE (editor->control<ZelkTornavelEditor::Control::rateBox>().hasKeyboardFocus (false));
     EXPECT_TRUE (key ('z', 0x1a, ctrl));
     EXPECT_NEAR (plain (idx::swing), 0.25f, 1e-6f);
     EXPECT_TRUE (key ('z', 0x1a, ctrl));
@@ -126,7 +126,7 @@ TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
     ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f) << "KNIFE plays";
     namedStep ("MARK", idx::swing, 0.3f);
 
-    for (auto* key : { &editor->glassButton, &editor->knifeButton })
+    for (auto* key : { &editor->control<ZelkTornavelEditor::Control::glassButton>(), &editor->control<ZelkTornavelEditor::Control::knifeButton>() })
     {
         SCOPED_TRACE (key->getButtonText());
         midiMenus.clear();
@@ -134,12 +134,12 @@ TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
         EXPECT_EQ (midiMenus, std::vector<int> { idx::engine });
         EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
         EXPECT_EQ (stepLabel(), "MARK") << "no ENGINE step";
-        EXPECT_TRUE (editor->knifeButton.getToggleState());
-        EXPECT_FALSE (editor->glassButton.getToggleState());
+        EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::knifeButton>().getToggleState());
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::glassButton>().getToggleState());
     }
 
     // The same road with the left button does switch: the press above really reached the key.
-    click (centreOf (editor->glassButton), juce::ModifierKeys::leftButtonModifier);
+    click (centreOf (editor->control<ZelkTornavelEditor::Control::glassButton>()), juce::ModifierKeys::leftButtonModifier);
     EXPECT_GE (processor->rawValues[idx::engine]->load(), 0.5f);
     EXPECT_EQ (stepLabel(), "ENGINE  GLASS");
 }
@@ -155,19 +155,19 @@ TEST_F (EditorOnScreen, TheValuePopupIsDrawnOnTheSurface)
     {
         SCOPED_TRACE (skin);
         editor->applySkin (skin);
-        const auto at = centreOf (editor->biteKnob);
+        const auto at = centreOf (editor->control<ZelkTornavelEditor::Control::biteKnob>());
         mouseEvent (at, {});
         mouseEvent (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         mouseEvent (at.translated (0.0f, -12.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 
         juce::BubbleComponent* popup = nullptr;
-        for (auto* child : editor->content.getChildren())
+        for (auto* child : editor->surface().getChildren())
             if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child))
                 popup = bubble;
         ASSERT_NE (popup, nullptr);
         EXPECT_TRUE (popup->isVisible());
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window of its own";
-        EXPECT_FALSE (editor->biteKnob.getBounds().contains (popup->getBounds().getCentre())) << "beside the knob, not over it";
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::biteKnob>().getBounds().contains (popup->getBounds().getCentre())) << "beside the knob, not over it";
 
         // Drawn in the window: the popup's text on its tooltip fill, its corners the surface's.
         const auto image = zelk::test::render (*editor);

@@ -29,13 +29,13 @@ using zelk::test::runPendingMessages;
 
 TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
 {
-    ASSERT_EQ (editor->randomDock, nullptr);
+    ASSERT_EQ (editor->panels().randomDock(), nullptr);
     processor->randomRequested = true;
     editor->timerCallback();
-    ASSERT_NE (editor->randomDock, nullptr);
-    EXPECT_TRUE (editor->randomKey.getToggleState());
+    ASSERT_NE (editor->panels().randomDock(), nullptr);
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::randomKey>().getToggleState());
     EXPECT_FALSE (processor->randomRequested);
-    EXPECT_TRUE (editor->randomDock->resultText.startsWith ("RANDOM  STEPS")) << editor->randomDock->resultText;
+    EXPECT_TRUE (editor->panels().randomDock()->resultText.startsWith ("RANDOM  STEPS")) << editor->panels().randomDock()->resultText;
     EXPECT_TRUE (processor->hasRollSnapshot);
     const auto rolled = stepLabel();
     EXPECT_FALSE (rolled.isEmpty());
@@ -45,53 +45,53 @@ TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
         rolledValues.push_back (processor->params[i]->getValue());
     const auto steps = processor->undoManager.getUndoDescriptions();
-    const auto result = editor->randomDock->resultText;
+    const auto result = editor->panels().randomDock()->resultText;
     for (int tick = 0; tick < 3; ++tick)
         editor->timerCallback();
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
         EXPECT_EQ (processor->params[i]->getValue(), rolledValues[(size_t) i]) << i;
     EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
-    EXPECT_EQ (editor->randomDock->resultText, result);
-    EXPECT_EQ (editor->randomDock->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
+    EXPECT_EQ (editor->panels().randomDock()->resultText, result);
+    EXPECT_EQ (editor->panels().randomDock()->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
 }
 
 TEST_F (EditorWithPanels, DocksExcludeEachOtherAndKeepTheirStateInTheSettings)
 {
-    editor->toggleResetPanel();
-    ASSERT_NE (editor->resetPanel, nullptr);
-    editor->resetPanel->setTicked ({ "WHEEL", "SHORES" });
-    editor->toggleRandomDock();
-    EXPECT_EQ (editor->resetPanel, nullptr);
-    EXPECT_FALSE (editor->resetKey.getToggleState());
-    EXPECT_TRUE (editor->settings->getValue ("reset").contains ("WHEEL SHORES"));
-    ASSERT_NE (editor->randomDock, nullptr);
-    EXPECT_FALSE (editor->randomDock->originalButton.isVisible()) << "no roll yet";
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::resetPanel);
+    ASSERT_NE (editor->panels().resetPanel(), nullptr);
+    editor->panels().resetPanel()->setTicked ({ "WHEEL", "SHORES" });
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+    EXPECT_EQ (editor->panels().resetPanel(), nullptr);
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::resetKey>().getToggleState());
+    EXPECT_TRUE (editor->settingsFile()->getValue ("reset").contains ("WHEEL SHORES"));
+    ASSERT_NE (editor->panels().randomDock(), nullptr);
+    EXPECT_FALSE (editor->panels().randomDock()->originalButton.isVisible()) << "no roll yet";
 
-    editor->toggleResetPanel();
-    EXPECT_EQ (editor->randomDock, nullptr);
-    EXPECT_TRUE (editor->settings->getValue ("random").contains ("STEPS"));
-    EXPECT_TRUE (editor->resetPanel->getState().contains ("WHEEL SHORES")) << "the stored ticks come back";
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::resetPanel);
+    EXPECT_EQ (editor->panels().randomDock(), nullptr);
+    EXPECT_TRUE (editor->settingsFile()->getValue ("random").contains ("STEPS"));
+    EXPECT_TRUE (editor->panels().resetPanel()->getState().contains ("WHEEL SHORES")) << "the stored ticks come back";
 }
 
 TEST_F (EditorWithPanels, OriginalAndBackToRandomAreOneStepEach)
 {
-    editor->toggleRandomDock();
-    editor->randomDock->setTicked ({ "WHEEL" });
-    editor->randomDock->roll();
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+    editor->panels().randomDock()->setTicked ({ "WHEEL" });
+    editor->panels().randomDock()->roll();
     ASSERT_TRUE (processor->hasRollSnapshot);
-    editor->randomDock->onOriginal();
+    editor->panels().randomDock()->onOriginal();
     EXPECT_EQ (stepLabel(), "ORIGINAL");
-    EXPECT_EQ (editor->randomDock->resultText, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
-    editor->randomDock->onOriginal();
+    EXPECT_EQ (editor->panels().randomDock()->resultText, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
+    editor->panels().randomDock()->onOriginal();
     EXPECT_EQ (stepLabel(), "BACK TO RANDOM");
-    EXPECT_EQ (editor->randomDock->resultText, "BACK TO THE ROLL");
+    EXPECT_EQ (editor->panels().randomDock()->resultText, "BACK TO THE ROLL");
 }
 
 TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
 {
-    editor->toggleRandomDock();
-    editor->randomDock->setTicked ({ "WHEEL" });
-    editor->randomDock->roll();
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+    editor->panels().randomDock()->setTicked ({ "WHEEL" });
+    editor->panels().randomDock()->roll();
     ASSERT_TRUE (processor->hasRollSnapshot);
 
     ZelkTornavelProcessor session;
@@ -103,7 +103,7 @@ TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
     // message thread has taken the rest of the load.
     std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
     host.join();
-    editor->randomDock->onOriginal();
+    editor->panels().randomDock()->onOriginal();
 
     EXPECT_FALSE (processor->hasRollSnapshot) << "the load ended the RANDOM series";
     EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name);
@@ -114,16 +114,16 @@ TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
 
 TEST_F (EditorWithPanels, ResetTellsWhatItDid)
 {
-    editor->toggleResetPanel();
-    editor->resetPanel->onRoll ({}, 0.0f);
-    EXPECT_EQ (editor->resetPanel->resultText, "NOTHING TICKED");
-    editor->resetPanel->onRoll ({ "SHORES" }, 0.0f);
-    EXPECT_EQ (editor->resetPanel->resultText, "NOTHING TO RESET");
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::resetPanel);
+    editor->panels().resetPanel()->onRoll ({}, 0.0f);
+    EXPECT_EQ (editor->panels().resetPanel()->resultText, "NOTHING TICKED");
+    editor->panels().resetPanel()->onRoll ({ "SHORES" }, 0.0f);
+    EXPECT_EQ (editor->panels().resetPanel()->resultText, "NOTHING TO RESET");
 
     processor->params[idx::freno]->setValueNotifyingHost (1.0f);
     processor->apvts.copyState();
-    editor->resetPanel->onRoll ({ "WHEEL" }, 0.0f);
-    EXPECT_EQ (editor->resetPanel->resultText, "RESET  WHEEL  (UNDO takes it back)");
+    editor->panels().resetPanel()->onRoll ({ "WHEEL" }, 0.0f);
+    EXPECT_EQ (editor->panels().resetPanel()->resultText, "RESET  WHEEL  (UNDO takes it back)");
     EXPECT_LT (processor->rawValues[idx::freno]->load(), 0.5f);
     EXPECT_EQ (stepLabel(), "RESET  WHEEL");
 }
@@ -142,9 +142,9 @@ TEST_F (EditorWithPanels, TheDocksOfferEveryModuleAndTheirPicksTickTheRightOnes)
         std::vector<std::pair<const char*, juce::StringArray>> picks;
     };
     const Dock docks[] = {
-        { [this] { editor->toggleRandomDock(); }, [this] { return editor->randomDock.get(); }, "VAIVEN",
+        { [this] { editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock); }, [this] { return editor->panels().randomDock(); }, "VAIVEN",
           { { "THE MODULES", switched }, { "ALL", modules } } },
-        { [this] { editor->toggleResetPanel(); }, [this] { return editor->resetPanel.get(); }, "SHORES",
+        { [this] { editor->panels().toggle (ZelkTornavelEditor::PanelKind::resetPanel); }, [this] { return editor->panels().resetPanel(); }, "SHORES",
           { { "SOUND ONLY", sound }, { "ALL BUT THE SHORES", modules } } },
     };
     for (const auto& d : docks)
@@ -172,18 +172,18 @@ TEST_F (EditorWithPanels, TheDocksOfferEveryModuleAndTheirPicksTickTheRightOnes)
 
 TEST_F (EditorWithPanels, HistoryOpensBesideTheDocksAndEscapeClosesInOrder)
 {
-    editor->toggleHistory();
-    editor->toggleRandomDock();
-    ASSERT_NE (editor->historyPanel, nullptr);
-    EXPECT_EQ (editor->historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
-    EXPECT_TRUE (editor->historyKey.getToggleState());
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::history);
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+    ASSERT_NE (editor->panels().historyPanel(), nullptr);
+    EXPECT_EQ (editor->panels().historyPanel()->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::historyKey>().getToggleState());
 
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_EQ (editor->randomDock, nullptr) << "the RANDOM dock goes first";
-    EXPECT_NE (editor->historyPanel, nullptr);
+    EXPECT_EQ (editor->panels().randomDock(), nullptr) << "the RANDOM dock goes first";
+    EXPECT_NE (editor->panels().historyPanel(), nullptr);
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_EQ (editor->historyPanel, nullptr);
+    EXPECT_EQ (editor->panels().historyPanel(), nullptr);
     EXPECT_FALSE (editor->keyPressed (escape));
 }
 
@@ -198,11 +198,11 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
     source.getStateInformation (block);
     const float loadedEdge = source.rawValues[idx::edge]->load();
 
-    editor->toggleHistory();
-    ASSERT_NE (editor->historyPanel, nullptr);
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::history);
+    ASSERT_NE (editor->panels().historyPanel(), nullptr);
     const auto clickHistoryRow = [this] (bool redoRow) {
-        auto& list = editor->historyPanel->list;
-        const int row = redoRow ? 0 : editor->historyPanel->getNumRows() - 1; // the next redo, or OPENED
+        auto& list = editor->panels().historyPanel()->list;
+        const int row = redoRow ? 0 : editor->panels().historyPanel()->getNumRows() - 1; // the next redo, or OPENED
         list.scrollToEnsureRowIsOnscreen (row);
         const auto at = list.getRowPosition (row, true).getCentre();
         auto* rowComponent = list.getComponentAt (at);
@@ -218,8 +218,8 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
         std::function<void()> take;
     };
     const Road roads[] = {
-        { "the UNDO key", false, [this] { editor->undoKey.onClick(); } },
-        { "the REDO key", true, [this] { editor->redoKey.onClick(); } },
+        { "the UNDO key", false, [this] { editor->control<ZelkTornavelEditor::Control::undoKey>().onClick(); } },
+        { "the REDO key", true, [this] { editor->control<ZelkTornavelEditor::Control::redoKey>().onClick(); } },
         { "Ctrl+Z", false, [this] { editor->keyPressed (juce::KeyPress ('z', ctrl, 0x1a)); } },
         { "Ctrl+Y", true, [this] { editor->keyPressed (juce::KeyPress ('y', ctrl, 0x19)); } },
         { "a HISTORY row below NOW", false, [&clickHistoryRow] { clickHistoryRow (false); } },
@@ -234,7 +234,7 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
         {
             ASSERT_TRUE (processor->undo());
         }
-        editor->historyPanel->refresh();
+        editor->panels().historyPanel()->refresh();
 
         std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
         host.join();
@@ -258,29 +258,29 @@ TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoo
         std::function<std::function<void()>()> ownClose;
     };
     const Case cases[] = {
-        { Kind::randomDock, editor->randomKey, { 24, 664, 600, 176 }, [this] { return editor->randomDock->onClose; } },
-        { Kind::resetPanel, editor->resetKey, { 24, 664, 600, 176 }, [this] { return editor->resetPanel->onClose; } },
-        { Kind::padPanel, editor->padKey, { 150, 540, 700, 300 }, [this] { return editor->padPanel->onClose; } },
-        { Kind::history, editor->historyKey, { 656, 64, 320, 400 }, [this] { return editor->historyPanel->onClose; } },
+        { Kind::randomDock, editor->control<ZelkTornavelEditor::Control::randomKey>(), { 24, 664, 600, 176 }, [this] { return editor->panels().randomDock()->onClose; } },
+        { Kind::resetPanel, editor->control<ZelkTornavelEditor::Control::resetKey>(), { 24, 664, 600, 176 }, [this] { return editor->panels().resetPanel()->onClose; } },
+        { Kind::padPanel, editor->control<ZelkTornavelEditor::Control::padKey>(), { 150, 540, 700, 300 }, [this] { return editor->panels().padPanel()->onClose; } },
+        { Kind::history, editor->control<ZelkTornavelEditor::Control::historyKey>(), { 656, 64, 320, 400 }, [this] { return editor->panels().historyPanel()->onClose; } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int) c.kind);
         c.key.triggerClick();
         runPendingMessages();
-        ASSERT_NE (editor->openPanel (c.kind), nullptr);
+        ASSERT_NE (editor->panels().open (c.kind), nullptr);
         EXPECT_TRUE (c.key.getToggleState());
-        EXPECT_TRUE (editor->openPanel (c.kind)->isVisible());
-        EXPECT_EQ (editor->openPanel (c.kind)->getBounds(), c.bounds);
+        EXPECT_TRUE (editor->panels().open (c.kind)->isVisible());
+        EXPECT_EQ (editor->panels().open (c.kind)->getBounds(), c.bounds);
 
         // Asked from inside (its CLOSE or Escape), the panel is not taken down under its own handler.
         const auto close = c.ownClose();
         ASSERT_TRUE (close != nullptr);
         close();
         close();
-        EXPECT_NE (editor->openPanel (c.kind), nullptr);
+        EXPECT_NE (editor->panels().open (c.kind), nullptr);
         runPendingMessages();
-        EXPECT_EQ (editor->openPanel (c.kind), nullptr);
+        EXPECT_EQ (editor->panels().open (c.kind), nullptr);
         EXPECT_FALSE (c.key.getToggleState());
     }
 }
@@ -289,7 +289,7 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
 {
     auto items = [this] {
         std::map<int, bool> ticks;
-        const auto menu = editor->buildViewMenu(); // the iterator only refers to it
+        const auto menu = editor->menus().buildViewMenu (); // the iterator only refers to it
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID > 0)
                 ticks[it.getItem().itemID] = it.getItem().isTicked;
@@ -304,31 +304,31 @@ TEST_F (EditorWithPanels, ViewMenuTicksAndActs)
     EXPECT_TRUE (ticks[12]) << "100 %";
     EXPECT_TRUE (ticks[40]);
 
-    editor->handleViewMenuResult (14); // 130 %
+    editor->menus().handleViewMenuResult (14); // 130 %
     EXPECT_EQ (editor->getWidth(), 1300);
-    EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 1.3, 1e-6);
+    EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 1.3, 1e-6);
     EXPECT_TRUE (items()[14]);
-    editor->handleViewMenuResult (2);
+    editor->menus().handleViewMenuResult (2);
     EXPECT_EQ (zelk::tornavel::currentSkin, 0);
     EXPECT_TRUE (items()[2]);
-    editor->handleViewMenuResult (42);
+    editor->menus().handleViewMenuResult (42);
     EXPECT_FALSE (zelk::tornavel::descifreEnabled);
-    EXPECT_EQ (editor->settings->getIntValue ("animaRate"), 2);
-    editor->handleViewMenuResult (40);
+    EXPECT_EQ (editor->settingsFile()->getIntValue ("animaRate"), 2);
+    editor->menus().handleViewMenuResult (40);
     EXPECT_TRUE (zelk::tornavel::descifreEnabled);
-    editor->handleViewMenuResult (0); // dismissed
-    editor->handleViewMenuResult (1);
+    editor->menus().handleViewMenuResult (0); // dismissed
+    editor->menus().handleViewMenuResult (1);
     EXPECT_EQ (zelk::tornavel::currentSkin, 1);
 }
 
 TEST_F (EditorWithPanels, PresetArrowsWalkTheFactoryListRoundTheEnds)
 {
-    editor->prevPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
     const auto& rows = zelk::tornavel::factoryPresets();
     EXPECT_EQ (processor->presetName, rows.back().name);
     EXPECT_EQ (editor->getStatusText(), "PRESET  |  " + rows.back().name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
-    editor->nextPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (processor->presetName, rows.front().name);
-    editor->nextPresetButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (processor->presetName, rows[1].name);
 }

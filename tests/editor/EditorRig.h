@@ -4,6 +4,9 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "pad/PadPanel.h"
+#include "ui/HistoryPanel.h"
+#include "ui/RandomDock.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 

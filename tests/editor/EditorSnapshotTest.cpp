@@ -20,24 +20,45 @@ namespace
 {
 using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
+
+// An editor on a fresh settings file, the title as it stands after its reveal.
+struct PaintedEditor
+{
+    PaintedEditor()
+    {
+        if (auto file = openSettingsFile())
+            file->clear();
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
+    }
+    void set (int i, float plain) { processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain)); }
+    void settle()
+    {
+        editor->timerCallback();
+        editor->frame().titleReveal().slots.clear();
+    }
+
+    zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
+    ZelkTornavelProcessor processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+};
+
+juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> r)
+{
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
+                                                     (int) std::floor (r.getRight()), (int) std::floor (r.getBottom()));
+}
 } // namespace
 
 TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
 {
-    if (auto file = openSettingsFile())
-        file->clear();
-    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
-    ZelkTornavelProcessor processor;
-    std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
-    ASSERT_NE (editor, nullptr);
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = p.editor;
 
     // Something to see: FOLLOW and LFO 1 lit, a status and a hint.
-    auto set = [&processor] (int i, float plain) {
-        processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain));
-    };
-    set (idx::followOn, 1.0f);
-    set (idx::lfoFirst, 1.0f);
-    set (idx::vaivenFirst, 1.0f);
+    p.set (idx::followOn, 1.0f);
+    p.set (idx::lfoFirst, 1.0f);
+    p.set (idx::vaivenFirst, 1.0f);
 
     for (int skin : { 0, 1 })
         for (bool pad : { false, true })
@@ -47,11 +68,11 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
                                           + juce::String (juce::roundToInt (scale * 100.0f));
                 SCOPED_TRACE (name);
                 editor->applySkin (skin);
-                set (idx::vaivenFirst + 8, pad ? 1.0f : 0.0f);
+                p.set (idx::vaivenFirst + 8, pad ? 1.0f : 0.0f);
                 editor->setScale (scale);
                 editor->timerCallback();
                 editor->showStatus ("MIDI LEARN  |  MOVE A CONTROLLER FOR EDGE");
-                editor->titleReveal.slots.clear(); // the title as it stands after its reveal
+                editor->frame().titleReveal().slots.clear(); // the title as it stands after its reveal
 
                 EXPECT_EQ (editor->getWidth(), juce::roundToInt (1000.0f * scale));
                 const auto image = zelk::test::render (*editor);
@@ -74,19 +95,14 @@ TEST (EditorSnapshots, BothSkinsBothLayoutsTwoSizes)
 
 TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
 {
-    if (auto file = openSettingsFile())
-        file->clear();
-    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
-    ZelkTornavelProcessor processor;
-    std::unique_ptr<ZelkTornavelEditor> editor (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
-    ASSERT_NE (editor, nullptr);
-    auto set = [&processor] (int i, float plain) {
-        processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain));
-    };
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = p.editor;
+    auto& processor = p.processor;
     auto frame = [&editor] { (void) zelk::test::render (*editor); };
 
     frame();
-    const int first = editor->staticLayerBuilds();
+    const int first = editor->painter().staticLayerBuilds();
     EXPECT_GE (first, 1);
     for (int i = 0; i < 3; ++i)
     {
@@ -94,58 +110,28 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
         editor->showStatus ("A STATUS");
         frame();
     }
-    EXPECT_EQ (editor->staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
 
-    set (idx::sparksOn, 1.0f - processor.rawValues[idx::sparksOn]->load());
+    p.set (idx::sparksOn, 1.0f - processor.rawValues[idx::sparksOn]->load());
     editor->timerCallback();
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
 
     editor->applySkin (1 - zelk::tornavel::currentSkin);
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 2) << "another skin";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 2) << "another skin";
 
     editor->setScale (1.5f);
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 3) << "another size";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 3) << "another size";
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 3);
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 3);
 
-    set (idx::vaivenFirst + 8, 1.0f - processor.rawValues[idx::vaivenFirst + 8]->load());
+    p.set (idx::vaivenFirst + 8, 1.0f - processor.rawValues[idx::vaivenFirst + 8]->load());
     editor->timerCallback();
     frame();
-    EXPECT_EQ (editor->staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
+    EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
 }
-
-namespace
-{
-// An editor on a fresh settings file, the title as it stands after its reveal.
-struct PaintedEditor
-{
-    PaintedEditor()
-    {
-        if (auto file = openSettingsFile())
-            file->clear();
-        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
-    }
-    void set (int i, float plain) { processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain)); }
-    void settle()
-    {
-        editor->timerCallback();
-        editor->titleReveal.slots.clear();
-    }
-
-    zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
-    ZelkTornavelProcessor processor;
-    std::unique_ptr<ZelkTornavelEditor> editor;
-};
-
-juce::Rectangle<int> wholePixelsWithin (juce::Rectangle<float> r)
-{
-    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
-                                                     (int) std::floor (r.getRight()), (int) std::floor (r.getBottom()));
-}
-} // namespace
 
 TEST (EditorPainting, TheStepLanesCoverTheirBoundsButTheCorners)
 {
@@ -161,9 +147,9 @@ TEST (EditorPainting, TheStepLanesCoverTheirBoundsButTheCorners)
                 p.editor->applySkin (skin);
                 p.set (idx::engine, engine);
                 p.settle();
-                const auto image = zelk::test::render (p.editor->wheel, scale);
+                const auto image = zelk::test::render (p.editor->control<ZelkTornavelEditor::Control::wheel>(), scale);
                 int uncovered = 0;
-                for (const auto& r : wheelCover (p.editor->wheel.getLocalBounds()))
+                for (const auto& r : wheelCover (p.editor->control<ZelkTornavelEditor::Control::wheel>().getLocalBounds()))
                 {
                     const auto pixels = wholePixelsWithin (r.toFloat() * scale).getIntersection (image.getBounds());
                     ASSERT_FALSE (pixels.isEmpty());
@@ -194,9 +180,9 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
 
             // What moves on stage: the lanes, the scopes, a knob, the strip, the status line.
             juce::RectangleList<int> moved;
-            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.wheel, &editor.lfoScope1,
-                                                                                 &editor.lfoScope3, &editor.edgeKnob,
-                                                                                 &editor.vaivenStrip })
+            for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.control<ZelkTornavelEditor::Control::wheel>(), &editor.control<ZelkTornavelEditor::Control::lfoScope1>(),
+                                                                                 &editor.control<ZelkTornavelEditor::Control::lfoScope3>(), &editor.control<ZelkTornavelEditor::Control::edgeKnob>(),
+                                                                                 &editor.control<ZelkTornavelEditor::Control::vaivenStrip>() })
                 moved.add ((c->getBounds().toFloat() * scale).getSmallestIntegerContainer());
             moved.add ((statusStrip().toFloat() * scale).getSmallestIntegerContainer());
 
@@ -232,16 +218,16 @@ TEST (EditorSnapshots, TheRandomDockInBothSkins)
         const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-random-dock";
         SCOPED_TRACE (name);
         p.editor->applySkin (skin);
-        if (p.editor->randomDock == nullptr)
-            p.editor->toggleRandomDock();
-        ASSERT_NE (p.editor->randomDock, nullptr);
-        p.editor->randomDock->setOriginalButton (true, false);
+        if (p.editor->panels().randomDock() == nullptr)
+            p.editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+        ASSERT_NE (p.editor->panels().randomDock(), nullptr);
+        p.editor->panels().randomDock()->setOriginalButton (true, false);
         p.settle();
         const auto image = zelk::test::render (*p.editor);
         zelk::test::writeSnapshot (image, name);
 
         // AMOUNT has room to drag, on its own row beside the quick picks.
-        const auto& dock = *p.editor->randomDock;
+        const auto& dock = *p.editor->panels().randomDock();
         EXPECT_GE (dock.amountSlider.getWidth(), 90);
         EXPECT_GT (dock.amountSlider.getX(), dock.quickButtons.back().button->getRight());
         EXPECT_TRUE (zelk::test::hasInk (image, dock.getBounds()));
@@ -266,10 +252,10 @@ TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
             p.settle();
 
             const float scale = std::min ((float) size.x / 1000.0f, (float) size.y / 864.0f);
-            EXPECT_NEAR (p.editor->surfaceScale(), scale, 1.0e-5f);
+            EXPECT_NEAR (p.editor->windowSize().surfaceScale(), scale, 1.0e-5f);
             const auto surface = juce::Rectangle<float> (1000.0f * scale, 864.0f * scale)
                                      .withCentre ({ 0.5f * (float) size.x, 0.5f * (float) size.y });
-            const auto shown = p.editor->content.getBounds().toFloat().transformedBy (p.editor->content.getTransform());
+            const auto shown = p.editor->surface().getBounds().toFloat().transformedBy (p.editor->surface().getTransform());
             EXPECT_NEAR (shown.getX(), surface.getX(), 0.5f);
             EXPECT_NEAR (shown.getY(), surface.getY(), 0.5f);
             EXPECT_TRUE (p.editor->getLocalBounds().toFloat().expanded (0.01f).contains (shown)) << shown.toString();
@@ -383,9 +369,9 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
         SCOPED_TRACE (name);
         p.editor->applySkin (skin);
         p.settle();
-        const auto landed = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+        const auto landed = zelk::test::render (p.editor->surface(), scale).getClippedImage (strip);
 
-        auto& reveal = p.editor->titleReveal;
+        auto& reveal = p.editor->frame().titleReveal();
         reveal.start ("TORNAVEL", juce::Time::getMillisecondCounterHiRes());
         ASSERT_FALSE (reveal.slots.empty());
         const double now = juce::Time::getMillisecondCounterHiRes();
@@ -395,7 +381,7 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
             ASSERT_EQ (slot.candidates.size(), 8u) << "three symbols, two digits, the katakana twice, the letter";
             slot.startTime = now - 5.5 * 95.0; // the sixth candidate: the katakana
         }
-        const auto kana = zelk::test::render (p.editor->content, scale).getClippedImage (strip);
+        const auto kana = zelk::test::render (p.editor->surface(), scale).getClippedImage (strip);
         zelk::test::writeSnapshot (kana.createCopy(), name);
         reveal.slots.clear();
 

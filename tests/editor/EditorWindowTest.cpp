@@ -35,47 +35,47 @@ bool isBound (Kind k) { return k == Kind::knob || k == Kind::fader || k == Kind:
 
 TEST_F (OpenEditor, HoldsOneAttachmentPerBoundControlAndRecordsWhatTheTimerMarks)
 {
-    EXPECT_EQ (editor->sliderAttachments.size(), 39u);
-    EXPECT_EQ (editor->buttonAttachments.size(), 16u);
-    EXPECT_EQ (editor->boxAttachments.size(), 20u);
+    EXPECT_EQ (editor->controls().attachmentCounts().sliders, 39u);
+    EXPECT_EQ (editor->controls().attachmentCounts().buttons, 16u);
+    EXPECT_EQ (editor->controls().attachmentCounts().boxes, 20u);
     // VAIVEN's own controls, its pad strips and TEMPO carry no heard mark.
-    EXPECT_EQ (editor->boundSliders.size(), 35u);
-    EXPECT_EQ (editor->boundButtons.size(), 13u);
-    EXPECT_EQ (editor->boundBoxes.size(), 16u);
-    EXPECT_EQ (editor->knobCaptions.size(), 37u) << "every knob but PAD X and PAD Y, and both faders";
+    EXPECT_EQ (editor->controls().boundSliders().size(), 35u);
+    EXPECT_EQ (editor->controls().boundButtons().size(), 13u);
+    EXPECT_EQ (editor->controls().boundBoxes().size(), 16u);
+    EXPECT_EQ (editor->controls().captions().size(), 37u) << "every knob but PAD X and PAD Y, and both faders";
 
-    for (auto [slider, i] : editor->boundSliders)
+    for (auto [slider, i] : editor->controls().boundSliders())
         EXPECT_TRUE (marksHeard (i)) << i;
-    for (auto [button, i] : editor->boundButtons)
+    for (auto [button, i] : editor->controls().boundButtons())
         EXPECT_TRUE (marksHeard (i)) << i;
-    for (auto [box, i] : editor->boundBoxes)
+    for (auto [box, i] : editor->controls().boundBoxes())
         EXPECT_TRUE (marksHeard (i)) << i;
 }
 
 TEST_F (OpenEditor, EveryRowHasItsComponentOnTheSurfaceInCatalogueOrder)
 {
     std::vector<juce::Component*> order;
-    for (auto* child : editor->content.getChildren())
+    for (auto* child : editor->surface().getChildren())
         order.push_back (child);
 
     int lastPosition = -1;
     for (const auto& row : controlCatalogue())
     {
         auto& comp = editor->component (row.control);
-        EXPECT_EQ (comp.getParentComponent(), &editor->content) << row.member;
+        EXPECT_EQ (comp.getParentComponent(), &editor->surface()) << row.member;
         EXPECT_EQ (comp.getComponentID(), juce::String (row.member));
         // Header keys are added in their own order; from the wheel on, in catalogue order.
-        if (index (row.control) >= index (C::wheel) && ! (editor->layoutPadMode))
+        if (index (row.control) >= index (C::wheel) && ! (editor->laidOutForPad()))
         {
             const int position = (int) (std::find (order.begin(), order.end(), &comp) - order.begin());
             EXPECT_GT (position, lastPosition) << row.member;
             lastPosition = position;
         }
     }
-    EXPECT_EQ (order.front(), &editor->nameSpot) << "the name spot is added first";
+    EXPECT_EQ (order.front(), &editor->control<ZelkTornavelEditor::Control::nameSpot>()) << "the name spot is added first";
     // No tooltip window asks where the pointer is before the pointer comes over the editor (the
     // standalone's end-to-end run hovers a knob for its tip).
-    EXPECT_EQ (editor->tooltips.window(), nullptr);
+    EXPECT_EQ (editor->tooltipWindow(), nullptr);
 }
 
 TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)
@@ -159,18 +159,18 @@ TEST_F (OpenEditor, HeaderKeysCarryTheirTextsGlyphsAndTargets)
             EXPECT_EQ (icon->glyph, row.glyph);
         }
     }
-    EXPECT_EQ (editor->prevPresetButton.look.style, zelk::tornavel::ui::KeyStyle::icon);
-    EXPECT_EQ (editor->presetButton.look.style, zelk::tornavel::ui::KeyStyle::preset);
-    EXPECT_FALSE (editor->soundButton.getClickingTogglesState());
-    EXPECT_FALSE (editor->sequenceButton.getClickingTogglesState());
-    EXPECT_EQ (editor->presetButton.getButtonText(), "INIT") << "the preset name shows at once";
-    EXPECT_EQ (editor->titleReveal.text, "TORNAVEL");
-    EXPECT_EQ (editor->midiKey.getName(), "MIDI");
-    EXPECT_EQ (editor->lfoDepthKnob2.look.bipolar, true);
-    EXPECT_EQ (editor->padXKnob.getSliderStyle(), juce::Slider::LinearHorizontal);
-    EXPECT_EQ (editor->padYKnob.getSliderStyle(), juce::Slider::LinearVertical) << "a standing strip beside the pad";
-    EXPECT_EQ (editor->coarseFader.getSliderStyle(), juce::Slider::LinearVertical);
-    EXPECT_EQ (editor->edgeKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::prevPresetButton>().look.style, zelk::tornavel::ui::KeyStyle::icon);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::presetButton>().look.style, zelk::tornavel::ui::KeyStyle::preset);
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::soundButton>().getClickingTogglesState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::sequenceButton>().getClickingTogglesState());
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::presetButton>().getButtonText(), "INIT") << "the preset name shows at once";
+    EXPECT_EQ (editor->frame().titleReveal().text, "TORNAVEL");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::midiKey>().getName(), "MIDI");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::lfoDepthKnob2>().look.bipolar, true);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::padXKnob>().getSliderStyle(), juce::Slider::LinearHorizontal);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::padYKnob>().getSliderStyle(), juce::Slider::LinearVertical) << "a standing strip beside the pad";
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::coarseFader>().getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::edgeKnob>().getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
 TEST_F (OpenEditor, TheLfoKeysTipsNameVaivenWithItsAccent)
@@ -190,8 +190,8 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
         SCOPED_TRACE (pad ? "PAD" : "LINE");
         setPlain (idx::vaivenFirst + 8, pad ? 1.0f : 0.0f);
         editor->timerCallback(); // the tick notices the mode and lays the window out again
-        EXPECT_EQ (editor->layoutPadMode, pad);
-        const auto layout = layoutControls (ZelkTornavelEditor::titleWidth(), pad);
+        EXPECT_EQ (editor->laidOutForPad(), pad);
+        const auto layout = layoutControls (zelk::tornavel::editor::SurfacePainter::titleWidth(), pad);
         for (int i = 0; i < kNumControls; ++i)
         {
             const auto& row = controlCatalogue()[(size_t) i];
@@ -203,40 +203,40 @@ TEST_F (OpenEditor, ControlsStandWhereTheLayoutTablesSayInBothVaivenModes)
             }
         }
         for (int z = 0; z < kNumModuleZones; ++z)
-            EXPECT_EQ (editor->moduleZoneBounds[(size_t) z], zoneBounds (z));
+            EXPECT_EQ (editor->menus().moduleZones()[(size_t) z].bounds, zoneBounds (z));
     }
-    EXPECT_FALSE (editor->tempoKnob.isEnabled()) << "a plug-in follows the song's tempo";
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::tempoKnob>().isEnabled()) << "a plug-in follows the song's tempo";
 }
 
 TEST_F (OpenEditor, EngineKeysMakeOneStepOnlyWhenTheEngineChanges)
 {
     setPlain (idx::engine, 0.0f);
-    editor->applyEngineHelp();
+    editor->controls().applyEngineHelp ();
     const int stepsBefore = processor->undoManager.getNumActionsInCurrentTransaction();
     juce::ignoreUnused (stepsBefore);
 
-    editor->glassButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::glassButton>().onClick();
     EXPECT_EQ (plain (idx::engine), 1.0f);
     EXPECT_EQ (newestStepLabel(), "ENGINE  GLASS");
-    EXPECT_EQ (editor->engineShown, 1);
-    EXPECT_TRUE (editor->glassButton.getToggleState());
-    EXPECT_FALSE (editor->knifeButton.getToggleState());
-    EXPECT_EQ (editor->frenoButton.getButtonText(), "ESPEJO");
-    EXPECT_FALSE (editor->sharpKnob.isEnabled());
-    EXPECT_EQ (editor->stoneBox.getItemText (2), "SCREAM");
-    EXPECT_EQ (editor->spinKnob.getTooltip(), juce::String (engineTexts (1).spinTooltip));
+    EXPECT_EQ (editor->controls().engineShown(), 1);
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::glassButton>().getToggleState());
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::knifeButton>().getToggleState());
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::frenoButton>().getButtonText(), "ESPEJO");
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::sharpKnob>().isEnabled());
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getItemText (2), "SCREAM");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::spinKnob>().getTooltip(), juce::String (engineTexts (1).spinTooltip));
 
     // The key of the engine in use: no new step, the texts refreshed.
     namedStep ("MARK", idx::rate, 3.0f);
-    editor->glassButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::glassButton>().onClick();
     EXPECT_EQ (newestStepLabel(), "MARK");
 
-    editor->knifeButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::knifeButton>().onClick();
     EXPECT_EQ (plain (idx::engine), 0.0f);
     EXPECT_EQ (newestStepLabel(), "ENGINE  KNIFE");
-    EXPECT_EQ (editor->frenoButton.getButtonText(), "FRENO");
-    EXPECT_TRUE (editor->sharpKnob.isEnabled());
-    EXPECT_EQ (editor->stoneBox.getItemText (2), "WHISTLE");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::frenoButton>().getButtonText(), "FRENO");
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::sharpKnob>().isEnabled());
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getItemText (2), "WHISTLE");
 }
 
 TEST_F (OpenEditor, EngineChangedElsewhereReachesTheTextsOnTheNextTick)
@@ -244,9 +244,9 @@ TEST_F (OpenEditor, EngineChangedElsewhereReachesTheTextsOnTheNextTick)
     setPlain (idx::stone, 1.0f);
     setPlain (idx::engine, 1.0f);
     editor->timerCallback();
-    EXPECT_EQ (editor->engineShown, 1);
-    EXPECT_EQ (editor->stoneBox.getText(), "24 dB");
-    EXPECT_EQ (editor->stoneBox.getTooltip(), juce::String (engineTexts (1).stoneTooltip));
+    EXPECT_EQ (editor->controls().engineShown(), 1);
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getText(), "24 dB");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getTooltip(), juce::String (engineTexts (1).stoneTooltip));
 }
 
 TEST_F (OpenEditor, WheelReadoutUsesRawValuesWithoutAudio)
@@ -257,22 +257,22 @@ TEST_F (OpenEditor, WheelReadoutUsesRawValuesWithoutAudio)
     setPlain (idx::bite, 0.5f);
     setPlain (idx::stone, 1.0f);
     setPlain (idx::engine, 0.0f);
-    EXPECT_EQ (editor->wheelReadout(), "1/16   FORWARD   EDGE 1.2 kHz   BITE +9.0 dB   HARD");
+    EXPECT_EQ (editor->controls().wheelReadout (), "1/16   FORWARD   EDGE 1.2 kHz   BITE +9.0 dB   HARD");
     setPlain (idx::engine, 1.0f);
-    EXPECT_EQ (editor->wheelReadout(), "1/16   FORWARD   1.2 kHz   RES 50%   24 dB");
+    EXPECT_EQ (editor->controls().wheelReadout (), "1/16   FORWARD   1.2 kHz   RES 50%   24 dB");
 
     // A block that ran just now: the heard values win.
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
         processor->heardValues[i].store (processor->rawValues[i]->load());
     processor->heardValues[idx::edge].store (500.0f);
     processor->heardStamp.store (juce::Time::getMillisecondCounter());
-    EXPECT_EQ (editor->wheelReadout(), "1/16   FORWARD   500 Hz   RES 50%   24 dB");
+    EXPECT_EQ (editor->controls().wheelReadout (), "1/16   FORWARD   500 Hz   RES 50%   24 dB");
     // A stamp newer than the clock read counts as fresh, not as 49 days old.
     processor->heardStamp.store (juce::Time::getMillisecondCounter() + 50);
-    EXPECT_TRUE (editor->wheelReadout().contains ("500 Hz"));
+    EXPECT_TRUE (editor->controls().wheelReadout ().contains ("500 Hz"));
     // 400 ms old: the raw values again.
     processor->heardStamp.store (juce::Time::getMillisecondCounter() - 400);
-    EXPECT_TRUE (editor->wheelReadout().contains ("1.2 kHz"));
+    EXPECT_TRUE (editor->controls().wheelReadout ().contains ("1.2 kHz"));
 }
 
 TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
@@ -281,7 +281,7 @@ TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
     processor->hasRollSnapshot = true;
     namedStep ("MARK", idx::rate, 2.0f);
 
-    editor->vaivenKeepButton.onClick();
+    editor->control<ZelkTornavelEditor::Control::vaivenKeepButton>().onClick();
     EXPECT_EQ (editor->getStatusText(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));
     EXPECT_EQ (newestStepLabel(), "MARK");
     EXPECT_TRUE (processor->hasRollSnapshot) << "the roll memory is left alone";
@@ -322,13 +322,15 @@ TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
     EXPECT_NEAR (plain (idx::edge), zelk::tornavel::paramSpecs()[idx::edge].defaultValue, 1.0f) << "UNDO takes it back";
 }
 
-TEST_F (OpenEditor, ClosingTakesTheStatusCallbackAlong)
+TEST_F (OpenEditor, TheProcessorsReportsShowOnTheNextTick)
 {
-    ASSERT_TRUE ((bool) processor->onStatus);
-    processor->onStatus ("MIDI LEARN  |  EDGE");
+    processor->reportStatus ("MIDI LEARN  |  EDGE");
+    editor->timerCallback();
     EXPECT_EQ (editor->getStatusText(), "MIDI LEARN  |  EDGE");
+    EXPECT_TRUE (processor->takeStatuses().isEmpty()) << "the window took it";
     editor.reset();
-    EXPECT_FALSE ((bool) processor->onStatus);
+    processor->reportStatus ("MIDI  |  FRENO  |  EVERYTHING HOLDS STILL");
+    EXPECT_EQ (processor->takeStatuses().size(), 1) << "reports wait safely with the window gone";
 }
 
 //==============================================================================
@@ -375,8 +377,8 @@ TEST_F (StoredSettings, SkinAndScaleOpenTheWindow)
         EXPECT_EQ (zelk::tornavel::currentSkin, c.expectedSkin) << c.skin;
         EXPECT_EQ (editor->getLocalBounds(), c.size) << c.scale;
         const float s = (float) c.size.getWidth() / 1000.0f;
-        EXPECT_EQ (editor->content.getBounds(), juce::Rectangle<int> (0, 0, 1000, 864));
-        EXPECT_TRUE (editor->content.getTransform() == juce::AffineTransform::scale (s, s)) << c.scale;
+        EXPECT_EQ (editor->surface().getBounds(), juce::Rectangle<int> (0, 0, 1000, 864));
+        EXPECT_TRUE (editor->surface().getTransform() == juce::AffineTransform::scale (s, s)) << c.scale;
     }
 }
 
@@ -384,10 +386,10 @@ TEST_F (StoredSettings, AnimaRateTurnsDescifreOff)
 {
     open ([] (juce::PropertiesFile& f) { f.setValue ("animaRate", 5); f.setValue ("descifre", true); });
     EXPECT_FALSE (zelk::tornavel::descifreEnabled);
-    EXPECT_TRUE (editor->titleReveal.slots.empty()) << "the title stands at once";
+    EXPECT_TRUE (editor->frame().titleReveal().slots.empty()) << "the title stands at once";
     open ([] (juce::PropertiesFile& f) { f.setValue ("animaRate", -1); f.setValue ("descifre", true); });
     EXPECT_TRUE (zelk::tornavel::descifreEnabled);
-    EXPECT_FALSE (editor->titleReveal.slots.empty()) << "the title deciphers";
+    EXPECT_FALSE (editor->frame().titleReveal().slots.empty()) << "the title deciphers";
 }
 
 TEST_F (StoredSettings, ResizeLimitsKeepTheAspect)

@@ -31,14 +31,14 @@ struct ModuleMenus : public zelk::test::EditorRig
         for (int p = 0; p < zelk::tornavel::kNumTableParams; ++p)
             values[p] = processor->params[p]->convertFrom0to1 (processor->params[p]->getValue());
     }
-    ModuleZone zone (int z) const { return editor->makeModuleZones()[(size_t) z]; }
+    ModuleZone zone (int z) const { return editor->menus().moduleZones()[(size_t) z]; }
 
     // What the menu's handler does with a choice, the way the editor applies it.
     juce::String choose (int z, int result)
     {
         std::vector<int> targets, onKeys;
         const auto mz = zone (z);
-        editor->collectModule (mz, targets, onKeys);
+        collectModule (mz, targets, onKeys);
         float values[zelk::tornavel::kNumTableParams] {};
         readValues (values);
         const auto step = applyModuleMenuResult (mz.name, targets, onKeys, result, values);
@@ -52,14 +52,14 @@ struct ModuleMenus : public zelk::test::EditorRig
 
 TEST_F (ModuleMenus, TenZonesInPanelOrderWithTheLayoutsBounds)
 {
-    const auto zones = editor->makeModuleZones();
+    const auto zones = editor->menus().moduleZones();
     ASSERT_EQ (zones.size(), 10u);
     const char* names[] = { "THE GLASS", "FOLLOW", "FINE STONE", "VOICE", "PEDAL", "SPARKS", "STRIKE", "THE MIXER",
                             "VAIV\xc3\x89N", "LFO" };
     for (size_t z = 0; z < zones.size(); ++z)
     {
         EXPECT_EQ (zones[z].name, juce::String (juce::CharPointer_UTF8 (names[z])));
-        EXPECT_EQ (zones[z].bounds, editor->moduleZoneBounds[z]);
+        EXPECT_EQ (zones[z].bounds, zoneBounds ((int) z));
     }
     EXPECT_EQ (zones[1].bounds, juce::Rectangle<int> (636, 64, 340, 76));
     EXPECT_EQ (zones[9].bounds, juce::Rectangle<int> (24, 728, 952, 112));
@@ -74,7 +74,7 @@ TEST_F (ModuleMenus, EachZoneCollectsItsOwnControlsAndOnKeys)
     for (int z = 0; z < kNumModuleZones; ++z)
     {
         std::vector<int> targets, onKeys;
-        editor->collectModule (zone (z), targets, onKeys);
+        collectModule (zone (z), targets, onKeys);
         EXPECT_FALSE (targets.empty()) << zone (z).name;
         for (int t : targets)
         {
@@ -89,7 +89,7 @@ TEST_F (ModuleMenus, EachZoneCollectsItsOwnControlsAndOnKeys)
     }
 
     std::vector<int> targets, onKeys;
-    editor->collectModule (zone (followZone), targets, onKeys);
+    collectModule (zone (followZone), targets, onKeys);
     EXPECT_EQ (onKeys, std::vector<int> { kFollowOn });
     EXPECT_NE (std::find (targets.begin(), targets.end(), kFollowOn), targets.end());
 }
@@ -99,15 +99,15 @@ TEST_F (ModuleMenus, AZoneHoldsItsControlsWhereverTheyStand)
     // The VAIVEN zone's controls by its table row, in LINE and PAD mode alike: the route and the
     // ferry (hidden on the pad) and the pad's axes (hidden on the line) all belong to it.
     std::vector<int> targets, onKeys;
-    editor->collectModule (zone (vaivenZone), targets, onKeys);
+    collectModule (zone (vaivenZone), targets, onKeys);
     EXPECT_EQ (targets, (std::vector<int> { 308, 309, 310, 311, 312, 313, 314, 316, 317, 318 }));
     EXPECT_EQ (onKeys, (std::vector<int> { 308, 311 }));
 
     // A control moved onto another zone still belongs to its own module.
-    editor->followAmountKnob.setBounds (editor->moduleZoneBounds[(size_t) sparksZone].withSizeKeepingCentre (34, 34));
+    editor->control<ZelkTornavelEditor::Control::followAmountKnob>().setBounds (zoneBounds (sparksZone).withSizeKeepingCentre (34, 34));
     targets.clear();
     onKeys.clear();
-    editor->collectModule (zone (sparksZone), targets, onKeys);
+    collectModule (zone (sparksZone), targets, onKeys);
     EXPECT_EQ (targets, (std::vector<int> { 288, 289, 290, 291 }));
     EXPECT_EQ (onKeys, std::vector<int> { 288 });
 }
@@ -174,7 +174,7 @@ TEST_F (ModuleMenus, GlassMenuHasOnlyTheReset)
 TEST_F (ModuleMenus, ResetOfTheMixerRestoresItsControlsAndSwitchesDryOn)
 {
     std::vector<int> targets, onKeys;
-    editor->collectModule (zone (mixerZone), targets, onKeys);
+    collectModule (zone (mixerZone), targets, onKeys);
     ASSERT_FALSE (targets.empty());
     float defaults[zelk::tornavel::kNumTableParams] {};
     zelk::tornavel::defaultValues (defaults);
@@ -202,7 +202,7 @@ TEST_F (ModuleMenus, ResetOfAModuleAtItsDefaultsWritesNothing)
     float values[zelk::tornavel::kNumTableParams] {};
     readValues (values);
     std::vector<int> targets, onKeys;
-    editor->collectModule (zone (mixerZone), targets, onKeys);
+    collectModule (zone (mixerZone), targets, onKeys);
     EXPECT_EQ (applyModuleMenuResult ("THE MIXER", targets, onKeys, 1, values), "RESET  THE MIXER");
     for (int p = 0; p < zelk::tornavel::kNumTableParams; ++p)
         EXPECT_NEAR (values[p], before[p], 1e-6f) << "a fresh mixer with DRY on is already reset";

@@ -27,8 +27,8 @@ struct EditorWithPad : public zelk::test::EditorRig
     }
     void clickPadKey() const
     {
-        ASSERT_TRUE (editor->padKey.onClick != nullptr);
-        editor->padKey.onClick();
+        ASSERT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().onClick != nullptr);
+        editor->control<ZelkTornavelEditor::Control::padKey>().onClick();
     }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
@@ -60,28 +60,28 @@ struct HostGestures : public juce::AudioProcessorListener
 
 TEST_F (EditorWithPad, ThePadKeyOpensAndClosesThePanelOverTheLowerHalf)
 {
-    EXPECT_EQ (editor->padPanel, nullptr) << "closed when the window opens";
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_EQ (editor->panels().padPanel(), nullptr) << "closed when the window opens";
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     clickPadKey();
-    ASSERT_NE (editor->padPanel, nullptr);
-    EXPECT_TRUE (editor->padKey.getToggleState());
-    EXPECT_EQ (editor->padPanel->getParentComponent(), &editor->content);
-    EXPECT_TRUE (editor->padPanel->isVisible());
-    EXPECT_EQ (editor->padPanel->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-    EXPECT_EQ (editor->content.getChildren().getLast(), editor->padPanel.get()) << "it lies over the controls";
-    EXPECT_EQ (&editor->padPanel->engine, processor->padEngine.get());
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    EXPECT_EQ (editor->panels().padPanel()->getParentComponent(), &editor->surface());
+    EXPECT_TRUE (editor->panels().padPanel()->isVisible());
+    EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
+    EXPECT_EQ (editor->surface().getChildren().getLast(), editor->panels().padPanel()) << "it lies over the controls";
+    EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get());
 
     // A relayout (a resize, the VAIVEN mode) keeps it in place and on top.
     editor->setScale (1.75f);
     editor->layoutEditor();
-    EXPECT_EQ (editor->padPanel->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-    EXPECT_EQ (editor->content.getChildren().getLast(), editor->padPanel.get());
+    EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
+    EXPECT_EQ (editor->surface().getChildren().getLast(), editor->panels().padPanel());
 
     clickPadKey();
-    EXPECT_EQ (editor->padPanel, nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
-    for (auto* child : editor->content.getChildren())
+    EXPECT_EQ (editor->panels().padPanel(), nullptr);
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    for (auto* child : editor->surface().getChildren())
         EXPECT_EQ (dynamic_cast<zelk::pad::Panel*> (child), nullptr);
 }
 
@@ -90,99 +90,99 @@ TEST_F (EditorWithPad, ThePadTheRandomDockAndTheResetPanelExcludeOneAnother)
     struct Case
     {
         const char* name;
-        void (ZelkTornavelEditor::*openOther)();
+        ZelkTornavelEditor::PanelKind other;
         bool (*otherOpen) (const ZelkTornavelEditor&);
     };
     const Case cases[] = {
-        { "RANDOM", &ZelkTornavelEditor::toggleRandomDock, [] (const ZelkTornavelEditor& e) { return e.randomDock != nullptr; } },
-        { "RESET", &ZelkTornavelEditor::toggleResetPanel, [] (const ZelkTornavelEditor& e) { return e.resetPanel != nullptr; } },
+        { "RANDOM", ZelkTornavelEditor::PanelKind::randomDock, [] (const ZelkTornavelEditor& e) { return e.panels().randomDock() != nullptr; } },
+        { "RESET", ZelkTornavelEditor::PanelKind::resetPanel, [] (const ZelkTornavelEditor& e) { return e.panels().resetPanel() != nullptr; } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         // The dock first, then the pad: the dock goes.
-        (editor.get()->*c.openOther)();
+        editor->panels().toggle (c.other);
         ASSERT_TRUE (c.otherOpen (*editor));
         clickPadKey();
         EXPECT_FALSE (c.otherOpen (*editor));
-        EXPECT_FALSE (editor->randomKey.getToggleState());
-        EXPECT_FALSE (editor->resetKey.getToggleState());
-        ASSERT_NE (editor->padPanel, nullptr);
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::randomKey>().getToggleState());
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::resetKey>().getToggleState());
+        ASSERT_NE (editor->panels().padPanel(), nullptr);
 
         // The pad first, then the dock: the pad goes.
-        (editor.get()->*c.openOther)();
+        editor->panels().toggle (c.other);
         EXPECT_TRUE (c.otherOpen (*editor));
-        EXPECT_EQ (editor->padPanel, nullptr);
-        EXPECT_FALSE (editor->padKey.getToggleState());
-        (editor.get()->*c.openOther)();
+        EXPECT_EQ (editor->panels().padPanel(), nullptr);
+        EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+        editor->panels().toggle (c.other);
         ASSERT_FALSE (c.otherOpen (*editor));
     }
 
     // HISTORY stands beside the pad: both stay open.
-    editor->toggleHistory();
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::history);
     clickPadKey();
-    EXPECT_NE (editor->historyPanel, nullptr);
-    EXPECT_NE (editor->padPanel, nullptr);
+    EXPECT_NE (editor->panels().historyPanel(), nullptr);
+    EXPECT_NE (editor->panels().padPanel(), nullptr);
 }
 
 TEST_F (EditorWithPad, EscapeInTheWindowClosesThePadBeforeHistory)
 {
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
-    editor->toggleHistory();
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::history);
     clickPadKey();
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_EQ (editor->padPanel, nullptr) << "the pad closes first";
-    EXPECT_FALSE (editor->padKey.getToggleState());
-    EXPECT_NE (editor->historyPanel, nullptr);
+    EXPECT_EQ (editor->panels().padPanel(), nullptr) << "the pad closes first";
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    EXPECT_NE (editor->panels().historyPanel(), nullptr);
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_EQ (editor->historyPanel, nullptr);
+    EXPECT_EQ (editor->panels().historyPanel(), nullptr);
 }
 
 TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
 {
     clickPadKey();
-    ASSERT_NE (editor->padPanel, nullptr);
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
 
     // Escape inside the panel: the panel is not destroyed under its own handler.
-    EXPECT_TRUE (editor->padPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_NE (editor->padPanel, nullptr);
+    EXPECT_TRUE (editor->panels().padPanel()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_NE (editor->panels().padPanel(), nullptr);
     runPendingMessages();
-    EXPECT_EQ (editor->padPanel, nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_EQ (editor->panels().padPanel(), nullptr);
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     // Two CLOSE clicks before the loop turns: the second close finds the panel closed.
     clickPadKey();
-    ASSERT_NE (editor->padPanel, nullptr);
-    auto close = editor->padPanel->onClose;
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
+    auto close = editor->panels().padPanel()->onClose;
     ASSERT_TRUE (close != nullptr);
     close();
     close();
     runPendingMessages();
-    EXPECT_EQ (editor->padPanel, nullptr);
-    EXPECT_FALSE (editor->padKey.getToggleState());
+    EXPECT_EQ (editor->panels().padPanel(), nullptr);
+    EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
 
     // A close closed by the key in the meantime stays closed and does not reopen.
     clickPadKey();
-    close = editor->padPanel->onClose;
+    close = editor->panels().padPanel()->onClose;
     close();
     clickPadKey();
     runPendingMessages();
-    EXPECT_EQ (editor->padPanel, nullptr);
+    EXPECT_EQ (editor->panels().padPanel(), nullptr);
 
     // A close that arrives after the window has gone does nothing, not even to the window the
     // host opens next (which may well stand where the old one stood).
     clickPadKey();
-    close = editor->padPanel->onClose;
+    close = editor->panels().padPanel()->onClose;
     close();
     editor.reset();
     editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
     clickPadKey();
-    ASSERT_NE (editor->padPanel, nullptr);
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
     runPendingMessages();
-    EXPECT_NE (editor->padPanel, nullptr) << "the old window's close left the new window's pad open";
-    EXPECT_TRUE (editor->padKey.getToggleState());
-    EXPECT_EQ (&editor->padPanel->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
+    EXPECT_NE (editor->panels().padPanel(), nullptr) << "the old window's close left the new window's pad open";
+    EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+    EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
 }
 
 TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
@@ -190,7 +190,7 @@ TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
     using zelk::tornavel::Palette;
     editor->applySkin (0);
     clickPadKey();
-    ASSERT_NE (editor->padPanel, nullptr);
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
 
     const bool flipped = ! processor->padEngine->direction (2);
     processor->padEngine->setPadProperty ("d2", flipped);
@@ -199,13 +199,13 @@ TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
     {
         SCOPED_TRACE (skin);
         editor->applySkin (skin);
-        ASSERT_NE (editor->padPanel, nullptr) << "rebuilt, still open";
-        EXPECT_TRUE (editor->padKey.getToggleState());
-        EXPECT_EQ (editor->padPanel->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
+        ASSERT_NE (editor->panels().padPanel(), nullptr) << "rebuilt, still open";
+        EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
+        EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
         EXPECT_EQ (processor->padEngine->direction (2), flipped) << "the settings live in the engine";
 
         const auto& palette = skin == 0 ? zelk::tornavel::zelkPalette() : zelk::tornavel::nochePalette();
-        const auto& style = editor->padPanel->style;
+        const auto& style = editor->panels().padPanel()->style;
         EXPECT_EQ (style.title, "WXYZ");
         EXPECT_EQ (style.background, palette[Palette::background]);
         EXPECT_EQ (style.well, palette[Palette::well]);
@@ -234,13 +234,13 @@ TEST_F (EditorWithPad, SnapshotWithThePadOpen)
             SCOPED_TRACE (name);
             editor->applySkin (skin);
             editor->setScale (scale);
-            if (editor->padPanel == nullptr)
+            if (editor->panels().padPanel() == nullptr)
                 clickPadKey();
             editor->timerCallback();
-            editor->titleReveal.slots.clear();
+            editor->frame().titleReveal().slots.clear();
             const auto image = zelk::test::render (*editor);
             zelk::test::writeSnapshot (image, name);
-            const auto padArea = (editor->padPanel->getBounds().toFloat() * scale).toNearestInt();
+            const auto padArea = (editor->panels().padPanel()->getBounds().toFloat() * scale).toNearestInt();
             EXPECT_TRUE (zelk::test::hasInk (image, padArea));
         }
 }
@@ -253,18 +253,18 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
     using Close = void (*) (EditorWithPad&);
     const std::pair<const char*, Close> roads[] = {
         { "Escape in the panel", [] (EditorWithPad& t) {
-             EXPECT_TRUE (t.editor->padPanel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+             EXPECT_TRUE (t.editor->panels().padPanel()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
              runPendingMessages();
          } },
         { "Escape in the window", [] (EditorWithPad& t) { EXPECT_TRUE (t.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
         { "a MIDI RANDOM opening the dock", [] (EditorWithPad& t) {
              t.processor->randomRequested = true;
              t.editor->timerCallback();
-             EXPECT_NE (t.editor->randomDock, nullptr);
+             EXPECT_NE (t.editor->panels().randomDock(), nullptr);
          } },
         { "a skin change", [] (EditorWithPad& t) {
              t.editor->applySkin (1 - zelk::tornavel::currentSkin);
-             EXPECT_NE (t.editor->padPanel, nullptr) << "rebuilt in the new colours";
+             EXPECT_NE (t.editor->panels().padPanel(), nullptr) << "rebuilt in the new colours";
          } },
         { "the host closing the window", [] (EditorWithPad& t) { t.editor.reset(); } },
     };
@@ -292,8 +292,8 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
 
             HostGestures gestures (*processor);
             clickPadKey();
-            ASSERT_NE (editor->padPanel, nullptr);
-            auto& panel = *editor->padPanel;
+            ASSERT_NE (editor->panels().padPanel(), nullptr);
+            auto& panel = *editor->panels().padPanel();
             const auto inner = panel.padBounds.toFloat().reduced (8.0f);
             zelk::test::Mouse hand (panel);
             hand.press ({ inner.getX() + 0.25f * inner.getWidth(), inner.getY() + 0.25f * inner.getHeight() });
@@ -327,10 +327,10 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
             if (editor == nullptr)
                 editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
             ASSERT_NE (editor, nullptr);
-            if (editor->padPanel == nullptr)
+            if (editor->panels().padPanel() == nullptr)
                 clickPadKey();
-            ASSERT_NE (editor->padPanel, nullptr);
-            auto& again = *editor->padPanel;
+            ASSERT_NE (editor->panels().padPanel(), nullptr);
+            auto& again = *editor->panels().padPanel();
             const auto* padY = processor->apvts.getParameter ("padY");
             const auto dot = again.padPoint (padX.getValue(), padY->getValue()).roundToInt();
             const auto picture = zelk::test::render (again);

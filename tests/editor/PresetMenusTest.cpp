@@ -8,6 +8,7 @@
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/UserFoldersRig.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 
@@ -113,15 +114,8 @@ std::vector<Section> everyCategoryOnce()
     return sections;
 }
 
-struct PresetRow : ::testing::Test
+struct PresetRow : zelk::test::UserFoldersRig
 {
-    void SetUp() override
-    {
-        presetsFolder().getParentDirectory().deleteRecursively();
-        p.undoManager.clearUndoHistory();
-    }
-    void TearDown() override { presetsFolder().getParentDirectory().deleteRecursively(); }
-
     // A user preset file whose EDGE differs from the live one, written by the processor's saver.
     juce::File writePreset (const juce::String& name, float edge)
     {
@@ -134,8 +128,6 @@ struct PresetRow : ::testing::Test
         p.undoManager.clearUndoHistory();
         return file;
     }
-
-    ZelkTornavelProcessor p;
 };
 } // namespace
 
@@ -574,16 +566,16 @@ TEST_F (PresetRow, TheWindowsArrowKeysStepAndReport)
     ASSERT_NE (window, nullptr);
 
     p.loadFactoryPreset (0);
-    window->nextPresetButton.onClick();
+    window->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
     EXPECT_EQ (p.getCurrentProgram(), 1);
     EXPECT_EQ (window->getStatusText(),
                "PRESET  |  " + factoryPresets()[1].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
-    window->prevPresetButton.onClick();
-    window->prevPresetButton.onClick();
+    window->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
+    window->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
     EXPECT_EQ (p.getCurrentProgram(), numRows() - 1);
 
-    for (auto* key : std::initializer_list<juce::Button*> { &window->presetButton, &window->saveButton,
-                                                            &window->soundButton, &window->sequenceButton })
+    for (auto* key : std::initializer_list<juce::Button*> { &window->control<ZelkTornavelEditor::Control::presetButton>(), &window->control<ZelkTornavelEditor::Control::saveButton>(),
+                                                            &window->control<ZelkTornavelEditor::Control::soundButton>(), &window->control<ZelkTornavelEditor::Control::sequenceButton>() })
         EXPECT_TRUE (key->onClick != nullptr) << key->getButtonText();
     window.reset();
 }

@@ -21,11 +21,11 @@ struct StepNames : public zelk::test::EditorRig
         EditorRig::SetUp();
         if (HasFatalFailure())
             return;
-        for (auto* knob : { &editor->edgeKnob, &editor->biteKnob })
+        for (auto* knob : { &editor->control<ZelkTornavelEditor::Control::edgeKnob>(), &editor->control<ZelkTornavelEditor::Control::biteKnob>() })
             knob->setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
 
     juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
 
@@ -52,7 +52,7 @@ TEST_F (StepNames, AWheelTurnIsNamedForItsKnobWhateverWasPressedBefore)
 {
     setPlain (idx::edge, 4000.0f);
     const auto edgeBefore = text (idx::edge);
-    mouseOn (editor->edgeKnob).doubleClick ({ 23, 23 }); // back to where the table starts it
+    mouseOn (editor->control<ZelkTornavelEditor::Control::edgeKnob>()).doubleClick ({ 23, 23 }); // back to where the table starts it
     ASSERT_NE (text (idx::edge), edgeBefore);
     EXPECT_EQ (labels()[0], "EDGE  " + edgeBefore + " > " + text (idx::edge));
 
@@ -62,7 +62,7 @@ TEST_F (StepNames, AWheelTurnIsNamedForItsKnobWhateverWasPressedBefore)
     {
         const auto before = text (idx::bite);
         std::this_thread::sleep_for (std::chrono::milliseconds (3)); // a notch of its own time
-        Mouse (editor->biteKnob).wheel ({ 23, 23 }, 0.25f);
+        Mouse (editor->control<ZelkTornavelEditor::Control::biteKnob>()).wheel ({ 23, 23 }, 0.25f);
         ASSERT_NE (text (idx::bite), before) << notch;
         expected.insert (0, "BITE  " + before + " > " + text (idx::bite));
     }
@@ -79,7 +79,7 @@ TEST_F (StepNames, AWheelTurnIsNamedForItsKnobWhateverWasPressedBefore)
 
 TEST_F (StepNames, AStrikesClickIsNamedAtItsReleaseLikeEveryLaneEdit)
 {
-    auto& wheel = editor->wheel;
+    auto& wheel = editor->control<ZelkTornavelEditor::Control::wheel>();
     const auto geo = zelk::tornavel::ui::WheelView::geometryFor ((float) wheel.getWidth(), (float) wheel.getHeight());
     ASSERT_GT (geo.column, 0.0f);
     constexpr int step = 6;
@@ -115,7 +115,7 @@ TEST_F (StepNames, NamesStayRightAfterAStateLoadWithTheWindowOpen)
     ASSERT_FALSE (processor->undoManager.canUndo());
 
     const auto before = text (idx::edge);
-    dragKnob (editor->edgeKnob, 60.0f);
+    dragKnob (editor->control<ZelkTornavelEditor::Control::edgeKnob>(), 60.0f);
     ASSERT_NE (text (idx::edge), before);
     EXPECT_EQ (labels(), juce::StringArray ("EDGE  " + before + " > " + text (idx::edge)));
 
@@ -124,6 +124,6 @@ TEST_F (StepNames, NamesStayRightAfterAStateLoadWithTheWindowOpen)
     processor->getStateInformation (mine);
     processor->setStateInformation (other.getData(), (int) other.getSize());
     const auto biteBefore = text (idx::bite);
-    dragKnob (editor->biteKnob, 40.0f);
+    dragKnob (editor->control<ZelkTornavelEditor::Control::biteKnob>(), 40.0f);
     EXPECT_EQ (labels(), juce::StringArray ("BITE  " + biteBefore + " > " + text (idx::bite)));
 }

@@ -63,7 +63,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
         processor->setPlayHead (&host);
         processor->padEngine->stopTimer();
         processor->padEngine->clock = [this] { return nowMs; };
-        editor->biteKnob.setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
+        editor->control<ZelkTornavelEditor::Control::biteKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
         audio.setSize (2, kBlock);
     }
 
@@ -131,7 +131,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
         param->sendValueChangedMessageToListeners ((float) normalised);
     }
 
-    Mouse mouseOn (juce::Component& c) { return Mouse (c, { editor.get() }); }
+    Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
     juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
 
     // A named edit: what it changed, and the name HISTORY shows for it.
@@ -153,12 +153,12 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
         return e;
     }
 
-    Edit clickFollow() { return edit (idx::followOn, "FOLLOW", [this] { mouseOn (editor->followButton).click ({ 5, 5 }); }); }
+    Edit clickFollow() { return edit (idx::followOn, "FOLLOW", [this] { mouseOn (editor->control<ZelkTornavelEditor::Control::followButton>()).click ({ 5, 5 }); }); }
 
     Edit dragBite()
     {
         return edit (idx::bite, "BITE", [this] {
-            auto mouse = mouseOn (editor->biteKnob);
+            auto mouse = mouseOn (editor->control<ZelkTornavelEditor::Control::biteKnob>());
             mouse.press ({ 23, 23 });
             mouse.drag ({ 23, -30 });
             mouse.release();
@@ -168,8 +168,8 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
     Edit chooseRate()
     {
         return edit (idx::rate, "RATE", [this] {
-            mouseOn (editor->rateBox).click ({ 10, 10 });
-            editor->rateBox.setSelectedId (3, juce::sendNotificationSync); // the popup's choice
+            mouseOn (editor->control<ZelkTornavelEditor::Control::rateBox>()).click ({ 10, 10 });
+            editor->control<ZelkTornavelEditor::Control::rateBox>().setSelectedId (3, juce::sendNotificationSync); // the popup's choice
         });
     }
 

@@ -40,7 +40,7 @@ struct HostFrame : public juce::Component
 juce::StringArray tickedSizes (const ZelkTornavelEditor& editor)
 {
     juce::StringArray ticked;
-    for (const auto& item : zelk::test::menuItems (editor.buildViewMenu()))
+    for (const auto& item : zelk::test::menuItems (editor.menus().buildViewMenu ()))
         if (item.isTicked && item.id >= 10 && item.id <= 16)
             ticked.add (item.text);
     return ticked;
@@ -55,15 +55,15 @@ TEST_F (WindowSize, TheViewMenuTicksTheSizeTheSurfaceShows)
 {
     editor->setScale (0.85f);
     EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "85 %");
-    EXPECT_FALSE (editor->hostKeepsItsWindow());
+    EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
 
     // A size the host gives freely: the surface fits it and no size is ticked unless it shows one.
     editor->setSize (1500, 966);
-    EXPECT_NEAR (editor->surfaceScale(), 966.0f / 864.0f, 1.0e-5f);
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 966.0f / 864.0f, 1.0e-5f);
     EXPECT_TRUE (tickedSizes (*editor).isEmpty());
     editor->setSize (2000, 864);
     EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "100 %");
-    EXPECT_FALSE (editor->hostKeepsItsWindow());
+    EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
 }
 
 TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
@@ -81,18 +81,18 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
         editor->setScale (0.7f);
         runMessagesFor (500);
         EXPECT_EQ (editor->getBounds(), frame.getLocalBounds()) << "the window keeps the host's size";
-        EXPECT_TRUE (editor->hostKeepsItsWindow());
-        EXPECT_NEAR (editor->surfaceScale(), 0.7f, 1.0e-6f);
-        const auto shown = editor->content.getBounds().toFloat().transformedBy (editor->content.getTransform());
+        EXPECT_TRUE (editor->windowSize().hostKeepsItsWindow());
+        EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
+        const auto shown = editor->surface().getBounds().toFloat().transformedBy (editor->surface().getTransform());
         EXPECT_NEAR (shown.getCentreX(), 500.0f, 1.0f);
         EXPECT_NEAR (shown.getCentreY(), 432.0f, 1.0f);
         EXPECT_EQ (editor->getStatusText(), "SIZE  |  70 %  |  THE HOST KEEPS ITS WINDOW AT 1000 x 864");
         EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "70 %");
-        EXPECT_NEAR (editor->settings->getDoubleValue ("scale"), 0.7, 1.0e-6) << "the choice is kept for the next window";
+        EXPECT_NEAR (editor->settingsFile()->getDoubleValue ("scale"), 0.7, 1.0e-6) << "the choice is kept for the next window";
 
         // Outside the surface the window shows the background.
         editor->timerCallback();
-        editor->titleReveal.slots.clear();
+        editor->frame().titleReveal().slots.clear();
         const auto picture = zelk::test::render (*editor);
         zelk::test::writeSnapshot (picture, juce::String ("editor-host-keeps-its-window-") + (putsBack ? "putting-back" : "leaving"));
         const auto background = zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background];
@@ -104,14 +104,14 @@ TEST_F (WindowSize, AHostThatKeepsItsWindowShowsTheChosenSizeInsideIt)
         editor->setScale (1.5f);
         runMessagesFor (500);
         EXPECT_EQ (editor->getBounds(), frame.getLocalBounds());
-        EXPECT_NEAR (editor->surfaceScale(), 1.0f, 1.0e-6f);
+        EXPECT_NEAR (editor->windowSize().surfaceScale(), 1.0f, 1.0e-6f);
         EXPECT_EQ (editor->getStatusText(), "SIZE  |  100 %  |  THE HOST KEEPS ITS WINDOW AT 1000 x 864");
 
         // The host's own resize later is a free size again: the surface fits it.
         frame.setSize (1200, 1200);
         editor->setBounds (frame.getLocalBounds());
-        EXPECT_FALSE (editor->hostKeepsItsWindow());
-        EXPECT_NEAR (editor->surfaceScale(), 1.2f, 1.0e-6f);
+        EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
+        EXPECT_NEAR (editor->windowSize().surfaceScale(), 1.2f, 1.0e-6f);
         frame.removeChildComponent (editor.get());
     }
 }
@@ -128,8 +128,8 @@ TEST_F (WindowSize, AHostThatTakesTheSizeShowsItWhole)
     frame.setSize (700, 605);
     runMessagesFor (500);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (700, 605));
-    EXPECT_FALSE (editor->hostKeepsItsWindow());
-    EXPECT_NEAR (editor->surfaceScale(), 0.7f, 1.0e-6f);
+    EXPECT_FALSE (editor->windowSize().hostKeepsItsWindow());
+    EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
     EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "70 %");
     frame.removeChildComponent (editor.get());
 }

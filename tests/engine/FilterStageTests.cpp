@@ -194,8 +194,8 @@ TEST (FilterStage, StereoKernelsMatchOneChannelAtATime)
                 const Float4 gy = glassTick<VoiceLanes::both> (glassBoth, gc, lanes);
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    ASSERT_EQ (y[ch], knifeFilterTick (one[ch], kc, x[ch])) << stone << " " << shape;
-                    ASSERT_EQ (gy[ch], glassFilterTick (glassOne[ch], gc, x[ch])) << stone << " " << shape;
+                    ASSERT_EQ (y[ch], tickOneChannel<knifeTick<VoiceLanes::left>> (one[ch], kc, x[ch])) << stone << " " << shape;
+                    ASSERT_EQ (gy[ch], tickOneChannel<glassTick<VoiceLanes::left>> (glassOne[ch], gc, x[ch])) << stone << " " << shape;
                 }
             }
             for (int ch = 0; ch < 2; ++ch)

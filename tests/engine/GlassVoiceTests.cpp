@@ -60,7 +60,7 @@ struct GlassUnderTest
         smoothGlassVoice (now, voice, settings, 0.0f, coefficients);
     }
 
-    float operator() (float x) { return glassFilterTick (state, coefficients, x); }
+    float operator() (float x) { return tickOneChannel<glassTick<VoiceLanes::left>> (state, coefficients, x); }
 
     float curveAt (float hz) const
     {

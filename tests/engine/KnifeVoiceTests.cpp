@@ -59,7 +59,7 @@ struct KnifeUnderTest
         smoothKnifeVoice (now, voice, settings, 0.0f, 0.0f, coefficients);
     }
 
-    float operator() (float x) { return knifeFilterTick (state, coefficients, x); }
+    float operator() (float x) { return tickOneChannel<knifeTick<VoiceLanes::left>> (state, coefficients, x); }
 
     float curveAt (float hz) const
     {

@@ -51,6 +51,18 @@ struct MixerRun
         return mixerTick (state, settings, w, low, dry, chop, 2);
     }
 };
+
+// Four seconds of a sine in, the processed signal `wetLevel` times it: MATCH's gain never
+// passes 2 (+6 dB) on the way.
+void playSineUnderMatch (MixerRun& run, float wetLevel)
+{
+    for (int n = 0; n < 48000 * 4; ++n)
+    {
+        const float s = std::sin (0.05f * n);
+        run.tick (wetLevel * s, wetLevel * s, s, s);
+        ASSERT_LE (run.state.matchGain, 2.0f) << "sample " << n;
+    }
+}
 } // namespace
 
 TEST (Mixer, KeepCrossoverIsAllPass)
@@ -135,12 +147,7 @@ TEST (Mixer, MatchNeverRaisesMoreThanSixDecibels)
     auto v = mixerDefaults();
     v[idx::press] = 0.0f;
     MixerRun run (v);
-    for (int n = 0; n < 48000 * 4; ++n)
-    {
-        const float s = std::sin (0.05f * n);
-        run.tick (0.001f * s, 0.001f * s, s, s); // processed 60 dB below the input
-        ASSERT_LE (run.state.matchGain, 2.0f);
-    }
+    playSineUnderMatch (run, 0.001f); // processed 60 dB below the input
     EXPECT_NEAR (run.state.matchGain, 2.0f, 1e-3f);
 
     // With silence in, the gain glides back to 1.
@@ -154,11 +161,7 @@ TEST (Mixer, MatchBringsTheWetBackToTheInputLoudness)
     auto v = mixerDefaults();
     v[idx::press] = 0.0f;
     MixerRun run (v);
-    for (int n = 0; n < 48000 * 4; ++n)
-    {
-        const float s = std::sin (0.05f * n);
-        run.tick (0.8f * s, 0.8f * s, s, s);
-    }
+    playSineUnderMatch (run, 0.8f);
     EXPECT_NEAR (run.state.matchGain, 1.25f, 0.01f);
 }
 

@@ -72,29 +72,21 @@ std::vector<float> levels (const std::string& s)
     return v;
 }
 
-std::vector<float> knifeShapes (const std::string& s)
+// A SHAPE lane's letters as step codes: a letter's place in `letters` ('?' holds the place of
+// the code a letter not in the list stands for, `fallback`).
+std::vector<float> shapeCodes (const std::string& s, const std::string& letters, float fallback)
 {
     std::vector<float> v;
     for (char c : s)
     {
-        const std::string letters = "H?BSNaeiou";
         const auto pos = letters.find (c);
-        v.push_back (pos == std::string::npos || c == '?' ? 1.0f : (float) pos);
+        v.push_back (pos == std::string::npos || c == '?' ? fallback : (float) pos);
     }
     return v;
 }
 
-std::vector<float> glassShapes (const std::string& s)
-{
-    std::vector<float> v;
-    for (char c : s)
-    {
-        const std::string letters = "?BHNPaeiou";
-        const auto pos = letters.find (c);
-        v.push_back (pos == std::string::npos || c == '?' ? 0.0f : (float) pos);
-    }
-    return v;
-}
+std::vector<float> knifeShapes (const std::string& s) { return shapeCodes (s, "H?BSNaeiou", 1.0f); }
+std::vector<float> glassShapes (const std::string& s) { return shapeCodes (s, "?BHNPaeiou", 0.0f); }
 
 // The GLASS base over the defaults, as the GLASS preset table gives it.
 std::array<float, kNumTableParams> glassBase()

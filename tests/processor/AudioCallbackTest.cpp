@@ -64,20 +64,37 @@ juce::AudioBuffer<float> noise (int channels, int samples, float level = 0.25f)
             buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
     return buffer;
 }
+
+// A processor prepared at 48 kHz for blocks of up to 512 under a host's play head.
+struct HostedProcessor
+{
+    HostedProcessor (double bpm, double ppq, bool playing = true)
+    {
+        head.play (bpm, ppq, playing);
+        p.setPlayHead (&head);
+        p.prepareToPlay (kRate, 512);
+    }
+
+    // One block of noise, without MIDI.
+    void renderNoise (int samples)
+    {
+        auto buffer = noise (2, samples);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+    }
+
+    TestPlayHead head;
+    ZelkTornavelProcessor p;
+};
 } // namespace
 
 TEST (AudioCallback, BlockOf130RendersAs64And64And2WithPositionsPerSubBlock)
 {
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (120.0, 10.0);
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (120.0, 10.0);
+    auto& p = hosted.p;
     useLfoAsClockProbe (p);
 
-    auto buffer = noise (2, 130);
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
+    hosted.renderNoise (130);
 
     const double beatsPerSample = 120.0 / 60.0 / kRate;
     // The LFO ran last at the start of the third sub-block: sample 128.
@@ -90,15 +107,10 @@ TEST (AudioCallback, BlockOf130RendersAs64And64And2WithPositionsPerSubBlock)
 
 TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
 {
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (0.0, 4.0);
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (0.0, 4.0);
+    auto& p = hosted.p;
 
-    auto buffer = noise (2, 100);
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
+    hosted.renderNoise (100);
 
     EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
     EXPECT_DOUBLE_EQ (p.engineA.copyDisplay().bpm, 120.0);
@@ -107,15 +119,10 @@ TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
 
 TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
 {
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity());
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity());
+    auto& p = hosted.p;
 
-    auto buffer = noise (2, 64);
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
+    hosted.renderNoise (64);
 
     EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
     EXPECT_DOUBLE_EQ (p.padEngine->ppq.load(), 0.0);
@@ -191,11 +198,8 @@ TEST (AudioCallback, InputHeardOnlyAboveItsThreshold)
 
 TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
 {
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (128.0, 33.0, false);
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (128.0, 33.0, false);
+    auto& p = hosted.p;
     useLfoAsClockProbe (p);
     p.beatClock = 5.0;
 
@@ -240,11 +244,8 @@ TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
 
 TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
 {
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (120.0, 0.0);
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (120.0, 0.0);
+    auto& p = hosted.p;
 
     // SQUARE is +1 in the first half of its cycle: EDGE rises by half its travel, once only.
     setValue (p, kLfo1On, 1.0f);
@@ -299,11 +300,8 @@ TEST (AudioCallback, AllocatesNothingOnTheAudioThread)
     if (! zelk::test::allocationCountingAvailable())
         GTEST_SKIP() << "allocation counting is not available in this build";
 
-    ZelkTornavelProcessor p;
-    TestPlayHead head;
-    head.play (120.0, 3.0);
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, 512);
+    HostedProcessor hosted (120.0, 3.0);
+    auto& p = hosted.p;
     useLfoAsClockProbe (p);
 
     juce::MidiBuffer midi;

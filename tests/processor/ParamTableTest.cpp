@@ -1,4 +1,5 @@
 #include "processor/ParamTable.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +12,7 @@ namespace
 {
 const ParamSpec& row (int i) { return paramSpecs()[(size_t) i]; }
 
-int indexOf (const char* id)
-{
-    for (int i = 0; i < kNumTableParams; ++i)
-        if (row (i).id == id)
-            return i;
-    return -1;
-}
-
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using zelk::test::BareProcessor;
 } // namespace
 
 TEST (ParamTable, HasTheRowsKindsAndInvariants)
@@ -68,6 +42,14 @@ TEST (ParamTable, HasTheRowsKindsAndInvariants)
     EXPECT_EQ (counts[kindInt], 70);
     EXPECT_EQ (counts[kindBool], 16);
     EXPECT_EQ (counts[kindChoice], 85);
+}
+
+TEST (ParamTable, AnIdFindsItsRowAndNothingElseFindsOne)
+{
+    for (int i = 0; i < kNumTableParams; ++i)
+        EXPECT_EQ (tableIndexOf (row (i).id), i) << row (i).id;
+    for (const char* stranger : { "padX", "padW", "", "EDGE", "edge ", "edge0", "edge65", "nan" })
+        EXPECT_EQ (tableIndexOf (stranger), -1) << stranger << " is a host parameter or no parameter at all";
 }
 
 TEST (ParamTable, StepRowsCarryTheirNumberWithoutLeadingZeros)
@@ -125,7 +107,7 @@ TEST (ParamTable, SkewsPutTheCentreMidControl)
     };
     for (const auto& c : cases)
     {
-        const auto& s = row (indexOf (c.id));
+        const auto& s = row (tableIndexOf (c.id));
         EXPECT_NEAR (s.skew(), c.skew, 1e-4f) << c.id;
         juce::NormalisableRange<float> range (s.min, s.max, 0.0f, s.skew());
         EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.centre, c.centre * 1e-4f) << c.id;
@@ -156,7 +138,7 @@ TEST (ParamTable, ValueTexts)
         { "sharp", 1.0f, "Q 4.05" },        { "tempo", 110.0f, "110.0 BPM" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (valueToText (row (indexOf (c.id)), c.value), c.text) << c.id << " " << c.value;
+        EXPECT_EQ (valueToText (row (tableIndexOf (c.id)), c.value), c.text) << c.id << " " << c.value;
 }
 
 // A host that sets a value from the text the parameter shows gets that value back.
@@ -172,7 +154,7 @@ TEST (ParamTable, TextParsesBackToItsValue)
         { "edge", "12.0 kHz", 12000.0f, 0.01f },   { "width", "150%", 1.5f, 1e-4f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (textToValue (row (indexOf (c.id)), c.text), c.value, c.tolerance) << c.id << " " << c.text;
+        EXPECT_NEAR (textToValue (row (tableIndexOf (c.id)), c.text), c.value, c.tolerance) << c.id << " " << c.text;
 
     // Every float row: its own text parses back within the text's rounding.
     juce::Random random (7);

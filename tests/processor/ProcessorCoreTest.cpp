@@ -182,14 +182,16 @@ TEST (ProcessorCore, MorphKinds)
     EXPECT_EQ (p.morphKinds[idx::rate], 2);
 }
 
-TEST (ProcessorCore, EditorInstallsAndRemovesTheStatusCallback)
+TEST (ProcessorCore, AWindowOpensOnNoOldStatusAndItsClosingLeavesReportsSafe)
 {
     ZelkTornavelProcessor p;
+    p.reportStatus ("MIDI  |  BEFORE");
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         ASSERT_NE (editor, nullptr);
-        EXPECT_TRUE ((bool) p.onStatus);
-        p.onStatus ("MIDI  |  TEST");
+        EXPECT_TRUE (p.takeStatuses().isEmpty()) << "what was said before the window opened is not shown";
+        p.reportStatus ("MIDI  |  TEST");
     }
-    EXPECT_FALSE ((bool) p.onStatus);
+    p.reportStatus ("MIDI  |  AFTER");
+    EXPECT_EQ (p.takeStatuses(), juce::StringArray ({ "MIDI  |  TEST", "MIDI  |  AFTER" }));
 }

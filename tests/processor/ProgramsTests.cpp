@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         MidiProcessorTest::SetUp();
-        processor->onStatus = [this] (const juce::String& text) { statuses.add (text); };
     }
 
     // A controller linked to an action, moved up once, then one timer tick.
@@ -46,7 +45,13 @@ protected:
     int numSteps() { return processor->undoManager.getUndoDescriptions().size(); }
     float raw (int index) { return processor->rawValues[index]->load(); }
 
-    juce::StringArray statuses;
+    // Every status the processor reported so far, oldest first.
+    juce::StringArray& statuses()
+    {
+        reported.addArray (processor->takeStatuses());
+        return reported;
+    }
+    juce::StringArray reported;
 };
 
 TEST_F (ProgramsTest, HostSeesTheFactoryListAsPrograms)
@@ -77,7 +82,7 @@ TEST_F (ProgramsTest, ChoosingAProgramLoadsItAsOneUndoStep)
     processor->setCurrentProgram (numRows());
     EXPECT_EQ (processor->getCurrentProgram(), 12);
     EXPECT_EQ (numSteps(), steps);
-    EXPECT_TRUE (statuses.isEmpty()) << "host choices are not MIDI";
+    EXPECT_TRUE (statuses().isEmpty()) << "host choices are not MIDI";
 }
 
 TEST_F (ProgramsTest, TimerOffTheMessageThreadTakesNothing)
@@ -101,13 +106,13 @@ TEST_F (ProgramsTest, ALearnIsReportedAndSavedOnce)
     play ({ controller (16, 74, 99) });
     processor->timerCallback();
 
-    EXPECT_EQ (statuses, juce::StringArray ({ "MIDI  |  EDGE  <  CC 74, CHANNEL 16" }));
+    EXPECT_EQ (statuses(), juce::StringArray ({ "MIDI  |  EDGE  <  CC 74, CHANNEL 16" }));
     EXPECT_TRUE (midiMapFile().loadFileAsString().contains ("<LINK channel=\"16\" cc=\"74\" param=\"edge\"/>"));
 
     midiMapFile().deleteFile();
     processor->timerCallback();
     EXPECT_FALSE (midiMapFile().exists()) << "written once per learned link";
-    EXPECT_EQ (statuses.size(), 1);
+    EXPECT_EQ (statuses().size(), 1);
 }
 
 TEST_F (ProgramsTest, LearnReportsNameActionsAndPadAxes)
@@ -124,11 +129,11 @@ TEST_F (ProgramsTest, LearnReportsNameActionsAndPadAxes)
 
     for (const auto& c : cases)
     {
-        statuses.clear();
+        statuses().clear();
         map().startLearn (c.target);
         play ({ controller (1, 1, 5) });
         processor->timerCallback();
-        EXPECT_EQ (statuses, juce::StringArray ({ c.status }));
+        EXPECT_EQ (statuses(), juce::StringArray ({ c.status }));
     }
 }
 
@@ -139,7 +144,7 @@ TEST_F (ProgramsTest, ALearnClearedBeforeTheTickIsNotReported)
     map().forget (idx::edge);
 
     processor->timerCallback();
-    EXPECT_TRUE (statuses.isEmpty());
+    EXPECT_TRUE (statuses().isEmpty());
     EXPECT_EQ (map().learnedKey.load(), 0);
     EXPECT_TRUE (map().listLinks().empty());
 }
@@ -151,21 +156,21 @@ TEST_F (ProgramsTest, ProgramChangeLoadsTheRowCountedFromZero)
     processor->timerCallback();
 
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (statuses, juce::StringArray ({ "MIDI  |  PROGRAM 0  |  INIT" }));
+    EXPECT_EQ (statuses(), juce::StringArray ({ "MIDI  |  PROGRAM 0  |  INIT" }));
     EXPECT_EQ (lastStepLabel(), "PRESET  INIT");
 
-    statuses.clear();
+    statuses().clear();
     play ({ programChange (3, 127) });
     processor->timerCallback();
     EXPECT_EQ (processor->getCurrentProgram(), 127);
-    EXPECT_EQ (statuses, juce::StringArray ("MIDI  |  PROGRAM 127  |  " + factoryPresets()[127].name));
+    EXPECT_EQ (statuses(), juce::StringArray ("MIDI  |  PROGRAM 127  |  " + factoryPresets()[127].name));
 
     // A number beyond the list is dropped without a word.
-    statuses.clear();
+    statuses().clear();
     map().pendingProgram.put (numRows(), processor->nextRequestStamp());
     processor->timerCallback();
     EXPECT_EQ (processor->getCurrentProgram(), 127);
-    EXPECT_TRUE (statuses.isEmpty());
+    EXPECT_TRUE (statuses().isEmpty());
 }
 
 TEST_F (ProgramsTest, ProgramChangeComesBeforeNextPresetInOneTick)
@@ -178,7 +183,7 @@ TEST_F (ProgramsTest, ProgramChangeComesBeforeNextPresetInOneTick)
     juce::StringArray expected;
     expected.add ("MIDI  |  PROGRAM 10  |  " + factoryPresets()[10].name);
     expected.add ("MIDI  |  " + factoryPresets()[11].name);
-    EXPECT_EQ (statuses, expected);
+    EXPECT_EQ (statuses(), expected);
 }
 
 TEST_F (ProgramsTest, NextAndPreviousWrapAtBothEnds)
@@ -188,11 +193,11 @@ TEST_F (ProgramsTest, NextAndPreviousWrapAtBothEnds)
     processor->setCurrentProgram (last);
     fireAction (MidiAction::nextPreset);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  INIT");
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  INIT");
 
     fireAction (MidiAction::previousPreset);
     EXPECT_EQ (processor->getCurrentProgram(), last);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  " + factoryPresets()[(size_t) last].name);
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  " + factoryPresets()[(size_t) last].name);
 
     fireAction (MidiAction::previousPreset);
     EXPECT_EQ (processor->getCurrentProgram(), last - 1);
@@ -210,13 +215,13 @@ TEST_F (ProgramsTest, FrenoByMidiTogglesWithItsTexts)
 
     fireAction (MidiAction::freno);
     EXPECT_GT (raw (idx::freno), 0.5f);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  FRENO  |  EVERYTHING HOLDS STILL");
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  FRENO  |  EVERYTHING HOLDS STILL");
     EXPECT_EQ (lastStepLabel(), "FRENO  ON");
 
     play ({ controller (1, 100 + (int) MidiAction::freno, 0), controller (1, 100 + (int) MidiAction::freno, 127) });
     processor->timerCallback();
     EXPECT_LT (raw (idx::freno), 0.5f);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  FRENO LET GO  |  THE STEPS MOVE AGAIN");
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  FRENO LET GO  |  THE STEPS MOVE AGAIN");
     EXPECT_EQ (lastStepLabel(), "FRENO  OFF");
 }
 
@@ -236,7 +241,7 @@ TEST_F (ProgramsTest, TideByMidiIsAGestureThatLeavesTheHistoryAlone)
     processor->params[tide]->removeListener (&log);
 
     EXPECT_EQ (raw (tide), 1.0f);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  TIDE ON");
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  TIDE ON");
     EXPECT_EQ (log.events, juce::StringArray ({ "begin", "value 1", "end" }));
     EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions);
@@ -248,7 +253,7 @@ TEST_F (ProgramsTest, TideByMidiIsAGestureThatLeavesTheHistoryAlone)
 
     fireAction (MidiAction::tide);
     EXPECT_EQ (raw (tide), 0.0f);
-    EXPECT_EQ (statuses.strings.getLast(), "MIDI  |  TIDE OFF");
+    EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  TIDE OFF");
     EXPECT_TRUE (processor->undoManager.canRedo()) << "the preset can still be redone";
 }
 
@@ -258,9 +263,41 @@ TEST_F (ProgramsTest, RandomWaitsForTheEditorWithoutAWord)
     fireAction (MidiAction::random);
 
     EXPECT_TRUE (processor->randomRequested);
-    EXPECT_TRUE (statuses.isEmpty());
+    EXPECT_TRUE (statuses().isEmpty());
     EXPECT_EQ (numSteps(), steps);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
+
+TEST_F (ProgramsTest, ARandomRollsWithItsTicketUnlessAStateWasRestoredSinceItWasAsked)
+{
+    const juce::StringArray groups { "STEPS" };
+
+    fireAction (MidiAction::random);
+    const auto ticket = processor->takeRandomRequest();
+    ASSERT_TRUE (ticket.has_value());
+    EXPECT_FALSE (processor->takeRandomRequest().has_value()) << "taken once";
+    EXPECT_TRUE (processor->rollRandom (groups, 1.0f, ticket));
+    EXPECT_EQ (numSteps(), 1);
+
+    // A session load lands between the window taking the request and its dock rolling: the
+    // loaded state stays as it came, with no RANDOM step on top.
+    fireAction (MidiAction::random);
+    const auto late = processor->takeRandomRequest();
+    ASSERT_TRUE (late.has_value());
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    std::vector<float> loaded ((size_t) ZelkTornavelProcessor::kNumParams);
+    processor->currentValues (loaded.data());
+
+    EXPECT_FALSE (processor->rollRandom (groups, 1.0f, late));
+    std::vector<float> after ((size_t) ZelkTornavelProcessor::kNumParams);
+    processor->currentValues (after.data());
+    EXPECT_EQ (after, loaded);
+    EXPECT_EQ (numSteps(), 0) << "the load ended the history and nothing was added";
+
+    // The user's own ROLL carries no ticket and always rolls.
+    EXPECT_TRUE (processor->rollRandom (groups, 1.0f));
 }
 
 TEST_F (ProgramsTest, UnknownActionNumbersDoNothing)
@@ -270,18 +307,23 @@ TEST_F (ProgramsTest, UnknownActionNumbersDoNothing)
         map().pendingAction.put (action, processor->nextRequestStamp());
         processor->timerCallback();
     }
-    EXPECT_TRUE (statuses.isEmpty());
+    EXPECT_TRUE (statuses().isEmpty());
     EXPECT_FALSE (processor->randomRequested);
     EXPECT_EQ (numSteps(), 0);
 }
 
-TEST_F (ProgramsTest, ActionsRunWithNoEditorToReportTo)
+TEST_F (ProgramsTest, ActionsRunWithNoEditorToReportToAndOnlyTheLastReportsWait)
 {
-    processor->onStatus = nullptr;
     fireAction (MidiAction::freno);
     EXPECT_GT (raw (idx::freno), 0.5f);
-    fireAction (MidiAction::nextPreset);
-    EXPECT_EQ (processor->getCurrentProgram(), 1);
+    for (int i = 0; i < 20; ++i)
+        fireAction (MidiAction::nextPreset);
+    EXPECT_EQ (processor->getCurrentProgram(), 20);
+
+    const auto waiting = processor->takeStatuses();
+    ASSERT_EQ (waiting.size(), 16);
+    EXPECT_EQ (waiting[waiting.size() - 1], "MIDI  |  " + processor->presetName) << "the newest is kept";
+    EXPECT_TRUE (processor->takeStatuses().isEmpty()) << "taken once";
 }
 
 TEST (ParameterDisplayName, NamesEveryKindOfTarget)

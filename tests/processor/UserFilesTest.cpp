@@ -5,6 +5,7 @@
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/UserFoldersRig.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,7 @@ juce::File scratchFolder()
     return folder;
 }
 
-struct UserFiles : ::testing::Test
-{
-    void SetUp() override
-    {
-        presetsFolder().getParentDirectory().deleteRecursively();
-        p.undoManager.clearUndoHistory();
-    }
-    void TearDown() override { presetsFolder().getParentDirectory().deleteRecursively(); }
-
-    ZelkTornavelProcessor p;
-};
+using UserFiles = zelk::test::UserFoldersRig;
 } // namespace
 
 TEST (UserFolders, SitBesideThePresetsUnderTheMusicFolder)

@@ -33,6 +33,17 @@ struct Shores
             in.shores[(size_t) k] = lanes[k];
         return in;
     }
+
+    // The blend of `in`: the blended parameter at `blended`, the switched one at `switched`, the
+    // one left alone on its knob.
+    void expectBlend (const KeepBlendInput& in, float blended, float switched) const
+    {
+        float out[3];
+        blendKeptValues (in, out);
+        EXPECT_NEAR (out[1], blended, 1e-6f);
+        EXPECT_FLOAT_EQ (out[2], switched);
+        EXPECT_FLOAT_EQ (out[0], knobs[0]);
+    }
 };
 } // namespace
 
@@ -80,11 +91,8 @@ TEST (VaivenKeep, LineCases)
         auto in = s.input (c.stored);
         in.routeChoice = c.route;
         in.ferry = c.ferry;
-        float out[3];
-        blendKeptValues (in, out);
-        EXPECT_NEAR (out[1], c.blended, 1e-6f) << c.route << " " << c.ferry;
-        EXPECT_FLOAT_EQ (out[2], c.switched) << c.route << " " << c.ferry;
-        EXPECT_FLOAT_EQ (out[0], s.knobs[0]);
+        SCOPED_TRACE (::testing::Message() << c.route << " " << c.ferry);
+        s.expectBlend (in, c.blended, c.switched);
     }
 }
 
@@ -110,11 +118,8 @@ TEST (VaivenKeep, PadCornersAndCentre)
         in.ferry = 1.0f; // the line's ferry plays no part on the pad
         in.puckX = c.x;
         in.puckY = c.y;
-        float out[3];
-        blendKeptValues (in, out);
-        EXPECT_NEAR (out[1], c.blended, 1e-6f) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ (out[2], c.switched) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ (out[0], s.knobs[0]);
+        SCOPED_TRACE (::testing::Message() << c.x << "," << c.y);
+        s.expectBlend (in, c.blended, c.switched);
     }
 }
 

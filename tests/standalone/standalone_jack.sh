@@ -23,23 +23,7 @@ fi
 
 # shellcheck source=../../scripts/jack-session.sh
 . "$(dirname "$0")/../../scripts/jack-session.sh"
-home="$(mktemp -d)"
-app_pid=""
-server_pid=""
-sequencer_pid=""
-cleanup() {
-    stop "$sequencer_pid"
-    stop "$app_pid"
-    stop "$server_pid"
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home"
-unset XDG_CONFIG_HOME
-export JACK_DEFAULT_SERVER="zelk-standalone-$$"
-export JACK_NO_START_SERVER=1
-# Where JUCE's standalone wrapper keeps its device settings on Linux.
-settings="$HOME/.config/ZELK TORNAVEL.settings"
+begin_session zelk-standalone
 
 fail() {
     echo "FAILED: $*"
@@ -56,16 +40,8 @@ if ! start_dummy_server "$home/jackd.log"; then
     exit 77
 fi
 
-mkdir -p "$(dirname "$settings")"
-cat > "$settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+# shellcheck disable=SC2119 # JACK and nothing more
+choose_jack
 
 "$app" > "$home/app.log" 2>&1 &
 app_pid=$!
@@ -93,7 +69,7 @@ jack_lsp -t "$midi_in" 2> /dev/null | grep -q "midi" || fail "$midi_in is not a 
 
 # A JACK sequencer plays a note every quarter second into it; the program plays on.
 jack_midiseq zelk-sequencer 12000 0 60 6000 > "$home/sequencer.log" 2>&1 &
-sequencer_pid=$!
+player_pid=$!
 plays_into_program() {
     jack_connect zelk-sequencer:out "$midi_in" > /dev/null 2>&1
     connected "$midi_in" zelk-sequencer:out

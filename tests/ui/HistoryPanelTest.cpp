@@ -20,6 +20,17 @@ struct Count : public juce::UndoableAction
     int& value;
 };
 
+// A bare undo manager's history, as the panel walks it.
+struct ManagerHistory final : public zelk::tornavel::ui::UndoHistory
+{
+    explicit ManagerHistory (juce::UndoManager& m) : manager (m) {}
+    juce::StringArray undoNames() const override { return manager.getUndoDescriptions(); }
+    juce::StringArray redoNames() const override { return manager.getRedoDescriptions(); }
+    bool undo() override { return manager.undo(); }
+    bool redo() override { return manager.redo(); }
+    juce::UndoManager& manager;
+};
+
 struct History
 {
     History()
@@ -49,7 +60,7 @@ struct History
 
     int value = 0;
     juce::UndoManager manager { 30000, 50 };
-    HistoryPanel panel { manager };
+    HistoryPanel panel { std::make_unique<ManagerHistory> (manager) };
     juce::StringArray statuses;
 };
 
@@ -243,7 +254,7 @@ TEST (HistoryPanel, OpensWithNowInViewWhateverTheHistorysLength)
         for (int i = 0; i < c.undone; ++i)
             manager.undo();
 
-        HistoryPanel panel (manager);
+        HistoryPanel panel (std::make_unique<ManagerHistory> (manager));
         panel.setSize (320, 400);
         ASSERT_EQ (panel.currentRow(), c.undone);
         const auto now = panel.list.getRowPosition (panel.currentRow(), true);

@@ -54,12 +54,9 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     // A popup menu stays open only while the process has the keyboard focus.
     editor->toFront (true);
 
-    editor->toggleZelkPad();
-    ASSERT_NE (editor->padPanel, nullptr);
-    auto& panel = *editor->padPanel;
-
-    juce::StringArray reports;
-    editor->statusCallback = [&reports] (const juce::String& text) { reports.add (text); };
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::padPanel);
+    ASSERT_NE (editor->panels().padPanel(), nullptr);
+    auto& panel = *editor->panels().padPanel();
 
     // The middle of the panel's pad.
     juce::Point<float> onPad;
@@ -96,8 +93,7 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
     EXPECT_FALSE (onPad.isOrigin()) << "the open panel shows its pad";
     ASSERT_NE (menu, nullptr) << "no popup window appeared";
     EXPECT_EQ (processor.midiMap->learnTarget.load(), kPadX);
-    ASSERT_FALSE (reports.isEmpty());
-    EXPECT_TRUE (reports[reports.size() - 1].startsWith ("MIDI LEARN  |  ")) << reports[reports.size() - 1];
+    EXPECT_TRUE (editor->getStatusText().startsWith ("MIDI LEARN  |  ")) << editor->getStatusText();
 
     editor->removeFromDesktop();
     editor.reset();

@@ -70,6 +70,29 @@ struct Strip
     juce::StringArray statuses;
 };
 
+// What a press at (x, y) would do, left or right button, and the shore a menu would be for.
+struct PressCase
+{
+    float x, y;
+    bool right;
+    PressKind kind;
+    int shore;
+};
+
+template <size_t N>
+void expectPressTargets (const VaivenStrip& strip, const PressCase (&cases)[N])
+{
+    for (const auto& c : cases)
+    {
+        const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
+        EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
+        if (c.kind == PressKind::shoreMenu)
+        {
+            EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
+        }
+    }
+}
+
 int factoryRow (const juce::String& name)
 {
     const auto& rows = zelk::tornavel::factoryPresets();
@@ -188,8 +211,7 @@ TEST (VaivenStrip, WhatAPressDoesInLineMode)
 {
     Strip fixture;
     auto& strip = fixture.strip;
-    struct Case { float x, y; bool right; PressKind kind; int shore; };
-    const Case cases[] = {
+    const PressCase cases[] = {
         { 10.0f, 5.0f, false, PressKind::knobsNote, 0 },
         { 1.0f, 5.0f, false, PressKind::nothing, 0 },   // the gap before A
         { 37.5f, 5.0f, false, PressKind::nothing, 0 },  // between A and B
@@ -204,15 +226,7 @@ TEST (VaivenStrip, WhatAPressDoesInLineMode)
         { 10.0f, 5.0f, true, PressKind::nothing, 0 },   // no menus on a right-click in LINE mode
         { 80.0f, 40.0f, true, PressKind::nothing, 0 },
     };
-    for (const auto& c : cases)
-    {
-        const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
-        EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
-        if (c.kind == PressKind::shoreMenu)
-        {
-            EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
-        }
-    }
+    expectPressTargets (strip, cases);
 
     zelk::test::Mouse mouse (strip);
     mouse.click ({ 10.0f, 5.0f });
@@ -232,8 +246,7 @@ TEST (VaivenStrip, WhatAPressDoesInPadMode)
 {
     Strip fixture (true);
     auto& strip = fixture.strip;
-    struct Case { float x, y; bool right; PressKind kind; int shore; };
-    const Case cases[] = {
+    const PressCase cases[] = {
         { 60.0f, 60.0f, false, PressKind::puckDrag, 0 },
         { -3.5f, -3.5f, false, PressKind::puckDrag, 0 },
         { 135.4f, 135.4f, false, PressKind::puckDrag, 0 }, // up to D + 8 - 3.5
@@ -247,15 +260,7 @@ TEST (VaivenStrip, WhatAPressDoesInPadMode)
         { 60.0f, 60.0f, true, PressKind::midiMenu, 0 },
         { 200.0f, 30.0f, true, PressKind::nothing, 0 },
     };
-    for (const auto& c : cases)
-    {
-        const auto target = strip.pressTargetAt ({ c.x, c.y }, c.right);
-        EXPECT_EQ (target.kind, c.kind) << c.x << ", " << c.y;
-        if (c.kind == PressKind::shoreMenu)
-        {
-            EXPECT_EQ (target.shore, c.shore) << c.x << ", " << c.y;
-        }
-    }
+    expectPressTargets (strip, cases);
 
     zelk::test::Mouse mouse (strip);
     mouse.click ({ 200.0f, 10.0f });

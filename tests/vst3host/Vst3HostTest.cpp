@@ -443,15 +443,7 @@ TEST_F (Vst3Host, SeesTheFactoryPresetsAsPrograms)
 
 TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
 {
-    // The host's program parameter: a step per program.
-    Vst::ParameterInfo programInfo {};
-    for (int32 i = 0; i < controller->getParameterCount(); ++i)
-    {
-        Vst::ParameterInfo info {};
-        controller->getParameterInfo (i, info);
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
-            programInfo = info;
-    }
+    const auto programInfo = programParameter();
     ASSERT_EQ (programInfo.stepCount, 205);
 
     constexpr int kChosen = 42;
@@ -1059,6 +1051,16 @@ public:
     std::vector<Timer> timers;
     int resizeRequests = 0;
 };
+
+// The controller's editor view in the host's X11 window `parent`, `frame` its frame, as a host
+// opens it; `view` is null unless the controller gave one.
+void openEditorView (Vst::IEditController& controller, HostFrame& frame, ::Window parent, IPlugView*& view)
+{
+    view = controller.createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    view->setFrame (&frame);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+}
 } // namespace
 
 TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
@@ -1135,10 +1137,8 @@ TEST_F (Vst3Host, EditorShowsItsWholeSurfaceInWindowsOfAnyShape)
         GTEST_SKIP() << "no X display";
 
     HostFrame frame;
-    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
-    ASSERT_NE (view, nullptr);
-    view->setFrame (&frame);
-    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    IPlugView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openEditorView (*controller, frame, hostWindow.window, view));
     frame.pumpFor (100);
 
     // Wide, tall and small; on a smaller screen the same shapes, smaller.
@@ -1189,10 +1189,8 @@ TEST_F (Vst3Host, EditorTakesTheUndoKeysFromTheXServer)
     ASSERT_NE (edge, Vst::kNoParamId);
 
     HostFrame frame;
-    IPlugView* view = controller->createView (Vst::ViewType::kEditor);
-    ASSERT_NE (view, nullptr);
-    view->setFrame (&frame);
-    ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    IPlugView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE (openEditorView (*controller, frame, hostWindow.window, view));
     frame.pumpFor (500);
 
     // The host's window lies at the screen's top left, the editor at its own, at 100 %: the EDGE
@@ -1263,10 +1261,7 @@ TEST_F (Vst3Host, EditorOpenOrNotWhileAHostThreadFuzzesEveryParameterThenTheInst
         IPlugView* view = nullptr;
         if (windowOpen)
         {
-            view = controller->createView (Vst::ViewType::kEditor);
-            ASSERT_NE (view, nullptr);
-            view->setFrame (&frame);
-            ASSERT_EQ (view->attached (reinterpret_cast<void*> (hostWindow.window), kPlatformTypeX11EmbedWindowID), kResultTrue);
+            ASSERT_NO_FATAL_FAILURE (openEditorView (*controller, frame, hostWindow.window, view));
             frame.pumpFor (30);
         }
 

@@ -1,10 +1,10 @@
-// Where the editor's children sit on the design surface, and what the surface paints behind
-// them. What does not move is painted once into an image per skin, pixel scale, VAIVEN mode and
-// set of lit panels; a frame paints that image and then only what moves (title, status, hint,
-// the FRENO glow), and nothing under the step lanes, which paint over all of it.
-#include "editor/ZelkTornavelEditor.h"
+// What the surface paints behind its controls, its static layer cached.
+#include "editor/SurfacePainter.h"
 
-#include "processor/ZelkTornavelProcessor.h"
+#include "editor/Controls.h"
+#include "editor/EditorLayout.h"
+#include "editor/Frame.h"
+#include "editor/ModuleZones.h"
 #include "ui/DeviceBlit.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/EmbeddedFonts.h"
@@ -12,9 +12,10 @@
 
 #include <cmath>
 
+namespace zelk::tornavel::editor
+{
 namespace
 {
-using namespace zelk::tornavel::editor;
 using zelk::tornavel::Palette;
 
 constexpr float kTitleFontSize = 24.0f;
@@ -30,104 +31,68 @@ juce::Font sectionFont()
 }
 } // namespace
 
-int ZelkTornavelEditor::titleWidth()
+SurfacePainter::SurfacePainter (const Controls& c, Frame& f, bool isStandalone) : controls (c), frame (f), standalone (isStandalone)
+{
+}
+
+int SurfacePainter::titleWidth()
 {
     const auto font = zelk::tornavel::displayFont (kTitleFontSize);
     return (int) (font.getStringWidthFloat ("ZELK") + kTitleGap * font.getHeight() + font.getStringWidthFloat ("TORNAVEL"));
 }
 
 //==============================================================================
-void ZelkTornavelEditor::layoutEditor()
-{
-    layoutPadMode = processor.rawValues[zelk::tornavel::idx::vaivenPad]->load() > 0.5f;
-    const auto layout = layoutControls (titleWidth(), layoutPadMode);
-
-    for (int i = 0; i < kNumControls; ++i)
-    {
-        auto* c = controls[(size_t) i];
-        if (c == nullptr)
-            continue;
-        if (layout.shown[(size_t) i])
-            c->setBounds (layout.bounds[(size_t) i]);
-        c->setVisible (layout.shown[(size_t) i]);
-    }
-    // On the pad the controls in and around it stay above the strip where they overlap it.
-    if (layoutPadMode)
-        for (auto c : padModeFrontOrder())
-            component (c).toFront (false);
-
-    // The app's own clock only runs in the standalone program; a host has the song's.
-    tempoKnob.setEnabled (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
-
-    for (int z = 0; z < kNumModuleZones; ++z)
-        moduleZoneBounds[(size_t) z] = zoneBounds (z);
-    placeOpenPanels();
-}
-
-//==============================================================================
-int ZelkTornavelEditor::currentLitMask() const
-{
-    int mask = 0;
-    for (int z = 0; z < kNumModuleZones; ++z)
-    {
-        const auto& zone = moduleZones()[(size_t) z];
-        bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
-        for (int p : zone.onParameters)
-            lit = lit || (p >= 0 && processor.rawValues[p]->load() > 0.5f);
-        mask |= lit ? (1 << z) : 0;
-    }
-    return mask;
-}
-
-void ZelkTornavelEditor::paintContent (juce::Graphics& g)
+void SurfacePainter::paint (juce::Graphics& g, bool padMode)
 {
     // The step lanes paint over all of their bounds but the corners, on every frame: nothing
     // of the surface's own shows there, so none of it is painted there.
+    const auto& wheel = controls.get<Control::wheel>();
     if (wheel.isVisible())
         for (const auto& r : wheelCover (wheel.getBounds()))
             g.excludeClipRegion (r);
     if (g.isClipEmpty())
         return;
 
-    const int litMask = currentLitMask();
+    const int litMask = frame.litModules();
     const float pixelScale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const bool stale = ! staticLayer.image.isValid() || staticLayer.skin != zelk::tornavel::currentSkin
-                       || std::abs (staticLayer.pixelScale - pixelScale) > 1.0e-4f || staticLayer.padMode != layoutPadMode
-                       || staticLayer.litMask != litMask || staticLayer.engine != engineShown; // captions follow the engine
+    const bool stale = ! cache.image.isValid() || cache.skin != zelk::tornavel::currentSkin
+                       || std::abs (cache.pixelScale - pixelScale) > 1.0e-4f || cache.padMode != padMode
+                       || cache.litMask != litMask || cache.engine != controls.engineShown(); // captions follow the engine
     if (stale)
     {
         const int w = (int) std::ceil (kDesignWidth * pixelScale), h = (int) std::ceil (kDesignHeight * pixelScale);
         // ARGB (opaque throughout) like the window's own image: the copy onto the window is then
         // a plain copy of rows rather than a conversion of every pixel.
-        staticLayer.image = juce::Image (juce::Image::ARGB, w, h, false);
-        juce::Graphics layer (staticLayer.image);
+        cache.image = juce::Image (juce::Image::ARGB, w, h, false);
+        juce::Graphics layer (cache.image);
         // The surface may end inside the layer's last row or column (864 x 0.7 = 604.8 rows);
         // that pixel is copied whole onto the window, so it holds the surface's edge over the
         // window's background, as a paint straight onto the window would leave it.
         layer.fillAll (zelk::tornavel::currentPalette()[zelk::tornavel::Palette::background]);
         layer.addTransform (juce::AffineTransform::scale (pixelScale));
         paintStaticLayer (layer, litMask);
-        staticLayer.skin = zelk::tornavel::currentSkin;
-        staticLayer.pixelScale = pixelScale;
-        staticLayer.padMode = layoutPadMode;
-        staticLayer.litMask = litMask;
-        staticLayer.engine = engineShown;
-        ++staticLayer.builds;
+        cache.skin = zelk::tornavel::currentSkin;
+        cache.pixelScale = pixelScale;
+        cache.padMode = padMode;
+        cache.litMask = litMask;
+        cache.engine = controls.engineShown();
+        ++cache.builds;
     }
 
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         // Copied row by row where its pixels meet the window's one to one (the usual case).
-        if (! zelk::tornavel::ui::blitOpaqueImage (g, staticLayer.image, juce::AffineTransform::scale (1.0f / pixelScale)))
-            drawStaticLayerWithin (g, staticLayer.image.getBounds(), pixelScale);
+        if (! zelk::tornavel::ui::blitOpaqueImage (g, cache.image, juce::AffineTransform::scale (1.0f / pixelScale)))
+            drawStaticLayerWithin (g, cache.image.getBounds(), pixelScale);
     }
 
     const auto& palette = zelk::tornavel::currentPalette();
     // The title lies left of the "<" key, within the top row.
-    if (g.clipRegionIntersects ({ 0, 0, prevPresetButton.getX(), kTitleBandBottom }))
+    if (g.clipRegionIntersects ({ 0, 0, controls.get<Control::prevPresetButton>().getX(), kTitleBandBottom }))
         paintTitle (g);
 
+    const auto& statusText = frame.statusText();
     if (statusText.isNotEmpty())
     {
         g.setFont (zelk::tornavel::letteringFont());
@@ -135,6 +100,7 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawFittedText (statusText, statusTextBounds(), juce::Justification::centred, 1, 0.7f);
     }
 
+    const auto& hintText = frame.hint();
     if (hintText.isNotEmpty())
     {
         const auto zone = zoneBounds (glassZone);
@@ -143,15 +109,16 @@ void ZelkTornavelEditor::paintContent (juce::Graphics& g)
         g.drawText (hintText, zone.getX() + 160, zone.getY() + 9, zone.getWidth() - 326, 14, juce::Justification::centredRight, true);
     }
 
-    const float freno = engineView.frenoHold;
-    if (freno > 0.02f && g.clipRegionIntersects (frenoButton.getBounds().expanded (6)))
+    const float frenoHold = frame.engineDisplay().frenoHold;
+    const auto freno = controls.get<Control::frenoButton>().getBounds();
+    if (frenoHold > 0.02f && g.clipRegionIntersects (freno.expanded (6)))
     {
-        g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * freno)));
-        g.drawRoundedRectangle (frenoButton.getBounds().toFloat().expanded (3.0f), 5.0f, 2.0f);
+        g.setColour (palette[Palette::ink].withAlpha (zelk::tornavel::alphaByte (0.25f * frenoHold)));
+        g.drawRoundedRectangle (freno.toFloat().expanded (3.0f), 5.0f, 2.0f);
     }
 }
 
-void ZelkTornavelEditor::drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale)
+void SurfacePainter::drawStaticLayerWithin (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale)
 {
     // A frame's clip is a few small rectangles; one draw of the whole image would walk its mask
     // over every row of the surface. So the image is halved until a part misses the clip (and is
@@ -168,11 +135,11 @@ void ZelkTornavelEditor::drawStaticLayerWithin (juce::Graphics& g, juce::Rectang
         drawStaticLayerWithin (g, halves.second, pixelScale);
         return;
     }
-    g.drawImageTransformed (staticLayer.image.getClippedImage (pixels),
+    g.drawImageTransformed (cache.image.getClippedImage (pixels),
                             juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY()).scaled (1.0f / pixelScale));
 }
 
-void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
+void SurfacePainter::paintStaticLayer (juce::Graphics& g, int litMask)
 {
     const auto& palette = zelk::tornavel::currentPalette();
     const auto background = palette[Palette::background];
@@ -196,7 +163,7 @@ void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
 
     // The preset well: from the "<" key to the ">" key, at the preset key's height.
     {
-        const auto preset = presetButton.getBounds();
+        const auto preset = controls.get<Control::presetButton>().getBounds();
         const auto well = juce::Rectangle<int>::leftTopRightBottom (preset.getX() - 26, preset.getY(), preset.getRight() + 26,
                                                                     preset.getBottom()).toFloat();
         g.setColour (palette[Palette::well]);
@@ -222,23 +189,29 @@ void ZelkTornavelEditor::paintStaticLayer (juce::Graphics& g, int litMask)
     // Captions under the knobs and faders, then the small section texts in the same colour.
     g.setColour (zelk::tornavel::dimLabelColour());
     g.setFont (zelk::tornavel::letteringFont());
-    for (const auto& [slider, caption] : knobCaptions)
+    for (const auto& [slider, caption] : controls.captions())
         if (slider->isVisible())
             g.drawText (caption, slider->getX() - 18, slider->getBottom(), slider->getWidth() + 36, 15, juce::Justification::centred, true);
 
     g.setFont (sectionFont());
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    const auto& tempoKnob = controls.get<Control::tempoKnob>();
+    const auto& directionBox = controls.get<Control::directionBox>();
+    const auto& stoneBox = controls.get<Control::stoneBox>();
+    const auto& ferryKnob = controls.get<Control::ferryKnob>();
+    const auto& padXKnob = controls.get<Control::padXKnob>();
+    if (standalone)
         g.drawText ("THE APP'S OWN CLOCK", tempoKnob.getRight() + 8, tempoKnob.getY() + 12, 120, 12, juce::Justification::centredLeft, false);
     g.drawText ("DIRECTION", directionBox.getX(), directionBox.getBottom() + 2, directionBox.getWidth(), 11, juce::Justification::centred, false);
     g.drawText ("STONE", stoneBox.getX(), stoneBox.getBottom() + 2, stoneBox.getWidth(), 11, juce::Justification::centred, false);
     if (ferryKnob.isVisible())
-        g.drawText ("FROM A TO THE LAST SHORE", ferryKnob.getRight() + 16, tideShapeBox.getY() + 6, 150, 12, juce::Justification::centredLeft, false);
+        g.drawText ("FROM A TO THE LAST SHORE", ferryKnob.getRight() + 16, controls.get<Control::tideShapeBox>().getY() + 6, 150, 12,
+                    juce::Justification::centredLeft, false);
     else
         g.drawText (juce::String (juce::CharPointer_UTF8 ("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN")), padXKnob.getX(),
                     padXKnob.getBottom() + 1, 240, 11, juce::Justification::centredLeft, false);
 }
 
-void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
+void SurfacePainter::paintTitle (juce::Graphics& g)
 {
     const auto& palette = zelk::tornavel::currentPalette();
     const auto font = zelk::tornavel::displayFont (kTitleFontSize);
@@ -247,13 +220,14 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     g.drawText ("ZELK", 24, 12, 120, 32, juce::Justification::centredLeft, true);
 
     // The product word dims while FRENO holds.
-    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * engineView.frenoHold));
+    g.setColour (palette[Palette::ink].interpolatedWith (palette[Palette::dim], 0.6f * frame.engineDisplay().frenoHold));
     const int x2 = (int) font.getStringWidthFloat ("ZELK") + (int) (kTitleGap * font.getHeight()) + 24;
     const double now = juce::Time::getMillisecondCounterHiRes();
 
-    if (titleReveal.slots.empty() || now >= titleReveal.endTime)
+    const auto& title = frame.titleReveal();
+    if (title.slots.empty() || now >= title.endTime)
     {
-        g.drawText (titleReveal.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);
+        g.drawText (title.text, x2, 12, 260, 32, juce::Justification::centredLeft, false);
         return;
     }
 
@@ -262,7 +236,7 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
     const float baseline = (float) juce::roundToInt (28.0f + (font.getAscent() - font.getDescent()) / 2.0f);
     const auto clipRight = g.getClipBounds().getRight();
     float cellLeft = (float) x2;
-    for (const auto& slot : titleReveal.slots)
+    for (const auto& slot : title.slots)
     {
         const float cellWidth = font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) slot.character));
         if (! slot.candidates.empty())
@@ -286,3 +260,4 @@ void ZelkTornavelEditor::paintTitle (juce::Graphics& g)
         cellLeft += cellWidth;
     }
 }
+} // namespace zelk::tornavel::editor

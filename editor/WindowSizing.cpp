@@ -3,19 +3,16 @@
 // host that keeps its window at the size it had, which shows the chosen size inside its frame;
 // and the screen: no size from the view menu or the settings makes the window larger than the
 // usable area of the screen it is on. Message thread only.
-#include "editor/ZelkTornavelEditor.h"
+#include "editor/WindowSizing.h"
 
 #include "editor/EditorLayout.h"
 #include "editor/EditorSettings.h"
-#include "processor/ZelkTornavelProcessor.h"
 
 #include <cmath>
 #include <utility>
 
 namespace
 {
-using namespace zelk::tornavel::editor;
-
 // How long a host may take to answer the view menu's size; it usually answers at once, or on
 // the next turn of its loop.
 constexpr juce::uint32 kHostAnswerMs = 1500;
@@ -28,10 +25,17 @@ bool sameSize (juce::Rectangle<int> a, juce::Rectangle<int> b)
 }
 } // namespace
 
-void ZelkTornavelEditor::fitSurfaceToWindow()
+namespace zelk::tornavel::editor
 {
-    const auto window = getLocalBounds();
-    if (window.isEmpty())
+WindowSizing::WindowSizing (juce::Component& w, juce::Component& s, bool isStandalone, std::function<void (const juce::String&)> r)
+    : window (w), surface (s), standalone (isStandalone), report (std::move (r))
+{
+}
+
+void WindowSizing::fitSurfaceToWindow()
+{
+    const auto bounds = window.getLocalBounds();
+    if (bounds.isEmpty())
         return;
 
     // The host's answer to the view menu: our own size (a yes), the size it had (it keeps its
@@ -40,71 +44,71 @@ void ZelkTornavelEditor::fitSurfaceToWindow()
     if (sizeRequest.open)
     {
         const bool fresh = juce::Time::getMillisecondCounter() - sizeRequest.since < kHostAnswerMs;
-        if (sameSize (window, sizeRequest.asked))
+        if (sameSize (bounds, sizeRequest.asked))
             keptByHost = false;
-        else if (fresh && sameSize (window, sizeRequest.before))
+        else if (fresh && sameSize (bounds, sizeRequest.before))
             keptByHost = true;
         else
             sizeRequest.open = false;
     }
 
-    const float fit = std::min ((float) window.getWidth() / (float) kDesignWidth, (float) window.getHeight() / (float) kDesignHeight);
+    const float fit = std::min ((float) bounds.getWidth() / (float) kDesignWidth, (float) bounds.getHeight() / (float) kDesignHeight);
     const float scale = keptByHost ? std::min (sizeRequest.scale, fit) : fit;
     // Whole pixels either side, so the surface's still layer still lands one to one.
-    const float left = std::round (((float) window.getWidth() - kDesignWidth * scale) * 0.5f);
-    const float top = std::round (((float) window.getHeight() - kDesignHeight * scale) * 0.5f);
-    content.setBounds (0, 0, kDesignWidth, kDesignHeight);
-    content.setTransform (juce::AffineTransform::scale (scale).translated (left, top));
+    const float left = std::round (((float) bounds.getWidth() - kDesignWidth * scale) * 0.5f);
+    const float top = std::round (((float) bounds.getHeight() - kDesignHeight * scale) * 0.5f);
+    surface.setBounds (0, 0, kDesignWidth, kDesignHeight);
+    surface.setTransform (juce::AffineTransform::scale (scale).translated (left, top));
 
     hostKeepsWindow = keptByHost;
     if (keptByHost && ! std::exchange (sizeRequest.answerShown, true))
-        showStatus ("SIZE  |  " + juce::String (juce::roundToInt (scale * 100.0f)) + " %  |  THE HOST KEEPS ITS WINDOW AT "
-                    + juce::String (window.getWidth()) + " x " + juce::String (window.getHeight()));
+        report ("SIZE  |  " + juce::String (juce::roundToInt (scale * 100.0f)) + " %  |  THE HOST KEEPS ITS WINDOW AT "
+                    + juce::String (bounds.getWidth()) + " x " + juce::String (bounds.getHeight()));
 }
 
-void ZelkTornavelEditor::askHostForSize (float scale, juce::Rectangle<int> size)
+void WindowSizing::askHostForSize (float scale, juce::Rectangle<int> size)
 {
     sizeRequest.scale = scale;
     sizeRequest.asked = size.withZeroOrigin();
-    sizeRequest.before = getLocalBounds();
+    sizeRequest.before = window.getLocalBounds();
     sizeRequest.since = juce::Time::getMillisecondCounter();
     sizeRequest.open = true;
     sizeRequest.answerShown = false;
 
-    if (sameSize (getLocalBounds(), size))
+    if (sameSize (window.getLocalBounds(), size))
         fitSurfaceToWindow(); // no resize to come: the same window may show another scale now
     else
-        setBounds (getX(), getY(), size.getWidth(), size.getHeight());
+        window.setBounds (window.getX(), window.getY(), size.getWidth(), size.getHeight());
 
     // A plug-in host may leave its window as it was without a word: look again shortly.
     hostFrameCheck.onDue = [this] { takeHostFrame(); };
     hostFrameCheck.startTimer (kHostFrameCheckMs);
 }
 
-void ZelkTornavelEditor::takeHostFrame()
+void WindowSizing::takeHostFrame()
 {
     // Some plug-in wrappers stay at the host's size when the host refuses ours, with the editor
     // smaller inside them: take the frame back, so the chosen size shows centred in it.
-    auto* frame = getParentComponent();
-    if (frame == nullptr || ! sizeRequest.open || processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    auto* frame = window.getParentComponent();
+    if (frame == nullptr || ! sizeRequest.open || standalone)
         return;
-    const auto area = getLocalArea (frame, frame->getLocalBounds());
-    if (sameSize (getLocalBounds(), sizeRequest.asked) && sameSize (area, sizeRequest.before))
-        setSize (area.getWidth(), area.getHeight());
+    const auto area = window.getLocalArea (frame, frame->getLocalBounds());
+    if (sameSize (window.getLocalBounds(), sizeRequest.asked) && sameSize (area, sizeRequest.before))
+        window.setSize (area.getWidth(), area.getHeight());
 }
 
-float ZelkTornavelEditor::surfaceScale() const
+float WindowSizing::surfaceScale() const
 {
-    return content.getTransform().mat00;
+    return surface.getTransform().mat00;
 }
 
-juce::Rectangle<int> ZelkTornavelEditor::surfaceCover() const
+juce::Rectangle<int> WindowSizing::surfaceCover() const
 {
     // The whole pixels inside the scaled surface.
-    const auto area = content.getBounds().toFloat().transformedBy (content.getTransform());
+    const auto area = surface.getBounds().toFloat().transformedBy (surface.getTransform());
     return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
                                                      (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()))
-        .getIntersection (getLocalBounds());
+        .getIntersection (window.getLocalBounds());
 }
 
 namespace
@@ -124,20 +128,19 @@ const juce::Displays::Display* displayOf (const juce::Component& top)
 }
 } // namespace
 
-juce::Point<int> ZelkTornavelEditor::roomOnScreen() const
+juce::Point<int> WindowSizing::roomOnScreen() const
 {
-    const auto* top = getTopLevelComponent();
+    const auto* top = window.getTopLevelComponent();
     const auto* display = displayOf (*top);
     if (display == nullptr)
         return {};
 
-    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     juce::Point<int> frame = standalone ? kStandaloneFrameReserve : kHostFrameReserve;
-    if (top->isOnDesktop() && top != this)
+    if (top->isOnDesktop() && top != &window)
     {
         // The window around the editor (the standalone's title bar, notice and borders), and
         // what the window manager adds around that.
-        frame = { top->getWidth() - getWidth(), top->getHeight() - getHeight() };
+        frame = { top->getWidth() - window.getWidth(), top->getHeight() - window.getHeight() };
         if (auto* peer = top->getPeer())
             if (const auto border = peer->getFrameSizeIfPresent())
                 frame += { border->getLeftAndRight(), border->getTopAndBottom() };
@@ -148,10 +151,17 @@ juce::Point<int> ZelkTornavelEditor::roomOnScreen() const
     return { juce::jmax (1, area.getWidth() - frame.x), juce::jmax (1, area.getHeight() - frame.y) };
 }
 
-void ZelkTornavelEditor::keepWindowOnScreen()
+void WindowSizing::watchScreen()
 {
-    auto* top = getTopLevelComponent();
-    if (! isShowing() || ! top->isOnDesktop())
+    screenChecksLeft = kScreenChecks;
+    screenCheck.onDue = [this] { keepWindowOnScreen(); };
+    screenCheck.startTimer (kScreenCheckMs);
+}
+
+void WindowSizing::keepWindowOnScreen()
+{
+    auto* top = window.getTopLevelComponent();
+    if (! window.isShowing() || ! top->isOnDesktop())
     {
         if (--screenChecksLeft > 0)
             screenCheck.startTimer (kScreenCheckMs);
@@ -159,7 +169,7 @@ void ZelkTornavelEditor::keepWindowOnScreen()
     }
 
     const auto room = roomOnScreen();
-    if (getWidth() > room.x || getHeight() > room.y)
+    if (window.getWidth() > room.x || window.getHeight() > room.y)
     {
         const float scale = largestFittingScale (surfaceScale(), room);
         const auto size = windowSizeForScale (scale);
@@ -171,7 +181,7 @@ void ZelkTornavelEditor::keepWindowOnScreen()
     }
 
     // The standalone window is ours to place: its title bar and keys go back onto the screen.
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && top != this)
+    if (standalone && top != &window)
         if (const auto* display = displayOf (*top))
         {
             const auto area = display->userArea;
@@ -184,3 +194,4 @@ void ZelkTornavelEditor::keepWindowOnScreen()
                 top->setTopLeftPosition (top->getPosition() + (placed.getPosition() - bounds.getPosition()));
         }
 }
+} // namespace zelk::tornavel::editor

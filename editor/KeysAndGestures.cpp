@@ -1,30 +1,51 @@
 // The gesture road: what a press on the window's surface changes is one undo step, recorded
 // and named at its release; the keys of the window. Message thread only.
-#include "editor/ZelkTornavelEditor.h"
+#include "editor/KeysAndGestures.h"
 
+#include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/MidiLearnMenus.h"
 #include "ui/RandomDock.h"
 
+namespace zelk::tornavel::editor
+{
 namespace
 {
-namespace idx = zelk::tornavel::idx;
 constexpr int kNamingDelayMs = 300;
 } // namespace
 
-bool ZelkTornavelEditor::isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const
+KeysAndGestures::KeysAndGestures (ZelkTornavelEditor& w, ZelkTornavelProcessor& p) : window (w), processor (p)
+{
+    openMidiMenu = [this] (int target, juce::Component* anchor) {
+        zelk::tornavel::ui::showMidiMenu (processor.midiLinks(), target, anchor,
+                                          [this] (const juce::String& text) { window.showStatus (text); });
+    };
+    // The gesture road listens on the surface, not on the window: a listener on the window
+    // itself would hear the window's own presses twice.
+    window.surface().addMouseListener (this, true);
+}
+
+KeysAndGestures::~KeysAndGestures()
+{
+    window.surface().removeMouseListener (this);
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+}
+
+bool KeysAndGestures::isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const
 {
     auto* c = e.originalComponent;
+    const auto& content = window.surface();
     if (c == nullptr || (c != &content && ! content.isParentOf (c)))
         return true;
     // The docks' own children and the shore strip name their own steps.
     for (auto* parent = c->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
         if (dynamic_cast<zelk::tornavel::ui::RandomDock*> (parent) != nullptr)
             return true;
-    return c == &vaivenStrip;
+    return c == &window.component (Control::vaivenStrip);
 }
 
-void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
+void KeysAndGestures::mouseDown (const juce::MouseEvent& e)
 {
     if (isPressOutsideTheGestureRoad (e))
         return;
@@ -32,7 +53,7 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isRightButtonDown())
     {
-        for (auto* walk = c; walk != nullptr && walk != this; walk = walk->getParentComponent())
+        for (auto* walk = c; walk != nullptr && walk != &window; walk = walk->getParentComponent())
         {
             const auto* look = zelk::tornavel::ui::lookOf (*walk);
             if (look == nullptr || look->midiTarget < 0)
@@ -41,7 +62,7 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
                 openMidiMenu (look->midiTarget, c);
             return;
         }
-        if (c == &content && openModuleMenuAt (e.getEventRelativeTo (&content).position))
+        if (c == &window.surface() && window.menus().openModuleMenuAt (e.getEventRelativeTo (&window.surface()).position))
             return;
     }
 
@@ -49,14 +70,14 @@ void ZelkTornavelEditor::mouseDown (const juce::MouseEvent& e)
     // are remembered from that begin, so the step holds this press's changes and nothing that
     // automation or the pad wrote meanwhile.
     ++gestureCount;
-    processor.userSteps.pressBegan();
+    processor.userPressBegan();
 }
 
-void ZelkTornavelEditor::mouseUp (const juce::MouseEvent& e)
+void KeysAndGestures::mouseUp (const juce::MouseEvent& e)
 {
     if (isPressOutsideTheGestureRoad (e))
         return;
-    processor.userSteps.pressEnded();
+    processor.userPressEnded();
     nameUndoStep();
     const int count = gestureCount;
     namingDelay.onDue = [this, count] {
@@ -68,13 +89,13 @@ void ZelkTornavelEditor::mouseUp (const juce::MouseEvent& e)
 
 // Parameter changes are named when they are recorded; a step that holds only other changes (a
 // pad setting, a menu choice shortly after the release) is named "CHANGE".
-void ZelkTornavelEditor::nameUndoStep()
+void KeysAndGestures::nameUndoStep()
 {
-    processor.userSteps.nameUnnamedStep();
+    processor.nameUnnamedStep();
 }
 
 //==============================================================================
-bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
+bool KeysAndGestures::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     const bool plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
@@ -85,15 +106,15 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
     {
         if (processor.cancelMidiLearn())
         {
-            showStatus ("MIDI LEARN  |  CANCELLED");
+            window.showStatus ("MIDI LEARN  |  CANCELLED");
             return true;
         }
-        if (closeFirstOpenPanel())
+        if (window.closeFirstOpenPanel())
             return true;
-        if (processor.rawValues[idx::freno]->load() > 0.5f)
+        if (processor.rawValue (idx::freno) > 0.5f)
         {
             processor.toggleFreno();
-            showStatus (processor.rawValues[idx::engine]->load() >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
+            window.showStatus (processor.rawValue (idx::engine) >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
                                                                          : "FRENO  |  LET GO  |  THE STEPS MOVE AGAIN");
             return true;
         }
@@ -120,22 +141,22 @@ bool ZelkTornavelEditor::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-bool ZelkTornavelEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool KeysAndGestures::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    // A key on its way up from a control of the window has passed the editor already.
+    // A key on its way up from a control of the window has passed the window already.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == &owner || owner.isParentOf (focused))
+    if (focused == &owner.window || owner.window.isParentOf (focused))
         return false;
     return owner.keyPressed (key);
 }
 
-void ZelkTornavelEditor::parentHierarchyChanged()
+void KeysAndGestures::listenAtTopLevel()
 {
     // A host's wrapper or the standalone's frame gets the window's keys while nothing inside
-    // the editor holds the keyboard focus (after a wheel turn, before any click): they are
-    // offered to the editor from there.
-    auto* top = getTopLevelComponent();
-    if (top == this)
+    // the window holds the keyboard focus (after a wheel turn, before any click): they are
+    // offered to the window from there.
+    auto* top = window.getTopLevelComponent();
+    if (top == &window)
         top = nullptr;
     if (top == keyWindow.getComponent())
         return;
@@ -145,3 +166,4 @@ void ZelkTornavelEditor::parentHierarchyChanged()
     if (keyWindow != nullptr)
         keyWindow->addKeyListener (&windowKeys);
 }
+} // namespace zelk::tornavel::editor

@@ -1,0 +1,84 @@
+// The window's frame: one tick every 33 ms mirrors what the processor publishes into the window
+// and repaints only what changed. Owns what the window last showed of it: the preset name and its
+// reveal, the title's reveal, the SOUND and SEQ keys' names, engine A's display block, the status
+// and hint lines, the lit module panels. It reads the processor's public state, steps the
+// controls (views, heard marks, LFO scopes) and the panels through their functions, and asks the
+// window for a new layout when the VAIVEN mode moved. Message thread only.
+#pragma once
+
+#include "engine/EngineDisplay.h"
+#include "ui/TextReveal.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ZelkTornavelProcessor;
+
+namespace zelk::tornavel::editor
+{
+class Controls;
+class Panels;
+
+class Frame
+{
+public:
+    // What the frame asks of the window around it.
+    struct Window
+    {
+        juce::Component& surface;           // repainted where something changed
+        std::function<void()> relayout;     // places every child for the current VAIVEN mode
+        std::function<bool()> laidOutForPad; // the VAIVEN mode the layout was made for
+    };
+
+    Frame (ZelkTornavelProcessor&, Controls&, Panels&, Window);
+
+    // Starts the title's reveal and shows the preset name whole, as the window opens.
+    void open();
+    // One frame.
+    void tick();
+
+    // The status line: a text stays at least five seconds, and while a MIDI learn waits.
+    void showStatus (const juce::String& text);
+    const juce::String& statusText() const { return status; }
+    // The hint line: the first hint that holds.
+    const juce::String& hint() const { return hintText; }
+    // The title word's reveal, and the preset name's.
+    ui::TextReveal& titleReveal() { return title; }
+    const ui::TextReveal& presetNameReveal() const { return presetReveal; }
+    // Engine A's display block as the last tick copied it.
+    const EngineDisplay& engineDisplay() const { return engineView; }
+    // The module panels lit now (one bit each), by their switches.
+    int litModules() const;
+
+private:
+    void showPresetName (double now);
+    void revealTitle (double now);
+    void showHalves();
+    void takeMidiRandom();
+    void takeReports();
+    bool showLearnWaiting();
+    void followEngine();
+    void followVaivenMode();
+    void showFrenoHold (float frenoBefore);
+    void showHint();
+    void lightModules();
+    void expireStatus (bool learnPending);
+    void repaintSurface (juce::Rectangle<int> area);
+    juce::String chooseHint() const;
+
+    ZelkTornavelProcessor& processor;
+    Controls& controls;
+    Panels& panels;
+    Window window;
+
+    ui::TextReveal title, presetReveal;
+    juce::String shownPresetName;
+    juce::String shownSoundName, shownSequenceName; // what the SOUND and SEQ keys last showed
+    juce::String status;
+    juce::uint32 statusTime = 0;
+    EngineDisplay engineView {};
+    juce::String hintText;
+    int litShown = 0; // the lit panels last repainted, and FRENO in the bit above the zones
+};
+} // namespace zelk::tornavel::editor

@@ -1,0 +1,69 @@
+// The window's size. Owns the fit of the design surface to whatever window the editor has
+// (scaled on both axes, centred), the sizes the view menu asks of the host and the host's answer,
+// and the watch that keeps the window on its screen. It moves and scales the surface and sizes
+// the editor's own component; it calls nothing else but the status line it is handed.
+// Message thread only.
+#pragma once
+
+#include "editor/DelayedCall.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace zelk::tornavel::editor
+{
+class WindowSizing
+{
+public:
+    // `window` is the editor, `surface` its design surface (a child of it); `standalone` says
+    // the window is the standalone program's own.
+    WindowSizing (juce::Component& window, juce::Component& surface, bool standalone,
+                std::function<void (const juce::String&)> report);
+
+    // Scales and centres the surface in the window as it is now (the editor's resized()).
+    void fitSurfaceToWindow();
+    // Asks the host for a window of `size`, showing the surface at `scale`.
+    void askHostForSize (float scale, juce::Rectangle<int> size);
+    // From now until the window shows (five seconds at most): a window larger than its screen's
+    // usable area shrinks to the largest size that fits, and the standalone window moves back
+    // onto the screen.
+    void watchScreen();
+
+    // The scale the design surface is shown at: it fits the window on both axes, centred.
+    float surfaceScale() const;
+    // The window pixels the scaled design surface covers whole (it paints them all).
+    juce::Rectangle<int> surfaceCover() const;
+    // The room (width, height) the editor itself has on the screen its window is on: the
+    // screen's usable area less the window's frame. 0 x 0 without a screen.
+    juce::Point<int> roomOnScreen() const;
+    // True while the host keeps its window at the size it had when the view menu asked for
+    // another: the chosen size shows centred inside it.
+    bool hostKeepsItsWindow() const { return hostKeepsWindow; }
+
+private:
+    void takeHostFrame();
+    void keepWindowOnScreen();
+
+    juce::Component& window;
+    juce::Component& surface;
+    const bool standalone;
+    std::function<void (const juce::String&)> report;
+
+    // The size the view menu last asked for, while the host's answer may still come.
+    struct SizeRequest
+    {
+        float scale = 1.0f;
+        juce::Rectangle<int> asked, before;
+        juce::uint32 since = 0;
+        bool open = false;
+        bool answerShown = false; // the status line told that the host keeps its window
+    };
+    SizeRequest sizeRequest;
+    DelayedCall hostFrameCheck; // looks at the host's frame once after a size request
+    DelayedCall screenCheck;    // looks, until the window shows, whether it fits its screen
+    static constexpr int kScreenChecks = 50, kScreenCheckMs = 100; // for five seconds at most
+    int screenChecksLeft = 0;
+    bool hostKeepsWindow = false;
+};
+} // namespace zelk::tornavel::editor
