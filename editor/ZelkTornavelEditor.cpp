@@ -26,7 +26,6 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     lookAndFeel.installAsDefault();
 
     addAndMakeVisible (content);
-    addAndMakeVisible (tips);
 
     controlSet.build (Control::nameSpot, Control::padKey);
     // What the processor said before the window opened is old news.

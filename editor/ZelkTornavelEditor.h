@@ -9,6 +9,7 @@
 #include "editor/Panels.h"
 #include "editor/SurfacePainter.h"
 #include "editor/WindowSizing.h"
+#include "ui/HoverTooltips.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ThanksPage.h"
 
@@ -55,7 +56,8 @@ public:
         return controlSet.get<c>();
     }
     zelk::thanks::Page& thanksPage() { return thanks; }
-    juce::TooltipWindow& tooltipWindow() { return tips; }
+    // The tooltip window while the pointer is over the editor; null otherwise.
+    juce::TooltipWindow* tooltipWindow() { return tips.window(); }
 
     // The frame: one tick mirrors what the processor publishes into the window (Frame.cpp); it
     // keeps the status line, the hint line and the title's and preset name's reveals.
@@ -118,7 +120,7 @@ private:
     bool layoutPadMode = false; // the VAIVEN mode the layout was made for
     zelk::tornavel::editor::Panels panelSet;
 
-    juce::TooltipWindow tips { nullptr, 650 };
+    zelk::tornavel::ui::HoverTooltips tips { *this, 650 };
     zelk::thanks::Page thanks { "ZELK TORNAVEL" };
     std::unique_ptr<juce::PropertiesFile> settings;
     zelk::tornavel::editor::Frame frameTick;

@@ -80,13 +80,11 @@ struct OpaqueRows
     void handleEdgeTableLineFull (int x, int width) const noexcept { copy (x, width); }
 };
 
-template <typename Dest, typename Src>
-void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+// Walks the pixels of `area` the state's clip lets through, as the renderer would for an image
+// drawn there: whole rows of a list of rectangles, or the image's area cut by the clip's table.
+template <typename Rows>
+void iterateClipped (SavedState& state, juce::Rectangle<int> area, Rows& rows)
 {
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
-
     if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
     {
         for (const auto& r : list->clip)
@@ -95,7 +93,7 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
             for (int y = part.getY(); y < part.getBottom(); ++y)
             {
                 rows.setEdgeTableYPos (y);
-                rows.copy (part.getX(), part.getWidth());
+                rows.handleEdgeTableLineFull (part.getX(), part.getWidth());
             }
         }
         return;
@@ -107,6 +105,119 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
     table.clipToEdgeTable (edges->edgeTable);
     table.iterate (rows);
 }
+
+template <typename Dest, typename Src>
+void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+    iterateClipped (state, area, rows);
+}
+
+// Blends the held pixels of a premultiplied ARGB image as EdgeTableFillers::ImageFill (JUCE
+// 7.0.5) blends an image with an opaque fill: a level under 0xfe at that level, from 0xfe up the
+// pixel whole. A pixel that holds nothing (all four bytes 0) leaves the target as it is under
+// either rule, so only the runs are visited.
+template <typename Dest>
+struct HeldRows
+{
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& source;
+    const HeldRuns& held;
+    int offsetX = 0, offsetY = 0; // device pixel = image pixel + offset
+    Dest* destLine = nullptr;
+    const juce::PixelARGB* sourceLine = nullptr;
+    int sourceRow = 0;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        destLine = reinterpret_cast<Dest*> (dest.getLinePointer (y));
+        sourceRow = y - offsetY;
+        sourceLine = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (sourceRow));
+    }
+
+    Dest* destAt (int x) const noexcept { return juce::addBytesToPointer (destLine, x * dest.pixelStride); }
+
+    // Visits the held pixels of the device columns [x, x + width) on the current row: `blend`
+    // on each translucent one, `whole` on each opaque run.
+    template <typename Blend, typename Whole>
+    void forHeld (int x, int width, Blend&& blend, Whole&& whole) const noexcept
+    {
+        const int from = x - offsetX, to = from + width;
+        const auto* run = held.runs.data() + held.rowStarts[(size_t) sourceRow];
+        const auto* end = held.runs.data() + held.rowStarts[(size_t) sourceRow + 1];
+        for (; run != end && run->start < to; ++run)
+        {
+            const int a = juce::jmax (run->start, from), b = juce::jmin (run->end, to);
+            if (a >= b)
+                continue;
+            if (run->opaque)
+            {
+                whole (a, b);
+                continue;
+            }
+            for (int c = a; c < b; ++c)
+                blend (*destAt (c + offsetX), sourceLine[c]);
+        }
+    }
+
+    template <typename Blend>
+    void forHeld (int x, int width, Blend&& blend) const noexcept
+    {
+        forHeld (x, width, blend, [this, &blend] (int a, int b) {
+            for (int c = a; c < b; ++c)
+                blend (*destAt (c + offsetX), sourceLine[c]);
+        });
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        const auto level = (juce::uint32) ((alphaLevel * 256) >> 8);
+        forHeld (x, 1, [level] (Dest& d, const juce::PixelARGB& s) { d.blend (s, level); });
+    }
+    void handleEdgeTablePixelFull (int x) const noexcept
+    {
+        forHeld (x, 1, [] (Dest& d, const juce::PixelARGB& s) { d.blend (s, 256u); });
+    }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        const auto level = (juce::uint32) ((alphaLevel * 256) >> 8);
+        if (level < 0xfe)
+            forHeld (x, width, [level] (Dest& d, const juce::PixelARGB& s) { d.blend (s, level); });
+        else
+            handleEdgeTableLineFull (x, width);
+    }
+    // An opaque pixel blended whole is the pixel itself: an opaque run is copied.
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        forHeld (
+            x, width, [] (Dest& d, const juce::PixelARGB& s) { d.blend (s); },
+            [this] (int a, int b) {
+                if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+                {
+                    if (dest.pixelStride == 4)
+                    {
+                        std::memcpy (destAt (a + offsetX), sourceLine + a, (size_t) (b - a) * 4u);
+                        return;
+                    }
+                }
+                for (int c = a; c < b; ++c)
+                    destAt (c + offsetX)->set (sourceLine[c]);
+            });
+    }
+};
+
+template <typename Dest>
+void blendHeldRows (SavedState& state, const juce::Image& image, const HeldRuns& held, juce::Rectangle<int> area,
+                    juce::Point<int> offset)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    HeldRows<Dest> rows { dest, source, held, offset.x, offset.y };
+    iterateClipped (state, area, rows);
+}
+
 } // namespace
 
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
@@ -176,6 +287,31 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
         return false;
     return true;
 }
+bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr || ! image.isValid() || ! state->image.isValid())
+        return true;
+    if (image.getFormat() != juce::Image::ARGB || (int) held.rowStarts.size() != image.getHeight() + 1)
+        return false;
+    if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
+        && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
+        return false;
+
+    const auto area = juce::Rectangle<int> (devicePosition.x, devicePosition.y, image.getWidth(), image.getHeight())
+                          .getIntersection (state->image.getBounds());
+    if (area.isEmpty())
+        return true;
+    if (state->image.getFormat() == juce::Image::ARGB)
+        blendHeldRows<juce::PixelARGB> (*state, image, held, area, devicePosition);
+    else if (state->image.getFormat() == juce::Image::RGB)
+        blendHeldRows<juce::PixelRGB> (*state, image, held, area, devicePosition);
+    else
+        return false;
+    return true;
+}
 #else
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 {
@@ -191,5 +327,42 @@ bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTra
 {
     return false;
 }
+
+bool blendHeldImage (juce::Graphics&, const juce::Image&, const HeldRuns&, juce::Point<int>)
+{
+    return false;
+}
 #endif
+
+HeldRuns HeldRuns::of (const juce::Image& image)
+{
+    HeldRuns held;
+    held.rowStarts.reserve ((size_t) image.getHeight() + 1);
+    held.rowStarts.push_back (0);
+    if (image.getFormat() != juce::Image::ARGB)
+    {
+        held.rowStarts.resize ((size_t) image.getHeight() + 1, 0);
+        return held;
+    }
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+        int x = 0;
+        while (x < data.width)
+        {
+            while (x < data.width && row[x].getNativeARGB() == 0)
+                ++x;
+            if (x == data.width)
+                break;
+            const int start = x;
+            const bool opaque = row[x].getAlpha() == 255;
+            while (x < data.width && row[x].getNativeARGB() != 0 && (row[x].getAlpha() == 255) == opaque)
+                ++x;
+            held.runs.push_back ({ start, x, opaque });
+        }
+        held.rowStarts.push_back ((int) held.runs.size());
+    }
+    return held;
+}
 } // namespace zelk::tornavel::ui

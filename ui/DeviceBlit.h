@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <vector>
 
 // What this reads of JUCE's software renderer (its protected state stack and its clip region
 // classes) and the image-drawing rules it copies are those of JUCE 7.0.5, checked there by the
@@ -47,4 +48,27 @@ std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
 // The device pixels the software renderer may still paint, when its clip is a list of whole
 // pixels (as a window's repaint gives it); nothing for a shaped clip or another renderer.
 std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g);
+
+// The pixels of a premultiplied ARGB image that hold anything, row by row: the runs of row y are
+// runs[rowStarts[y]] up to runs[rowStarts[y + 1]], as image columns [start, end), each either
+// wholly opaque or wholly translucent.
+struct HeldRuns
+{
+    struct Run
+    {
+        int start = 0, end = 0;
+        bool opaque = false;
+    };
+    std::vector<int> rowStarts;
+    std::vector<Run> runs;
+
+    static HeldRuns of (const juce::Image& image);
+};
+
+// Blends a premultiplied ARGB image onto the device pixels under a graphics context, its top-left
+// on the device pixel `devicePosition`, exactly as the software renderer blends an image drawn
+// there untransformed with an opaque fill (whatever the context's fill is), clip and all; only the
+// pixels its runs hold are visited. Returns false, having drawn nothing, for another renderer.
+// Message thread, inside a paint.
+bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition);
 } // namespace zelk::tornavel::ui

@@ -1,5 +1,6 @@
 #include "ui/IconKey.h"
 
+#include "ui/LookAndFeel.h"
 #include "ui/Skins.h"
 
 #include <cmath>
@@ -60,27 +61,41 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& p = currentPalette();
     const float w = (float) getWidth(), h = (float) getHeight();
+    const bool filled = down || getToggleState();
+    const auto ink = ! isEnabled()      ? p[Palette::dim].withAlpha ((juce::uint8) 0x59)
+                     : getToggleState() ? p[Palette::cool]
+                     : highlighted      ? p[Palette::ink]
+                                        : p[Palette::dim];
+    const auto corner = glyphCorner (*this);
 
-    if (down || getToggleState())
+    const auto paint = [&] (juce::Graphics& target) {
+        if (filled)
+        {
+            const juce::Rectangle<float> r (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+            if (p.useDisplayTypeface)
+            {
+                target.setColour (p[Palette::cool].withAlpha ((juce::uint8) 0x24));
+                target.fillRoundedRectangle (r, 3.0f);
+            }
+            else
+            {
+                target.setColour (p[Palette::cool].withAlpha ((juce::uint8) 0x33));
+                target.fillRoundedRectangle (r, h / 2.0f);
+            }
+        }
+        target.setColour (ink);
+        drawGlyph (target, glyph, corner);
+    };
+
+    // The window's look and feel keeps the key's look as an image.
+    if (auto* look = dynamic_cast<zelk::tornavel::LookAndFeel*> (&getLookAndFeel()))
     {
-        const juce::Rectangle<float> r (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
-        if (p.useDisplayTypeface)
-        {
-            g.setColour (p[Palette::cool].withAlpha ((juce::uint8) 0x24));
-            g.fillRoundedRectangle (r, 3.0f);
-        }
-        else
-        {
-            g.setColour (p[Palette::cool].withAlpha ((juce::uint8) 0x33));
-            g.fillRoundedRectangle (r, h / 2.0f);
-        }
+        SpriteKey key;
+        key << 'i' << &p << glyph << getWidth() << getHeight() << filled << ink.getARGB() << corner;
+        look->controlSprites().draw (g, getLocalBounds(), key, paint);
+        return;
     }
-
-    g.setColour (! isEnabled()        ? p[Palette::dim].withAlpha ((juce::uint8) 0x59)
-                 : getToggleState()   ? p[Palette::cool]
-                 : highlighted        ? p[Palette::ink]
-                                      : p[Palette::dim]);
-    drawGlyph (g, glyph, glyphCorner (*this));
+    paint (g);
 }
 
 void IconKey::drawGlyph (juce::Graphics& g, int glyph, juce::Point<float> o)

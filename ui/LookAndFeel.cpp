@@ -38,6 +38,12 @@ juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angl
     return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
 }
 
+juce::Rectangle<float> knobBody (const LookAndFeel::RotaryLayout& layout)
+{
+    const float body = juce::jmax (0.0f, layout.radius - 9.0f);
+    return { layout.centre.x - body, layout.centre.y - body, 2.0f * body, 2.0f * body };
+}
+
 bool isVerticalStyle (juce::Slider::SliderStyle style)
 {
     return style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
@@ -198,10 +204,20 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         return;
     }
 
+    const bool shown = readHeard (button);
+    const bool toggled = button.getToggleState();
+    ui::SpriteKey key;
+    key << 'b' << &p << style << button.getWidth() << button.getHeight() << shown << toggled << highlighted;
+    sprites.draw (g, button.getLocalBounds(), key, [&] (juce::Graphics& sg) { paintKeyFace (sg, w, h, style, shown, toggled, highlighted); });
+}
+
+void LookAndFeel::paintKeyFace (juce::Graphics& g, float w, float h, KeyStyle style, bool shown, bool toggled, bool highlighted)
+{
+    const auto& p = currentPalette();
+    const auto b = insetHalf (w, h);
     const bool light = style == KeyStyle::light;
     const bool lamp = hasLamp (style);
     const auto accent = light ? p[Palette::warm] : (lamp ? p[Palette::cool] : p[Palette::ink]);
-    const bool shown = readHeard (button);
 
     if (shown)
     {
@@ -220,7 +236,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     }
 
     // The heard state disagrees with the button: outline it in the heard colour.
-    if (shown != button.getToggleState())
+    if (shown != toggled)
     {
         g.setColour (accent == p[Palette::warm] ? p[Palette::ink] : p[Palette::warm]);
         g.drawRoundedRectangle (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 3.0f, 1.4f);
@@ -254,19 +270,33 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
                                                 : letteringFont (14.0f);
 
     const int inset = hasLamp (style) ? juce::jmin (button.getWidth(), 6) : 0;
-    g.setColour (colour);
-    // The preset key shows its name's reveal, katakana and all.
-    ui::drawFittedRevealedText (g, button.getButtonText(), font, { inset, 0, button.getWidth() - inset, button.getHeight() },
-                                juce::Justification::centred, 0.75f);
+    const juce::Rectangle<int> area (inset, 0, button.getWidth() - inset, button.getHeight());
+    const auto text = button.getButtonText();
+    ui::SpriteKey key;
+    key << 't' << colour.getARGB() << area << font << text;
+    sprites.draw (g, button.getLocalBounds(), key, [&] (juce::Graphics& sg) {
+        sg.setColour (colour);
+        // The preset key shows its name's reveal, katakana and all.
+        ui::drawFittedRevealedText (sg, text, font, area, juce::Justification::centred, 0.75f);
+    });
 }
 
 //==============================================================================
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
-    const auto& p = currentPalette();
-    drawWell (g, insetHalf ((float) width, (float) height), box.isMouseOver (true));
+    const auto* look = ui::lookOf (box);
+    const bool over = box.isMouseOver (true), differs = look != nullptr && look->heardChoiceDiffers, enabled = box.isEnabled();
+    ui::SpriteKey key;
+    key << 'c' << &currentPalette() << width << height << over << differs << enabled;
+    sprites.draw (g, { 0, 0, width, height }, key, [&] (juce::Graphics& sg) { paintBoxFace (sg, width, height, over, differs, enabled); });
+}
 
-    if (const auto* look = ui::lookOf (box); look != nullptr && look->heardChoiceDiffers)
+void LookAndFeel::paintBoxFace (juce::Graphics& g, int width, int height, bool over, bool differs, bool enabled)
+{
+    const auto& p = currentPalette();
+    drawWell (g, insetHalf ((float) width, (float) height), over);
+
+    if (differs)
     {
         g.setColour (p[Palette::warm]);
         g.drawRoundedRectangle (1.0f, 1.0f, (float) juce::jmax (0, width - 2), (float) juce::jmax (0, height - 2), 3.0f, 1.2f);
@@ -275,8 +305,23 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, 
     const float ax = (float) width - 9.5f, cy = (float) height / 2.0f;
     juce::Path arrow;
     arrow.addTriangle (ax - 3.0f, cy - 1.5f, ax + 3.0f, cy - 1.5f, ax, cy + 2.0f);
-    g.setColour (box.isEnabled() ? p[Palette::ink].withAlpha ((juce::uint8) 0x99) : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
+    g.setColour (enabled ? p[Palette::ink].withAlpha ((juce::uint8) 0x99) : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
     g.fillPath (arrow);
+}
+
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+    ui::SpriteKey key;
+    key << 'l' << label.getWidth() << label.getHeight() << label.isEnabled() << getLabelFont (label)
+        << getLabelBorderSize (label) << label.getJustificationType() << label.getMinimumHorizontalScale()
+        << label.findColour (juce::Label::backgroundColourId).getARGB() << label.findColour (juce::Label::textColourId).getARGB()
+        << label.findColour (juce::Label::outlineColourId).getARGB() << label.getText();
+    sprites.draw (g, label.getLocalBounds(), key, [&] (juce::Graphics& sg) { LookAndFeel_V4::drawLabel (sg, label); });
 }
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&)
@@ -312,44 +357,50 @@ int LookAndFeel::getPopupMenuBorderSize()
 }
 
 //==============================================================================
-void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
+void LookAndFeel::drawLinearSlider (juce::Graphics& target, int x, int y, int width, int height, float sliderPos, float,
                                     float, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
-    const auto& p = currentPalette();
-    const float fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
+    const auto heard = heardPosition (slider);
+    const bool enabled = slider.isEnabled(), down = slider.isMouseButtonDown(), fromMiddle = slider.getMinimum() < 0.0;
+    ui::SpriteKey key;
+    key << 'f' << &currentPalette() << style << x << y << width << height << sliderPos << heard.has_value()
+        << heard.value_or (0.0f) << enabled << down << fromMiddle;
+    sprites.draw (target, slider.getLocalBounds(), key, [&] (juce::Graphics& g) {
+        const auto& p = currentPalette();
+        const float fx = (float) x, fy = (float) y, fw = (float) width, fh = (float) height;
 
-    if (isVerticalStyle (style))
-    {
-        // A fader: the bar shows what is heard, the thumb the fader's own value.
-        const float cx = fx + fw / 2.0f;
-        g.setColour (p[Palette::well]);
-        g.fillRoundedRectangle (cx - 3.0f, fy, 6.0f, fh, 3.0f);
-
-        const auto heard = heardPosition (slider);
-        const float barTop = heard ? fy + fh - *heard * fh : sliderPos;
-        g.setColour (slider.isEnabled() ? p[Palette::cool].withAlpha ((juce::uint8) 0xbf)
-                                        : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
-        g.fillRoundedRectangle (cx - 2.0f, barTop, 4.0f, juce::jmax (0.0f, fy + fh - barTop), 2.0f);
-
-        if (heard)
+        if (isVerticalStyle (style))
         {
-            g.setColour (p[Palette::warm] == p[Palette::cool] ? p[Palette::ink] : p[Palette::warm]);
-            g.fillRect (cx - 6.0f, barTop - 1.0f, 12.0f, 2.0f);
+            // A fader: the bar shows what is heard, the thumb the fader's own value.
+            const float cx = fx + fw / 2.0f;
+            g.setColour (p[Palette::well]);
+            g.fillRoundedRectangle (cx - 3.0f, fy, 6.0f, fh, 3.0f);
+
+            const float barTop = heard ? fy + fh - *heard * fh : sliderPos;
+            g.setColour (enabled ? p[Palette::cool].withAlpha ((juce::uint8) 0xbf)
+                                : p[Palette::dim].withAlpha ((juce::uint8) 0x66));
+            g.fillRoundedRectangle (cx - 2.0f, barTop, 4.0f, juce::jmax (0.0f, fy + fh - barTop), 2.0f);
+
+            if (heard)
+            {
+                g.setColour (p[Palette::warm] == p[Palette::cool] ? p[Palette::ink] : p[Palette::warm]);
+                g.fillRect (cx - 6.0f, barTop - 1.0f, 12.0f, 2.0f);
+            }
+
+            g.setColour (down ? p[Palette::ink] : p[Palette::ink].withAlpha ((juce::uint8) 0xd9));
+            g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
+            return;
         }
 
-        g.setColour (slider.isMouseButtonDown() ? p[Palette::ink] : p[Palette::ink].withAlpha ((juce::uint8) 0xd9));
-        g.fillRoundedRectangle (cx - 9.0f, sliderPos - 3.0f, 18.0f, 6.0f, 2.0f);
-        return;
-    }
+        const float cy = fy + fh / 2.0f;
+        g.setColour (p[Palette::shade]);
+        g.fillRect (fx, cy - 0.5f, fw, 1.0f);
 
-    const float cy = fy + fh / 2.0f;
-    g.setColour (p[Palette::shade]);
-    g.fillRect (fx, cy - 0.5f, fw, 1.0f);
-
-    const float origin = slider.getMinimum() < 0.0 ? fx + fw / 2.0f : fx;
-    g.setColour (p[Palette::ink].withAlpha ((juce::uint8) 0xcc));
-    g.fillRect (juce::jmin (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f);
-    g.fillRect (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f);
+        const float origin = fromMiddle ? fx + fw / 2.0f : fx;
+        g.setColour (p[Palette::ink].withAlpha ((juce::uint8) 0xcc));
+        g.fillRect (juce::jmin (sliderPos, origin), cy - 1.5f, std::abs (sliderPos - origin), 3.0f);
+        g.fillRect (sliderPos - 1.0f, cy - 5.5f, 2.0f, 11.0f);
+    });
 }
 
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -359,10 +410,46 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const auto layout = rotaryLayout (x, y, width, height, sliderPos, startAngle, endAngle, slider);
     const auto* look = ui::lookOf (slider);
     const auto side = look != nullptr ? look->side : KnobSide::text;
-    const auto accent = side == KnobSide::light ? p[Palette::warm]
-                      : side == KnobSide::roll  ? p[Palette::cool]
-                                                : p[Palette::ink].withAlpha ((juce::uint8) 0xcc);
-    const auto heardColour = side == KnobSide::light ? p[Palette::ink] : p[Palette::warm];
+    const auto heard = heardPosition (slider).has_value();
+
+    KnobColours tones;
+    tones.unlit = p[Palette::shade].brighter (0.3f);
+    tones.accent = side == KnobSide::light ? p[Palette::warm]
+                   : side == KnobSide::roll  ? p[Palette::cool]
+                                             : p[Palette::ink].withAlpha ((juce::uint8) 0xcc);
+    tones.heard = side == KnobSide::light ? p[Palette::ink] : p[Palette::warm];
+    tones.body = p[Palette::well];
+    tones.rim = slider.isMouseButtonDown() ? p[Palette::ink].withAlpha ((juce::uint8) 0x99) : p[Palette::line].brighter (0.2f);
+    tones.pointer = p[Palette::ink].withAlpha ((juce::uint8) (layout.enabled ? 0xf2 : 0x59));
+
+    // The face (ticks, body and rim) changes only when a tick lights or goes out; the heard mark
+    // and the pointer are drawn over a copy of it. They never share a pixel with the body and its
+    // rim (a pixel and a half of gap at any scale), so the order they are laid in does not show.
+    const juce::Rectangle<int> area (x, y, width, height);
+    if (const auto placement = sprites.keeps() ? ui::ControlSprites::placementOf (g, area) : std::nullopt)
+    {
+        juce::uint32 litTicks = 0;
+        for (int i = 0; i < juce::jmin (32, layout.tickCount); ++i)
+            litTicks |= layout.tickLit (i) ? (1u << i) : 0u;
+        ui::SpriteKey faceKey;
+        faceKey << 'k' << x << y << width << height << layout.startAngle << layout.endAngle << layout.tickCount << litTicks
+                << tones.unlit.getARGB() << tones.accent.getARGB() << tones.body.getARGB() << tones.rim.getARGB();
+        const auto face = sprites.get (*placement, faceKey, [&] (juce::Graphics& sg) { paintKnobFace (sg, layout, tones); });
+
+        auto handsKey = faceKey;
+        handsKey << heard << layout.litEndAngle << layout.valueAngle << tones.heard.getARGB() << tones.pointer.getARGB();
+        const auto knob = sprites.get (*placement, handsKey, [&] (juce::Graphics& sg) { paintKnobHands (sg, layout, tones, heard); },
+                                       face.get());
+        if (ui::ControlSprites::blend (g, *placement, *knob))
+            return;
+    }
+
+    paintKnobFace (g, layout, tones);
+    paintKnobHands (g, layout, tones, heard);
+}
+
+void LookAndFeel::paintKnobFace (juce::Graphics& g, const RotaryLayout& layout, const KnobColours& tones)
+{
     const float R = layout.radius;
 
     // The ticks show what is heard; the pointer shows the knob's own value. The ticks of each
@@ -377,30 +464,40 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
                                                 onCircle (layout.centre, lit ? R - 6.0f : R - 3.5f, angle)),
                              lit ? 2.0f : 1.0f);
     }
-    g.setColour (p[Palette::shade].brighter (0.3f));
+    g.setColour (tones.unlit);
     g.fillPath (unlitTicks);
-    g.setColour (accent);
+    g.setColour (tones.accent);
     g.fillPath (litTicks);
 
-    if (heardPosition (slider))
+    const auto ellipse = knobBody (layout);
+    g.setColour (tones.body);
+    g.fillEllipse (ellipse);
+    g.setColour (tones.rim);
+    g.drawEllipse (ellipse, 1.0f);
+}
+
+void LookAndFeel::paintKnobHands (juce::Graphics& g, const RotaryLayout& layout, const KnobColours& tones, bool heard)
+{
+    const float R = layout.radius;
+    if (heard)
     {
-        g.setColour (heardColour);
+        g.setColour (tones.heard);
         g.drawLine (juce::Line<float> (onCircle (layout.centre, R + 1.0f, layout.litEndAngle),
                                        onCircle (layout.centre, R - 7.0f, layout.litEndAngle)),
                     2.2f);
     }
 
-    const float body = juce::jmax (0.0f, R - 9.0f);
-    const juce::Rectangle<float> ellipse (layout.centre.x - body, layout.centre.y - body, 2.0f * body, 2.0f * body);
-    g.setColour (p[Palette::well]);
-    g.fillEllipse (ellipse);
-    g.setColour (slider.isMouseButtonDown() ? p[Palette::ink].withAlpha ((juce::uint8) 0x99) : p[Palette::line].brighter (0.2f));
-    g.drawEllipse (ellipse, 1.0f);
-
-    g.setColour (p[Palette::ink].withAlpha ((juce::uint8) (layout.enabled ? 0xf2 : 0x59)));
+    const float body = knobBody (layout).getWidth() / 2.0f;
+    g.setColour (tones.pointer);
     g.drawLine (juce::Line<float> (onCircle (layout.centre, 0.25f * body, layout.valueAngle),
                                    onCircle (layout.centre, 0.92f * body, layout.valueAngle)),
                 1.6f);
+}
+
+//==============================================================================
+void LookAndFeel::keepSprites (bool keep)
+{
+    sprites.keep (keep);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ControlLook.h"
+#include "ui/ControlSprites.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +28,13 @@ public:
     void applyPalette();
 
     void drawWell (juce::Graphics& g, juce::Rectangle<float> r, bool highlighted);
+
+    // Whether the still looks of knobs, keys, boxes and labels are kept as images (on unless a
+    // test compares them with the looks drawn anew), and how many are kept.
+    void keepSprites (bool keep);
+    size_t keptSprites() const noexcept { return sprites.size(); }
+    // The kept images, for the window's own controls that draw themselves (ui/IconKey).
+    ui::ControlSprites& controlSprites() noexcept { return sprites; }
     juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
     // The button's heard state when it carries one, else its toggle state.
     static bool readHeard (const juce::Button& button);
@@ -59,6 +67,7 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
@@ -75,7 +84,19 @@ public:
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
+    struct KnobColours
+    {
+        juce::Colour unlit, accent, heard, body, rim, pointer;
+    };
+    static void paintKnobFace (juce::Graphics&, const RotaryLayout&, const KnobColours&);
+    void paintKeyFace (juce::Graphics&, float w, float h, ui::KeyStyle, bool shown, bool toggled, bool highlighted);
+    void paintBoxFace (juce::Graphics&, int width, int height, bool over, bool differs, bool enabled);
+    static void paintKnobHands (juce::Graphics&, const RotaryLayout&, const KnobColours&, bool heard);
+
     void releaseDefault();
+
+    // The controls' still looks in device pixels (knob faces, wells, keys' texts).
+    ui::ControlSprites sprites;
 
     juce::Typeface::Ptr uiTypeface;
     bool installedAsDefault = false;

@@ -4,6 +4,7 @@
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/LookAndFeel.h"
 #include "ui/MidiLearnMenus.h"
 #include "ui/Skins.h"
 
@@ -489,35 +490,51 @@ void VaivenStrip::paintLine (juce::Graphics& g, const Geometry& geo)
     const bool on = raw (kOn) > 0.5f;
     const float slot = geo.slot;
 
+    auto* look = dynamic_cast<zelk::tornavel::LookAndFeel*> (&getLookAndFeel());
     for (int k = 0; k < 8; ++k)
     {
         const auto box = geo.box (k);
         const bool onRoute = k < geo.count;
         const bool stored = k == 0 || services.storedShores()[(size_t) k].has_value();
-
-        g.setColour (palette[Palette::well]);
-        g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (palette[Palette::line]);
-        g.drawRoundedRectangle (box, 3.0f, 1.0f);
-
-        if (on && onRoute && stored)
-        {
-            g.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x2e));
-            g.fillRoundedRectangle (box.getX() + 1.0f, 1.0f, std::max (0.0f, box.getWidth() - 2.0f), 28.0f, 3.0f);
-        }
-
-        g.setColour (onRoute ? palette[Palette::ink] : fadedLabelColour());
-        g.setFont (displayFont (11.0f));
-        g.drawText (shoreLetter (k), juce::Rectangle<float> (box.getX(), 2.0f, box.getWidth(), 14.0f),
-                    juce::Justification::centred, true);
-
         const auto name = k == 0 ? juce::String ("KNOBS") : stored ? services.storedShores()[(size_t) k]->name.toUpperCase()
                                                                    : juce::String ("+");
-        g.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
-        g.setFont (smallLetteringFont());
-        g.drawFittedText (name, juce::roundToInt (box.getX() + 3.0f), 15,
-                          juce::roundToInt (std::max (0.0f, box.getWidth() - 6.0f)), 15, juce::Justification::centred,
-                          1, 0.6f);
+        const auto paintShore = [&] (juce::Graphics& target) {
+            target.setColour (palette[Palette::well]);
+            target.fillRoundedRectangle (box, 3.0f);
+            target.setColour (palette[Palette::line]);
+            target.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+            if (on && onRoute && stored)
+            {
+                target.setColour (palette[Palette::cool].withAlpha ((juce::uint8) 0x2e));
+                target.fillRoundedRectangle (box.getX() + 1.0f, 1.0f, std::max (0.0f, box.getWidth() - 2.0f), 28.0f, 3.0f);
+            }
+
+            target.setColour (onRoute ? palette[Palette::ink] : fadedLabelColour());
+            target.setFont (displayFont (11.0f));
+            target.drawText (shoreLetter (k), juce::Rectangle<float> (box.getX(), 2.0f, box.getWidth(), 14.0f),
+                             juce::Justification::centred, true);
+
+            target.setColour (stored && onRoute ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : fadedLabelColour());
+            target.setFont (smallLetteringFont());
+            target.drawFittedText (name, juce::roundToInt (box.getX() + 3.0f), 15,
+                                   juce::roundToInt (std::max (0.0f, box.getWidth() - 6.0f)), 15, juce::Justification::centred,
+                                   1, 0.6f);
+        };
+
+        // A shore's box is the same pixels until its state or name changes: kept by the window's
+        // look and feel as an image.
+        if (look != nullptr)
+        {
+            SpriteKey key;
+            key << 'v' << &palette << k << box << onRoute << stored << on << name;
+            look->controlSprites().draw (g, box.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()),
+                                         key, paintShore);
+        }
+        else
+        {
+            paintShore (g);
+        }
     }
 
     // The route and a dot per shore on it.

@@ -401,6 +401,32 @@ title_report="$("$title_check" "$home/screen.xwd" "$editor_left" "$editor_top" $
     || fail "the title did not land: $title_report"
 echo "title: $title_report"
 
+# A tooltip window lives only while the pointer is over the editor. The pointer rests on EDGE:
+# after the tooltips' delay its tip shows below and right of it, and once the pointer has left
+# the window the tip is gone. The area the tip opens into is held against itself before the tip
+# (a tenth of a second on the knob), with the tip, and after; the knob itself, which answers the
+# pointer in its own way, stays above that area.
+tip_area() {
+    xwd -root -silent | convert xwd:- -crop "360x140+$(( editor_left + edge_x + 10 ))+$(( editor_top + edge_y + 30 ))" +repage "png:$home/$1.png" 2> /dev/null
+}
+changed_pixels() { compare -metric AE "$home/$1.png" "$home/$2.png" null: 2>&1 | cut -d' ' -f1; }
+if command -v xwd > /dev/null && command -v convert > /dev/null && command -v compare > /dev/null; then
+    xdotool mousemove --sync $(( editor_left + edge_x )) $(( editor_top + edge_y ))
+    sleep 0.1
+    tip_area tip-before
+    sleep 2
+    tip_area tip-shown
+    xdotool mousemove --sync $(( X + WIDTH + 40 )) $(( Y + HEIGHT / 2 ))
+    sleep 1
+    tip_area tip-after
+    shown="$(changed_pixels tip-before tip-shown)"
+    after="$(changed_pixels tip-before tip-after)"
+    [ "${shown:-0}" -gt 2000 ] 2> /dev/null || fail "no tip showed while the pointer rested on EDGE ($shown pixels changed)"
+    [ "${after:-99999}" -lt 200 ] 2> /dev/null || fail "the tip stayed after the pointer left the window ($after pixels changed)"
+    [ -n "$pictures" ] && cp "$home/tip-shown.png" "$pictures/e2e-tip-on-edge.png"
+    echo "tip: $shown pixels showed it on EDGE, $after differed once the pointer had left"
+fi
+
 # The value a saved preset holds for a parameter.
 param_in() {
     python3 - "$1" "$2" << 'EOF_PY'

@@ -73,7 +73,9 @@ TEST_F (OpenEditor, EveryRowHasItsComponentOnTheSurfaceInCatalogueOrder)
         }
     }
     EXPECT_EQ (order.front(), &editor->control<ZelkTornavelEditor::Control::nameSpot>()) << "the name spot is added first";
-    EXPECT_EQ (editor->tooltipWindow().getParentComponent(), editor.get()) << "tips hang on the editor, not the surface";
+    // No tooltip window asks where the pointer is before the pointer comes over the editor (the
+    // standalone's end-to-end run hovers a knob for its tip).
+    EXPECT_EQ (editor->tooltipWindow(), nullptr);
 }
 
 TEST_F (OpenEditor, EveryBoundControlFollowsItsOwnParameterBothWays)

@@ -1,0 +1,189 @@
+#include "support/ViewHarness.h"
+#include "ui/ControlLook.h"
+#include "ui/ControlSprites.h"
+#include "ui/LookAndFeel.h"
+#include "ui/Skins.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace zelk::tornavel;
+
+namespace
+{
+// A panel of the stock controls in the states the window shows: knobs plain, heard, bipolar and
+// disabled; keys plain, lit, with a lamp, heard against their state; a box; a label; a fader
+// with its heard bar and a bipolar bar.
+struct ControlBoard : public juce::Component
+{
+    ControlBoard()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& knob = knobs[(size_t) i];
+            knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            knob.setRange (0.0, 1.0);
+            knob.setValue (0.15 + 0.23 * i, juce::dontSendNotification);
+            addAndMakeVisible (knob);
+        }
+        knobs[1].look.heardPosition = 0.61;
+        knobs[1].look.side = ui::KnobSide::light;
+        knobs[2].look.bipolar = true;
+        knobs[2].look.side = ui::KnobSide::roll;
+        knobs[3].setEnabled (false);
+        knobs[0].setBounds (6, 5, 48, 48);
+        knobs[1].setBounds (61, 3, 60, 58);
+        knobs[2].setBounds (127, 7, 44, 44);
+        knobs[3].setBounds (177, 5, 52, 52);
+
+        const ui::KeyStyle styles[] { ui::KeyStyle::pill, ui::KeyStyle::light, ui::KeyStyle::roll, ui::KeyStyle::player,
+                                      ui::KeyStyle::pill, ui::KeyStyle::light };
+        for (int i = 0; i < 6; ++i)
+        {
+            auto& key = keys[(size_t) i];
+            key.look.style = styles[i];
+            key.setButtonText (i % 2 == 0 ? "FOLLOW" : "LFO 1");
+            key.setToggleState (i % 3 != 0, juce::dontSendNotification);
+            key.setBounds (5 + (i % 3) * 77, 66 + (i / 3) * 27, 71, 23);
+            addAndMakeVisible (key);
+        }
+        keys[4].look.heardOn = true;
+        keys[5].look.heardOn = false;
+
+        box.addItemList ({ "SQUARE", "SINE" }, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.look.heardChoiceDiffers = true;
+        box.setBounds (5, 122, 92, 23);
+        addAndMakeVisible (box);
+        label.setText ("LOW CUT", juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setBounds (103, 122, 80, 20);
+        addAndMakeVisible (label);
+
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        fader.setValue (0.4, juce::dontSendNotification);
+        fader.look.heardPosition = 0.7;
+        fader.setBounds (7, 150, 30, 56);
+        addAndMakeVisible (fader);
+        bar.setSliderStyle (juce::Slider::LinearHorizontal);
+        bar.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        bar.setRange (-1.0, 1.0);
+        bar.setValue (0.35, juce::dontSendNotification);
+        bar.setBounds (43, 163, 121, 21);
+        addAndMakeVisible (bar);
+        setSize (236, 210);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (currentPalette()[Palette::panel]); }
+
+    std::array<ui::WithLook<juce::Slider>, 4> knobs;
+    std::array<ui::StyledKey, 6> keys;
+    ui::StyledBox box;
+    juce::Label label;
+    ui::WithLook<juce::Slider> fader, bar;
+};
+
+juce::Image paintBoard (juce::Component& board, juce::Image::PixelFormat format, float scale, juce::Point<float> shift)
+{
+    juce::Image image (format, (int) std::ceil ((float) board.getWidth() * scale) + 2,
+                       (int) std::ceil ((float) board.getHeight() * scale) + 2, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
+    board.paintEntireComponent (g, false);
+    return image;
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return largest;
+}
+} // namespace
+
+// The kept images give the pixels the paths give, within 2 levels, at the window's scales and
+// between device pixels, on opaque and transparent targets, in both skins; painted again from
+// the kept images they are the same.
+TEST (ControlSprites, KeptLooksMatchTheLooksDrawnAnew)
+{
+    struct Case
+    {
+        float scale;
+        juce::Point<float> shift;
+        juce::Image::PixelFormat format;
+    };
+    const Case cases[] { { 1.0f, {}, juce::Image::RGB },        { 1.75f, {}, juce::Image::RGB },
+                         { 1.0f, { 3.0f, 1.0f }, juce::Image::ARGB }, { 1.75f, { 0.3f, 0.6f }, juce::Image::ARGB },
+                         { 1.25f, { 0.5f, 0.0f }, juce::Image::RGB },  { 0.64f, { 0.0f, 0.2f }, juce::Image::RGB },
+                         { 2.0f, {}, juce::Image::RGB } };
+
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        LookAndFeel look;
+        ControlBoard board;
+        board.setLookAndFeel (&look);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (c.scale) + " + " + c.shift.toString());
+            look.keepSprites (false);
+            const auto drawn = paintBoard (board, c.format, c.scale, c.shift);
+            look.keepSprites (true);
+            const auto kept = paintBoard (board, c.format, c.scale, c.shift);
+            EXPECT_GT (look.keptSprites(), 0u);
+            EXPECT_LE (largestChannelDifference (drawn, kept), 2);
+            EXPECT_EQ (largestChannelDifference (kept, paintBoard (board, c.format, c.scale, c.shift)), 0);
+            if (c.scale == 1.75f && c.format == juce::Image::RGB)
+                zelk::test::writeSnapshot (kept, juce::String ("control-sprites-175-") + (skin == 0 ? "zelk" : "noche"));
+        }
+
+        // Whatever a look depends on tells its images apart: the same knob in the same place,
+        // its arc turned, its state pressed, its key's text changed.
+        const auto kept = paintBoard (board, juce::Image::RGB, 1.75f, {});
+        board.knobs[0].setRotaryParameters (juce::MathConstants<float>::pi, juce::MathConstants<float>::pi * 2.5f, true);
+        board.keys[1].setButtonText ("LFO 2");
+        board.box.look.heardChoiceDiffers = false;
+        board.fader.look.heardPosition = 0.2;
+        const auto changed = paintBoard (board, juce::Image::RGB, 1.75f, {});
+        look.keepSprites (false);
+        EXPECT_GT (largestChannelDifference (kept, changed), 100);
+        EXPECT_LE (largestChannelDifference (changed, paintBoard (board, juce::Image::RGB, 1.75f, {})), 2);
+        board.setLookAndFeel (nullptr);
+    }
+}
+
+// A knob whose heard mark moves every frame leaves an image behind each frame: the oldest go, and
+// what is kept stays within its bytes.
+TEST (ControlSprites, KeepsNoMoreThanItsLimit)
+{
+    ui::ControlSprites sprites;
+    juce::Image target (juce::Image::RGB, 200, 200, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (1.75f));
+    int painted = 0;
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        ui::SpriteKey key;
+        key << frame;
+        sprites.draw (g, { 0, 0, 100, 100 }, key, [&] (juce::Graphics& sg) {
+            ++painted;
+            sg.setColour (juce::Colours::white);
+            sg.fillEllipse (10.0f, 10.0f, 80.0f, 80.0f);
+        });
+        EXPECT_LE (sprites.bytesKept(), ui::ControlSprites::kByteLimit); // at 175 %, the limit itself
+    }
+    EXPECT_EQ (painted, 400);
+    EXPECT_LT (sprites.size(), 400u);
+    EXPECT_EQ (target.getPixelAt (87, 87), juce::Colours::white);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ui/DeviceBlit.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+// Images of the controls' still looks, kept in device pixels. A knob's face, a key's pill, a
+// box's well are the same pixels every time they are painted in the same state and place;
+// drawing their paths again costs far more than blending the kept pixels. Each image is drawn
+// with the very transform the control is painted with, into pixels that stand where the
+// control's device pixels stand, so the renderer makes the same coverage it would make on the
+// device (JUCE's paths flatten a little differently a few pixels away, up to ten levels at a
+// small ellipse's edge); then it is blended onto whole device pixels (ui/DeviceBlit). A state is
+// told apart by a key of everything its look depends on; the least recently used images go once
+// they take more than a few megabytes. Message thread only.
+namespace zelk::tornavel::ui
+{
+// The bytes of everything a look depends on.
+class SpriteKey
+{
+public:
+    template <typename T>
+    SpriteKey& operator<< (const T& value)
+    {
+        static_assert (std::is_trivially_copyable_v<T>);
+        bytes.append (reinterpret_cast<const char*> (&value), sizeof (T));
+        return *this;
+    }
+
+    SpriteKey& operator<< (const juce::String& text);
+    SpriteKey& operator<< (const juce::Font& font);
+
+    std::string bytes;
+};
+
+class ControlSprites
+{
+public:
+    struct Sprite
+    {
+        juce::Image image; // premultiplied ARGB, device pixels
+        HeldRuns held;
+    };
+
+    // Where an area of a graphics context's user space lies on its device pixels: the whole
+    // device pixels that cover it and the transform from user space onto the device.
+    struct Placement
+    {
+        juce::Rectangle<int> device;
+        juce::AffineTransform toDevice;
+    };
+
+    // Nothing when the context is not the software renderer, its transform rotates, skews,
+    // mirrors or scales beyond reason, or the area reaches above or left of the device's first
+    // pixel: the caller then draws the ordinary way.
+    static std::optional<Placement> placementOf (juce::Graphics& g, juce::Rectangle<int> area);
+
+    // The image kept for the key at this placement, drawn by paint (in the user space of the
+    // context the placement came from) when there is none. `under` (a sprite of the same
+    // placement) is copied in first when given.
+    template <typename Paint>
+    std::shared_ptr<const Sprite> get (const Placement& placement, const SpriteKey& key, Paint&& paint,
+                                       const Sprite* under = nullptr)
+    {
+        auto fullKey = keyAt (placement, key);
+        if (auto found = find (fullKey))
+            return found;
+        auto image = under != nullptr ? under->image.createCopy()
+                                      : juce::Image (juce::Image::ARGB, placement.device.getWidth(),
+                                                     placement.device.getHeight(), true, juce::SoftwareImageType());
+        paintPlaced (image, placement, paint);
+        pixelArea = placement.toDevice.mat00 * placement.toDevice.mat11;
+        return store (std::move (fullKey), std::move (image));
+    }
+
+    // Blends a sprite of this placement onto the context; false when it cannot (then nothing is
+    // drawn).
+    static bool blend (juce::Graphics& g, const Placement& placement, const Sprite& sprite);
+
+    // Draws what paint draws through the image kept for the key: made once, blended after.
+    // Draws straight onto the context when no image can be kept for it.
+    template <typename Paint>
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, const SpriteKey& key, Paint&& paint)
+    {
+        if (keeping)
+            if (const auto placement = placementOf (g, area))
+                if (blend (g, *placement, *get (*placement, key, paint)))
+                    return;
+        paint (g);
+    }
+
+    // Whether images are kept at all (off, everything is drawn anew); turning it off lets go of
+    // every image.
+    void keep (bool shouldKeep);
+    bool keeps() const noexcept { return keeping; }
+
+    // How many images and bytes are kept.
+    size_t size() const noexcept { return sprites.size(); }
+    size_t bytesKept() const noexcept { return totalBytes; }
+    void clear();
+
+    // What is kept at most: 16 MB up to 175 %, growing with the pixels a device pixel scale
+    // beyond it gives a control (a window at 175 % on a screen at 200 % keeps four times as much),
+    // so that the looks of a whole window fit at any scale.
+    static constexpr size_t kByteLimit = 16u << 20;
+    size_t byteLimit() const noexcept;
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const Sprite> sprite;
+        size_t bytes = 0;
+        juce::uint64 lastUse = 0;
+    };
+
+    static std::string keyAt (const Placement& placement, const SpriteKey& key);
+    static void paintPlaced (juce::Image& image, const Placement& placement, const std::function<void (juce::Graphics&)>& paint);
+    std::shared_ptr<const Sprite> find (const std::string& key);
+    std::shared_ptr<const Sprite> store (std::string key, juce::Image image);
+    void trim();
+
+    std::unordered_map<std::string, Entry> sprites;
+    size_t totalBytes = 0;
+    float pixelArea = 1.0f; // device pixels per user pixel, of the latest image
+    juce::uint64 useCount = 0;
+    bool keeping = true;
+};
+} // namespace zelk::tornavel::ui
