@@ -93,7 +93,10 @@ WheelView::LaneLooks WheelView::currentLooks (const Geometry&) const
         }
         column.ghost = d.voice2.inUse == 1 && s == d.lagPos[0];
         column.hovered = hoverStep == s && (hoverZone == edgeLane || hoverZone == biteLane);
-        column.pulse = column.playing[0] ? 0.55f + 0.45f * flash : 0.0f;
+        // In STILL the playing shard shows without its flash: the lanes follow the music, step
+        // by step, with no fade to redraw on every tick between the steps.
+        const float pulseFlash = animaRate() == 2 ? 0.0f : flash;
+        column.pulse = column.playing[0] ? 0.55f + 0.45f * pulseFlash : 0.0f;
         column.vowelMark = glass && column.within[2] && column.shape >= 5 && column.shape <= 9 && voice;
     }
 

@@ -628,3 +628,31 @@ TEST_F (WheelRepaintWindow, AtRateTwoTheLanesAndTheReadoutFollowTheMusic)
     EXPECT_EQ (rig.view.pane.counts().readoutRepaintsAsked, 1);
     rig.view.readoutText = nullptr; // the text it read ends with this test
 }
+
+// A step at 120 BPM in sixteenths lasts four ticks: in STILL the ticks between two steps ask for
+// nothing, and the next step asks for its columns again.
+TEST_F (WheelRepaintWindow, AtRateTwoTheTicksBetweenTwoStepsAskForNothing)
+{
+    ASSERT_TRUE (rig.view.isShowing());
+    rig.view.pane.setAnimaRate (2);
+    rig.settle (playingAt (4));
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (5));
+    ASSERT_FALSE (rig.log.isEmpty()) << "the step itself";
+    paintView (rig.view);
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        rig.log.clear();
+        rig.clockMs += 1000.0 / 30.0;
+        rig.view.tick (playingAt (5));
+        EXPECT_TRUE (rig.log.isEmpty()) << tick << ": " << listed (rig.log.areas);
+        paintView (rig.view);
+    }
+
+    rig.log.clear();
+    rig.clockMs += 1000.0 / 30.0;
+    rig.view.tick (playingAt (6));
+    EXPECT_TRUE (lanesOf (rig.log.areas).intersects (columnBand (6))) << listed (rig.log.areas);
+}
