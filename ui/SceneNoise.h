@@ -74,10 +74,12 @@ struct NoiseSheet
     // A cluster's strands stay within a few cells of its anchor (a cell is about a fifth of
     // the picture's width; the second octave's twice as fine): eight cells a side hold nearly
     // every lookup, and filling a larger sheet costs more than the few lookups it would save.
+    // The sheet holds the lattice points at both ends of its cells, one more than the cells.
     static constexpr int kCells = 8;
+    static constexpr int kPoints = kCells + 1;
     std::uint32_t firstX = 0, firstY = 0;
     LatticeAxis depth {};
-    float values[2][kCells][kCells] {};
+    float values[2][kPoints][kPoints] {};
 
     void fill (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
     {
@@ -85,10 +87,10 @@ struct NoiseSheet
         firstY = centreY - (std::uint32_t) (kCells / 2);
         depth = z;
         for (int k = 0; k < 2; ++k)
-            for (int j = 0; j < kCells; ++j)
+            for (int j = 0; j < kPoints; ++j)
             {
                 const std::uint32_t row = firstX * p5 + (firstY + (std::uint32_t) j) * p4 + (z.cell + (std::uint32_t) k) * p2;
-                for (int i = 0; i < kCells; ++i)
+                for (int i = 0; i < kPoints; ++i)
                     values[k][j][i] = hashToUnit (row + (std::uint32_t) i * p5);
             }
     }
@@ -96,7 +98,7 @@ struct NoiseSheet
     float at (LatticeAxis x, LatticeAxis y) const noexcept
     {
         const std::uint32_t i = x.cell - firstX, j = y.cell - firstY;
-        if (i >= (std::uint32_t) (kCells - 1) || j >= (std::uint32_t) (kCells - 1))
+        if (i >= (std::uint32_t) kCells || j >= (std::uint32_t) kCells)
             return latticeNoise (x, y, depth);
         const float* near0 = &values[0][j][i];
         const float* far0 = &values[0][j + 1][i];

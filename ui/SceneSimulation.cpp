@@ -42,30 +42,48 @@ struct StrandWalk
     float ghost = 0.0f;
     juce::Point<float>* out = nullptr;
 };
-constexpr int kStrandsInStep = 8;
+// An anchor has at most 40 strands (34 at the top bar, 6 at rest): all of them are walked in step.
+constexpr int kStrandsInStep = 40;
+
+// std::round() of a value known to lie well inside the int range, as an int, without the
+// library call: the truncation, moved one away from zero when the part cut off is a half or more
+// (that part is exact below 2^23). Anything else takes the library's way.
+inline int roundToInt (float v) noexcept
+{
+    if (! (std::abs (v) < 8388608.0f))
+        return (int) std::round (v);
+    const int whole = (int) v;
+    const float cut = v - (float) whole;
+    return whole + (cut >= 0.5f ? 1 : 0) - (cut <= -0.5f ? 1 : 0);
+}
 
 #if defined(__SSE2__)
 // The lattice axes of four coordinates, as latticeAxis() gives them one by one (the same
-// arithmetic lane by lane, so the same cells and weights). False when a coordinate is too far
-// out (or not finite) for the short way: latticeAxis() then takes each.
+// arithmetic lane by lane, so the same cells and weights), for coordinates that nearFour() let
+// through.
 struct LatticeFour
 {
     __m128i cell;
     __m128 weight;
 };
 
-inline bool latticeFour (__m128 v, LatticeFour& axis) noexcept
+inline LatticeFour latticeFour (__m128 v) noexcept
 {
-    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    if (_mm_movemask_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (1.0e9f))) != 0xf)
-        return false;
     __m128i whole = _mm_cvttps_epi32 (v);
     // Where the value lies below its truncation, one less (the mask is -1 there).
     whole = _mm_add_epi32 (whole, _mm_castps_si128 (_mm_cmplt_ps (v, _mm_cvtepi32_ps (whole))));
     const __m128 f = _mm_sub_ps (v, _mm_cvtepi32_ps (whole));
-    axis.cell = whole;
-    axis.weight = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), f)), f), f);
-    return true;
+    return { whole, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), f)), f), f) };
+}
+
+// Whether four points' noise coordinates are near enough for latticeFour(), at both octaves
+// (the second's are 2.03 times as far, plus a little): latticeAxis() takes the short way below
+// 1e9, and anything else (huge, infinite, NaN) takes each point on its own.
+inline bool nearFour (__m128 x, __m128 y) noexcept
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 largest = _mm_max_ps (_mm_and_ps (x, magnitude), _mm_and_ps (y, magnitude));
+    return _mm_movemask_ps (_mm_cmplt_ps (largest, _mm_set1_ps (4.0e8f))) == 0xf;
 }
 
 inline __m128 lerpFour (__m128 a, __m128 b, __m128 t) noexcept
@@ -73,31 +91,34 @@ inline __m128 lerpFour (__m128 a, __m128 b, __m128 t) noexcept
     return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
 }
 
-// NoiseSheet::at() for four points, from their noise coordinates: the lattice values of the
-// points inside the sheet are read side by side, and a point outside it takes at() itself.
-inline void sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y, float* out) noexcept
+// NoiseSheet::at() for four points, one by one.
+inline void sheetAtEach (const NoiseSheet& sheet, __m128 x, __m128 y, float* out) noexcept
 {
-    LatticeFour ax, ay;
-    if (! latticeFour (x, ax) || ! latticeFour (y, ay))
-    {
-        alignas (16) float xs[4], ys[4];
-        _mm_store_ps (xs, x);
-        _mm_store_ps (ys, y);
-        for (int l = 0; l < 4; ++l)
-            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
-        return;
-    }
-    constexpr int cells = NoiseSheet::kCells;
+    alignas (16) float xs[4], ys[4];
+    _mm_store_ps (xs, x);
+    _mm_store_ps (ys, y);
+    for (int l = 0; l < 4; ++l)
+        out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+}
+
+// NoiseSheet::at() for four points near enough (nearFour()), from their noise coordinates: the
+// lattice values of the points inside the sheet are read side by side, and a point outside it
+// takes at() itself.
+inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
+{
+    const LatticeFour ax = latticeFour (x), ay = latticeFour (y);
+    constexpr int points = NoiseSheet::kPoints;
     const __m128i i = _mm_sub_epi32 (ax.cell, _mm_set1_epi32 ((int) sheet.firstX));
     const __m128i j = _mm_sub_epi32 (ay.cell, _mm_set1_epi32 ((int) sheet.firstY));
-    const __m128i lastCell = _mm_set1_epi32 (cells - 1), minusOne = _mm_set1_epi32 (-1);
-    const __m128i inside = _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (i, minusOne), _mm_cmplt_epi32 (i, lastCell)),
-                                          _mm_and_si128 (_mm_cmpgt_epi32 (j, minusOne), _mm_cmplt_epi32 (j, lastCell)));
+    // Inside the sheet both lie in 0 .. kCells - 1, a power of two less one: no other bits set.
+    static_assert ((NoiseSheet::kCells & (NoiseSheet::kCells - 1)) == 0, "the sheet's cells are a power of two a side");
+    const __m128i inside = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_or_si128 (i, j), _mm_set1_epi32 (~(NoiseSheet::kCells - 1))),
+                                            _mm_setzero_si128());
     const int insideLanes = _mm_movemask_ps (_mm_castsi128_ps (inside));
     // Index of each point's cell in a layer of the sheet (row j, column i: inside the sheet both
     // are small, so their 16-bit product is the whole of it); a point outside reads cell 0 and
     // is replaced below.
-    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (cells)), i));
+    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (points)), i));
     alignas (16) std::int32_t at[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
 
@@ -113,23 +134,24 @@ inline void sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
     };
     __m128 near0a, near0b, far0a, far0b, near1a, near1b, far1a, far1b;
     pairs (0, near0a, near0b);
-    pairs (cells, far0a, far0b);
-    pairs (cells * cells, near1a, near1b);
-    pairs (cells * cells + cells, far1a, far1b);
+    pairs (points, far0a, far0b);
+    pairs (points * points, near1a, near1b);
+    pairs (points * points + points, far1a, far1b);
     const __m128 x00 = lerpFour (near0a, near0b, ax.weight);
     const __m128 x10 = lerpFour (far0a, far0b, ax.weight);
     const __m128 x01 = lerpFour (near1a, near1b, ax.weight);
     const __m128 x11 = lerpFour (far1a, far1b, ax.weight);
-    _mm_storeu_ps (out, lerpFour (lerpFour (x00, x10, ay.weight), lerpFour (x01, x11, ay.weight), _mm_set1_ps (sheet.depth.weight)));
-    if (insideLanes != 0xf)
-    {
-        alignas (16) float xs[4], ys[4];
-        _mm_store_ps (xs, x);
-        _mm_store_ps (ys, y);
-        for (int l = 0; l < 4; ++l)
-            if ((insideLanes & (1 << l)) == 0)
-                out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
-    }
+    const __m128 noise = lerpFour (lerpFour (x00, x10, ay.weight), lerpFour (x01, x11, ay.weight), _mm_set1_ps (sheet.depth.weight));
+    if (insideLanes == 0xf)
+        return noise;
+    alignas (16) float out[4], xs[4], ys[4];
+    _mm_store_ps (out, noise);
+    _mm_store_ps (xs, x);
+    _mm_store_ps (ys, y);
+    for (int l = 0; l < 4; ++l)
+        if ((insideLanes & (1 << l)) == 0)
+            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+    return _mm_load_ps (out);
 }
 
 // The cosine and sine of four angles below 8 in size (a strand's heading) as the C library's
@@ -326,8 +348,9 @@ void Scene::buildFilaments (float w)
         sheets[1].fill (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
                         latticeAxis (1.7f * noiseZ));
 
-        // The strands are walked a few at a time in step: each point hangs on the one before,
-        // so one strand alone is a chain of waits, while neighbouring strands are independent.
+        // The strands are walked side by side, step by step: each point hangs on the one before,
+        // so one strand alone is a chain of waits, while neighbouring strands are independent
+        // (and four of them fill a vector).
         const int count = steps + 1;
         const int firstOfAnchor = (int) filamentPoints.size();
         filamentPoints.resize ((size_t) (firstOfAnchor + strands * count));
@@ -361,34 +384,53 @@ void Scene::buildFilaments (float w)
             }
 
 #if defined(__SSE2__)
-            // The strands side by side, four to a group: where they are, where they head and
-            // whether they climb. Past the last strand the last one is repeated.
-            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep];
-            alignas (16) std::int32_t climbs[kStrandsInStep];
-            for (int l = 0; l < kStrandsInStep; ++l)
+            // The strands side by side, four to a group: where they are, where they head, whether
+            // they climb, at which step they tear and how far, and where their points go. Past
+            // the last strand the last one is repeated, and never tears.
+            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep], ghosts[kStrandsInStep];
+            alignas (16) std::int32_t climbs[kStrandsInStep], glitchSteps[kStrandsInStep];
+            juce::Point<float>* outs[kStrandsInStep];
+            const int groups = (lanes + 3) / 4;
+            for (int l = 0; l < 4 * groups; ++l)
             {
                 const auto& strand = walk[std::min (l, lanes - 1)];
                 xs[l] = strand.position.x;
                 ys[l] = strand.position.y;
                 headings[l] = strand.heading;
                 climbs[l] = strand.climb ? -1 : 0;
+                glitchSteps[l] = l < lanes ? strand.glitchStep : -1;
+                ghosts[l] = strand.ghost;
+                outs[l] = strand.out;
             }
             const __m128 scaleFour = _mm_set1_ps (noiseScale), heatFour = _mm_set1_ps (heat);
             for (int m = 1; m <= steps; ++m)
             {
-                for (int g = 0; g < lanes; g += 4)
+                const __m128i stepFour = _mm_set1_epi32 (m);
+                for (int g = 0; g < 4 * groups; g += 4)
                 {
                     // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
                     __m128 x = _mm_load_ps (xs + g), y = _mm_load_ps (ys + g);
-                    alignas (16) float octave0[4], octave1[4];
                     const __m128 nx = _mm_mul_ps (x, scaleFour);
                     const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
                     const __m128 fine = _mm_set1_ps (2.03f);
-                    sheetAtFour (sheets[0], nx, ny, octave0);
-                    sheetAtFour (sheets[1], _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f)),
-                                 _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f)), octave1);
-                    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_load_ps (octave0)),
-                                                                 _mm_mul_ps (_mm_set1_ps (0.25f), _mm_load_ps (octave1))),
+                    const __m128 nx1 = _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f));
+                    const __m128 ny1 = _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f));
+                    __m128 octave0, octave1;
+                    if (nearFour (nx, ny))
+                    {
+                        octave0 = sheetAtFour (sheets[0], nx, ny);
+                        octave1 = sheetAtFour (sheets[1], nx1, ny1);
+                    }
+                    else
+                    {
+                        alignas (16) float noise0[4], noise1[4];
+                        sheetAtEach (sheets[0], nx, ny, noise0);
+                        sheetAtEach (sheets[1], nx1, ny1, noise1);
+                        octave0 = _mm_load_ps (noise0);
+                        octave1 = _mm_load_ps (noise1);
+                    }
+                    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), octave0),
+                                                                 _mm_mul_ps (_mm_set1_ps (0.25f), octave1)),
                                                      _mm_set1_ps (0.75f));
                     // The heading at this step; a climbing strand turns part of the way up.
                     __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (3.2f)),
@@ -404,15 +446,32 @@ void Scene::buildFilaments (float w)
                     y = _mm_add_ps (y, _mm_mul_ps (_mm_load_ps (sines), four));
                     _mm_store_ps (xs + g, x);
                     _mm_store_ps (ys + g, y);
-                }
-                for (int l = 0; l < lanes; ++l)
-                {
-                    auto& strand = walk[l];
-                    if (m == strand.glitchStep)
-                        strand.ghost = rowGlitch (ys[l]);
-                    strand.out[m] = { xs[l] + strand.ghost, ys[l] };
+
+                    // A strand tearing at this step takes its ghost shift from here on.
+                    const __m128i tears = _mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (glitchSteps + g)), stepFour);
+                    if (_mm_movemask_epi8 (tears) != 0)
+                        for (int l = g; l < g + 4; ++l)
+                            if (glitchSteps[l] == m)
+                                ghosts[l] = rowGlitch (ys[l]);
+                    // The points, each into its own strand.
+                    const __m128 shown = _mm_add_ps (x, _mm_load_ps (ghosts + g));
+                    const __m128 first = _mm_unpacklo_ps (shown, y), second = _mm_unpackhi_ps (shown, y);
+                    if (g + 4 <= lanes)
+                    {
+                        _mm_storel_pi (reinterpret_cast<__m64*> (outs[g] + m), first);
+                        _mm_storeh_pi (reinterpret_cast<__m64*> (outs[g + 1] + m), first);
+                        _mm_storel_pi (reinterpret_cast<__m64*> (outs[g + 2] + m), second);
+                        _mm_storeh_pi (reinterpret_cast<__m64*> (outs[g + 3] + m), second);
+                    }
+                    else
+                    {
+                        for (int l = g; l < lanes; ++l)
+                            outs[l][m] = { xs[l] + ghosts[l], ys[l] };
+                    }
                 }
             }
+            for (int l = 0; l < lanes; ++l)
+                walk[l].ghost = ghosts[l];
 #else
             for (int m = 1; m <= steps; ++m)
             {
@@ -484,7 +543,7 @@ void Scene::buildTerrain (float w, float height)
             const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
             const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * roughness[j];
             const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
-            const int k = juce::jlimit (0, 15, (int) std::round (p));
+            const int k = juce::jlimit (0, 15, roundToInt (p));
             const float spike = 0.5f * bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));
             const float r3 = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
             const float y = yRow - ((0.4f + 0.6f * r3) * (0.2f + 0.8f * e) * spike + hill) * (0.55f * t + 0.05f) * depth;
