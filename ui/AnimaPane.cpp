@@ -529,12 +529,14 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
 
     // Three strokes: the thin one 1.2 points above and below, the thicker one on the curve.
     const auto rgb = colour.withAlpha (1.0f);
+    Scene::CurveStroke strokes[3];
     for (int j = -1; j <= 1; ++j)
     {
         const bool centre = j == 0;
-        Scene::drawCurve (frame, cache.points.data(), cache.points.size(), 1.2f * (float) j * pixelScale,
-                          (centre ? 0.9f : 0.6f) * pixelScale, rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)));
+        strokes[j + 1] = { 1.2f * (float) j * pixelScale, (centre ? 0.9f : 0.6f) * pixelScale,
+                           rgb.withAlpha (alphaByte ((centre ? 0.85f : 0.3f) * alpha)) };
     }
+    Scene::drawCurves (frame, cache.points.data(), cache.points.size(), strokes, 3);
 }
 
 juce::String AnimaPane::hoverHelp() const

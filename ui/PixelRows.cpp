@@ -121,26 +121,54 @@ void Scene::blendBand (juce::Image::BitmapData& frame, float y, float height, fl
 void Scene::drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count, float yOffset,
                        float thickness, juce::Colour colour) noexcept
 {
-    if (points == nullptr || count < 2 || ! blendable (frame) || ! (thickness > 0.0f) || ! std::isfinite (thickness)
-        || ! std::isfinite (yOffset) || colour.getAlpha() == 0)
+    const CurveStroke stroke { yOffset, thickness, colour };
+    drawCurves (frame, points, count, &stroke, 1);
+}
+
+void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
+                        const CurveStroke* strokesIn, size_t strokeCount) noexcept
+{
+    if (points == nullptr || count < 2 || ! blendable (frame) || strokesIn == nullptr)
         return;
     // The walk goes column by column along x, so the points must run left to right.
     for (size_t i = 0; i < count; ++i)
         if (! std::isfinite (points[i].x) || (i > 0 && points[i].x < points[i - 1].x))
             return;
 
-    const float frameHeight = (float) frame.height;
-    const float alpha = colour.getFloatAlpha();
-    const juce::uint32 red = colour.getRed(), green = colour.getGreen(), blue = colour.getBlue();
+    // The strokes that draw anything, in their order, each with its colour at full opacity as
+    // its red and blue, and its alpha and green, each pair in the two halves of a word: one
+    // multiply scales a pair by the pixel's share of the alpha.
+    struct Stroke
+    {
+        float yOffset, halfThickness, alphaLevel;
+        juce::uint32 pairRB, pairAG;
+    };
+    Stroke strokes[kMostCurveStrokes];
+    size_t strokesDrawn = 0;
+    for (size_t k = 0; k < strokeCount && strokesDrawn < kMostCurveStrokes; ++k)
+    {
+        const auto& in = strokesIn[k];
+        if (! (in.thickness > 0.0f) || ! std::isfinite (in.thickness) || ! std::isfinite (in.yOffset) || in.colour.getAlpha() == 0)
+            continue;
+        const juce::uint32 red = in.colour.getRed(), green = in.colour.getGreen(), blue = in.colour.getBlue();
+        strokes[strokesDrawn++] = { in.yOffset, 0.5f * in.thickness, 256.0f * in.colour.getFloatAlpha(), (red << 16) | blue,
+                                    (255u << 16) | green };
+    }
+    if (strokesDrawn == 0)
+        return;
 
-    // Segment i as the walk needs it: its slope and half its vertical thickness (a stroke t
-    // wide is t x sqrt (1 + slope^2) tall), worked out once for all the columns it crosses.
-    // The columns visit the segments in order, so a small ring of them is enough.
+    const float frameHeight = (float) frame.height;
+
+    // Segment i as the walk needs it: its slope and, per stroke, its height and half its
+    // vertical thickness (a stroke t wide is t x sqrt (1 + slope^2) tall), worked out once for
+    // all the columns it crosses. The columns visit the segments in order, so a small ring of
+    // them is enough.
     struct Segment
     {
         size_t index = std::numeric_limits<size_t>::max();
-        bool drawn = false;
-        float x = 0.0f, y = 0.0f, endX = 0.0f, slope = 0.0f, half = 0.0f;
+        float x = 0.0f, endX = 0.0f, slope = 0.0f;
+        bool drawn[kMostCurveStrokes] {};
+        float y[kMostCurveStrokes] {}, half[kMostCurveStrokes] {};
     };
     constexpr size_t kRing = 16;
     Segment ring[kRing];
@@ -152,26 +180,30 @@ void Scene::drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>*
         const auto a = points[i], b = points[i + 1];
         segment.x = a.x;
         segment.endX = b.x;
-        segment.y = a.y + yOffset;
         segment.slope = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : 0.0f;
-        segment.half = 0.5f * thickness * std::sqrt (1.0f + segment.slope * segment.slope);
-        segment.drawn = b.x > a.x && std::isfinite (segment.y) && std::isfinite (b.y) && std::isfinite (segment.slope)
-                        && std::isfinite (segment.half);
+        const float stretch = std::sqrt (1.0f + segment.slope * segment.slope);
+        const bool drawn = b.x > a.x && std::isfinite (b.y) && std::isfinite (segment.slope);
+        for (size_t k = 0; k < strokesDrawn; ++k)
+        {
+            segment.y[k] = a.y + strokes[k].yOffset;
+            segment.half[k] = strokes[k].halfThickness * stretch;
+            segment.drawn[k] = drawn && std::isfinite (segment.y[k]) && std::isfinite (segment.half[k]);
+        }
         return segment;
     };
 
     // The part of a segment inside the column: where it starts, how wide it is, its height at
-    // the start and at the end. False when it has none.
+    // the start and at the end (for stroke k). False when it has none.
     struct Part
     {
         float span, y, end;
     };
-    const auto partOf = [] (const Segment& segment, float left, float right, Part& part) {
+    const auto partOf = [] (const Segment& segment, size_t k, float left, float right, Part& part) {
         const float from = std::max (left, segment.x), to = std::min (right, segment.endX);
-        if (! segment.drawn || ! (to > from))
+        if (! segment.drawn[k] || ! (to > from))
             return false;
         part.span = to - from;
-        part.y = segment.y + (from - segment.x) * segment.slope;
+        part.y = segment.y[k] + (from - segment.x) * segment.slope;
         part.end = part.y + segment.slope * part.span;
         return std::isfinite (part.y) && std::isfinite (part.end);
     };
@@ -179,32 +211,29 @@ void Scene::drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>*
     // The share of a row that a part of a segment covers: the share of the row above the
     // stroke's lower edge less the share above its upper edge, integrated across the part.
     // Where the part is nearly level the edges are as good as straight across the row.
-    const auto shareOf = [] (const Segment& segment, const Part& part, float row) {
+    const auto shareOf = [] (const Segment& segment, float half, const Part& part, float row) {
         const float rise = part.end - part.y;
         if (std::abs (rise) < 0.25f)
         {
             const float middle = 0.5f * (part.y + part.end);
-            const float overlap = std::min (row + 1.0f, middle + segment.half) - std::max (row, middle - segment.half);
+            const float overlap = std::min (row + 1.0f, middle + half) - std::max (row, middle - half);
             return overlap > 0.0f ? overlap * part.span : 0.0f;
         }
-        return clampedIntegral (part.y + segment.half - row, segment.slope, part.span)
-               - clampedIntegral (part.y - segment.half - row, segment.slope, part.span);
+        return clampedIntegral (part.y + half - row, segment.slope, part.span)
+               - clampedIntegral (part.y - half - row, segment.slope, part.span);
     };
 
     // Rows are summed per column first: the segments meeting in a column share it, and each
-    // pixel is blended once with the whole of its coverage.
+    // pixel is blended once per stroke with the whole of its coverage. Within a column the
+    // strokes go one after the other, so every pixel takes them in their order.
     constexpr int kChunk = 32;
     float coverage[kChunk];
-    // The colour at full opacity as its red and blue, and its alpha and green, each pair in the
-    // two halves of a word: one multiply scales a pair by the pixel's share of the alpha.
-    const juce::uint32 pairRB = ((juce::uint32) red << 16) | blue, pairAG = (255u << 16) | green;
-    const float alphaLevel = 256.0f * alpha;
-    const auto blendAt = [&] (juce::uint8* at, float share) {
-        const int level = (int) (alphaLevel * std::min (share, 1.0f) + 0.5f);
+    const auto blendAt = [] (const Stroke& stroke, juce::uint8* at, float share) {
+        const int level = (int) (stroke.alphaLevel * std::min (share, 1.0f) + 0.5f);
         if (level <= 0)
             return;
         const auto a = (juce::uint32) std::min (256, level);
-        const juce::uint32 source = (((pairRB * a) >> 8) & 0x00ff00ffu) | ((pairAG * a) & 0xff00ff00u);
+        const juce::uint32 source = (((stroke.pairRB * a) >> 8) & 0x00ff00ffu) | ((stroke.pairAG * a) & 0xff00ff00u);
         auto* pixel = reinterpret_cast<juce::uint32*> (at);
         *pixel = blendOver (*pixel, source);
     };
@@ -223,53 +252,61 @@ void Scene::drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>*
         if (points[first].x <= left && points[first + 1].x >= right)
         {
             const auto& segment = segmentAt (first);
-            if (! segment.drawn)
-                continue;
-            Part part { 1.0f, segment.y + (left - segment.x) * segment.slope, 0.0f };
-            part.end = part.y + segment.slope;
-            const float upper = std::min (part.y, part.end) - segment.half;
-            const float lower = std::max (part.y, part.end) + segment.half;
-            if (! (lower > 0.0f) || ! (upper < frameHeight))
-                continue;
-            const int to = floorToInt (std::min (frameHeight - 1.0f, lower));
-            for (int row = floorToInt (std::max (0.0f, upper)); row <= to; ++row)
-                blendAt (columnPixels + (size_t) row * lineStride, shareOf (segment, part, (float) row));
+            const float along = (left - segment.x) * segment.slope;
+            for (size_t k = 0; k < strokesDrawn; ++k)
+            {
+                if (! segment.drawn[k])
+                    continue;
+                const float half = segment.half[k];
+                Part part { 1.0f, segment.y[k] + along, 0.0f };
+                part.end = part.y + segment.slope;
+                const float upper = std::min (part.y, part.end) - half;
+                const float lower = std::max (part.y, part.end) + half;
+                if (! (lower > 0.0f) || ! (upper < frameHeight))
+                    continue;
+                const int to = floorToInt (std::min (frameHeight - 1.0f, lower));
+                for (int row = floorToInt (std::max (0.0f, upper)); row <= to; ++row)
+                    blendAt (strokes[k], columnPixels + (size_t) row * lineStride, shareOf (segment, half, part, (float) row));
+            }
             continue;
         }
 
-        float top = std::numeric_limits<float>::infinity(), bottom = -top;
-        Part part {};
-        for (size_t i = first; i + 1 < count && points[i].x < right; ++i)
+        for (size_t k = 0; k < strokesDrawn; ++k)
         {
-            const auto& segment = segmentAt (i);
-            if (! partOf (segment, left, right, part))
-                continue;
-            top = std::min (top, std::min (part.y, part.end) - segment.half);
-            bottom = std::max (bottom, std::max (part.y, part.end) + segment.half);
-        }
-        if (! (bottom > 0.0f) || ! (top < frameHeight))
-            continue;
-        const int firstRow = floorToInt (std::max (0.0f, top));
-        const int lastRow = floorToInt (std::min (frameHeight - 1.0f, bottom));
-
-        for (int chunk = firstRow; chunk <= lastRow; chunk += kChunk)
-        {
-            const int rows = std::min (kChunk, lastRow - chunk + 1);
-            std::fill (coverage, coverage + rows, 0.0f);
+            float top = std::numeric_limits<float>::infinity(), bottom = -top;
+            Part part {};
             for (size_t i = first; i + 1 < count && points[i].x < right; ++i)
             {
                 const auto& segment = segmentAt (i);
-                if (! partOf (segment, left, right, part))
+                if (! partOf (segment, k, left, right, part))
                     continue;
-                const float upper = std::min (part.y, part.end) - segment.half;
-                const float lower = std::max (part.y, part.end) + segment.half;
-                const int from = std::max (chunk, floorToInt (juce::jlimit (0.0f, frameHeight, upper)));
-                const int to = std::min (chunk + rows - 1, floorToInt (juce::jlimit (-1.0f, frameHeight - 1.0f, lower)));
-                for (int row = from; row <= to; ++row)
-                    coverage[row - chunk] += shareOf (segment, part, (float) row);
+                top = std::min (top, std::min (part.y, part.end) - segment.half[k]);
+                bottom = std::max (bottom, std::max (part.y, part.end) + segment.half[k]);
             }
-            for (int k = 0; k < rows; ++k)
-                blendAt (columnPixels + (size_t) (chunk + k) * lineStride, coverage[k]);
+            if (! (bottom > 0.0f) || ! (top < frameHeight))
+                continue;
+            const int firstRow = floorToInt (std::max (0.0f, top));
+            const int lastRow = floorToInt (std::min (frameHeight - 1.0f, bottom));
+
+            for (int chunk = firstRow; chunk <= lastRow; chunk += kChunk)
+            {
+                const int rows = std::min (kChunk, lastRow - chunk + 1);
+                std::fill (coverage, coverage + rows, 0.0f);
+                for (size_t i = first; i + 1 < count && points[i].x < right; ++i)
+                {
+                    const auto& segment = segmentAt (i);
+                    if (! partOf (segment, k, left, right, part))
+                        continue;
+                    const float upper = std::min (part.y, part.end) - segment.half[k];
+                    const float lower = std::max (part.y, part.end) + segment.half[k];
+                    const int from = std::max (chunk, floorToInt (juce::jlimit (0.0f, frameHeight, upper)));
+                    const int to = std::min (chunk + rows - 1, floorToInt (juce::jlimit (-1.0f, frameHeight - 1.0f, lower)));
+                    for (int row = from; row <= to; ++row)
+                        coverage[row - chunk] += shareOf (segment, segment.half[k], part, (float) row);
+                }
+                for (int r = 0; r < rows; ++r)
+                    blendAt (strokes[k], columnPixels + (size_t) (chunk + r) * lineStride, coverage[r]);
+            }
         }
     }
 }

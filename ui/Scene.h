@@ -70,6 +70,17 @@ public:
     static void drawCurve (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
                            float yOffset, float thickness, juce::Colour colour) noexcept;
 
+    // Several strokes along the same points, as drawCurve() draws each in turn, in one walk
+    // along the curve (at most kMostCurveStrokes; a stroke drawCurve() would not draw is left out).
+    struct CurveStroke
+    {
+        float yOffset = 0.0f, thickness = 0.0f;
+        juce::Colour colour;
+    };
+    static constexpr size_t kMostCurveStrokes = 4;
+    static void drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
+                            const CurveStroke* strokes, size_t strokeCount) noexcept;
+
     // Adds one antialiased line of light (pixel units); nothing lands outside the buffer.
     static void rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1,
                                float red, float green, float blue, float coverage) noexcept;
