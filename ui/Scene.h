@@ -158,6 +158,8 @@ private:
         float roughness[kTerrainPoints] {};
     };
     TerrainNoiseRow terrainNoise[kTerrainNoiseRows];
+    // Each filament cluster's noise around its anchor, both octaves.
+    sceneNoise::NoiseSheet filamentSheets[kBars][2];
 
     bool shapesDue = false;
     float shapesWidth = 0.0f, shapesHeight = 0.0f;

@@ -79,6 +79,7 @@ struct NoiseSheet
     static constexpr int kPoints = kCells + 1;
     std::uint32_t firstX = 0, firstY = 0;
     LatticeAxis depth {};
+    bool filled = false;
     float values[2][kPoints][kPoints] {};
 
     void fill (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
@@ -93,6 +94,20 @@ struct NoiseSheet
                 for (int i = 0; i < kPoints; ++i)
                     values[k][j][i] = hashToUnit (row + (std::uint32_t) i * p5);
             }
+    }
+
+    // As fill(), hashing the lattice values only when the sheet holds other cells: the values
+    // of the same cells are the same, and a sheet kept from frame to frame mostly is.
+    void place (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
+    {
+        if (filled && firstX == centreX - (std::uint32_t) (kCells / 2) && firstY == centreY - (std::uint32_t) (kCells / 2)
+            && depth.cell == z.cell)
+        {
+            depth = z;
+            return;
+        }
+        fill (centreX, centreY, z);
+        filled = true;
     }
 
     float at (LatticeAxis x, LatticeAxis y) const noexcept

@@ -324,7 +324,6 @@ void Scene::buildFilaments (float w)
     filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
-    NoiseSheet sheets[2];
 
     for (int i = 0; i < kBars; ++i)
     {
@@ -342,11 +341,14 @@ void Scene::buildFilaments (float w)
         const float sinA = std::sin (a), cosA = std::cos (a);
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
         // The noise's depth is fixed per anchor: both octaves' lattice values around the
-        // cluster are read from a sheet.
+        // cluster are read from a sheet, kept while the cluster stays on the same cells.
         const float originX = origin.x * noiseScale, originY = 1.6f * origin.y * noiseScale;
-        sheets[0].fill (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
-        sheets[1].fill (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
-                        latticeAxis (1.7f * noiseZ));
+        auto* kept = filamentSheets[i];
+        kept[0].place (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
+        kept[1].place (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
+                       latticeAxis (1.7f * noiseZ));
+        // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
+        const NoiseSheet sheets[2] { kept[0], kept[1] };
 
         // The strands are walked side by side, step by step: each point hangs on the one before,
         // so one strand alone is a chain of waits, while neighbouring strands are independent
