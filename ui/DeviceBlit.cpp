@@ -1,5 +1,7 @@
 #include "ui/DeviceBlit.h"
 
+#include "ui/PixelRows.h"
+
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -30,23 +32,45 @@ struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
 // formats it is a plain copy. A pixel covered in part is blended as the renderer blends it:
 // EdgeTableFillers::ImageFill (JUCE 7.0.5) with an opaque fill blends a level under 0xfe at that
 // level and takes the source whole from 0xfe up.
+//
+// A row with an overlay (ARGB images alone) takes each source pixel with the overlay blended
+// over it, as if the image had held that.
 template <typename Dest, typename Src>
 struct OpaqueRows
 {
     const juce::Image::BitmapData& dest;
     const juce::Image::BitmapData& source;
     int offsetX = 0, offsetY = 0; // device pixel = image pixel + offset
+    const juce::uint32* overlays = nullptr; // per image row, or none
     Dest* destLine = nullptr;
     const Src* sourceLine = nullptr;
+    juce::uint32 overlay = 0; // the current row's
+    int destRow = 0;
 
     void setEdgeTableYPos (int y) noexcept
     {
+        destRow = y;
         destLine = reinterpret_cast<Dest*> (dest.getLinePointer (y));
         sourceLine = reinterpret_cast<const Src*> (source.getLinePointer (y - offsetY));
+        overlay = overlays != nullptr ? overlays[y - offsetY] : 0u;
     }
 
     Dest* destAt (int x) const noexcept { return juce::addBytesToPointer (destLine, x * dest.pixelStride); }
     const Src* sourceAt (int x) const noexcept { return juce::addBytesToPointer (sourceLine, (x - offsetX) * source.pixelStride); }
+
+    // The source pixel as the row shows it.
+    Src shownAt (int x) const noexcept
+    {
+        Src pixel = *sourceAt (x);
+        if constexpr (std::is_same_v<Src, juce::PixelARGB>)
+            if (overlay != 0)
+            {
+                const juce::uint32 shown = pixelRows::blendOver (pixel.getNativeARGB(), overlay);
+                pixel = juce::PixelARGB ((juce::uint8) (shown >> 24), (juce::uint8) (shown >> 16), (juce::uint8) (shown >> 8),
+                                         (juce::uint8) shown);
+            }
+        return pixel;
+    }
 
     void copy (int x, int width) const noexcept
     {
@@ -54,18 +78,28 @@ struct OpaqueRows
             return;
         if constexpr (std::is_same_v<Dest, Src>)
         {
-            if (dest.pixelStride == source.pixelStride)
+            if (overlay == 0 && dest.pixelStride == source.pixelStride)
             {
                 std::memcpy (destAt (x), sourceAt (x), (size_t) width * (size_t) dest.pixelStride);
                 return;
             }
+            if constexpr (std::is_same_v<Src, juce::PixelARGB>)
+            {
+                if (dest.pixelStride == 4 && source.pixelStride == 4)
+                {
+                    pixelRows::blendPixels (dest.getLinePointer (0) + (destRow * dest.lineStride + x * 4),
+                                            source.getLinePointer (0) + ((destRow - offsetY) * source.lineStride + (x - offsetX) * 4),
+                                            width, overlay);
+                    return;
+                }
+            }
         }
         // An opaque pixel blended whole is the pixel itself, in the target's format.
         for (int i = 0; i < width; ++i)
-            destAt (x + i)->set (*sourceAt (x + i));
+            destAt (x + i)->set (shownAt (x + i));
     }
 
-    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { destAt (x)->blend (*sourceAt (x), (juce::uint32) alphaLevel); }
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { destAt (x)->blend (shownAt (x), (juce::uint32) alphaLevel); }
     void handleEdgeTablePixelFull (int x) const noexcept { copy (x, 1); }
     void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
     {
@@ -75,7 +109,7 @@ struct OpaqueRows
             return;
         }
         for (int i = 0; i < width; ++i)
-            destAt (x + i)->blend (*sourceAt (x + i), (juce::uint32) alphaLevel);
+            destAt (x + i)->blend (shownAt (x + i), (juce::uint32) alphaLevel);
     }
     void handleEdgeTableLineFull (int x, int width) const noexcept { copy (x, width); }
 };
@@ -107,11 +141,12 @@ void iterateClipped (SavedState& state, juce::Rectangle<int> area, Rows& rows)
 }
 
 template <typename Dest, typename Src>
-void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset)
+void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> offset,
+               const juce::uint32* overlays)
 {
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y, overlays };
     iterateClipped (state, area, rows);
 }
 
@@ -239,12 +274,15 @@ std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
     return std::nullopt;
 }
 
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                      const juce::uint32* rowOverlays)
 {
     if (! kDeviceBlitBuilt)
         return false;
     if (! image.isValid())
         return true;
+    if (rowOverlays != nullptr && image.getFormat() != juce::Image::ARGB)
+        return false;
     auto* state = RendererState::of (g.getInternalContext());
     if (state == nullptr || state->clip == nullptr || ! state->image.isValid() || state->fillType.colour.getAlpha() != 255)
         return false;
@@ -276,13 +314,13 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
     const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
     const juce::Point<int> offset (tx, ty);
     if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, offset);
+        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, offset, rowOverlays);
     else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, offset);
+        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, offset, nullptr);
     else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, offset);
+        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, offset, nullptr);
     else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, offset);
+        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, offset, rowOverlays);
     else
         return false;
     return true;
@@ -323,7 +361,7 @@ std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics&)
     return std::nullopt;
 }
 
-bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTransform&)
+bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTransform&, const juce::uint32*)
 {
     return false;
 }

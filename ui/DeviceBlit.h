@@ -37,8 +37,13 @@ constexpr bool kDeviceBlitBuilt = ZELK_READS_SOFTWARE_RENDERER != 0 && ZELK_DEVI
 // that scales, rotates or lands between device pixels, a fill that is not fully opaque, an image
 // format it does not know. The caller then draws the image the ordinary way. Every pixel of the
 // image must be opaque (an RGB image, or an ARGB one whose alpha is 255 throughout).
+//
+// rowOverlays, when given, holds one premultiplied colour per row of an ARGB image (0 for none):
+// each row goes onto the device as if its colour had been blended over it first
+// (pixelRows::blendOver), which keeps an opaque pixel opaque, without writing into the image.
 // Message thread, inside a paint.
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser);
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                      const juce::uint32* rowOverlays = nullptr);
 
 // The software renderer keeps the transform from user space to device pixels to itself; a layer
 // kept in device pixels needs it to lay its pixels exactly on the device's. Nothing for another

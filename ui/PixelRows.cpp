@@ -65,24 +65,38 @@ void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noe
 {
     if (source == 0 || ! blendable (frame) || row < 0 || row >= frame.height)
         return;
-    auto* pixel = reinterpret_cast<juce::uint32*> (frame.getLinePointer (row));
+    auto* pixels = frame.getLinePointer (row);
+    blendPixels (pixels, pixels, frame.width, source);
+}
+
+void blendPixels (juce::uint8* toBytes, const juce::uint8* fromBytes, int count, juce::uint32 source) noexcept
+{
+    auto* to = reinterpret_cast<juce::uint32*> (toBytes);
+    const auto* from = reinterpret_cast<const juce::uint32*> (fromBytes);
     int x = 0;
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi16 ((short) (256u - (source >> 24)));
     const __m128i add = _mm_set1_epi32 ((int) source);
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= frame.width; x += 4)
-    {
-        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pixel + x));
-        // Each byte moved to the top of its 16-bit lane: the high half of its product with
-        // `keep` is then the byte times keep / 256.
+    // Each byte moved to the top of its 16-bit lane: the high half of its product with `keep`
+    // is then the byte times keep / 256.
+    const auto four = [&] (__m128i v) {
         const __m128i low = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), keep);
         const __m128i high = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), keep);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (pixel + x), _mm_adds_epu8 (_mm_packus_epi16 (low, high), add));
+        return _mm_adds_epu8 (_mm_packus_epi16 (low, high), add);
+    };
+    for (; x + 8 <= count; x += 8)
+    {
+        const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + x));
+        const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + x + 4));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + x), four (a));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + x + 4), four (b));
     }
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + x), four (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + x))));
 #endif
-    for (; x < frame.width; ++x)
-        pixel[x] = blendOver (pixel[x], source);
+    for (; x < count; ++x)
+        to[x] = blendOver (from[x], source);
 }
 } // namespace pixelRows
 

@@ -43,4 +43,8 @@ bool blendable (const juce::Image::BitmapData& frame) noexcept;
 
 // One premultiplied source over a whole pixel row.
 void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noexcept;
+
+// `count` ARGB pixels of `from` with one premultiplied source blended over them (blendOver()),
+// into `to`; the two may be the same pixels.
+void blendPixels (juce::uint8* to, const juce::uint8* from, int count, juce::uint32 source) noexcept;
 } // namespace zelk::tornavel::ui::pixelRows

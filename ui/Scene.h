@@ -186,6 +186,7 @@ private:
         int firstRow = 0, fullRow = 0;   // the first row it touches, the first it covers whole
     };
     std::vector<GroundColumn> groundColumns;
-    std::vector<float> scanlineRows; // per pixel row, the share the scanlines cover
+    std::vector<float> scanlineRows;           // per pixel row, the share the scanlines cover
+    std::vector<juce::uint32> scanlineSources; // per pixel row, the scanlines' colour there (0: none)
 };
 } // namespace zelk::tornavel::ui

@@ -114,19 +114,29 @@ void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneC
             }
         }
 
+        // The scanlines: per pixel row, its colour at the share of the row they cover.
         scanlineRows.assign ((size_t) framePixels.height, 0.0f);
         for (float y = 0.0f; y < h; y += 2.0f)
             addBandCoverage (scanlineRows, y * scale, (y + 1.0f) * scale);
         const juce::Colour scanline (colours.light ? 0x1cffffffu : 0x38000000u);
-        for (int row = 0; row < framePixels.height; ++row)
-            if (scanlineRows[(size_t) row] > 0.0f)
-                blendRow (framePixels, row, sourcePixel (scanline, scanlineRows[(size_t) row]));
+        scanlineSources.resize (scanlineRows.size());
+        for (size_t row = 0; row < scanlineRows.size(); ++row)
+            scanlineSources[row] = scanlineRows[row] > 0.0f ? sourcePixel (scanline, scanlineRows[row]) : 0u;
     }
 
+    // The blit lays the scanlines over the rows on their way to the target; drawn the ordinary
+    // way, the frame takes them first.
     const auto frameToArea = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
                                  .getTransformToFit (glowImage.getBounds().toFloat(), { 0.0f, 0.0f, w, h });
-    if (! blitOpaqueImage (g, glowImage, frameToArea))
+    if (! blitOpaqueImage (g, glowImage, frameToArea, scanlineSources.data()))
+    {
+        {
+            juce::Image::BitmapData framePixels (glowImage, juce::Image::BitmapData::readWrite);
+            for (int row = 0; row < framePixels.height && row < (int) scanlineSources.size(); ++row)
+                blendRow (framePixels, row, scanlineSources[(size_t) row]);
+        }
         g.drawImageTransformed (glowImage, frameToArea);
+    }
 }
 
 void Scene::paintSun (juce::Graphics& g, float h, juce::Colour fill, const SceneColours& colours)

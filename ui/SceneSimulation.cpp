@@ -389,7 +389,8 @@ void Scene::buildFilaments (float w)
             // The strands side by side, four to a group: where they are, where they head, whether
             // they climb, at which step they tear and how far, and where their points go. Past
             // the last strand the last one is repeated, and never tears.
-            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep], ghosts[kStrandsInStep];
+            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep], ghosts[kStrandsInStep],
+                thetas[kStrandsInStep];
             alignas (16) std::int32_t climbs[kStrandsInStep], glitchSteps[kStrandsInStep];
             juce::Point<float>* outs[kStrandsInStep];
             const int groups = (lanes + 3) / 4;
@@ -411,7 +412,7 @@ void Scene::buildFilaments (float w)
                 for (int g = 0; g < 4 * groups; g += 4)
                 {
                     // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
-                    __m128 x = _mm_load_ps (xs + g), y = _mm_load_ps (ys + g);
+                    const __m128 x = _mm_load_ps (xs + g), y = _mm_load_ps (ys + g);
                     const __m128 nx = _mm_mul_ps (x, scaleFour);
                     const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
                     const __m128 fine = _mm_set1_ps (2.03f);
@@ -440,12 +441,17 @@ void Scene::buildFilaments (float w)
                     const __m128 climbed = _mm_add_ps (
                         theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (0.55f)), heatFour));
                     const __m128 climb = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (climbs + g)));
-                    theta = _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta));
+                    _mm_store_ps (thetas + g, _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta)));
+                }
+                // Then the steps themselves: the noise and the turn above, and these, each keep
+                // fewer values at hand than both together would.
+                for (int g = 0; g < 4 * groups; g += 4)
+                {
                     alignas (16) float cosines[4], sines[4];
-                    cosSinFour (theta, cosines, sines);
+                    cosSinFour (_mm_load_ps (thetas + g), cosines, sines);
                     const __m128 four = _mm_set1_ps (4.0f);
-                    x = _mm_add_ps (x, _mm_mul_ps (_mm_load_ps (cosines), four));
-                    y = _mm_add_ps (y, _mm_mul_ps (_mm_load_ps (sines), four));
+                    const __m128 x = _mm_add_ps (_mm_load_ps (xs + g), _mm_mul_ps (_mm_load_ps (cosines), four));
+                    const __m128 y = _mm_add_ps (_mm_load_ps (ys + g), _mm_mul_ps (_mm_load_ps (sines), four));
                     _mm_store_ps (xs + g, x);
                     _mm_store_ps (ys + g, y);
 

@@ -1,8 +1,10 @@
 #include "ui/DeviceBlit.h"
+#include "ui/PixelRows.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace zelk::tornavel::ui;
 
@@ -84,34 +86,55 @@ TEST (DeviceBlit, LeavesTheSamePixelsAsTheRendererOrDeclines)
 
     for (const auto targetFormat : { juce::Image::ARGB, juce::Image::RGB })
         for (const auto sourceFormat : { juce::Image::ARGB, juce::Image::RGB })
-            for (const auto& p : placements)
-            {
-                SCOPED_TRACE (juce::String (p.name) + (targetFormat == juce::Image::ARGB ? " onto ARGB" : " onto RGB")
-                              + (sourceFormat == juce::Image::ARGB ? " from ARGB" : " from RGB"));
-                const auto background = noiseImage (targetFormat, 64 * p.imageScale, 40 * p.imageScale, 1);
-                const auto image = noiseImage (sourceFormat, 48 * p.imageScale, 28 * p.imageScale, 2);
+            for (const bool overlaid : { false, true })
+                for (const auto& p : placements)
+                {
+                    SCOPED_TRACE (juce::String (p.name) + (targetFormat == juce::Image::ARGB ? " onto ARGB" : " onto RGB")
+                                  + (sourceFormat == juce::Image::ARGB ? " from ARGB" : " from RGB")
+                                  + (overlaid ? " with row overlays" : ""));
+                    const auto background = noiseImage (targetFormat, 64 * p.imageScale, 40 * p.imageScale, 1);
+                    const auto image = noiseImage (sourceFormat, 48 * p.imageScale, 28 * p.imageScale, 2);
 
-                auto expected = background.createCopy();
-                {
-                    juce::Graphics g (expected);
-                    p.setUp (g);
-                    g.drawImageTransformed (image, p.imageToUser);
-                }
-                auto blitted = background.createCopy();
-                bool copied = false;
-                {
-                    juce::Graphics g (blitted);
-                    p.setUp (g);
-                    copied = blitOpaqueImage (g, image, p.imageToUser);
-                    if (! copied)
+                    // Row overlays: none, a dark one and a light one at part of its opacity, in turn.
+                    std::vector<juce::uint32> overlays ((size_t) image.getHeight(), 0u);
+                    for (size_t row = 0; row < overlays.size(); ++row)
+                        overlays[row] = row % 3 == 1 ? pixelRows::sourcePixel (juce::Colour (0x38000000u), 1.0f)
+                                                     : (row % 3 == 2 ? pixelRows::sourcePixel (juce::Colour (0x1cffffffu), 0.75f) : 0u);
+                    // What the blit must show: the image with the overlays blended into its rows.
+                    auto shown = image;
+                    if (overlaid && sourceFormat == juce::Image::ARGB)
                     {
-                        ASSERT_TRUE (samePixels (blitted, background)) << "declined, yet drew";
-                        g.drawImageTransformed (image, p.imageToUser);
+                        shown = image.createCopy();
+                        juce::Image::BitmapData rows (shown, juce::Image::BitmapData::readWrite);
+                        for (int row = 0; row < rows.height; ++row)
+                            pixelRows::blendRow (rows, row, overlays[(size_t) row]);
+                    }
+
+                    auto expected = background.createCopy();
+                    {
+                        juce::Graphics g (expected);
+                        p.setUp (g);
+                        g.drawImageTransformed (shown, p.imageToUser);
+                    }
+                    auto blitted = background.createCopy();
+                    bool copied = false;
+                    {
+                        juce::Graphics g (blitted);
+                        p.setUp (g);
+                        copied = blitOpaqueImage (g, image, p.imageToUser, overlaid ? overlays.data() : nullptr);
+                        if (! copied)
+                        {
+                            ASSERT_TRUE (samePixels (blitted, background)) << "declined, yet drew";
+                            g.drawImageTransformed (shown, p.imageToUser);
+                        }
+                    }
+                    // Overlays are for ARGB images alone: an RGB one with them is declined.
+                    EXPECT_EQ (copied, p.copiesDirectly && ! (overlaid && sourceFormat == juce::Image::RGB));
+                    if (! (overlaid && sourceFormat == juce::Image::RGB))
+                    {
+                        EXPECT_TRUE (samePixels (blitted, expected));
                     }
                 }
-                EXPECT_EQ (copied, p.copiesDirectly);
-                EXPECT_TRUE (samePixels (blitted, expected));
-            }
 }
 
 TEST (DeviceBlit, AnImageOffTheTargetOrInvalidDrawsNothing)
