@@ -504,13 +504,15 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
     // The heights follow the filter and the size alone.
     if (! cache.valid || cache.width != w || cache.height != h || ! sameResponse (cache.record, record))
     {
+        if (cache.hertz.size() != (size_t) segments + 1)
+        {
+            cache.hertz.resize ((size_t) segments + 1);
+            for (int i = 0; i <= segments; ++i)
+                cache.hertz[(size_t) i] = 20.0f * std::pow (10.0f, 3.0f * ((float) i / (float) segments));
+        }
         cache.heights.resize ((size_t) segments + 1);
         for (int i = 0; i <= segments; ++i)
-        {
-            const float u = (float) i / (float) segments;
-            const float hz = 20.0f * std::pow (10.0f, 3.0f * u);
-            cache.heights[(size_t) i] = (horizonHeight - 22.0f) * responseFraction (record, hz) + 16.0f;
-        }
+            cache.heights[(size_t) i] = (horizonHeight - 22.0f) * responseFraction (record, cache.hertz[(size_t) i]) + 16.0f;
         cache.record = record;
         cache.width = w;
         cache.height = h;

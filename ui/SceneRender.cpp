@@ -341,8 +341,8 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             column.top = ya + slope * (float) (x - lastVertex);
             column.bottom = column.top + slope * column.width;
         }
-        column.firstRow = (int) std::floor (std::min (column.top, column.bottom));
-        column.fullRow = column.width >= 1.0f ? (int) std::ceil (std::max (column.top, column.bottom)) : pxH;
+        column.firstRow = sceneMath::floorToInt (std::min (column.top, column.bottom));
+        column.fullRow = column.width >= 1.0f ? -sceneMath::floorToInt (-std::max (column.top, column.bottom)) : pxH;
         groundTop = std::min (groundTop, column.firstRow);
         groundFull = std::max (groundFull, column.fullRow);
         groundColumns[(size_t) x] = column;
