@@ -131,12 +131,26 @@ public:
     // The sky is one colour per pixel row: it is kept as a column one pixel wide (premultiplied,
     // clear below the horizon).
     juce::Image backgroundImage;
-    juce::String backgroundKey;
+    // What a cached layer was drawn from: its colours, the horizon, the heat's twelfth (the sky
+    // alone) and its size in pixels, the numbers as their bits. An empty key matches none.
+    struct LayerKey
+    {
+        bool drawn = false;
+        juce::uint32 ink = 0, fill = 0, horizonBits = 0, heatBits = 0;
+        int width = 0, height = 0;
+
+        bool operator== (const LayerKey& other) const noexcept
+        {
+            return drawn && other.drawn && ink == other.ink && fill == other.fill && horizonBits == other.horizonBits
+                   && heatBits == other.heatBits && width == other.width && height == other.height;
+        }
+    };
+    LayerKey backgroundKey;
     // The ridge covers only the rows between its highest point and the horizon: its image is
     // that band, whose first row is row ridgeTop of the picture.
     juce::Image ridgeImage;
     int ridgeTop = 0;
-    juce::String ridgeKey;
+    LayerKey ridgeKey;
     // The fill with the sky, one pixel per row, and the fill with the sky and the ridge, the
     // whole picture; composed once per change of either layer or of the fill: every frame
     // starts as a copy of the second, and the sun's box goes back to the first.

@@ -16,14 +16,23 @@ namespace
 using namespace pixelRows;
 using sceneMath::unitClamp;
 
-juce::String hexOf (juce::Colour c) { return juce::String::toHexString ((int) c.getARGB()); }
+juce::uint32 bitsOf (float v) noexcept
+{
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+
+Scene::LayerKey layerKey (juce::Colour ink, juce::Colour fill, float horizon, float heatStep, int pxW, int pxH) noexcept
+{
+    return { true, ink.getARGB(), fill.getARGB(), bitsOf (horizon), bitsOf (heatStep), pxW, pxH };
+}
 } // namespace
 
 bool Scene::paintSkyLayer (float w, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill)
 {
     const float heatStep = std::round (12.0f * heat) / 12.0f;
-    const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "/" + juce::String (heatStep) + "|"
-                     + juce::String (pxW) + "x" + juce::String (pxH);
+    const auto key = layerKey (ink2, fill, horizon, heatStep, pxW, pxH);
     if (key == backgroundKey && backgroundImage.isValid() && backgroundImage.getHeight() == pxH)
         return false;
 
@@ -103,7 +112,7 @@ void Scene::drawRidge (juce::Graphics& g, float w, float h, float horizonY, juce
 
 bool Scene::paintRidgeLayer (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill)
 {
-    const auto key = hexOf (ink2) + hexOf (fill) + juce::String (horizon) + "|" + juce::String (pxW) + "x" + juce::String (pxH);
+    const auto key = layerKey (ink2, fill, horizon, 0.0f, pxW, pxH);
     if (key == ridgeKey && ridgeImage.isValid() && ridgeImage.getWidth() == pxW)
         return false;
 
