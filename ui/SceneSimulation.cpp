@@ -544,6 +544,64 @@ void Scene::buildTerrain (float w, float height)
         }
         const float* roughness = memo.roughness;
 
+#if defined(__SSE2__)
+        // Four points at a time, each worked out as below: where they lie, how far out (e) and
+        // which bar they follow, then the library's curves point by point, then their heights.
+        static_assert (kTerrainPoints % 4 == 0, "the points go four at a time");
+        alignas (16) float xs[kTerrainPoints], es[kTerrainPoints], hills[kTerrainPoints], spikes[kTerrainPoints],
+            r3s[kTerrainPoints];
+        alignas (16) std::int32_t ks[kTerrainPoints];
+        const __m128 wFour = _mm_set1_ps (w), halfW = _mm_set1_ps (0.5f * w), one = _mm_set1_ps (1.0f);
+        const __m128 spread = _mm_set1_ps (1.6f * t + 0.9f), half = _mm_set1_ps (0.5f);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 u = _mm_div_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (j, j + 1, j + 2, j + 3)), _mm_set1_ps ((float) (kTerrainPoints - 1)));
+            const __m128 x = _mm_add_ps (halfW, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (u, half), wFour), spread));
+            const __m128 off = _mm_and_ps (_mm_sub_ps (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (2.0f), x), wFour), one), magnitude);
+            // std::min (1, off): 1 unless off is below it (a NaN gives 1 too).
+            const __m128 e = _mm_min_ps (off, one);
+            const __m128 right = _mm_and_ps (_mm_cmpge_ps (x, halfW), _mm_set1_ps (8.0f));
+            const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (8.0f), e), right), half);
+            // roundToInt(): p lies within -0.5 .. 15.5, well inside the short way.
+            const __m128i whole = _mm_cvttps_epi32 (p);
+            const __m128 cut = _mm_sub_ps (p, _mm_cvtepi32_ps (whole));
+            // (The masks are -1 where they hold: one up for a cut of a half or more, one down for
+            // a cut of minus a half or less.)
+            __m128i k = _mm_add_epi32 (_mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmpge_ps (cut, half))),
+                                       _mm_castps_si128 (_mm_cmpge_ps (_mm_set1_ps (-0.5f), cut)));
+            k = _mm_and_si128 (k, _mm_cmpgt_epi32 (k, _mm_setzero_si128()));
+            const __m128i beyond = _mm_cmpgt_epi32 (k, _mm_set1_epi32 (15));
+            k = _mm_or_si128 (_mm_and_si128 (beyond, _mm_set1_epi32 (15)), _mm_andnot_si128 (beyond, k));
+            _mm_store_ps (xs + j, x);
+            _mm_store_ps (es + j, e);
+            _mm_store_ps (spikes + j, _mm_sub_ps (p, _mm_cvtepi32_ps (k))); // p - k, for now
+            _mm_store_si128 (reinterpret_cast<__m128i*> (ks + j), k);
+        }
+        for (int j = 0; j < kTerrainPoints; ++j)
+        {
+            const int k = ks[j];
+            const float off = spikes[j];
+            // 1 to any power is 1: beyond the picture's sides e is 1.
+            hills[j] = (1.5f * (es[j] < 1.0f ? std::pow (es[j], 1.8f) : 1.0f) + 0.06f) * roughness[j];
+            spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
+            r3s[j] = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
+        }
+        const __m128 lift = _mm_set1_ps ((0.55f * t + 0.05f)), depthFour = _mm_set1_ps (depth);
+        const __m128 yRowFour = _mm_set1_ps (yRow), shiftFour = _mm_set1_ps (shift);
+        auto* out = row.data();
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 e = _mm_load_ps (es + j);
+            const __m128 peak = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (0.4f), _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (r3s + j))),
+                                            _mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (_mm_set1_ps (0.8f), e)));
+            const __m128 rise = _mm_add_ps (_mm_mul_ps (peak, _mm_load_ps (spikes + j)), _mm_load_ps (hills + j));
+            const __m128 y = _mm_sub_ps (yRowFour, _mm_mul_ps (_mm_mul_ps (rise, lift), depthFour));
+            const __m128 x = _mm_add_ps (_mm_load_ps (xs + j), shiftFour);
+            _mm_storeu_ps (&out[j].x, _mm_unpacklo_ps (x, y));
+            _mm_storeu_ps (&out[j + 2].x, _mm_unpackhi_ps (x, y));
+        }
+#else
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const float u = (float) j / (float) (kTerrainPoints - 1);
@@ -557,6 +615,7 @@ void Scene::buildTerrain (float w, float height)
             const float y = yRow - ((0.4f + 0.6f * r3) * (0.2f + 0.8f * e) * spike + hill) * (0.55f * t + 0.05f) * depth;
             row[(size_t) j] = { x + shift, y };
         }
+#endif
     }
 }
 } // namespace zelk::tornavel::ui

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -124,6 +125,58 @@ TEST (SceneAdvance, TerrainKeptWhileScrollingMatchesAFreshScene)
     ASSERT_EQ (fresh.terrain.size(), scrolled.terrain.size());
     for (size_t r = 0; r < fresh.terrain.size(); ++r)
         EXPECT_EQ (fresh.terrain[r], scrolled.terrain[r]) << "row " << r;
+}
+
+// The terrain as plainly written, point by point with the library's rounding: the scene's own
+// way of working it out must give the very same points.
+TEST (SceneAdvance, TerrainMatchesItsPlainFormula)
+{
+    using namespace sceneHash;
+    auto display = glowingGlass();
+    display.laneLength[0] = 64;
+    EdgeSteps steps (0.6f);
+    for (int i = 0; i < 64; ++i)
+        steps.v[i] = (float) ((i * 37) % 11) / 10.0f;
+    const std::pair<float, float> sizes[] { { 576.0f, 147.0f }, { 1008.0f, 257.25f }, { 333.3f, 91.0f }, { 4.0f, 4.0f } };
+    for (auto [w, h] : sizes)
+    {
+        Scene scene;
+        for (int tick = 0; tick < 75; ++tick)
+        {
+            display.lanePos[0] = tick % 64;
+            scene.advance (w, h, 1.0f / 30.0f, display, 0.3f, steps.v);
+            if (tick % 8 != 0)
+                continue;
+            const float phase = 0.6f * scene.time - std::floor (0.6f * scene.time);
+            const int scroll = (int) std::floor (0.6f * scene.time);
+            const float depth = h - scene.horizon;
+            ASSERT_EQ (scene.terrain.size(), (size_t) Scene::kTerrainRows);
+            for (int r = 0; r < Scene::kTerrainRows; ++r)
+            {
+                const float t = (phase + (float) r) / (float) Scene::kTerrainRows;
+                const float yRow = scene.horizon + (depth + 30.0f) * t * t;
+                const float shift = scene.rowGlitch (yRow);
+                const auto travelled = (std::uint32_t) (r - scroll);
+                ASSERT_EQ (scene.terrain[(size_t) r].size(), (size_t) Scene::kTerrainPoints);
+                for (int j = 0; j < Scene::kTerrainPoints; ++j)
+                {
+                    const float u = (float) j / (float) (Scene::kTerrainPoints - 1);
+                    const float roughness = std::pow (fractalNoise (4.0f * u, 0.3f * (float) (r - scroll), 3.1f, 3), 1.6f);
+                    const float x = 0.5f * w + (u - 0.5f) * w * (1.6f * t + 0.9f);
+                    const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
+                    const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * roughness;
+                    const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
+                    const int k = std::clamp ((int) std::round (p), 0, 15);
+                    const float spike = 0.5f * scene.bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));
+                    const float r3 = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
+                    const float y = yRow - ((0.4f + 0.6f * r3) * (0.2f + 0.8f * e) * spike + hill) * (0.55f * t + 0.05f) * depth;
+                    const auto point = scene.terrain[(size_t) r][(size_t) j];
+                    ASSERT_EQ (point.x, x + shift) << w << " row " << r << " point " << j;
+                    ASSERT_EQ (point.y, y) << w << " row " << r << " point " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST (SceneAdvance, TinyPicturesKeepTheLastShapes)
