@@ -74,13 +74,15 @@ struct NoiseSheet
     // A cluster's strands stay within a few cells of its anchor (a cell is about a fifth of
     // the picture's width; the second octave's twice as fine): eight cells a side hold nearly
     // every lookup, and filling a larger sheet costs more than the few lookups it would save.
-    // The sheet holds the lattice points at both ends of its cells, one more than the cells.
+    // The sheet holds the lattice points at both ends of its cells, one more than the cells,
+    // kept per cell along x as the value at its start and the rise to the next: a lookup's first
+    // blend (a + (b - a) t) then starts from the difference already taken.
     static constexpr int kCells = 8;
     static constexpr int kPoints = kCells + 1;
     std::uint32_t firstX = 0, firstY = 0;
     LatticeAxis depth {};
     bool filled = false;
-    float values[2][kPoints][kPoints] {};
+    float spans[2][kPoints][kCells][2] {};
 
     void fill (std::uint32_t centreX, std::uint32_t centreY, LatticeAxis z) noexcept
     {
@@ -91,8 +93,14 @@ struct NoiseSheet
             for (int j = 0; j < kPoints; ++j)
             {
                 const std::uint32_t row = firstX * p5 + (firstY + (std::uint32_t) j) * p4 + (z.cell + (std::uint32_t) k) * p2;
+                float values[kPoints];
                 for (int i = 0; i < kPoints; ++i)
-                    values[k][j][i] = hashToUnit (row + (std::uint32_t) i * p5);
+                    values[i] = hashToUnit (row + (std::uint32_t) i * p5);
+                for (int i = 0; i < kCells; ++i)
+                {
+                    spans[k][j][i][0] = values[i];
+                    spans[k][j][i][1] = values[i + 1] - values[i];
+                }
             }
     }
 
@@ -115,14 +123,14 @@ struct NoiseSheet
         const std::uint32_t i = x.cell - firstX, j = y.cell - firstY;
         if (i >= (std::uint32_t) kCells || j >= (std::uint32_t) kCells)
             return latticeNoise (x, y, depth);
-        const float* near0 = &values[0][j][i];
-        const float* far0 = &values[0][j + 1][i];
-        const float* near1 = &values[1][j][i];
-        const float* far1 = &values[1][j + 1][i];
-        const float x00 = lerp (near0[0], near0[1], x.weight);
-        const float x10 = lerp (far0[0], far0[1], x.weight);
-        const float x01 = lerp (near1[0], near1[1], x.weight);
-        const float x11 = lerp (far1[0], far1[1], x.weight);
+        const float* near0 = spans[0][j][i];
+        const float* far0 = spans[0][j + 1][i];
+        const float* near1 = spans[1][j][i];
+        const float* far1 = spans[1][j + 1][i];
+        const float x00 = near0[0] + near0[1] * x.weight;
+        const float x10 = far0[0] + far0[1] * x.weight;
+        const float x01 = near1[0] + near1[1] * x.weight;
+        const float x11 = far1[0] + far1[1] * x.weight;
         return lerp (lerp (x00, x10, y.weight), lerp (x01, x11, y.weight), depth.weight);
     }
 };

@@ -107,7 +107,7 @@ inline void sheetAtEach (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
 inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
 {
     const LatticeFour ax = latticeFour (x), ay = latticeFour (y);
-    constexpr int points = NoiseSheet::kPoints;
+    constexpr int cells = NoiseSheet::kCells, points = NoiseSheet::kPoints;
     const __m128i i = _mm_sub_epi32 (ax.cell, _mm_set1_epi32 ((int) sheet.firstX));
     const __m128i j = _mm_sub_epi32 (ay.cell, _mm_set1_epi32 ((int) sheet.firstY));
     // Inside the sheet both lie in 0 .. kCells - 1, a power of two less one: no other bits set.
@@ -115,16 +115,16 @@ inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
     const __m128i inside = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_or_si128 (i, j), _mm_set1_epi32 (~(NoiseSheet::kCells - 1))),
                                             _mm_setzero_si128());
     const int insideLanes = _mm_movemask_ps (_mm_castsi128_ps (inside));
-    // Index of each point's cell in a layer of the sheet (row j, column i: inside the sheet both
-    // are small, so their 16-bit product is the whole of it); a point outside reads cell 0 and
-    // is replaced below.
-    const __m128i index = _mm_and_si128 (inside, _mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (points)), i));
+    // Where each point's cell starts in a layer of the sheet, in floats (row j, column i, two
+    // floats a cell: inside the sheet both are small, so their 16-bit product is the whole of
+    // it); a point outside reads cell 0 and is replaced below.
+    const __m128i index = _mm_and_si128 (inside, _mm_slli_epi32 (_mm_add_epi32 (_mm_mullo_epi16 (j, _mm_set1_epi32 (cells)), i), 1));
     alignas (16) std::int32_t at[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
 
-    // Each layer's near and far rows: the values at the cell and the one after it, lanes side by side.
+    // Each layer's near and far rows: the value at the cell's start and its rise, lanes side by side.
     const auto pairs = [&] (int offset, __m128& first, __m128& second) {
-        const float* base = &sheet.values[0][0][0] + offset;
+        const float* base = &sheet.spans[0][0][0][0] + offset;
         const __m128 p01 = _mm_unpacklo_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[0]))),
                                             _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[1]))));
         const __m128 p23 = _mm_unpacklo_ps (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (base + at[2]))),
@@ -132,15 +132,16 @@ inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
         first = _mm_movelh_ps (p01, p23);
         second = _mm_movehl_ps (p23, p01);
     };
-    __m128 near0a, near0b, far0a, far0b, near1a, near1b, far1a, far1b;
-    pairs (0, near0a, near0b);
-    pairs (points, far0a, far0b);
-    pairs (points * points, near1a, near1b);
-    pairs (points * points + points, far1a, far1b);
-    const __m128 x00 = lerpFour (near0a, near0b, ax.weight);
-    const __m128 x10 = lerpFour (far0a, far0b, ax.weight);
-    const __m128 x01 = lerpFour (near1a, near1b, ax.weight);
-    const __m128 x11 = lerpFour (far1a, far1b, ax.weight);
+    __m128 near0, near0Rise, far0, far0Rise, near1, near1Rise, far1, far1Rise;
+    constexpr int row = 2 * cells, layer = points * row;
+    pairs (0, near0, near0Rise);
+    pairs (row, far0, far0Rise);
+    pairs (layer, near1, near1Rise);
+    pairs (layer + row, far1, far1Rise);
+    const __m128 x00 = _mm_add_ps (near0, _mm_mul_ps (near0Rise, ax.weight));
+    const __m128 x10 = _mm_add_ps (far0, _mm_mul_ps (far0Rise, ax.weight));
+    const __m128 x01 = _mm_add_ps (near1, _mm_mul_ps (near1Rise, ax.weight));
+    const __m128 x11 = _mm_add_ps (far1, _mm_mul_ps (far1Rise, ax.weight));
     const __m128 noise = lerpFour (lerpFour (x00, x10, ay.weight), lerpFour (x01, x11, ay.weight), _mm_set1_ps (sheet.depth.weight));
     if (insideLanes == 0xf)
         return noise;

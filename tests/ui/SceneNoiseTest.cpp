@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,23 @@ TEST (SceneNoise, GivesTheSameBitsAsThePlainFormulaEverywhere)
             ++checked;
         }
     EXPECT_GT (checked, 10000u);
+}
+
+// A sheet kept for a filament cluster gives, inside it and off it, the bits of the noise itself
+// (at its depth), and moved onto other cells it gives theirs.
+TEST (SceneNoise, SheetLookupsGiveTheNoisesBits)
+{
+    using namespace sceneNoise;
+    NoiseSheet sheet;
+    for (auto [cx, cy, z] : { std::tuple<float, float, float> { 2.3f, 1.7f, 0.41f }, { -3.2f, 5.9f, 7.77f }, { 2.3f, 1.7f, 0.93f } })
+    {
+        const auto depth = latticeAxis (z);
+        sheet.place (latticeAxis (cx).cell, latticeAxis (cy).cell, depth);
+        // Across the sheet and a few cells beyond each side.
+        for (float x = cx - 7.0f; x < cx + 7.0f; x += 0.137f)
+            for (float y = cy - 7.0f; y < cy + 7.0f; y += 0.291f)
+                ASSERT_TRUE (sameBits (sheet.at (latticeAxis (x), latticeAxis (y)), valueNoise (x, y, z))) << x << " " << y << " " << z;
+    }
 }
 
 TEST (SceneHash, RandomGeneratorFollowsThe48BitSequenceFromSeven)
