@@ -3,6 +3,7 @@
 #include "engine/EngineDisplay.h"
 #include "processor/ViewServices.h"
 #include "ui/AnimaTouch.h"
+#include "ui/ControlSprites.h"
 #include "ui/Scene.h"
 #include "ui/TextReveal.h"
 
@@ -211,6 +212,12 @@ private:
     void updateColours();
     void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);
+
+    // The badges' glyphs as images in device pixels, each in its place: the marks, the hint and
+    // the state badges draw the same glyphs frame after frame, and the timecode and the readout
+    // the same digits in the same places. The readouts of a drag, set in the proportional face,
+    // put their glyphs somewhere new with every move and are drawn as they come.
+    ControlSprites badgeLettering { 2u << 20 };
     void beginNamedStep (const juce::String& text);
     float rawValue (int index) const;
 

@@ -218,6 +218,68 @@ void blendHeldRows (SavedState& state, const juce::Image& image, const HeldRuns&
     iterateClipped (state, area, rows);
 }
 
+// Whether the clip lets every pixel of the area through whole: it then leaves what is drawn
+// there as it is.
+struct WholeCoverage
+{
+    long long whole = 0;
+    bool partial = false;
+    void setEdgeTableYPos (int) noexcept {}
+    void handleEdgeTablePixel (int, int) noexcept { partial = true; }
+    void handleEdgeTablePixelFull (int) noexcept { ++whole; }
+    void handleEdgeTableLine (int, int width, int alphaLevel) noexcept
+    {
+        if (alphaLevel >= 0xff)
+            whole += width;
+        else
+            partial = true;
+    }
+    void handleEdgeTableLineFull (int, int width) noexcept { whole += width; }
+};
+
+bool clipCoversWhole (SavedState& state, juce::Rectangle<int> area)
+{
+    if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
+        return list->clip.containsRectangle (area);
+    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state.clip.get());
+    if (edges == nullptr)
+        return false;
+    juce::EdgeTable table (area);
+    table.clipToEdgeTable (edges->edgeTable);
+    WholeCoverage coverage;
+    table.iterate (coverage);
+    return ! coverage.partial && coverage.whole == (long long) area.getWidth() * area.getHeight();
+}
+
+// The held pixels of an image inside the target, blended whole: what HeldRows does under a clip
+// that covers them all.
+template <typename Dest>
+void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& layer)
+{
+    const juce::Image::BitmapData source (*layer.image, juce::Image::BitmapData::readOnly);
+    const auto& held = *layer.held;
+    const auto offset = layer.devicePosition;
+    const int firstRow = juce::jmax (0, -offset.y), endRow = juce::jmin (source.height, dest.height - offset.y);
+    const int firstColumn = juce::jmax (0, -offset.x), endColumn = juce::jmin (source.width, dest.width - offset.x);
+    for (int row = firstRow; row < endRow; ++row)
+    {
+        const auto* sourceLine = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (row));
+        auto* destLine = dest.getLinePointer (row + offset.y);
+        const auto* run = held.runs.data() + held.rowStarts[(size_t) row];
+        const auto* end = held.runs.data() + held.rowStarts[(size_t) row + 1];
+        for (; run != end; ++run)
+        {
+            const int a = juce::jmax (run->start, firstColumn), b = juce::jmin (run->end, endColumn);
+            auto* d = destLine + (a + offset.x) * dest.pixelStride;
+            if (run->opaque)
+                for (int c = a; c < b; ++c, d += dest.pixelStride)
+                    reinterpret_cast<Dest*> (d)->set (sourceLine[c]);
+            else
+                for (int c = a; c < b; ++c, d += dest.pixelStride)
+                    reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
+        }
+    }
+}
 } // namespace
 
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
@@ -312,6 +374,51 @@ bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns
         return false;
     return true;
 }
+
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr || ! state->image.isValid())
+        return true;
+    if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
+        && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
+        return false;
+    const auto format = state->image.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+        return false;
+    // Every layer is looked at before any is drawn: declining halfway would leave half a line.
+    bool inside = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& layer = layers[i];
+        if (layer.image == nullptr || layer.held == nullptr || ! layer.image->isValid()
+            || layer.image->getFormat() != juce::Image::ARGB || (int) layer.held->rowStarts.size() != layer.image->getHeight() + 1)
+            return false;
+        inside = inside && deviceArea.contains (layer.image->getBounds() + layer.devicePosition);
+    }
+
+    const auto reached = deviceArea.getIntersection (state->image.getBounds());
+    if (reached.isEmpty())
+        return true;
+    if (! (inside && clipCoversWhole (*state, reached)))
+    {
+        for (size_t i = 0; i < count; ++i)
+            blendHeldImage (g, *layers[i].image, *layers[i].held, layers[i].devicePosition);
+        return true;
+    }
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (format == juce::Image::ARGB)
+            blendHeldUnclipped<juce::PixelARGB> (dest, layers[i]);
+        else
+            blendHeldUnclipped<juce::PixelRGB> (dest, layers[i]);
+    }
+    return true;
+}
 #else
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 {
@@ -329,6 +436,11 @@ bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTra
 }
 
 bool blendHeldImage (juce::Graphics&, const juce::Image&, const HeldRuns&, juce::Point<int>)
+{
+    return false;
+}
+
+bool blendHeldLayers (juce::Graphics&, juce::Rectangle<int>, const HeldLayer*, size_t)
 {
     return false;
 }

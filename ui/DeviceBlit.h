@@ -71,4 +71,20 @@ struct HeldRuns
 // pixels its runs hold are visited. Returns false, having drawn nothing, for another renderer.
 // Message thread, inside a paint.
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition);
+
+// One of several premultiplied ARGB images blended in turn: the image, its held pixels and the
+// device pixel its top-left lands on.
+struct HeldLayer
+{
+    const juce::Image* image = nullptr;
+    const HeldRuns* held = nullptr;
+    juce::Point<int> devicePosition;
+};
+
+// Blends the layers one after another, each exactly as blendHeldImage blends it. Where the clip
+// lets every device pixel of `deviceArea` (which holds them all) through whole, as it does inside
+// a window's repaint, the clip is looked at once and the held pixels are blended straight, which
+// for many small images (a line's glyphs) costs far less than a pass each. Returns false, having
+// drawn nothing, for another renderer. Message thread, inside a paint.
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count);
 } // namespace zelk::tornavel::ui
