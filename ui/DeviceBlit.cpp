@@ -271,9 +271,20 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
         {
             const int a = juce::jmax (run->start, firstColumn), b = juce::jmin (run->end, endColumn);
             auto* d = destLine + (a + offset.x) * dest.pixelStride;
+            if (a >= b)
+                continue;
             if (run->opaque)
+            {
+                // An opaque pixel blended whole is the pixel itself.
+                if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+                    if (dest.pixelStride == 4)
+                    {
+                        std::memcpy (d, sourceLine + a, (size_t) (b - a) * 4u);
+                        continue;
+                    }
                 for (int c = a; c < b; ++c, d += dest.pixelStride)
                     reinterpret_cast<Dest*> (d)->set (sourceLine[c]);
+            }
             else
                 for (int c = a; c < b; ++c, d += dest.pixelStride)
                     reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
