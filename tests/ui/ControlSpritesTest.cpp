@@ -112,6 +112,16 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
         }
     return largest;
 }
+
+// Where a picture is painted: at a scale, shifted between device pixels, into an image of a
+// format, in the window's rounded clip or a plain one.
+struct PaintCase
+{
+    float scale;
+    juce::Point<float> shift;
+    juce::Image::PixelFormat format;
+    bool roundedClip = false;
+};
 } // namespace
 
 // The kept images give the pixels the paths give, within 2 levels, at the window's scales and
@@ -119,16 +129,10 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
 // the kept images they are the same.
 TEST (ControlSprites, KeptLooksMatchTheLooksDrawnAnew)
 {
-    struct Case
-    {
-        float scale;
-        juce::Point<float> shift;
-        juce::Image::PixelFormat format;
-    };
-    const Case cases[] { { 1.0f, {}, juce::Image::RGB },        { 1.75f, {}, juce::Image::RGB },
-                         { 1.0f, { 3.0f, 1.0f }, juce::Image::ARGB }, { 1.75f, { 0.3f, 0.6f }, juce::Image::ARGB },
-                         { 1.25f, { 0.5f, 0.0f }, juce::Image::RGB },  { 0.64f, { 0.0f, 0.2f }, juce::Image::RGB },
-                         { 2.0f, {}, juce::Image::RGB } };
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::RGB },        { 1.75f, {}, juce::Image::RGB },
+                              { 1.0f, { 3.0f, 1.0f }, juce::Image::ARGB }, { 1.75f, { 0.3f, 0.6f }, juce::Image::ARGB },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::RGB },  { 0.64f, { 0.0f, 0.2f }, juce::Image::RGB },
+                              { 2.0f, {}, juce::Image::RGB } };
 
     for (int skin : { 0, 1 })
     {
@@ -250,16 +254,9 @@ const std::vector<Badge> pictureBadges { { "100", 58.0f, 60.0f },
 // rounded clip and a plain one, in both skins; painted again, it makes no image more.
 TEST (KeptLettering, BadgesGiveThePixelsOfTheirGlyphsDrawnAnew)
 {
-    struct Case
-    {
-        float scale;
-        juce::Point<float> shift;
-        juce::Image::PixelFormat format;
-        bool roundedClip;
-    };
-    const Case cases[] { { 1.0f, {}, juce::Image::ARGB, true },          { 1.75f, {}, juce::Image::ARGB, true },
-                         { 1.0f, { 0.0f, 0.5f }, juce::Image::RGB, false }, { 1.75f, { 0.3f, 0.6f }, juce::Image::RGB, true },
-                         { 1.25f, { 0.5f, 0.0f }, juce::Image::ARGB, false } };
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::ARGB, true },          { 1.75f, {}, juce::Image::ARGB, true },
+                              { 1.0f, { 0.0f, 0.5f }, juce::Image::RGB, false }, { 1.75f, { 0.3f, 0.6f }, juce::Image::RGB, true },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::ARGB, false } };
 
     for (int skin : { 0, 1 })
     {
