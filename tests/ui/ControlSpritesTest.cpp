@@ -280,6 +280,35 @@ TEST (KeptLettering, BadgesGiveThePixelsOfTheirGlyphsDrawnAnew)
     }
 }
 
+// Every character a badge may show stays inside the image kept for its glyph, in both faces and
+// both skins: kept or drawn anew, the same pixels.
+TEST (KeptLettering, EveryCharacterFitsItsImage)
+{
+    juce::String printable;
+    for (juce::juce_wchar c = 33; c < 127; ++c)
+        printable += juce::String::charToString (c);
+    printable += juce::String (juce::CharPointer_UTF8 ("\xc2\xb7\xc3\x89\xc3\x91"));
+    std::vector<Badge> badges;
+    for (int part = 0; part < 4; ++part)
+    {
+        const auto piece = printable.substring (part * 25, part * 25 + 25);
+        badges.push_back ({ piece, 8.0f, 18.0f + 20.0f * (float) part, part % 2 == 1, false, false });
+    }
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        for (float scale : { 1.0f, 1.75f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (scale));
+            ui::ControlSprites kept;
+            (void) paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, &kept);
+            EXPECT_TRUE (zelk::test::differingArea (paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, &kept),
+                                                    paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, nullptr))
+                             .isEmpty());
+        }
+    }
+}
+
 // Whatever a badge's look depends on tells its images apart: its ink, its font's size, its text
 // and where it stands (a fraction of a pixel).
 TEST (KeptLettering, WhatALookDependsOnTellsItsImagesApart)
