@@ -199,6 +199,12 @@ private:
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
 
+    // The badges' glyphs as images in device pixels, each in its place: the marks, the hint and
+    // the state badges draw the same glyphs frame after frame, and the timecode and the readout
+    // the same digits in the same places. The readouts of a drag, set in the proportional face,
+    // put their glyphs somewhere new with every move and are drawn as they come.
+    ControlSprites badgeLettering { 2u << 20 };
+
     // Whether the owner shows on a screen. Component::isShowing asks the window system on
     // every call whether the window is minimised (on X11 a round trip to the server); here the
     // components' own visibility is read every tick and the window's minimised state is asked
@@ -212,12 +218,6 @@ private:
     void updateColours();
     void paintOverlay (juce::Image& frame, float scale, float dim);
     void paintBadges (juce::Graphics& g);
-
-    // The badges' glyphs as images in device pixels, each in its place: the marks, the hint and
-    // the state badges draw the same glyphs frame after frame, and the timecode and the readout
-    // the same digits in the same places. The readouts of a drag, set in the proportional face,
-    // put their glyphs somewhere new with every move and are drawn as they come.
-    ControlSprites badgeLettering { 2u << 20 };
     void beginNamedStep (const juce::String& text);
     float rawValue (int index) const;
 

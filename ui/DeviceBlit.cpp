@@ -270,9 +270,9 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
         for (; run != end; ++run)
         {
             const int a = juce::jmax (run->start, firstColumn), b = juce::jmin (run->end, endColumn);
-            auto* d = destLine + (a + offset.x) * dest.pixelStride;
             if (a >= b)
                 continue;
+            auto* d = destLine + (a + offset.x) * dest.pixelStride;
             if (run->opaque)
             {
                 // An opaque pixel blended whole is the pixel itself.

@@ -1,12 +1,12 @@
 #include "ui/DrawingHelpers.h"
 
 #include "ui/ControlSprites.h"
-
-#include <memory>
-#include <vector>
 #include "ui/EmbeddedFonts.h"
 #include "ui/Skins.h"
 #include "ui/TextReveal.h"
+
+#include <memory>
+#include <vector>
 
 namespace zelk::tornavel
 {
@@ -138,7 +138,7 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
                 const auto placement = ui::ControlSprites::placementOf (*toDevice, glyph.getBounds().expanded (margin).getSmallestIntegerContainer());
                 placed = placement.has_value();
                 if (! placed)
-                    break;
+                    continue;
                 key.bytes.resize (styleLength);
                 key << glyph.getCharacter() << glyph.getLeft() << glyph.getBaselineY();
                 images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {

@@ -6,7 +6,6 @@
 #include "ui/Skins.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace zelk::tornavel::ui
@@ -43,22 +42,22 @@ void LfoScope::paintBox (juce::Graphics& g)
     // Each of the three is an image of its own, blended in turn: they give the very pixels that
     // drawing them in turn gives, where one image of the three would round differently where the
     // outline crosses the box's edge.
-    const std::function<void (juce::Graphics&)> layers[] {
-        [&] (juce::Graphics& lg) {
+    const auto paintLayer = [&] (juce::Graphics& lg, int layer) {
+        if (layer == 0)
+        {
             lg.setColour (p[Palette::well]);
             lg.fillRoundedRectangle (box, 3.0f);
-        },
-        [&] (juce::Graphics& lg) {
+        }
+        else if (layer == 1)
+        {
             lg.setColour (p[Palette::line]);
             lg.drawRoundedRectangle (box, 3.0f, 1.0f);
-        },
-        [&] (juce::Graphics& lg) {
-            if (inner > 0.0f)
-            {
-                lg.setColour (p[Palette::shade]);
-                lg.fillRect (5.0f, (float) juce::roundToInt (middle), inner, 1.0f);
-            }
-        },
+        }
+        else if (inner > 0.0f)
+        {
+            lg.setColour (p[Palette::shade]);
+            lg.fillRect (5.0f, (float) juce::roundToInt (middle), inner, 1.0f);
+        }
     };
 
     auto* look = dynamic_cast<zelk::tornavel::LookAndFeel*> (&getLookAndFeel());
@@ -72,15 +71,15 @@ void LfoScope::paintBox (juce::Graphics& g)
             {
                 SpriteKey key;
                 key << 'o' << &p << getWidth() << getHeight() << i;
-                images[i] = look->controlSprites().get (*placement, key, layers[i]);
+                images[i] = look->controlSprites().get (*placement, key, [&paintLayer, i] (juce::Graphics& lg) { paintLayer (lg, i); });
                 held[i] = { &images[i]->image, &images[i]->held, placement->device.getPosition() };
             }
             if (blendHeldLayers (g, placement->device, held, 3))
                 return;
         }
     }
-    for (const auto& layer : layers)
-        layer (g);
+    for (int i = 0; i < 3; ++i)
+        paintLayer (g, i);
 }
 
 void LfoScope::paint (juce::Graphics& g)
