@@ -7,6 +7,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelk::tornavel::ui
@@ -134,6 +136,8 @@ public:
     int laneLayerBuilds = 0;
     int laneLayerUpdates = 0;
     int laneElementsRedrawn = 0;
+    // Columns mended from their kept pixels rather than drawn, for the tests.
+    int laneColumnsCopied = 0;
 
 private:
     // Everything one page tab, one column or one length bracket is drawn from: a layer element
@@ -153,6 +157,13 @@ private:
         bool ghost = false, hovered = false, vowelMark = false;
         bool operator== (const ColumnLook&) const;
     };
+    // The shades a column's flash sets, as drawn: the shard's fill at its tip, its outline and
+    // the vowel mark, each one alpha byte.
+    struct ColumnShades
+    {
+        juce::uint8 fill = 0, outline = 0, vowel = 0;
+    };
+    static ColumnShades shadesOf (const ColumnLook& look);
     struct MarkerLook
     {
         int length = 0, page = 0;
@@ -192,6 +203,9 @@ private:
     bool updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks,
                           juce::RectangleList<int>& mended);
     juce::Rectangle<int> viewAreaOf (juce::Rectangle<int> layerArea) const;
+    void fillLayerBackground (juce::Rectangle<int> area);
+    bool mendColumnAlone (int column, juce::Rectangle<int> area, const Geometry& geo, const juce::AffineTransform& toLayer,
+                          const ColumnLook& look);
     juce::Path shardPath (const Geometry& geo, int column, const ColumnLook& look, float& apexX) const;
 
     juce::Image laneImage;
@@ -203,6 +217,20 @@ private:
     // its paint): the screen still shows them as before, so the next due frame repaints them.
     juce::RectangleList<int> unshownLayer;
     juce::Point<int> layerOrigin; // the device pixel of the layer's first pixel at the last paint
+
+    // A column's pixels in the layer for one look, background and all. The playing shard's flash
+    // runs through the same few shades at every step, so a column mended for a look it has shown
+    // before is copied back instead of drawn; kept for the layer's skin, size and scale only,
+    // the least recently used going first beyond a few megabytes.
+    struct KeptColumn
+    {
+        juce::Rectangle<int> area;
+        std::vector<juce::PixelARGB> pixels;
+        juce::uint64 lastUse = 0;
+    };
+    std::unordered_map<std::string, KeptColumn> keptColumns;
+    size_t keptColumnBytes = 0;
+    juce::uint64 keptColumnUses = 0;
     juce::Path frameOutline;                                    // the frame, stroked
     juce::Point<int> frameOutlineSize;
     float frameOutlineScale = 0;

@@ -122,6 +122,14 @@ juce::Path WheelView::shardPath (const Geometry& geo, int j, const ColumnLook& l
     return shard;
 }
 
+WheelView::ColumnShades WheelView::shadesOf (const ColumnLook& look)
+{
+    const float f = look.pulse, b = look.bite;
+    const float m = look.within[0] ? 1.0f : 0.28f;
+    return { alphaByte ((0.4f * f + 0.35f * b + 0.1f) * m), alphaByte ((0.55f + 0.45f * std::max (f, b)) * m),
+             look.vowelMark ? alphaByte ((0.55f + 0.45f * f) * m) : juce::uint8 { 0 } };
+}
+
 void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, const ColumnLook& look) const
 {
     const auto& palette = currentPalette();
@@ -132,7 +140,6 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const float x = kLeft + (float) j * c, left = x + 2.0f;
     const float b = look.bite;
     const bool playing = look.playing[0];
-    const float f = look.pulse;
     const float m = look.within[0] ? 1.0f : 0.28f;
     const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
     const float height = bottom - top;
@@ -142,7 +149,8 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const auto shard = shardPath (geo, j, look, apexX);
 
     // 2. Fill.
-    g.setGradientFill (juce::ColourGradient (palette[Palette::cool].withAlpha (alphaByte ((0.4f * f + 0.35f * b + 0.1f) * m)), apexX, top,
+    const auto shades = shadesOf (look);
+    g.setGradientFill (juce::ColourGradient (palette[Palette::cool].withAlpha (shades.fill), apexX, top,
                                              palette[Palette::well].withAlpha ((juce::uint8) 0xe6), apexX, bottom, false));
     g.fillPath (shard);
 
@@ -151,13 +159,13 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const auto outline = playing ? palette[Palette::cool].brighter (0.4f)
                          : look.hovered ? palette[Palette::ink]
                                         : palette[Palette::dim].interpolatedWith (palette[Palette::cool], b);
-    g.setColour (outline.withAlpha (alphaByte ((0.55f + 0.45f * std::max (f, b)) * m)));
+    g.setColour (outline.withAlpha (shades.outline));
     g.strokePath (shard, flat);
 
     // 4. Vowel mark, GLASS only, while VOICE sounds the step's vowel.
     if (look.vowelMark)
     {
-        g.setColour (palette[Palette::warm].withAlpha (alphaByte ((0.55f + 0.45f * f) * m)));
+        g.setColour (palette[Palette::warm].withAlpha (shades.vowel));
         g.strokePath (shard, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         if (height > 16.0f)
         {
