@@ -2,11 +2,13 @@
 
 #include "engine/EngineDisplay.h"
 #include "ui/AnimaPane.h"
+#include "ui/ControlSprites.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -234,6 +236,9 @@ private:
     juce::Path frameOutline;                                    // the frame, stroked
     juce::Point<int> frameOutlineSize;
     float frameOutlineScale = 0;
+    // The frame as the view's rounded shape cuts it, kept in device pixels: only its own pixels
+    // are blended, where filling the outline walks every row of the view.
+    ControlSprites frameSprites;
 
     void refreshPane();
     juce::String currentHint() const;
@@ -245,6 +250,11 @@ private:
     float rawValue (int index) const;
     bool glassShown() const noexcept { return lastSnapshot.engineBlend >= 0.5f; }
     void paintTab (juce::Graphics& g, const Geometry& geo, int tab, const TabLook& look) const;
+    // The paint inside the frame's rounded shape: the lanes' layer, the picture and the lanes
+    // when they are drawn in place.
+    void paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
+                           const std::optional<juce::RectangleList<int>>& deviceClip);
+    void updateFrameOutline (float pixelScale);
     void paintColumn (juce::Graphics& g, const Geometry& geo, int column, const ColumnLook& look) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)

@@ -3,6 +3,7 @@
 // picture and the frame onto the window.
 #include "ui/WheelView.h"
 
+#include "ui/ControlSprites.h"
 #include "ui/DeviceBlit.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
@@ -273,7 +274,57 @@ void WheelView::paint (juce::Graphics& g)
 
     // The device pixels this paint reaches (a window's repaint), before the frame's shape cuts them.
     const auto deviceClip = deviceClipOf (g);
+    const auto framePlacement = ControlSprites::placementOf (g, getLocalBounds());
+    const auto frameColour = palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line];
+    updateFrameOutline (g.getInternalContext().getPhysicalPixelScaleFactor());
+    paintInsideFrame (g, geo, looks, deviceClip);
 
+    // The frame, cut by the same rounded shape. Kept, it holds that cut already and is blended
+    // outside the clip.
+    const auto frameInPlace = [this, w, h, frameColour] (juce::Graphics& target) {
+        juce::Graphics::ScopedSaveState saved (target);
+        juce::Path shape;
+        shape.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+        target.reduceClipRegion (shape);
+        target.setColour (frameColour);
+        target.fillPath (frameOutline);
+    };
+    if (! framePlacement.has_value())
+    {
+        frameInPlace (g);
+        return;
+    }
+    SpriteKey key;
+    key << frameColour.getARGB() << frameOutlineSize << frameOutlineScale;
+    auto sprite = frameSprites.get (*framePlacement, key, frameInPlace);
+    if (frameSprites.size() > 1)
+    {
+        // Only the frame of the current size, scale, place and skin is kept.
+        frameSprites.clear();
+        sprite = frameSprites.get (*framePlacement, key, frameInPlace);
+    }
+    if (! ControlSprites::blend (g, *framePlacement, *sprite))
+        frameInPlace (g);
+}
+
+void WheelView::updateFrameOutline (float pixelScale)
+{
+    // The outline is stroked once a size and scale, as the renderer would stroke it.
+    if (frameOutlineSize == juce::Point<int> (getWidth(), getHeight()) && frameOutlineScale == pixelScale)
+        return;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    juce::Path frame;
+    frame.addRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f);
+    frameOutline.clear();
+    juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
+    frameOutlineSize = { getWidth(), getHeight() };
+    frameOutlineScale = pixelScale;
+}
+
+void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
+                                  const std::optional<juce::RectangleList<int>>& deviceClip)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path clip;
     clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
@@ -331,19 +382,5 @@ void WheelView::paint (juce::Graphics& g)
 
     if (! layered)
         paintLanes (g, geo, looks, nullptr);
-
-    // Frame: its outline is stroked once a size and scale, as the renderer would stroke it.
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (frameOutlineSize != juce::Point<int> (getWidth(), getHeight()) || frameOutlineScale != pixelScale)
-    {
-        juce::Path frame;
-        frame.addRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f);
-        frameOutline.clear();
-        juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
-        frameOutlineSize = { getWidth(), getHeight() };
-        frameOutlineScale = pixelScale;
-    }
-    g.setColour (palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line]);
-    g.fillPath (frameOutline);
 }
 } // namespace zelk::tornavel::ui
