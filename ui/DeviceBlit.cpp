@@ -312,7 +312,31 @@ bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns
         return false;
     return true;
 }
+
+bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape)
+{
+    if (RendererState::of (g.getInternalContext()) == nullptr)
+        return false;
+    // A save the caller asked for happens only when the state first changes through the
+    // Graphics: asking for another and taking it back makes it happen, so the cut below stays
+    // in the caller's saved state.
+    g.saveState();
+    g.restoreState();
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state->clip != nullptr)
+    {
+        // As SavedStateBase::clipToPath does with the table it makes from the path.
+        state->cloneClipIfMultiplyReferenced();
+        state->clip = state->clip->clipToEdgeTable (shape);
+    }
+    return true;
+}
 #else
+bool reduceClipToDeviceShape (juce::Graphics&, const juce::EdgeTable&)
+{
+    return false;
+}
+
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 {
     return std::nullopt;

@@ -45,6 +45,15 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
 // renderer.
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
 
+// Cuts the software renderer's clip by a shape given as the table of its coverage in device
+// pixels: the clip Graphics::reduceClipRegion makes from the shape's path, without flattening
+// the path again. The table is a juce::EdgeTable made from the path with the context's transform
+// onto the device, over an area that holds the shape above, below and to the left and ends on
+// the right where the clip's bounds end (the renderer makes its table over those bounds, and
+// stops a shape reaching past their right side a 256th of a pixel short). Returns false, having
+// done nothing, for another renderer. Message thread, inside a paint.
+bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape);
+
 // The device pixels the software renderer may still paint, when its clip is a list of whole
 // pixels (as a window's repaint gives it); nothing for a shaped clip or another renderer.
 std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g);

@@ -239,6 +239,12 @@ private:
     // The frame as the view's rounded shape cuts it, kept in device pixels: only its own pixels
     // are blended, where filling the outline walks every row of the view.
     ControlSprites frameSprites;
+    // The view's rounded shape as the renderer's table of its coverage on the device, for the
+    // size, device transform and device area it was made for.
+    std::optional<juce::EdgeTable> frameShape;
+    juce::AffineTransform frameShapeTransform;
+    juce::Rectangle<int> frameShapeArea;
+    juce::Point<int> frameShapeSize;
 
     void refreshPane();
     juce::String currentHint() const;
@@ -255,6 +261,8 @@ private:
     void paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
                            const std::optional<juce::RectangleList<int>>& deviceClip);
     void updateFrameOutline (float pixelScale);
+    // Cuts the clip to the view's rounded shape from its kept table; false when it cannot.
+    bool cutToFrameShape (juce::Graphics& g);
     void paintColumn (juce::Graphics& g, const Geometry& geo, int column, const ColumnLook& look) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)

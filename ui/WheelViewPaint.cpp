@@ -321,14 +321,44 @@ void WheelView::updateFrameOutline (float pixelScale)
     frameOutlineScale = pixelScale;
 }
 
+bool WheelView::cutToFrameShape (juce::Graphics& g)
+{
+    // The rounded shape's table of coverage is made once a size, device transform and right side
+    // of the clip; the clip it gives is the one its path gives.
+    const auto transform = deviceTransformOf (g);
+    const auto clip = deviceClipOf (g);
+    if (! transform.has_value() || ! clip.has_value() || clip->isEmpty())
+        return false;
+    const auto device = getLocalBounds().toFloat().transformedBy (*transform).getSmallestIntegerContainer();
+    const int right = clip->getBounds().getRight();
+    if (device.isEmpty() || right <= device.getX() || std::abs (device.getX()) > 100000 || std::abs (device.getY()) > 100000
+        || right - device.getX() > 8192 || device.getHeight() > 8192)
+        return false;
+    const auto area = device.withRight (right);
+    if (! frameShape.has_value() || ! (frameShapeTransform == *transform) || frameShapeArea != area
+        || frameShapeSize != juce::Point<int> (getWidth(), getHeight()))
+    {
+        juce::Path shape;
+        shape.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 4.0f);
+        frameShape.emplace (area, shape, *transform);
+        frameShapeTransform = *transform;
+        frameShapeArea = area;
+        frameShapeSize = { getWidth(), getHeight() };
+    }
+    return reduceClipToDeviceShape (g, *frameShape);
+}
+
 void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
                                   const std::optional<juce::RectangleList<int>>& deviceClip)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     juce::Graphics::ScopedSaveState saved (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.reduceClipRegion (clip);
+    if (! cutToFrameShape (g))
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+        g.reduceClipRegion (clip);
+    }
 
     // The picture paints its whole area opaquely (sky, ground), so the background is left out
     // under it; the margin keeps the rounded corners and the picture's border pixels, which the
