@@ -239,18 +239,17 @@ std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
     return std::nullopt;
 }
 
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+namespace
 {
-    if (! kDeviceBlitBuilt)
-        return false;
-    if (! image.isValid())
-        return true;
-    auto* state = RendererState::of (g.getInternalContext());
+// Where the renderer would draw the image untransformed, as its top-left device pixel; nothing
+// where it would not, or where the copy cannot promise the renderer's pixels.
+std::optional<juce::Point<int>> untransformedPlace (SavedState* state, const juce::AffineTransform& imageToUser)
+{
     if (state == nullptr || state->clip == nullptr || ! state->image.isValid() || state->fillType.colour.getAlpha() != 255)
-        return false;
+        return std::nullopt;
     if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
         && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
-        return false;
+        return std::nullopt;
 
     // The renderer blits untransformed exactly when the transform is a translation (within its
     // tolerance) that lands on whole pixels or is drawn at low quality; it rounds the same way.
@@ -261,32 +260,115 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
     constexpr float tolerance = 0.002f;
     if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
            && std::abs (t.mat11 - 1.0f) < tolerance && std::abs (t.mat02) < 1.0e6f && std::abs (t.mat12) < 1.0e6f))
-        return false;
+        return std::nullopt;
     int tx = (int) (t.getTranslationX() * 256.0f);
     int ty = (int) (t.getTranslationY() * 256.0f);
     if (! (state->interpolationQuality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0))
-        return false;
-    tx = (tx + 128) >> 8;
-    ty = (ty + 128) >> 8;
+        return std::nullopt;
+    return juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
+}
 
-    const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds());
+// The image's rows inside the clip's rectangles, cut by the shape's runs: a run the renderer's
+// table would walk as a pixel is blended as one, and a run a rectangle cuts starts again with a
+// pixel of its own, as the table cut by that rectangle would walk it.
+template <typename Dest, typename Src>
+void blitRowsInShape (SavedState& state, const juce::Image& image, const juce::RectangleList<int>& open, juce::Point<int> offset,
+                      const ShapeRuns& shape)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+    const int rowCount = (int) shape.rowStarts.size() - 1;
+    for (const auto& r : open)
+        for (int y = std::max (r.getY(), shape.top); y < std::min (r.getBottom(), shape.top + rowCount); ++y)
+        {
+            const int row = y - shape.top;
+            rows.setEdgeTableYPos (y);
+            for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+            {
+                const auto& run = shape.runs[(size_t) k];
+                int start = std::max (run.x, r.getX());
+                const int end = std::min (run.x + run.width, r.getRight());
+                if (start >= end)
+                    continue;
+                if (run.level >= 255)
+                {
+                    rows.copy (start, end - start);
+                    continue;
+                }
+                if (run.single || start > run.x)
+                    rows.handleEdgeTablePixel (start++, run.level);
+                if (end > start)
+                    rows.handleEdgeTableLine (start, end - start, run.level);
+            }
+        }
+}
+} // namespace
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+{
+    if (! kDeviceBlitBuilt)
+        return false;
+    if (! image.isValid())
+        return true;
+    auto* state = RendererState::of (g.getInternalContext());
+    const auto place = untransformedPlace (state, imageToUser);
+    if (! place.has_value())
+        return false;
+
+    const auto area = juce::Rectangle<int> (place->x, place->y, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds());
     if (area.isEmpty())
         return true;
 
     const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
-    const juce::Point<int> offset (tx, ty);
     if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, offset);
+        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, *place);
     else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, offset);
+        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, *place);
     else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, offset);
+        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, *place);
     else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, offset);
+        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, *place);
     else
         return false;
     return true;
 }
+
+bool blitOpaqueImageInShape (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                             const ShapeRuns& shape, juce::Rectangle<int> leftOut)
+{
+    if (! kDeviceBlitBuilt || (int) shape.rowStarts.size() < 1)
+        return false;
+    if (! image.isValid())
+        return true;
+    auto* state = RendererState::of (g.getInternalContext());
+    const auto place = untransformedPlace (state, imageToUser);
+    if (! place.has_value())
+        return false;
+    const auto* list = dynamic_cast<Regions::RectangleListRegion*> (state->clip.get());
+    if (list == nullptr)
+        return false;
+
+    auto open = list->clip;
+    open.clipTo (juce::Rectangle<int> (place->x, place->y, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds()));
+    open.subtract (leftOut);
+    if (open.isEmpty())
+        return true;
+
+    const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
+    if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
+        blitRowsInShape<juce::PixelARGB, juce::PixelARGB> (*state, image, open, *place, shape);
+    else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
+        blitRowsInShape<juce::PixelARGB, juce::PixelRGB> (*state, image, open, *place, shape);
+    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
+        blitRowsInShape<juce::PixelRGB, juce::PixelRGB> (*state, image, open, *place, shape);
+    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
+        blitRowsInShape<juce::PixelRGB, juce::PixelARGB> (*state, image, open, *place, shape);
+    else
+        return false;
+    return true;
+}
+
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition)
 {
     auto* state = RendererState::of (g.getInternalContext());
@@ -337,6 +419,11 @@ bool reduceClipToDeviceShape (juce::Graphics&, const juce::EdgeTable&)
     return false;
 }
 
+bool blitOpaqueImageInShape (juce::Graphics&, const juce::Image&, const juce::AffineTransform&, const ShapeRuns&, juce::Rectangle<int>)
+{
+    return false;
+}
+
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 {
     return std::nullopt;
@@ -357,6 +444,33 @@ bool blendHeldImage (juce::Graphics&, const juce::Image&, const HeldRuns&, juce:
     return false;
 }
 #endif
+
+ShapeRuns ShapeRuns::of (const juce::EdgeTable& table)
+{
+    struct Collect
+    {
+        ShapeRuns& shape;
+        void row (int y)
+        {
+            while ((int) shape.rowStarts.size() <= y - shape.top)
+                shape.rowStarts.push_back ((int) shape.runs.size());
+        }
+        void setEdgeTableYPos (int y) { row (y); }
+        void add (int x, int width, int level, bool single) { shape.runs.push_back ({ x, width, level, single }); }
+        void handleEdgeTablePixel (int x, int level) { add (x, 1, level, true); }
+        void handleEdgeTablePixelFull (int x) { add (x, 1, 255, true); }
+        void handleEdgeTableLine (int x, int width, int level) { add (x, width, level, false); }
+        void handleEdgeTableLineFull (int x, int width) { add (x, width, 255, false); }
+    };
+    ShapeRuns shape;
+    const auto bounds = table.getMaximumBounds();
+    shape.top = bounds.getY();
+    Collect collect { shape };
+    table.iterate (collect);
+    // Row i's runs end where row i + 1's begin, up to the last row.
+    collect.row (bounds.getBottom());
+    return shape;
+}
 
 HeldRuns HeldRuns::of (const juce::Image& image)
 {

@@ -244,6 +244,7 @@ private:
     std::optional<juce::EdgeTable> frameShape;
     juce::AffineTransform frameShapeTransform;
     juce::Rectangle<int> frameShapeArea;
+    ShapeRuns frameShapeRuns;
     juce::Point<int> frameShapeSize;
 
     void refreshPane();
@@ -261,8 +262,9 @@ private:
     void paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
                            const std::optional<juce::RectangleList<int>>& deviceClip);
     void updateFrameOutline (float pixelScale);
-    // Cuts the clip to the view's rounded shape from its kept table; false when it cannot.
-    bool cutToFrameShape (juce::Graphics& g);
+    // Makes the view's rounded shape's table for the paint's device transform and clip when the
+    // kept one is not; false when it cannot be kept.
+    bool keepFrameShape (juce::Graphics& g);
     void paintColumn (juce::Graphics& g, const Geometry& geo, int column, const ColumnLook& look) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)

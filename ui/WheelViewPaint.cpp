@@ -321,7 +321,7 @@ void WheelView::updateFrameOutline (float pixelScale)
     frameOutlineScale = pixelScale;
 }
 
-bool WheelView::cutToFrameShape (juce::Graphics& g)
+bool WheelView::keepFrameShape (juce::Graphics& g)
 {
     // The rounded shape's table of coverage is made once a size, device transform and right side
     // of the clip; the clip it gives is the one its path gives.
@@ -341,11 +341,12 @@ bool WheelView::cutToFrameShape (juce::Graphics& g)
         juce::Path shape;
         shape.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 4.0f);
         frameShape.emplace (area, shape, *transform);
+        frameShapeRuns = ShapeRuns::of (*frameShape);
         frameShapeTransform = *transform;
         frameShapeArea = area;
         frameShapeSize = { getWidth(), getHeight() };
     }
-    return reduceClipToDeviceShape (g, *frameShape);
+    return true;
 }
 
 void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
@@ -353,12 +354,14 @@ void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const 
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     juce::Graphics::ScopedSaveState saved (g);
-    if (! cutToFrameShape (g))
-    {
+    const bool shapeKept = keepFrameShape (g);
+    const auto cutToShape = [&g, shapeKept, w, h, this] {
+        if (shapeKept && reduceClipToDeviceShape (g, *frameShape))
+            return;
         juce::Path clip;
         clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
         g.reduceClipRegion (clip);
-    }
+    };
 
     // The picture paints its whole area opaquely (sky, ground), so the background is left out
     // under it; the margin keeps the rounded corners and the picture's border pixels, which the
@@ -369,6 +372,8 @@ void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const 
     const auto device = scaleAndOffsetOf (g);
     juce::RectangleList<int> mended;
     const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks, mended);
+
+    const auto layerToView = juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale);
 
     // What the screen shows of the layer: a due frame repaints only the lanes that changed since
     // the layer was last copied, so what a paint mended outside its clip is kept for the next.
@@ -389,6 +394,22 @@ void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const 
         // The lanes are drawn in place: the layer no longer tells what the screen shows.
         unshownLayer = laneImage.getBounds();
     }
+    // The layer goes down inside the shape from the shape's own runs, before the clip is cut to
+    // it for the picture; the device pixels well inside the picture's are left to it.
+    bool laid = false;
+    if (layered && shapeKept)
+    {
+        const auto inside = hidden.toFloat().transformedBy (*device);
+        const auto leftOut = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inside.getX()), (int) std::ceil (inside.getY()),
+                                                                       (int) std::floor (inside.getRight()),
+                                                                       (int) std::floor (inside.getBottom()));
+        juce::Graphics::ScopedSaveState copying (g);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        laid = blitOpaqueImageInShape (g, laneImage, layerToView, frameShapeRuns, hidden.isEmpty() ? juce::Rectangle<int>() : leftOut);
+    }
+    cutToShape();
+    if (! laid)
     {
         juce::Graphics::ScopedSaveState background (g);
         if (! hidden.isEmpty())
@@ -397,7 +418,6 @@ void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const 
         {
             g.setOpacity (1.0f);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            const auto layerToView = juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale);
             if (! blitOpaqueImage (g, laneImage, layerToView))
                 g.drawImageTransformed (laneImage, layerToView);
         }

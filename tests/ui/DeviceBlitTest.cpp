@@ -162,3 +162,46 @@ TEST (DeviceBlit, AShapesTableCutsTheClipAsItsPathDoes)
             EXPECT_TRUE (samePixels (paint (true), paint (false))) << clipRight;
         }
 }
+
+// Laid from the shape's runs under a clip of rectangles, an image leaves what the renderer's
+// blit leaves inside the shape's cut, apart from the rectangle it leaves out, which keeps what
+// it held: at 100 % and at 175 % between device pixels, onto ARGB and RGB targets, through
+// clips the shape's rows cross.
+TEST (DeviceBlit, AnImageLaidInAShapesRunsIsTheRenderersCutBlit)
+{
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the blit is built on JUCE 7.0.5 alone";
+    const juce::Rectangle<int> leftOut (20, 12, 16, 10);
+    for (const auto& toDevice : { juce::AffineTransform(), juce::AffineTransform::scale (1.75f).translated (0.37f, 0.61f) })
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& clip : { juce::RectangleList<int> ({ 0, 0, 80, 50 }), juce::RectangleList<int> ({ 2, 0, 27, 50 }) })
+            {
+                juce::Path shape;
+                shape.addRoundedRectangle (0.0f, 0.0f, 40.0f, 24.0f, 4.0f);
+                const auto device = juce::Rectangle<float> (0.0f, 0.0f, 40.0f, 24.0f).transformedBy (toDevice).getSmallestIntegerContainer();
+                const juce::EdgeTable table (device.withRight (clip.getBounds().getRight()), shape, toDevice);
+                const auto runs = ShapeRuns::of (table);
+                const auto image = noiseImage (juce::Image::ARGB, 80, 50, 9);
+                const auto imageToUser = toDevice.inverted();
+
+                auto laid = noiseImage (format, 80, 50, 7);
+                {
+                    juce::Graphics g (laid);
+                    g.reduceClipRegion (clip);
+                    g.addTransform (toDevice);
+                    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                    EXPECT_TRUE (blitOpaqueImageInShape (g, image, imageToUser, runs, leftOut));
+                }
+                auto expected = noiseImage (format, 80, 50, 7);
+                {
+                    juce::Graphics g (expected);
+                    g.reduceClipRegion (clip);
+                    g.excludeClipRegion (leftOut);
+                    g.addTransform (toDevice);
+                    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                    g.reduceClipRegion (shape);
+                    g.drawImageTransformed (image, imageToUser);
+                }
+                EXPECT_TRUE (samePixels (laid, expected));
+            }
+}
