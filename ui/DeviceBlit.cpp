@@ -305,7 +305,13 @@ void blitRowsInShape (SavedState& state, const juce::Image& image, const juce::R
 }
 } // namespace
 
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+namespace
+{
+// Calls blit (state, place, a target pixel, an image pixel) with the pixel types of the target and
+// the image, when the image goes onto the device untransformed at `place`; false, having drawn
+// nothing, when it does not or a format is unknown, else what blit says.
+template <typename Blit>
+bool blitWithPixelTypes (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser, Blit&& blit)
 {
     if (! kDeviceBlitBuilt)
         return false;
@@ -316,57 +322,47 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
     if (! place.has_value())
         return false;
 
-    const auto area = juce::Rectangle<int> (place->x, place->y, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds());
-    if (area.isEmpty())
-        return true;
-
     const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
     if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, *place);
-    else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, *place);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, *place);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, *place);
-    else
-        return false;
-    return true;
+        return blit (*state, *place, juce::PixelARGB(), juce::PixelARGB());
+    if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
+        return blit (*state, *place, juce::PixelARGB(), juce::PixelRGB());
+    if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
+        return blit (*state, *place, juce::PixelRGB(), juce::PixelRGB());
+    if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
+        return blit (*state, *place, juce::PixelRGB(), juce::PixelARGB());
+    return false;
+}
+} // namespace
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser)
+{
+    return blitWithPixelTypes (g, image, imageToUser, [&image] (SavedState& state, juce::Point<int> place, auto destPixel, auto sourcePixel) {
+        const auto area = juce::Rectangle<int> (place.x, place.y, image.getWidth(), image.getHeight()).getIntersection (state.image.getBounds());
+        if (! area.isEmpty())
+            blitRows<decltype (destPixel), decltype (sourcePixel)> (state, image, area, place);
+        return true;
+    });
 }
 
 bool blitOpaqueImageInShape (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
                              const ShapeRuns& shape, juce::Rectangle<int> leftOut)
 {
-    if (! kDeviceBlitBuilt || (int) shape.rowStarts.size() < 1)
+    if (shape.rowStarts.empty())
         return false;
-    if (! image.isValid())
-        return true;
-    auto* state = RendererState::of (g.getInternalContext());
-    const auto place = untransformedPlace (state, imageToUser);
-    if (! place.has_value())
-        return false;
-    const auto* list = dynamic_cast<Regions::RectangleListRegion*> (state->clip.get());
-    if (list == nullptr)
-        return false;
-
-    auto open = list->clip;
-    open.clipTo (juce::Rectangle<int> (place->x, place->y, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds()));
-    open.subtract (leftOut);
-    if (open.isEmpty())
-        return true;
-
-    const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
-    if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
-        blitRowsInShape<juce::PixelARGB, juce::PixelARGB> (*state, image, open, *place, shape);
-    else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
-        blitRowsInShape<juce::PixelARGB, juce::PixelRGB> (*state, image, open, *place, shape);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
-        blitRowsInShape<juce::PixelRGB, juce::PixelRGB> (*state, image, open, *place, shape);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
-        blitRowsInShape<juce::PixelRGB, juce::PixelARGB> (*state, image, open, *place, shape);
-    else
-        return false;
-    return true;
+    return blitWithPixelTypes (g, image, imageToUser,
+                               [&image, &shape, leftOut] (SavedState& state, juce::Point<int> place, auto destPixel, auto sourcePixel) {
+                                   const auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get());
+                                   if (list == nullptr)
+                                       return false;
+                                   auto open = list->clip;
+                                   open.clipTo (juce::Rectangle<int> (place.x, place.y, image.getWidth(), image.getHeight())
+                                                    .getIntersection (state.image.getBounds()));
+                                   open.subtract (leftOut);
+                                   if (! open.isEmpty())
+                                       blitRowsInShape<decltype (destPixel), decltype (sourcePixel)> (state, image, open, place, shape);
+                                   return true;
+                               });
 }
 
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition)
