@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelk::tornavel::ui
@@ -231,6 +232,9 @@ private:
         juce::uint64 lastUse = 0;
     };
     std::unordered_map<std::string, KeptColumn> keptColumns;
+    // The ink last worked out for each column and the look it was for, the flash aside (it moves
+    // no pixel of the ink), for the layer's skin, size and scale.
+    mutable std::array<std::optional<std::pair<ColumnLook, juce::Rectangle<float>>>, 16> columnInk;
     size_t keptColumnBytes = 0;
     juce::uint64 keptColumnUses = 0;
     juce::Path frameOutline;                                    // the frame, stroked

@@ -118,6 +118,11 @@ juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const
     {
         const int j = element - kPages;
         const auto& look = looks.columns[(size_t) j];
+        auto flashless = look;
+        flashless.pulse = 0.0f;
+        auto& known = columnInk[(size_t) j];
+        if (known.has_value() && known->first == flashless)
+            return known->second;
         const float c = geo.column, t0 = geo.lanesTop, e0 = geo.edgeHeight, bottom = t0 + e0;
         const float x = kLeft + (float) j * c, centre = x + c / 2.0f;
         const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
@@ -146,6 +151,7 @@ juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const
         text (vowel ? displayFont (10.0f) : smallLetteringFont(), shapeLabel (look.shape, glassShown()), { x, bottom + 13.0f, c, 13.0f });
         const float dots = 4.0f * (float) look.strikes - 1.6f;
         ink = ink.getUnion ({ centre - dots / 2.0f, bottom + 29.8f, dots, 2.4f });
+        known.emplace (flashless, ink);
         return ink;
     }
 
@@ -215,6 +221,7 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
         laneKey = key;
         keptColumns.clear();
         keptColumnBytes = 0;
+        columnInk = {};
         {
             juce::Graphics layer (laneImage);
             layer.addTransform (toLayer);
