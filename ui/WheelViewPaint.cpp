@@ -274,7 +274,17 @@ void WheelView::paint (juce::Graphics& g)
 
     // The device pixels this paint reaches (a window's repaint), before the frame's shape cuts them.
     const auto deviceClip = deviceClipOf (g);
-    const auto framePlacement = ControlSprites::placementOf (g, getLocalBounds());
+    auto framePlacement = ControlSprites::placementOf (g, getLocalBounds());
+    if (framePlacement.has_value() && deviceClip.has_value() && ! deviceClip->isEmpty())
+    {
+        // The renderer fills the frame over the clip's bounds and stops a shape reaching past
+        // their right side a 256th of a pixel short; the kept frame is drawn over the same
+        // right side where the clip reaches past the view's (a window's clip never does).
+        auto& device = framePlacement->device;
+        const int right = deviceClip->getBounds().getRight();
+        if (right > device.getRight() && right - device.getX() <= 4096)
+            device.setRight (right);
+    }
     const auto frameColour = palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line];
     updateFrameOutline (g.getInternalContext().getPhysicalPixelScaleFactor());
     paintInsideFrame (g, geo, looks, deviceClip);
