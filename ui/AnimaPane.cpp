@@ -557,20 +557,21 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     auto small = smallLetteringFont();
     auto large = displayFont (13.0f);
     const auto fill = colours.background, ink = colours.ink;
+    auto* kept = &badgeLettering;
 
     for (int hz : { 100, 1000, 10000 })
     {
         const float x = w * std::log10 ((float) hz / 20.0f) / 3.0f + 4.0f;
-        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true);
+        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true, kept);
     }
 
     paintedReadout = readoutText ? readoutText() : juce::String();
-    drawBadge (g, paintedReadout, 12.0f, 18.0f, small, fill, ink, false, false, true);
+    drawBadge (g, paintedReadout, 12.0f, 18.0f, small, fill, ink, false, false, true, kept);
 
     const auto whole = (long long) std::floor (std::max (clock, 0.0));
     const int frames = (int) ((clock - std::floor (clock)) * 30.0);
     const auto timecode = juce::String::formatted ("%02d:%02d:%02d", (int) (whole / 60), (int) (whole % 60), frames);
-    drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true);
+    drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true, kept);
 
     if (touch.active() != nullptr && touchName.isNotEmpty())
     {
@@ -582,17 +583,19 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     }
     else
     {
+        // A zone drag's status moves with the drag; the hover help and the hint stay.
         juce::String text = touch.status();
+        const bool dragStatus = text.isNotEmpty();
         if (text.isEmpty())
             text = hoverHelp();
         if (text.isEmpty())
             text = hint;
-        drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true);
+        drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true, dragStatus ? nullptr : kept);
     }
 
     if (frenoEngaged (snapshot))
-        drawBadge (g, isGlass (snapshot) ? "ESPEJO" : "FRENO", w - 12.0f, 20.0f, large, fill, ink, true, false, false);
+        drawBadge (g, isGlass (snapshot) ? "ESPEJO" : "FRENO", w - 12.0f, 20.0f, large, fill, ink, true, false, false, kept);
     else if (snapshot.running == 0)
-        drawBadge (g, "WAITING FOR THE MUSIC", w - 12.0f, 18.0f, small, fill, ink, true, true, true);
+        drawBadge (g, "WAITING FOR THE MUSIC", w - 12.0f, 18.0f, small, fill, ink, true, true, true, kept);
 }
 } // namespace zelk::tornavel::ui

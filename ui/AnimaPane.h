@@ -3,6 +3,7 @@
 #include "engine/EngineDisplay.h"
 #include "processor/ViewServices.h"
 #include "ui/AnimaTouch.h"
+#include "ui/ControlSprites.h"
 #include "ui/Scene.h"
 #include "ui/TextReveal.h"
 
@@ -198,6 +199,12 @@ private:
         std::vector<juce::Point<float>> points; // as drawn this frame, in pixels
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record
+
+    // The badges' glyphs as images in device pixels, each in its place: the marks, the hint and
+    // the state badges draw the same glyphs frame after frame, and the timecode and the readout
+    // the same digits in the same places. The readouts of a drag, set in the proportional face,
+    // put their glyphs somewhere new with every move and are drawn as they come.
+    ControlSprites badgeLettering { 2u << 20 };
 
     // Whether the owner shows on a screen. Component::isShowing asks the window system on
     // every call whether the window is minimised (on X11 a round trip to the server); here the

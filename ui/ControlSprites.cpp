@@ -75,7 +75,13 @@ std::optional<ControlSprites::Placement> ControlSprites::placementOf (juce::Grap
     const auto transform = deviceTransformOf (g);
     if (! transform)
         return std::nullopt;
-    const auto& t = *transform;
+    return placementOf (*transform, area);
+}
+
+std::optional<ControlSprites::Placement> ControlSprites::placementOf (const juce::AffineTransform& t, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return std::nullopt;
     if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.1f && t.mat00 < 16.0f) || ! (t.mat11 > 0.1f && t.mat11 < 16.0f)
         || ! (std::abs (t.mat02) < 1.0e5f && std::abs (t.mat12) < 1.0e5f))
         return std::nullopt;
@@ -106,6 +112,7 @@ std::string ControlSprites::keyAt (const Placement& placement, const SpriteKey& 
     // same pixels.
     const auto& t = placement.toDevice;
     SpriteKey full;
+    full.bytes.reserve (sizeof (placement.device) + 4 * sizeof (float) + key.bytes.size());
     full << placement.device << t.mat00 << t.mat02 << t.mat11 << t.mat12;
     full.bytes += key.bytes;
     return std::move (full.bytes);
@@ -140,7 +147,7 @@ std::shared_ptr<const ControlSprites::Sprite> ControlSprites::store (std::string
 size_t ControlSprites::byteLimit() const noexcept
 {
     constexpr float areaAt175 = 1.75f * 1.75f;
-    return (size_t) ((double) kByteLimit * (double) juce::jlimit (1.0f, 16.0f, pixelArea / areaAt175));
+    return (size_t) ((double) limitAt175 * (double) juce::jlimit (1.0f, 16.0f, pixelArea / areaAt175));
 }
 
 void ControlSprites::trim()

@@ -44,6 +44,9 @@ public:
 class ControlSprites
 {
 public:
+    // Keeps up to byteLimitAt175 bytes of images up to 175 % (see byteLimit).
+    explicit ControlSprites (size_t byteLimitAt175 = kByteLimit) noexcept : limitAt175 (byteLimitAt175) {}
+
     struct Sprite
     {
         juce::Image image; // premultiplied ARGB, device pixels
@@ -62,6 +65,8 @@ public:
     // mirrors or scales beyond reason, or the area reaches above or left of the device's first
     // pixel: the caller then draws the ordinary way.
     static std::optional<Placement> placementOf (juce::Graphics& g, juce::Rectangle<int> area);
+    // The same for a context whose device transform is known (deviceTransformOf).
+    static std::optional<Placement> placementOf (const juce::AffineTransform& toDevice, juce::Rectangle<int> area);
 
     // The image kept for the key at this placement, drawn by paint (in the user space of the
     // context the placement came from) when there is none. `under` (a sprite of the same
@@ -107,9 +112,9 @@ public:
     size_t bytesKept() const noexcept { return totalBytes; }
     void clear();
 
-    // What is kept at most: 16 MB up to 175 %, growing with the pixels a device pixel scale
-    // beyond it gives a control (a window at 175 % on a screen at 200 % keeps four times as much),
-    // so that the looks of a whole window fit at any scale.
+    // What is kept at most: 16 MB (or the limit given) up to 175 %, growing with the pixels a
+    // device pixel scale beyond it gives a control (a window at 175 % on a screen at 200 % keeps
+    // four times as much), so that the looks of a whole window fit at any scale.
     static constexpr size_t kByteLimit = 16u << 20;
     size_t byteLimit() const noexcept;
 
@@ -128,6 +133,7 @@ private:
     void trim();
 
     std::unordered_map<std::string, Entry> sprites;
+    size_t limitAt175 = kByteLimit;
     size_t totalBytes = 0;
     float pixelArea = 1.0f; // device pixels per user pixel, of the latest image
     juce::uint64 useCount = 0;

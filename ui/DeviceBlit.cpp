@@ -253,6 +253,79 @@ void blendHeldRows (SavedState& state, const juce::Image& image, const HeldRuns&
     iterateClipped (state, area, rows);
 }
 
+// Whether the clip lets every pixel of the area through whole: it then leaves what is drawn
+// there as it is.
+struct WholeCoverage
+{
+    long long whole = 0;
+    bool partial = false;
+    void setEdgeTableYPos (int) noexcept {}
+    void handleEdgeTablePixel (int, int) noexcept { partial = true; }
+    void handleEdgeTablePixelFull (int) noexcept { ++whole; }
+    void handleEdgeTableLine (int, int width, int alphaLevel) noexcept
+    {
+        if (alphaLevel >= 0xff)
+            whole += width;
+        else
+            partial = true;
+    }
+    void handleEdgeTableLineFull (int, int width) noexcept { whole += width; }
+};
+
+bool clipCoversWhole (SavedState& state, juce::Rectangle<int> area)
+{
+    if (auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get()))
+        return list->clip.containsRectangle (area);
+    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state.clip.get());
+    if (edges == nullptr)
+        return false;
+    juce::EdgeTable table (area);
+    table.clipToEdgeTable (edges->edgeTable);
+    WholeCoverage coverage;
+    table.iterate (coverage);
+    return ! coverage.partial && coverage.whole == (long long) area.getWidth() * area.getHeight();
+}
+
+// The held pixels of an image inside the target, blended whole: what HeldRows does under a clip
+// that covers them all.
+template <typename Dest>
+void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& layer)
+{
+    const juce::Image::BitmapData source (*layer.image, juce::Image::BitmapData::readOnly);
+    const auto& held = *layer.held;
+    const auto offset = layer.devicePosition;
+    const int firstRow = juce::jmax (0, -offset.y), endRow = juce::jmin (source.height, dest.height - offset.y);
+    const int firstColumn = juce::jmax (0, -offset.x), endColumn = juce::jmin (source.width, dest.width - offset.x);
+    for (int row = firstRow; row < endRow; ++row)
+    {
+        const auto* sourceLine = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (row));
+        auto* destLine = dest.getLinePointer (row + offset.y);
+        const auto* run = held.runs.data() + held.rowStarts[(size_t) row];
+        const auto* end = held.runs.data() + held.rowStarts[(size_t) row + 1];
+        for (; run != end; ++run)
+        {
+            const int a = juce::jmax (run->start, firstColumn), b = juce::jmin (run->end, endColumn);
+            if (a >= b)
+                continue;
+            auto* d = destLine + (a + offset.x) * dest.pixelStride;
+            if (run->opaque)
+            {
+                // An opaque pixel blended whole is the pixel itself.
+                if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+                    if (dest.pixelStride == 4)
+                    {
+                        std::memcpy (d, sourceLine + a, (size_t) (b - a) * 4u);
+                        continue;
+                    }
+                for (int c = a; c < b; ++c, d += dest.pixelStride)
+                    reinterpret_cast<Dest*> (d)->set (sourceLine[c]);
+            }
+            else
+                for (int c = a; c < b; ++c, d += dest.pixelStride)
+                    reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
+        }
+    }
+}
 } // namespace
 
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
@@ -274,21 +347,17 @@ std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
     return std::nullopt;
 }
 
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
-                      const juce::uint32* rowOverlays)
+namespace
 {
-    if (! kDeviceBlitBuilt)
-        return false;
-    if (! image.isValid())
-        return true;
-    if (rowOverlays != nullptr && image.getFormat() != juce::Image::ARGB)
-        return false;
-    auto* state = RendererState::of (g.getInternalContext());
+// Where the renderer would draw the image untransformed, as its top-left device pixel; nothing
+// where it would not, or where the copy cannot promise the renderer's pixels.
+std::optional<juce::Point<int>> untransformedPlace (SavedState* state, const juce::AffineTransform& imageToUser)
+{
     if (state == nullptr || state->clip == nullptr || ! state->image.isValid() || state->fillType.colour.getAlpha() != 255)
-        return false;
+        return std::nullopt;
     if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
         && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
-        return false;
+        return std::nullopt;
 
     // The renderer blits untransformed exactly when the transform is a translation (within its
     // tolerance) that lands on whole pixels or is drawn at low quality; it rounds the same way.
@@ -299,32 +368,116 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
     constexpr float tolerance = 0.002f;
     if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
            && std::abs (t.mat11 - 1.0f) < tolerance && std::abs (t.mat02) < 1.0e6f && std::abs (t.mat12) < 1.0e6f))
-        return false;
+        return std::nullopt;
     int tx = (int) (t.getTranslationX() * 256.0f);
     int ty = (int) (t.getTranslationY() * 256.0f);
     if (! (state->interpolationQuality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0))
-        return false;
-    tx = (tx + 128) >> 8;
-    ty = (ty + 128) >> 8;
+        return std::nullopt;
+    return juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
+}
 
-    const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state->image.getBounds());
-    if (area.isEmpty())
+// The image's rows inside the clip's rectangles, cut by the shape's runs: a run the renderer's
+// table would walk as a pixel is blended as one, and a run a rectangle cuts starts again with a
+// pixel of its own, as the table cut by that rectangle would walk it.
+template <typename Dest, typename Src>
+void blitRowsInShape (SavedState& state, const juce::Image& image, const juce::RectangleList<int>& open, juce::Point<int> offset,
+                      const ShapeRuns& shape)
+{
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    OpaqueRows<Dest, Src> rows { dest, source, offset.x, offset.y };
+    const int rowCount = (int) shape.rowStarts.size() - 1;
+    for (const auto& r : open)
+        for (int y = std::max (r.getY(), shape.top); y < std::min (r.getBottom(), shape.top + rowCount); ++y)
+        {
+            const int row = y - shape.top;
+            rows.setEdgeTableYPos (y);
+            for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+            {
+                const auto& run = shape.runs[(size_t) k];
+                int start = std::max (run.x, r.getX());
+                const int end = std::min (run.x + run.width, r.getRight());
+                if (start >= end)
+                    continue;
+                if (run.level >= 255)
+                {
+                    rows.copy (start, end - start);
+                    continue;
+                }
+                if (run.single || start > run.x)
+                    rows.handleEdgeTablePixel (start++, run.level);
+                if (end > start)
+                    rows.handleEdgeTableLine (start, end - start, run.level);
+            }
+        }
+}
+} // namespace
+
+namespace
+{
+// Calls blit (state, place, a target pixel, an image pixel) with the pixel types of the target and
+// the image, when the image goes onto the device untransformed at `place`; false, having drawn
+// nothing, when it does not or a format is unknown, else what blit says.
+template <typename Blit>
+bool blitWithPixelTypes (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser, Blit&& blit)
+{
+    if (! kDeviceBlitBuilt)
+        return false;
+    if (! image.isValid())
         return true;
+    auto* state = RendererState::of (g.getInternalContext());
+    const auto place = untransformedPlace (state, imageToUser);
+    if (! place.has_value())
+        return false;
 
     const auto destFormat = state->image.getFormat(), sourceFormat = image.getFormat();
-    const juce::Point<int> offset (tx, ty);
     if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelARGB, juce::PixelARGB> (*state, image, area, offset, rowOverlays);
-    else if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelARGB, juce::PixelRGB> (*state, image, area, offset, nullptr);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
-        blitRows<juce::PixelRGB, juce::PixelRGB> (*state, image, area, offset, nullptr);
-    else if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
-        blitRows<juce::PixelRGB, juce::PixelARGB> (*state, image, area, offset, rowOverlays);
-    else
-        return false;
-    return true;
+        return blit (*state, *place, juce::PixelARGB(), juce::PixelARGB());
+    if (destFormat == juce::Image::ARGB && sourceFormat == juce::Image::RGB)
+        return blit (*state, *place, juce::PixelARGB(), juce::PixelRGB());
+    if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::RGB)
+        return blit (*state, *place, juce::PixelRGB(), juce::PixelRGB());
+    if (destFormat == juce::Image::RGB && sourceFormat == juce::Image::ARGB)
+        return blit (*state, *place, juce::PixelRGB(), juce::PixelARGB());
+    return false;
 }
+} // namespace
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                      const juce::uint32* rowOverlays)
+{
+    if (rowOverlays != nullptr && image.isValid() && image.getFormat() != juce::Image::ARGB)
+        return false;
+    return blitWithPixelTypes (g, image, imageToUser,
+                               [&image, rowOverlays] (SavedState& state, juce::Point<int> place, auto destPixel, auto sourcePixel) {
+                                   const auto area = juce::Rectangle<int> (place.x, place.y, image.getWidth(), image.getHeight())
+                                                         .getIntersection (state.image.getBounds());
+                                   if (! area.isEmpty())
+                                       blitRows<decltype (destPixel), decltype (sourcePixel)> (state, image, area, place, rowOverlays);
+                                   return true;
+                               });
+}
+
+bool blitOpaqueImageInShape (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                             const ShapeRuns& shape, juce::Rectangle<int> leftOut)
+{
+    if (shape.rowStarts.empty())
+        return false;
+    return blitWithPixelTypes (g, image, imageToUser,
+                               [&image, &shape, leftOut] (SavedState& state, juce::Point<int> place, auto destPixel, auto sourcePixel) {
+                                   const auto* list = dynamic_cast<Regions::RectangleListRegion*> (state.clip.get());
+                                   if (list == nullptr)
+                                       return false;
+                                   auto open = list->clip;
+                                   open.clipTo (juce::Rectangle<int> (place.x, place.y, image.getWidth(), image.getHeight())
+                                                    .getIntersection (state.image.getBounds()));
+                                   open.subtract (leftOut);
+                                   if (! open.isEmpty())
+                                       blitRowsInShape<decltype (destPixel), decltype (sourcePixel)> (state, image, open, place, shape);
+                                   return true;
+                               });
+}
+
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition)
 {
     auto* state = RendererState::of (g.getInternalContext());
@@ -350,7 +503,81 @@ bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns
         return false;
     return true;
 }
+
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr || ! state->image.isValid())
+        return true;
+    if (dynamic_cast<Regions::RectangleListRegion*> (state->clip.get()) == nullptr
+        && dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get()) == nullptr)
+        return false;
+    const auto format = state->image.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+        return false;
+    // Every layer is looked at before any is drawn: declining halfway would leave half a line.
+    bool inside = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& layer = layers[i];
+        if (layer.image == nullptr || layer.held == nullptr || ! layer.image->isValid()
+            || layer.image->getFormat() != juce::Image::ARGB || (int) layer.held->rowStarts.size() != layer.image->getHeight() + 1)
+            return false;
+        inside = inside && deviceArea.contains (layer.image->getBounds() + layer.devicePosition);
+    }
+
+    const auto reached = deviceArea.getIntersection (state->image.getBounds());
+    if (reached.isEmpty())
+        return true;
+    if (! (inside && clipCoversWhole (*state, reached)))
+    {
+        for (size_t i = 0; i < count; ++i)
+            blendHeldImage (g, *layers[i].image, *layers[i].held, layers[i].devicePosition);
+        return true;
+    }
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (format == juce::Image::ARGB)
+            blendHeldUnclipped<juce::PixelARGB> (dest, layers[i]);
+        else
+            blendHeldUnclipped<juce::PixelRGB> (dest, layers[i]);
+    }
+    return true;
+}
+
+bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape)
+{
+    if (RendererState::of (g.getInternalContext()) == nullptr)
+        return false;
+    // A save the caller asked for happens only when the state first changes through the
+    // Graphics: asking for another and taking it back makes it happen, so the cut below stays
+    // in the caller's saved state.
+    g.saveState();
+    g.restoreState();
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state->clip != nullptr)
+    {
+        // As SavedStateBase::clipToPath does with the table it makes from the path.
+        state->cloneClipIfMultiplyReferenced();
+        state->clip = state->clip->clipToEdgeTable (shape);
+    }
+    return true;
+}
 #else
+bool reduceClipToDeviceShape (juce::Graphics&, const juce::EdgeTable&)
+{
+    return false;
+}
+
+bool blitOpaqueImageInShape (juce::Graphics&, const juce::Image&, const juce::AffineTransform&, const ShapeRuns&, juce::Rectangle<int>)
+{
+    return false;
+}
+
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 {
     return std::nullopt;
@@ -370,7 +597,39 @@ bool blendHeldImage (juce::Graphics&, const juce::Image&, const HeldRuns&, juce:
 {
     return false;
 }
+
+bool blendHeldLayers (juce::Graphics&, juce::Rectangle<int>, const HeldLayer*, size_t)
+{
+    return false;
+}
 #endif
+
+ShapeRuns ShapeRuns::of (const juce::EdgeTable& table)
+{
+    struct Collect
+    {
+        ShapeRuns& shape;
+        void row (int y)
+        {
+            while ((int) shape.rowStarts.size() <= y - shape.top)
+                shape.rowStarts.push_back ((int) shape.runs.size());
+        }
+        void setEdgeTableYPos (int y) { row (y); }
+        void add (int x, int width, int level, bool single) { shape.runs.push_back ({ x, width, level, single }); }
+        void handleEdgeTablePixel (int x, int level) { add (x, 1, level, true); }
+        void handleEdgeTablePixelFull (int x) { add (x, 1, 255, true); }
+        void handleEdgeTableLine (int x, int width, int level) { add (x, width, level, false); }
+        void handleEdgeTableLineFull (int x, int width) { add (x, width, 255, false); }
+    };
+    ShapeRuns shape;
+    const auto bounds = table.getMaximumBounds();
+    shape.top = bounds.getY();
+    Collect collect { shape };
+    table.iterate (collect);
+    // Row i's runs end where row i + 1's begin, up to the last row.
+    collect.row (bounds.getBottom());
+    return shape;
+}
 
 HeldRuns HeldRuns::of (const juce::Image& image)
 {

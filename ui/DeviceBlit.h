@@ -45,10 +45,44 @@ constexpr bool kDeviceBlitBuilt = ZELK_READS_SOFTWARE_RENDERER != 0 && ZELK_DEVI
 bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
                       const juce::uint32* rowOverlays = nullptr);
 
+// A shape's coverage of the device pixels, row by row, as the renderer walks the table made from
+// its path (juce::EdgeTable::iterate): pixels covered in part one by one, runs of pixels at one
+// level, whole pixels at level 255.
+struct ShapeRuns
+{
+    struct Run
+    {
+        int x = 0, width = 0, level = 0;
+        bool single = false; // walked as a pixel of its own rather than a run
+    };
+    int top = 0; // the device row of the first row
+    std::vector<int> rowStarts; // the runs of row top + i are runs[rowStarts[i]] up to runs[rowStarts[i + 1]]
+    std::vector<Run> runs;
+
+    static ShapeRuns of (const juce::EdgeTable& table);
+};
+
+// What blitOpaqueImage leaves after the clip has been cut by a shape (reduceClipToDeviceShape with
+// the table the runs come from), except on the device pixels of `leftOut`, which it leaves as they
+// were: the caller paints them over whole. Walks the shape's runs inside the clip's rectangles
+// instead of making and cutting a table of the image's area. Returns false, having drawn nothing,
+// where blitOpaqueImage would, and when the clip is not a list of rectangles.
+bool blitOpaqueImageInShape (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& imageToUser,
+                             const ShapeRuns& shape, juce::Rectangle<int> leftOut);
+
 // The software renderer keeps the transform from user space to device pixels to itself; a layer
 // kept in device pixels needs it to lay its pixels exactly on the device's. Nothing for another
 // renderer.
 std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
+
+// Cuts the software renderer's clip by a shape given as the table of its coverage in device
+// pixels: the clip Graphics::reduceClipRegion makes from the shape's path, without flattening
+// the path again. The table is a juce::EdgeTable made from the path with the context's transform
+// onto the device, over an area that holds the shape above, below and to the left and ends on
+// the right where the clip's bounds end (the renderer makes its table over those bounds, and
+// stops a shape reaching past their right side a 256th of a pixel short). Returns false, having
+// done nothing, for another renderer. Message thread, inside a paint.
+bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape);
 
 // The device pixels the software renderer may still paint, when its clip is a list of whole
 // pixels (as a window's repaint gives it); nothing for a shaped clip or another renderer.
@@ -76,4 +110,20 @@ struct HeldRuns
 // pixels its runs hold are visited. Returns false, having drawn nothing, for another renderer.
 // Message thread, inside a paint.
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition);
+
+// One of several premultiplied ARGB images blended in turn: the image, its held pixels and the
+// device pixel its top-left lands on.
+struct HeldLayer
+{
+    const juce::Image* image = nullptr;
+    const HeldRuns* held = nullptr;
+    juce::Point<int> devicePosition;
+};
+
+// Blends the layers one after another, each exactly as blendHeldImage blends it. Where the clip
+// lets every device pixel of `deviceArea` (which holds them all) through whole, as it does inside
+// a window's repaint, the clip is looked at once and the held pixels are blended straight, which
+// for many small images (a line's glyphs) costs far less than a pass each. Returns false, having
+// drawn nothing, for another renderer. Message thread, inside a paint.
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count);
 } // namespace zelk::tornavel::ui

@@ -1,8 +1,12 @@
 #include "ui/DrawingHelpers.h"
 
+#include "ui/ControlSprites.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/Skins.h"
 #include "ui/TextReveal.h"
+
+#include <memory>
+#include <vector>
 
 namespace zelk::tornavel
 {
@@ -96,8 +100,66 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::St
                 juce::Justification::centredLeft, true);
 }
 
+void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::String& text, const juce::Font& font,
+                   juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
+{
+    if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+
+    // One image a glyph in its place, blended one after another: they give exactly the pixels
+    // the glyphs drawn one after another give (glyphs kept together in one image would not,
+    // where two touch a pixel), and a number that changes every frame reuses the images of its
+    // digits. An image reaches a quarter of the height past its glyph's box, for ink that leans
+    // out.
+    if (kept.keeps())
+    {
+        if (const auto toDevice = ui::deviceTransformOf (g))
+        {
+            ui::SpriteKey key;
+            key << 'g' << colour.getARGB() << font;
+            const auto styleLength = key.bytes.size();
+            const float margin = 0.25f * font.getHeight();
+            std::vector<std::shared_ptr<const ui::ControlSprites::Sprite>> images;
+            std::vector<ui::HeldLayer> layers;
+            images.reserve ((size_t) glyphs.getNumGlyphs());
+            layers.reserve ((size_t) glyphs.getNumGlyphs());
+            juce::Rectangle<int> reach;
+            bool placed = true;
+            for (int i = 0; i < glyphs.getNumGlyphs() && placed; ++i)
+            {
+                const auto& glyph = glyphs.getGlyph (i);
+                if (glyph.isWhitespace())
+                    continue;
+                const auto placement = ui::ControlSprites::placementOf (*toDevice, glyph.getBounds().expanded (margin).getSmallestIntegerContainer());
+                placed = placement.has_value();
+                if (! placed)
+                    continue;
+                key.bytes.resize (styleLength);
+                key << glyph.getCharacter() << glyph.getLeft() << glyph.getBaselineY();
+                images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
+                    sg.setColour (colour);
+                    glyph.draw (sg);
+                }));
+                layers.push_back ({ &images.back()->image, &images.back()->held, placement->device.getPosition() });
+                reach = reach.isEmpty() ? placement->device : reach.getUnion (placement->device);
+            }
+            if (placed && ui::blendHeldLayers (g, reach, layers.data(), layers.size()))
+                return;
+        }
+    }
+    g.setColour (colour);
+    g.setFont (font);
+    glyphs.draw (g);
+}
+
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
-                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small)
+                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small,
+                                  ui::ControlSprites* kept)
 {
     if (text.isEmpty())
         return {};
@@ -116,14 +178,23 @@ juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, f
     g.fillRect (badge);
 
     const auto opaqueFill = fill.withAlpha ((juce::uint8) 0xff);
-    g.setColour (muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0));
+    const auto colour = muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0);
+    g.setColour (colour);
     const juce::Rectangle<float> textArea (badge.getX() + 4.0f, badge.getY() - 1.0f, juce::jmax (0.0f, badge.getWidth() - 8.0f),
                                            badge.getHeight());
     const auto justification = rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft;
     if (kana)
+    {
         ui::drawRevealedText (g, text, font, textArea, justification);
+    }
+    else if (kept != nullptr)
+    {
+        drawKeptText (g, *kept, text, font, colour, textArea, justification);
+    }
     else
+    {
         g.drawText (text, textArea, justification, false);
+    }
     return badge;
 }
 } // namespace zelk::tornavel

@@ -2,6 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace zelk::tornavel::ui
+{
+class ControlSprites;
+}
+
 // The drawing routines that every view, panel and the editor share. Message thread; they keep
 // nothing between calls and read the current skin each time.
 namespace zelk::tornavel
@@ -39,8 +44,15 @@ PanelTitle splitPanelTitle (const juce::String& title);
 // A panel frame with its title; `lit` brightens outline, badge and title (a module that is on).
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title, bool lit);
 
+// One line of text as Graphics::drawText (colour, font, area, justification, no ellipsis) draws
+// it, each glyph blended from an image kept for it in its place: the same pixels, made once.
+void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::String& text, const juce::Font& font,
+                   juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification);
+
 // A small text badge on a translucent fill. The font's height is raised to at least 10 (small)
-// or 14, and the caller's font keeps that height. Returns the badge rectangle.
+// or 14, and the caller's font keeps that height. Returns the badge rectangle. With `kept`, the
+// lettering (not a katakana reveal) is drawn by drawKeptText.
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
-                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small);
+                                  juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small,
+                                  ui::ControlSprites* kept = nullptr);
 } // namespace zelk::tornavel

@@ -11,7 +11,8 @@ namespace zelk::tornavel::ui
 // A small box drawing the last 60 outputs of one LFO as a line, newest at the right with a dot.
 // The editor's timer pushes the published output every tick (message thread); the line is
 // bright while the LFO's on switch is up and dim while it is off. Pushing allocates nothing, and
-// repaints only when the line or its colour moves.
+// repaints only when the line or its colour moves. The still box is blended from images the
+// window's look and feel keeps.
 class LfoScope : public juce::Component
 {
 public:
@@ -31,5 +32,13 @@ public:
     std::array<float, kHistory> history {}; // ring; the oldest value sits at head
     int head = 0;                        // where the next value goes
     bool paintedOn = false;              // the on switch as the last paint drew it
+
+private:
+    // The box, its outline and its middle line: the same pixels every paint.
+    void paintBox (juce::Graphics& g);
+
+    // The line and its stroke's outline, kept between paints so that their points are not
+    // allocated anew each frame.
+    juce::Path line, stroke;
 };
 } // namespace zelk::tornavel::ui

@@ -2,11 +2,16 @@
 
 #include "engine/EngineDisplay.h"
 #include "ui/AnimaPane.h"
+#include "ui/ControlSprites.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelk::tornavel::ui
@@ -134,6 +139,8 @@ public:
     int laneLayerBuilds = 0;
     int laneLayerUpdates = 0;
     int laneElementsRedrawn = 0;
+    // Columns mended from their kept pixels rather than drawn, for the tests.
+    int laneColumnsCopied = 0;
 
 private:
     // Everything one page tab, one column or one length bracket is drawn from: a layer element
@@ -153,6 +160,13 @@ private:
         bool ghost = false, hovered = false, vowelMark = false;
         bool operator== (const ColumnLook&) const;
     };
+    // The shades a column's flash sets, as drawn: the shard's fill at its tip, its outline and
+    // the vowel mark, each one alpha byte.
+    struct ColumnShades
+    {
+        juce::uint8 fill = 0, outline = 0, vowel = 0;
+    };
+    static ColumnShades shadesOf (const ColumnLook& look);
     struct MarkerLook
     {
         int length = 0, page = 0;
@@ -192,6 +206,9 @@ private:
     bool updateLaneLayer (const Geometry& geo, const DevicePlacement& placement, const LaneLooks& looks,
                           juce::RectangleList<int>& mended);
     juce::Rectangle<int> viewAreaOf (juce::Rectangle<int> layerArea) const;
+    void fillLayerBackground (juce::Rectangle<int> area);
+    bool mendColumnAlone (int column, juce::Rectangle<int> area, const Geometry& geo, const juce::AffineTransform& toLayer,
+                          const ColumnLook& look);
     juce::Path shardPath (const Geometry& geo, int column, const ColumnLook& look, float& apexX) const;
 
     juce::Image laneImage;
@@ -203,9 +220,36 @@ private:
     // its paint): the screen still shows them as before, so the next due frame repaints them.
     juce::RectangleList<int> unshownLayer;
     juce::Point<int> layerOrigin; // the device pixel of the layer's first pixel at the last paint
+
+    // A column's pixels in the layer for one look, background and all. The playing shard's flash
+    // runs through the same few shades at every step, so a column mended for a look it has shown
+    // before is copied back instead of drawn; kept for the layer's skin, size and scale only,
+    // the least recently used going first beyond a few megabytes.
+    struct KeptColumn
+    {
+        juce::Rectangle<int> area;
+        std::vector<juce::PixelARGB> pixels;
+        juce::uint64 lastUse = 0;
+    };
+    std::unordered_map<std::string, KeptColumn> keptColumns;
+    // The ink last worked out for each column and the look it was for, the flash aside (it moves
+    // no pixel of the ink), for the layer's skin, size and scale.
+    mutable std::array<std::optional<std::pair<ColumnLook, juce::Rectangle<float>>>, 16> columnInk;
+    size_t keptColumnBytes = 0;
+    juce::uint64 keptColumnUses = 0;
     juce::Path frameOutline;                                    // the frame, stroked
     juce::Point<int> frameOutlineSize;
     float frameOutlineScale = 0;
+    // The frame as the view's rounded shape cuts it, kept in device pixels: only its own pixels
+    // are blended, where filling the outline walks every row of the view.
+    ControlSprites frameSprites;
+    // The view's rounded shape as the renderer's table of its coverage on the device, for the
+    // size, device transform and device area it was made for.
+    std::optional<juce::EdgeTable> frameShape;
+    juce::AffineTransform frameShapeTransform;
+    juce::Rectangle<int> frameShapeArea;
+    ShapeRuns frameShapeRuns;
+    juce::Point<int> frameShapeSize;
 
     void refreshPane();
     juce::String currentHint() const;
@@ -217,6 +261,14 @@ private:
     float rawValue (int index) const;
     bool glassShown() const noexcept { return lastSnapshot.engineBlend >= 0.5f; }
     void paintTab (juce::Graphics& g, const Geometry& geo, int tab, const TabLook& look) const;
+    // The paint inside the frame's rounded shape: the lanes' layer, the picture and the lanes
+    // when they are drawn in place.
+    void paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
+                           const std::optional<juce::RectangleList<int>>& deviceClip);
+    void updateFrameOutline (float pixelScale);
+    // Makes the view's rounded shape's table for the paint's device transform and clip when the
+    // kept one is not; false when it cannot be kept.
+    bool keepFrameShape (juce::Graphics& g);
     void paintColumn (juce::Graphics& g, const Geometry& geo, int column, const ColumnLook& look) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelView)

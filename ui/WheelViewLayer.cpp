@@ -4,6 +4,7 @@
 #include "ui/WheelView.h"
 
 #include "processor/ParamTable.h"
+#include "ui/ControlSprites.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
 #include "ui/WheelLanes.h"
@@ -117,6 +118,11 @@ juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const
     {
         const int j = element - kPages;
         const auto& look = looks.columns[(size_t) j];
+        auto flashless = look;
+        flashless.pulse = 0.0f;
+        auto& known = columnInk[(size_t) j];
+        if (known.has_value() && known->first == flashless)
+            return known->second;
         const float c = geo.column, t0 = geo.lanesTop, e0 = geo.edgeHeight, bottom = t0 + e0;
         const float x = kLeft + (float) j * c, centre = x + c / 2.0f;
         const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
@@ -145,6 +151,7 @@ juce::Rectangle<float> WheelView::inkOf (int element, const Geometry& geo, const
         text (vowel ? displayFont (10.0f) : smallLetteringFont(), shapeLabel (look.shape, glassShown()), { x, bottom + 13.0f, c, 13.0f });
         const float dots = 4.0f * (float) look.strikes - 1.6f;
         ink = ink.getUnion ({ centre - dots / 2.0f, bottom + 29.8f, dots, 2.4f });
+        known.emplace (flashless, ink);
         return ink;
     }
 
@@ -212,6 +219,9 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
         // so it goes onto the window as a plain copy.
         laneImage = juce::Image (juce::Image::ARGB, pixelsWide, pixelsHigh, true);
         laneKey = key;
+        keptColumns.clear();
+        keptColumnBytes = 0;
+        columnInk = {};
         {
             juce::Graphics layer (laneImage);
             layer.addTransform (toLayer);
@@ -233,12 +243,15 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     }
 
     // Mend the layer where an element's look changed: its old and new pixels.
+    const auto before = layerInk;
+    std::array<bool, kLayerElements> differs {};
     juce::RectangleList<int> changed;
     for (int element = 0; element < kLayerElements; ++element)
     {
         if (sameLayerElement (looks, layerLooks, element))
             continue;
-        changed.add (layerInk[(size_t) element]);
+        differs[(size_t) element] = true;
+        changed.add (before[(size_t) element]);
         layerInk[(size_t) element] = layerPixels (inkOf (element, geo, looks));
         changed.add (layerInk[(size_t) element]);
     }
@@ -248,23 +261,126 @@ bool WheelView::updateLaneLayer (const Geometry& geo, const DevicePlacement& pla
     if (changed.isEmpty())
         return true;
 
-    for (const auto& area : changed)
+    // A column whose old and new pixels no other element reaches holds nothing but the background
+    // and itself there: it is mended on its own, from its kept pixels when it has looked so
+    // before. Everything else is drawn again where it changed, in paint order.
+    juce::RectangleList<int> drawn;
+    const auto reachedByOthers = [this, &before] (int element, juce::Rectangle<int> area) {
+        for (int other = 0; other < kLayerElements; ++other)
+            if (other != element && (area.intersects (before[(size_t) other]) || area.intersects (layerInk[(size_t) other])))
+                return true;
+        return false;
+    };
+    for (int element = 0; element < kLayerElements; ++element)
     {
-        const juce::Image::BitmapData pixels (laneImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                              juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
+        if (! differs[(size_t) element])
+            continue;
+        const auto area = before[(size_t) element].getUnion (layerInk[(size_t) element]).getIntersection (laneImage.getBounds());
+        const int column = element - kPages;
+        if (column >= 0 && column < kStepsPerPage && ! area.isEmpty() && ! reachedByOthers (element, area))
         {
-            auto* line = pixels.getLinePointer (y);
-            const auto colour = backgroundRows[(size_t) (area.getY() + y)];
-            for (int x = 0; x < area.getWidth(); ++x)
-                *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = colour;
+            if (mendColumnAlone (column, area, geo, toLayer, looks.columns[(size_t) column]))
+                continue;
         }
+        drawn.add (before[(size_t) element]);
+        drawn.add (layerInk[(size_t) element]);
     }
-    juce::Graphics layer (laneImage);
-    layer.reduceClipRegion (changed);
-    layer.addTransform (toLayer);
-    paintLanes (layer, geo, looks, &changed);
+    drawn.clipTo (laneImage.getBounds());
+    if (! drawn.isEmpty())
+    {
+        for (const auto& area : drawn)
+            fillLayerBackground (area);
+        juce::Graphics layer (laneImage);
+        layer.reduceClipRegion (drawn);
+        layer.addTransform (toLayer);
+        paintLanes (layer, geo, looks, &drawn);
+    }
     ++laneLayerUpdates;
+    return true;
+}
+
+void WheelView::fillLayerBackground (juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData pixels (laneImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        auto* line = pixels.getLinePointer (y);
+        const auto colour = backgroundRows[(size_t) (area.getY() + y)];
+        for (int x = 0; x < area.getWidth(); ++x)
+            *reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride) = colour;
+    }
+}
+
+bool WheelView::mendColumnAlone (int column, juce::Rectangle<int> area, const Geometry& geo, const juce::AffineTransform& toLayer,
+                                 const ColumnLook& look)
+{
+    // The look as drawn: the flash counts only through the shades it gives.
+    const auto shades = shadesOf (look);
+    auto drawnLook = look;
+    drawnLook.pulse = 0.0f;
+    SpriteKey key;
+    key << column << drawnLook.step << drawnLook.shape << drawnLook.strikes << drawnLook.edge << drawnLook.bite << drawnLook.within
+        << drawnLook.playing << drawnLook.ghost << drawnLook.hovered << drawnLook.vowelMark << shades.fill << shades.outline
+        << shades.vowel;
+
+    const auto ink = layerInk[(size_t) kPages + (size_t) column].getIntersection (laneImage.getBounds());
+    const auto copy = [this] (juce::Rectangle<int> where, juce::PixelARGB* kept, bool intoLayer) {
+        const juce::Image::BitmapData pixels (laneImage, where.getX(), where.getY(), where.getWidth(), where.getHeight(),
+                                              intoLayer ? juce::Image::BitmapData::writeOnly : juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < where.getHeight(); ++y)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+            auto* row = kept + (size_t) y * (size_t) where.getWidth();
+            if (intoLayer)
+                std::copy (row, row + where.getWidth(), line);
+            else
+                std::copy (line, line + where.getWidth(), row);
+        }
+    };
+    if (laneImage.getFormat() != juce::Image::ARGB)
+        return false;
+
+    fillLayerBackground (area);
+    ++laneElementsRedrawn;
+    if (const auto found = keptColumns.find (key.bytes); found != keptColumns.end() && found->second.area == ink)
+    {
+        found->second.lastUse = ++keptColumnUses;
+        if (! ink.isEmpty())
+            copy (ink, found->second.pixels.data(), true);
+        ++laneColumnsCopied;
+        return true;
+    }
+
+    {
+        juce::Graphics layer (laneImage);
+        layer.reduceClipRegion (area);
+        layer.addTransform (toLayer);
+        paintColumn (layer, geo, column, look);
+    }
+
+    // Kept up to a few megabytes, the least recently used going first.
+    constexpr size_t kKeptBytes = 6u << 20;
+    const size_t bytes = (size_t) ink.getWidth() * (size_t) ink.getHeight() * sizeof (juce::PixelARGB);
+    if (bytes > kKeptBytes / 8)
+        return true;
+    while (keptColumnBytes + bytes > kKeptBytes && ! keptColumns.empty())
+    {
+        auto oldest = keptColumns.begin();
+        for (auto it = keptColumns.begin(); it != keptColumns.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        keptColumnBytes -= oldest->second.pixels.size() * sizeof (juce::PixelARGB);
+        keptColumns.erase (oldest);
+    }
+    auto& kept = keptColumns[std::move (key.bytes)];
+    keptColumnBytes -= kept.pixels.size() * sizeof (juce::PixelARGB);
+    kept.area = ink;
+    kept.pixels.resize ((size_t) ink.getWidth() * (size_t) ink.getHeight());
+    kept.lastUse = ++keptColumnUses;
+    keptColumnBytes += bytes;
+    if (! ink.isEmpty())
+        copy (ink, kept.pixels.data(), false);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // picture and the frame onto the window.
 #include "ui/WheelView.h"
 
+#include "ui/ControlSprites.h"
 #include "ui/DeviceBlit.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/Skins.h"
@@ -122,6 +123,14 @@ juce::Path WheelView::shardPath (const Geometry& geo, int j, const ColumnLook& l
     return shard;
 }
 
+WheelView::ColumnShades WheelView::shadesOf (const ColumnLook& look)
+{
+    const float f = look.pulse, b = look.bite;
+    const float m = look.within[0] ? 1.0f : 0.28f;
+    return { alphaByte ((0.4f * f + 0.35f * b + 0.1f) * m), alphaByte ((0.55f + 0.45f * std::max (f, b)) * m),
+             look.vowelMark ? alphaByte ((0.55f + 0.45f * f) * m) : juce::uint8 { 0 } };
+}
+
 void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, const ColumnLook& look) const
 {
     const auto& palette = currentPalette();
@@ -132,7 +141,6 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const float x = kLeft + (float) j * c, left = x + 2.0f;
     const float b = look.bite;
     const bool playing = look.playing[0];
-    const float f = look.pulse;
     const float m = look.within[0] ? 1.0f : 0.28f;
     const float top = bottom - (0.92f * look.edge + 0.08f) * e0;
     const float height = bottom - top;
@@ -142,7 +150,8 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const auto shard = shardPath (geo, j, look, apexX);
 
     // 2. Fill.
-    g.setGradientFill (juce::ColourGradient (palette[Palette::cool].withAlpha (alphaByte ((0.4f * f + 0.35f * b + 0.1f) * m)), apexX, top,
+    const auto shades = shadesOf (look);
+    g.setGradientFill (juce::ColourGradient (palette[Palette::cool].withAlpha (shades.fill), apexX, top,
                                              palette[Palette::well].withAlpha ((juce::uint8) 0xe6), apexX, bottom, false));
     g.fillPath (shard);
 
@@ -151,13 +160,13 @@ void WheelView::paintColumn (juce::Graphics& g, const Geometry& geo, int j, cons
     const auto outline = playing ? palette[Palette::cool].brighter (0.4f)
                          : look.hovered ? palette[Palette::ink]
                                         : palette[Palette::dim].interpolatedWith (palette[Palette::cool], b);
-    g.setColour (outline.withAlpha (alphaByte ((0.55f + 0.45f * std::max (f, b)) * m)));
+    g.setColour (outline.withAlpha (shades.outline));
     g.strokePath (shard, flat);
 
     // 4. Vowel mark, GLASS only, while VOICE sounds the step's vowel.
     if (look.vowelMark)
     {
-        g.setColour (palette[Palette::warm].withAlpha (alphaByte ((0.55f + 0.45f * f) * m)));
+        g.setColour (palette[Palette::warm].withAlpha (shades.vowel));
         g.strokePath (shard, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         if (height > 16.0f)
         {
@@ -265,11 +274,104 @@ void WheelView::paint (juce::Graphics& g)
 
     // The device pixels this paint reaches (a window's repaint), before the frame's shape cuts them.
     const auto deviceClip = deviceClipOf (g);
+    auto framePlacement = ControlSprites::placementOf (g, getLocalBounds());
+    if (framePlacement.has_value() && deviceClip.has_value() && ! deviceClip->isEmpty())
+    {
+        // The renderer fills the frame over the clip's bounds and stops a shape reaching past
+        // their right side a 256th of a pixel short; the kept frame is drawn over the same
+        // right side where the clip reaches past the view's (a window's clip never does).
+        auto& device = framePlacement->device;
+        const int right = deviceClip->getBounds().getRight();
+        if (right > device.getRight() && right - device.getX() <= 4096)
+            device.setRight (right);
+    }
+    const auto frameColour = palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line];
+    updateFrameOutline (g.getInternalContext().getPhysicalPixelScaleFactor());
+    paintInsideFrame (g, geo, looks, deviceClip);
 
+    // The frame, cut by the same rounded shape. Kept, it holds that cut already and is blended
+    // outside the clip.
+    const auto frameInPlace = [this, w, h, frameColour] (juce::Graphics& target) {
+        juce::Graphics::ScopedSaveState saved (target);
+        juce::Path shape;
+        shape.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+        target.reduceClipRegion (shape);
+        target.setColour (frameColour);
+        target.fillPath (frameOutline);
+    };
+    if (! framePlacement.has_value())
+    {
+        frameInPlace (g);
+        return;
+    }
+    SpriteKey key;
+    key << frameColour.getARGB() << frameOutlineSize << frameOutlineScale;
+    auto sprite = frameSprites.get (*framePlacement, key, frameInPlace);
+    if (frameSprites.size() > 1)
+    {
+        // Only the frame of the current size, scale, place and skin is kept.
+        frameSprites.clear();
+        sprite = frameSprites.get (*framePlacement, key, frameInPlace);
+    }
+    if (! ControlSprites::blend (g, *framePlacement, *sprite))
+        frameInPlace (g);
+}
+
+void WheelView::updateFrameOutline (float pixelScale)
+{
+    // The outline is stroked once a size and scale, as the renderer would stroke it.
+    if (frameOutlineSize == juce::Point<int> (getWidth(), getHeight()) && frameOutlineScale == pixelScale)
+        return;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    juce::Path frame;
+    frame.addRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f);
+    frameOutline.clear();
+    juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
+    frameOutlineSize = { getWidth(), getHeight() };
+    frameOutlineScale = pixelScale;
+}
+
+bool WheelView::keepFrameShape (juce::Graphics& g)
+{
+    // The rounded shape's table of coverage is made once a size, device transform and right side
+    // of the clip; the clip it gives is the one its path gives.
+    const auto transform = deviceTransformOf (g);
+    const auto clip = deviceClipOf (g);
+    if (! transform.has_value() || ! clip.has_value() || clip->isEmpty())
+        return false;
+    const auto device = getLocalBounds().toFloat().transformedBy (*transform).getSmallestIntegerContainer();
+    const int right = clip->getBounds().getRight();
+    if (device.isEmpty() || right <= device.getX() || std::abs (device.getX()) > 100000 || std::abs (device.getY()) > 100000
+        || right - device.getX() > 8192 || device.getHeight() > 8192)
+        return false;
+    const auto area = device.withRight (right);
+    if (! frameShape.has_value() || ! (frameShapeTransform == *transform) || frameShapeArea != area
+        || frameShapeSize != juce::Point<int> (getWidth(), getHeight()))
+    {
+        juce::Path shape;
+        shape.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 4.0f);
+        frameShape.emplace (area, shape, *transform);
+        frameShapeRuns = ShapeRuns::of (*frameShape);
+        frameShapeTransform = *transform;
+        frameShapeArea = area;
+        frameShapeSize = { getWidth(), getHeight() };
+    }
+    return true;
+}
+
+void WheelView::paintInsideFrame (juce::Graphics& g, const Geometry& geo, const LaneLooks& looks,
+                                  const std::optional<juce::RectangleList<int>>& deviceClip)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
     juce::Graphics::ScopedSaveState saved (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.reduceClipRegion (clip);
+    const bool shapeKept = keepFrameShape (g);
+    const auto cutToShape = [&g, shapeKept, w, h, this] {
+        if (shapeKept && reduceClipToDeviceShape (g, *frameShape))
+            return;
+        juce::Path clip;
+        clip.addRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+        g.reduceClipRegion (clip);
+    };
 
     // The picture paints its whole area opaquely (sky, ground), so the background is left out
     // under it; the margin keeps the rounded corners and the picture's border pixels, which the
@@ -280,6 +382,8 @@ void WheelView::paint (juce::Graphics& g)
     const auto device = scaleAndOffsetOf (g);
     juce::RectangleList<int> mended;
     const bool layered = device.has_value() && updateLaneLayer (geo, { device->mat00, device->mat02, device->mat12 }, looks, mended);
+
+    const auto layerToView = juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale);
 
     // What the screen shows of the layer: a due frame repaints only the lanes that changed since
     // the layer was last copied, so what a paint mended outside its clip is kept for the next.
@@ -300,6 +404,22 @@ void WheelView::paint (juce::Graphics& g)
         // The lanes are drawn in place: the layer no longer tells what the screen shows.
         unshownLayer = laneImage.getBounds();
     }
+    // The layer goes down inside the shape from the shape's own runs, before the clip is cut to
+    // it for the picture; the device pixels well inside the picture's are left to it.
+    bool laid = false;
+    if (layered && shapeKept)
+    {
+        const auto inside = hidden.toFloat().transformedBy (*device);
+        const auto leftOut = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inside.getX()), (int) std::ceil (inside.getY()),
+                                                                       (int) std::floor (inside.getRight()),
+                                                                       (int) std::floor (inside.getBottom()));
+        juce::Graphics::ScopedSaveState copying (g);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        laid = blitOpaqueImageInShape (g, laneImage, layerToView, frameShapeRuns, hidden.isEmpty() ? juce::Rectangle<int>() : leftOut);
+    }
+    cutToShape();
+    if (! laid)
     {
         juce::Graphics::ScopedSaveState background (g);
         if (! hidden.isEmpty())
@@ -308,7 +428,6 @@ void WheelView::paint (juce::Graphics& g)
         {
             g.setOpacity (1.0f);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            const auto layerToView = juce::AffineTransform::translation (-laneKey.phaseX, -laneKey.phaseY).scaled (1.0f / laneKey.scale);
             if (! blitOpaqueImage (g, laneImage, layerToView))
                 g.drawImageTransformed (laneImage, layerToView);
         }
@@ -323,19 +442,5 @@ void WheelView::paint (juce::Graphics& g)
 
     if (! layered)
         paintLanes (g, geo, looks, nullptr);
-
-    // Frame: its outline is stroked once a size and scale, as the renderer would stroke it.
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (frameOutlineSize != juce::Point<int> (getWidth(), getHeight()) || frameOutlineScale != pixelScale)
-    {
-        juce::Path frame;
-        frame.addRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 4.0f);
-        frameOutline.clear();
-        juce::PathStrokeType (1.0f).createStrokedPath (frameOutline, frame, {}, pixelScale);
-        frameOutlineSize = { getWidth(), getHeight() };
-        frameOutlineScale = pixelScale;
-    }
-    g.setColour (palette.useDisplayTypeface ? palette[Palette::line].brighter (0.1f) : palette[Palette::line]);
-    g.fillPath (frameOutline);
 }
 } // namespace zelk::tornavel::ui

@@ -1,12 +1,14 @@
 #include "support/ViewHarness.h"
 #include "ui/ControlLook.h"
 #include "ui/ControlSprites.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Skins.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cmath>
 
@@ -110,6 +112,16 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
         }
     return largest;
 }
+
+// Where a picture is painted: at a scale, shifted between device pixels, into an image of a
+// format, in the window's rounded clip or a plain one.
+struct PaintCase
+{
+    float scale;
+    juce::Point<float> shift;
+    juce::Image::PixelFormat format;
+    bool roundedClip = false;
+};
 } // namespace
 
 // The kept images give the pixels the paths give, within 2 levels, at the window's scales and
@@ -117,16 +129,10 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
 // the kept images they are the same.
 TEST (ControlSprites, KeptLooksMatchTheLooksDrawnAnew)
 {
-    struct Case
-    {
-        float scale;
-        juce::Point<float> shift;
-        juce::Image::PixelFormat format;
-    };
-    const Case cases[] { { 1.0f, {}, juce::Image::RGB },        { 1.75f, {}, juce::Image::RGB },
-                         { 1.0f, { 3.0f, 1.0f }, juce::Image::ARGB }, { 1.75f, { 0.3f, 0.6f }, juce::Image::ARGB },
-                         { 1.25f, { 0.5f, 0.0f }, juce::Image::RGB },  { 0.64f, { 0.0f, 0.2f }, juce::Image::RGB },
-                         { 2.0f, {}, juce::Image::RGB } };
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::RGB },        { 1.75f, {}, juce::Image::RGB },
+                              { 1.0f, { 3.0f, 1.0f }, juce::Image::ARGB }, { 1.75f, { 0.3f, 0.6f }, juce::Image::ARGB },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::RGB },  { 0.64f, { 0.0f, 0.2f }, juce::Image::RGB },
+                              { 2.0f, {}, juce::Image::RGB } };
 
     for (int skin : { 0, 1 })
     {
@@ -186,4 +192,172 @@ TEST (ControlSprites, KeepsNoMoreThanItsLimit)
     EXPECT_EQ (painted, 400);
     EXPECT_LT (sprites.size(), 400u);
     EXPECT_EQ (target.getPixelAt (87, 87), juce::Colours::white);
+}
+
+namespace
+{
+// A badge as the picture draws it.
+struct Badge
+{
+    juce::String text;
+    float x = 0, y = 0;
+    bool large = false, rightAligned = false, muted = true;
+};
+
+// What a badge's look depends on, apart from its text and place.
+struct BadgeLook
+{
+    juce::Colour fill { 0xff101418 }, ink { 0xffe4e2da };
+    float largeHeight = 13.0f;
+};
+
+// The badges over a picture of noise (the scene lies under them), in the window's rounded clip
+// or a plain one, as the kept images or the glyphs drawn anew give them.
+juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look, juce::Image::PixelFormat format, float scale,
+                         juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept)
+{
+    const int width = 400, height = 90;
+    juce::Image image (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2, true,
+                       juce::SoftwareImageType());
+    juce::Random random (38);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
+    if (roundedClip)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 4.0f);
+        g.reduceClipRegion (clip);
+    }
+    for (const auto& badge : badges)
+    {
+        auto font = badge.large ? displayFont (look.largeHeight) : smallLetteringFont();
+        drawBadge (g, badge.text, badge.x, badge.y, font, look.fill, look.ink, badge.rightAligned, badge.muted, ! badge.large, kept);
+    }
+    return image;
+}
+
+const std::vector<Badge> pictureBadges { { "100", 58.0f, 60.0f },
+                                         { "1.0k", 196.3f, 60.0f },
+                                         { "120.0 BPM  1/16", 12.0f, 18.0f, false, false, false },
+                                         { "00:01:29", 12.0f, 82.0f },
+                                         { "WAITING FOR THE MUSIC", 388.0f, 18.0f, false, true },
+                                         { "ESPEJO", 388.0f, 40.0f, true, true, false },
+                                         { "DRAG: EDGE  |  WHEEL: BITE", 388.0f, 82.0f, false, true } };
+} // namespace
+
+// A badge's lettering blended from its kept glyphs gives the very pixels of its glyphs drawn
+// anew, over the picture, at the window's scales and between device pixels, in the window's
+// rounded clip and a plain one, in both skins; painted again, it makes no image more.
+TEST (KeptLettering, BadgesGiveThePixelsOfTheirGlyphsDrawnAnew)
+{
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::ARGB, true },          { 1.75f, {}, juce::Image::ARGB, true },
+                              { 1.0f, { 0.0f, 0.5f }, juce::Image::RGB, false }, { 1.75f, { 0.3f, 0.6f }, juce::Image::RGB, true },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::ARGB, false } };
+
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (c.scale) + " + " + c.shift.toString());
+            ui::ControlSprites kept;
+            const BadgeLook look;
+            const auto drawn = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, nullptr);
+            const auto first = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &kept);
+            EXPECT_TRUE (zelk::test::differingArea (drawn, first).isEmpty());
+            const auto images = kept.size();
+            EXPECT_GT (images, 40u);
+            const auto again = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &kept);
+            EXPECT_EQ (kept.size(), images) << "painted again from the kept images";
+            EXPECT_TRUE (zelk::test::differingArea (drawn, again).isEmpty());
+            if (c.scale == 1.75f && c.roundedClip && c.shift.isOrigin())
+                zelk::test::writeSnapshot (again, juce::String ("kept-badges-175-") + (skin == 0 ? "zelk" : "noche"));
+        }
+    }
+}
+
+// Every character a badge may show stays inside the image kept for its glyph, in both faces and
+// both skins: kept or drawn anew, the same pixels.
+TEST (KeptLettering, EveryCharacterFitsItsImage)
+{
+    juce::String printable;
+    for (juce::juce_wchar c = 33; c < 127; ++c)
+        printable += juce::String::charToString (c);
+    printable += juce::String (juce::CharPointer_UTF8 ("\xc2\xb7\xc3\x89\xc3\x91"));
+    std::vector<Badge> badges;
+    for (int part = 0; part < 4; ++part)
+    {
+        const auto piece = printable.substring (part * 25, part * 25 + 25);
+        badges.push_back ({ piece, 8.0f, 18.0f + 20.0f * (float) part, part % 2 == 1, false, false });
+    }
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        for (float scale : { 1.0f, 1.75f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (scale));
+            ui::ControlSprites kept;
+            (void) paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, &kept);
+            EXPECT_TRUE (zelk::test::differingArea (paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, &kept),
+                                                    paintBadges (badges, {}, juce::Image::RGB, scale, {}, false, nullptr))
+                             .isEmpty());
+        }
+    }
+}
+
+// Whatever a badge's look depends on tells its images apart: its ink, its font's size, its text
+// and where it stands (a fraction of a pixel).
+TEST (KeptLettering, WhatALookDependsOnTellsItsImagesApart)
+{
+    const std::vector<Badge> before { { "1/16   FORWARD   EDGE 963 Hz", 12.0f, 18.0f, false, false, false },
+                                      { "FRENO", 388.0f, 40.0f, true, true, false } };
+    struct Change
+    {
+        const char* what;
+        std::vector<Badge> badges;
+        BadgeLook look;
+    };
+    auto moved = before;
+    moved[0].x += 0.3f;
+    moved[1].y += 0.4f;
+    auto retold = before;
+    retold[0].text = "1/16   FORWARD   EDGE 964 Hz";
+    retold[1].text = "FREMO";
+    BadgeLook inked;
+    inked.ink = juce::Colour (0xffd2b77a);
+    BadgeLook larger;
+    larger.largeHeight = 15.0f;
+    const Change changes[] { { "moved", moved, {} }, { "another text", retold, {} }, { "another ink", before, inked },
+                             { "a larger font", before, larger } };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        ui::ControlSprites kept;
+        (void) paintBadges (before, {}, juce::Image::RGB, 1.75f, {}, false, &kept);
+        const auto keptAfter = paintBadges (change.badges, change.look, juce::Image::RGB, 1.75f, {}, false, &kept);
+        const auto drawnAfter = paintBadges (change.badges, change.look, juce::Image::RGB, 1.75f, {}, false, nullptr);
+        EXPECT_TRUE (zelk::test::differingArea (keptAfter, drawnAfter).isEmpty());
+    }
+}
+
+// The timecode changes every frame: its digits come back to the same places, and what is kept
+// stays as many images as there are digits and places, however long the music plays.
+TEST (KeptLettering, ATimecodeKeepsAnImageADigitAndPlace)
+{
+    ui::ControlSprites kept;
+    size_t afterAMinute = 0;
+    for (int frame = 0; frame < 30 * 180; frame += 29)
+    {
+        const auto text = juce::String::formatted ("%02d:%02d:%02d", frame / 1800, (frame / 30) % 60, frame % 30);
+        (void) paintBadges ({ { text, 12.0f, 82.0f } }, {}, juce::Image::RGB, 1.0f, {}, false, &kept);
+        if (frame < 1800)
+            afterAMinute = kept.size();
+    }
+    EXPECT_LE (kept.size(), 8u * 11u);
+    EXPECT_LE (kept.size(), afterAMinute + 4u) << "two more minutes add the minutes' digits alone";
 }

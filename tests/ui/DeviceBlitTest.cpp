@@ -148,3 +148,83 @@ TEST (DeviceBlit, AnImageOffTheTargetOrInvalidDrawsNothing)
     EXPECT_TRUE (blitOpaqueImage (g, {}, {}));
     EXPECT_TRUE (samePixels (target, before));
 }
+
+// A shape's kept table cuts the clip as its path does, inside the caller's saved state: filled
+// after the cut, and again after the state is restored, the pixels are the renderer's own, at
+// 100 % and at 175 % between device pixels, with a clip past the shape or ending inside it.
+TEST (DeviceBlit, AShapesTableCutsTheClipAsItsPathDoes)
+{
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the renderer is read on JUCE 7.0.5 alone";
+    for (const auto& toDevice : { juce::AffineTransform(), juce::AffineTransform::scale (1.75f).translated (0.37f, 0.61f) })
+        for (const int clipRight : { 80, 31 })
+        {
+            juce::Path shape;
+            shape.addRoundedRectangle (0.0f, 0.0f, 40.0f, 24.0f, 4.0f);
+            // Over the shape's device pixels, up to the right side of the clip.
+            const auto device = juce::Rectangle<float> (0.0f, 0.0f, 40.0f, 24.0f).transformedBy (toDevice).getSmallestIntegerContainer();
+            const juce::EdgeTable table (device.withRight (clipRight), shape, toDevice);
+
+            const auto paint = [&] (bool fromTable) {
+                auto target = noiseImage (juce::Image::ARGB, 80, 50, 5);
+                juce::Graphics g (target);
+                g.reduceClipRegion (0, 0, clipRight, 50);
+                g.addTransform (toDevice);
+                {
+                    juce::Graphics::ScopedSaveState saved (g);
+                    if (fromTable)
+                        EXPECT_TRUE (reduceClipToDeviceShape (g, table));
+                    else
+                        g.reduceClipRegion (shape);
+                    g.fillAll (juce::Colour (0xc0406080));
+                }
+                g.setColour (juce::Colour (0x50ff2010));
+                g.fillRect (juce::Rectangle<float> (30.5f, 4.25f, 20.0f, 30.0f));
+                return target;
+            };
+            EXPECT_TRUE (samePixels (paint (true), paint (false))) << clipRight;
+        }
+}
+
+// Laid from the shape's runs under a clip of rectangles, an image leaves what the renderer's
+// blit leaves inside the shape's cut, apart from the rectangle it leaves out, which keeps what
+// it held: at 100 % and at 175 % between device pixels, onto ARGB and RGB targets, through
+// clips the shape's rows cross.
+TEST (DeviceBlit, AnImageLaidInAShapesRunsIsTheRenderersCutBlit)
+{
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the blit is built on JUCE 7.0.5 alone";
+    const juce::Rectangle<int> leftOut (20, 12, 16, 10);
+    for (const auto& toDevice : { juce::AffineTransform(), juce::AffineTransform::scale (1.75f).translated (0.37f, 0.61f) })
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& clip : { juce::RectangleList<int> ({ 0, 0, 80, 50 }), juce::RectangleList<int> ({ 2, 0, 27, 50 }) })
+            {
+                juce::Path shape;
+                shape.addRoundedRectangle (0.0f, 0.0f, 40.0f, 24.0f, 4.0f);
+                const auto device = juce::Rectangle<float> (0.0f, 0.0f, 40.0f, 24.0f).transformedBy (toDevice).getSmallestIntegerContainer();
+                const juce::EdgeTable table (device.withRight (clip.getBounds().getRight()), shape, toDevice);
+                const auto runs = ShapeRuns::of (table);
+                const auto image = noiseImage (juce::Image::ARGB, 80, 50, 9);
+                const auto imageToUser = toDevice.inverted();
+
+                auto laid = noiseImage (format, 80, 50, 7);
+                {
+                    juce::Graphics g (laid);
+                    g.reduceClipRegion (clip);
+                    g.addTransform (toDevice);
+                    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                    EXPECT_TRUE (blitOpaqueImageInShape (g, image, imageToUser, runs, leftOut));
+                }
+                auto expected = noiseImage (format, 80, 50, 7);
+                {
+                    juce::Graphics g (expected);
+                    g.reduceClipRegion (clip);
+                    g.excludeClipRegion (leftOut);
+                    g.addTransform (toDevice);
+                    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                    g.reduceClipRegion (shape);
+                    g.drawImageTransformed (image, imageToUser);
+                }
+                EXPECT_TRUE (samePixels (laid, expected));
+            }
+}

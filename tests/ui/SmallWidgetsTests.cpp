@@ -115,6 +115,54 @@ TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
     }
 }
 
+// The scope's still box, blended from the look and feel's kept images, gives the very pixels of
+// the box drawn anew, at the window's scales and in both skins; painted again it makes no image
+// more, and a box of another size or skin is told apart.
+TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
+{
+    ZelkTornavelProcessor processor;
+    LookAndFeel look;
+    ui::LfoScope scope (processor, 0);
+    scope.setLookAndFeel (&look);
+    for (int i = 0; i < ui::LfoScope::kHistory; ++i)
+        scope.push (std::sin ((float) i * 0.3f));
+
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope skinScope (skin);
+        for (const auto& [width, height] : { std::pair { 120, 44 }, std::pair { 97, 31 } })
+        {
+            scope.setBounds (0, 0, width, height);
+            for (float scale : { 1.0f, 1.75f, 1.25f })
+            {
+                SCOPED_TRACE (juce::String (skin) + " " + juce::String (width) + " at " + juce::String (scale));
+                look.keepSprites (false);
+                const auto drawn = zelk::test::render (scope, scale);
+                look.keepSprites (true);
+                (void) zelk::test::render (scope, scale);
+                const auto images = look.keptSprites();
+                EXPECT_EQ (images, 3u) << "the box, its outline and its middle line";
+                const auto kept = zelk::test::render (scope, scale);
+                EXPECT_EQ (look.keptSprites(), images) << "painted again from the kept images";
+                EXPECT_TRUE (zelk::test::differingArea (drawn, kept).isEmpty());
+            }
+        }
+    }
+
+    // A box kept in one skin, then shown in the other, is the other's.
+    look.keepSprites (true);
+    scope.setBounds (0, 0, 120, 44);
+    {
+        zelk::test::SkinScope skinScope (0);
+        (void) zelk::test::render (scope, 1.75f);
+    }
+    zelk::test::SkinScope skinScope (1);
+    const auto kept = zelk::test::render (scope, 1.75f);
+    look.keepSprites (false);
+    EXPECT_TRUE (zelk::test::differingArea (zelk::test::render (scope, 1.75f), kept).isEmpty());
+    scope.setLookAndFeel (nullptr);
+}
+
 TEST (LfoScope, RepaintsOnlyWhenItsLineOrColourMoves)
 {
     ZelkTornavelProcessor processor;

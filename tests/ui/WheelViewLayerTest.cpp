@@ -237,6 +237,34 @@ TEST (WheelLaneLayer, MendedItShowsWhatAPaintInPlaceShows)
         }
 }
 
+TEST (WheelLaneLayer, AColumnShownAgainInALookItHadIsCopiedBackAsTheSamePixels)
+{
+    // Steps 3 and 4 take turns; the fourth paint finds step 3's column resting and step 4's
+    // playing again, the latter at another flash. What it copies and draws must be what a layer
+    // drawn whole in that state holds, at 100 % and at 175 % between device pixels.
+    ZelkTornavelProcessor processor;
+    for (auto [scale, offset] : { std::pair<float, juce::Point<float>> { 1.0f, {} }, { 1.75f, { 0.37f, 0.61f } } })
+    {
+        WheelView turns (processor);
+        turns.setBounds (0, 0, 576, 262);
+        for (auto [step, flash] : { std::pair { 3, 1.0f }, { 4, 1.0f }, { 3, 1.0f }, { 4, 0.5f } })
+        {
+            turns.tick (playingAt (step));
+            turns.flash = flash;
+            paintView (turns, scale, offset);
+        }
+        EXPECT_EQ (turns.laneLayerBuilds, 1);
+        EXPECT_EQ (turns.laneColumnsCopied, 1) << scale; // step 3's, resting
+
+        WheelView whole (processor);
+        whole.setBounds (0, 0, 576, 262);
+        whole.tick (playingAt (4));
+        whole.flash = 0.5f;
+        const auto drawn = paintView (whole, scale, offset);
+        EXPECT_EQ (largestLaneDifference (paintView (turns, scale, offset), drawn, scale, offset), 0) << scale;
+    }
+}
+
 //==============================================================================
 // A due frame of the animation repaints the picture and only the lanes that changed since the
 // last paint; painted into what the screen held, it gives what a whole repaint gives.
