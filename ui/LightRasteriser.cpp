@@ -49,6 +49,7 @@ void InkBuffer::resize (int newWidth, int newHeight)
     width = std::max (1, newWidth);
     height = std::max (1, newHeight);
     weights.assign ((size_t) width * (size_t) height, 0.0f);
+    conversionTable.assign ((size_t) kTableEntries * 8, 0);
     dirtyTop = height;
     dirtyBottom = -1;
 }

@@ -59,6 +59,11 @@ struct InkBuffer
     int width = 0, height = 0;           // physical pixels
     int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
+    // Room for InkConversion's table of what each weight turns into (kept here so that a frame
+    // allocates nothing): per step of weight, 8 channels of 16 bits.
+    std::vector<std::uint16_t> conversionTable;
+    static constexpr int kWeightSteps = 256;   // steps per unit of weight: finer than a level
+    static constexpr int kTableEntries = 1024; // weights 0 up to 4
 
     void resize (int newWidth, int newHeight);
     bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
@@ -626,13 +631,17 @@ private:
 // what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). Pixels
 // with (almost) no light keep the frame's. `pixels` are four PixelARGB.
 inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
-                             float fillG, float fillB, void* pixels) noexcept
+                             float fillG, float fillB, void* pixels) noexcept;
+
+// The four premultiplied pixels (PixelARGB's bytes) that blendFourLights() blends: 0 where a
+// pixel has (almost) no light.
+inline __m128i sourceOfFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted,
+                                   float fillR, float fillG, float fillB) noexcept
 {
     static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
                    "blue first, alpha last");
     const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
     const __m128 tiny = _mm_set1_ps (0.0001f), scale255 = _mm_set1_ps (255.0f);
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
     __m128 alpha;
     if (! light)
     {
@@ -665,19 +674,48 @@ inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover
     }
     const __m128i a = toByte (alpha, scale255);
     const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
-    const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
-                                                        _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
-                                          _mm_castps_si128 (keep));
+    return _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                        _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                          _mm_castps_si128 (keep));
+}
 
+// What a pixel below keeps of itself under two premultiplied sources (their channels 16 bits
+// each, blue first): 256 - alpha in every channel.
+inline __m128i remainingUnder (__m128i sources) noexcept
+{
+    return _mm_sub_epi16 (_mm_set1_epi16 (256),
+                          _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sources, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3)));
+}
+
+// Blends four premultiplied sources over four pixels as the pixel's own blend does: source +
+// destination x (256 - alpha) / 256. The sources come as pixels 0 and 1, then 2 and 3, their
+// channels 16 bits each, with what the pixel below keeps of itself beside each pair.
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void blendFourSources (__m128i firstTwo, __m128i firstRemaining, __m128i lastTwo, __m128i lastRemaining,
+                              void* pixels) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
     auto* target = static_cast<__m128i*> (pixels);
     const __m128i destination = _mm_loadu_si128 (target);
-    const auto blendHalf = [&] (__m128i s, __m128i d) {
-        const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
-                                                                           _MM_SHUFFLE (3, 3, 3, 3)));
+    const auto blendHalf = [] (__m128i s, __m128i remaining, __m128i d) {
         return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
     };
-    _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
-                                                blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+    _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (firstTwo, firstRemaining, _mm_unpacklo_epi8 (destination, zero)),
+                                                blendHalf (lastTwo, lastRemaining, _mm_unpackhi_epi8 (destination, zero))));
+}
+
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
+                             float fillG, float fillB, void* pixels) noexcept
+{
+    const __m128i source = sourceOfFourLights (red, green, blue, cover, light, inverted, fillR, fillG, fillB);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
+    blendFourSources (firstTwo, remainingUnder (firstTwo), lastTwo, remainingUnder (lastTwo), pixels);
 }
 #endif
 
@@ -816,13 +854,28 @@ struct LightConversion
 // The ink's light into premultiplied ARGB blended over the frame: the same arithmetic as
 // LightConversion with the sums (ink x weight, weight), four pixels at a time. Clears the
 // weights it converts. Pixels with (almost) no light leave the frame as it was.
+//
+// The ink's colour, the background's kind and the strobe hold for a frame, so a pixel's light
+// is a function of its weight alone: given room for it (`tableRoom`, InkBuffer's), the
+// conversion works out once what each step of weight (InkBuffer::kWeightSteps a unit) turns
+// into, and a pixel takes the step at or below its weight. A step is finer than a level of any
+// channel and the blend only grows with its source, so a pixel lands within one level of its
+// exact conversion. Weights past the table's reach are converted exactly.
 struct InkConversion
 {
-    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
+                   std::vector<std::uint16_t>* tableRoom = nullptr) noexcept
         : inkR (inkColour.getFloatRed()), inkG (inkColour.getFloatGreen()), inkB (inkColour.getFloatBlue()),
           fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
+#if defined(__SSE2__)
+        if (tableRoom != nullptr && tableRoom->size() == (size_t) InkBuffer::kTableEntries * 8)
+        {
+            table = tableRoom->data();
+            fillTable();
+        }
+#endif
     }
 
     // Adds the ink's weights into colour sums (red, green, blue, coverage a pixel), for pixels
@@ -856,6 +909,8 @@ struct InkConversion
 #if defined(__SSE2__)
         const __m128 threshold = _mm_set1_ps (0.002f);
         const __m128 red = _mm_set1_ps (inkR), green = _mm_set1_ps (inkG), blue = _mm_set1_ps (inkB);
+        const __m128 steps = _mm_set1_ps ((float) InkBuffer::kWeightSteps);
+        const __m128 reach = _mm_set1_ps ((float) InkBuffer::kTableEntries / (float) InkBuffer::kWeightSteps);
         for (; x + 4 <= count; x += 4)
         {
             const __m128 cover = _mm_loadu_ps (weights + x);
@@ -865,8 +920,23 @@ struct InkConversion
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
             if (lit == 0)
                 continue;
-            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, lightBackground,
-                             invertedColours, fillR, fillG, fillB, out + x);
+            if (table == nullptr || _mm_movemask_ps (_mm_cmpge_ps (cover, reach)) != 0)
+            {
+                blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover,
+                                 lightBackground, invertedColours, fillR, fillG, fillB, out + x);
+                continue;
+            }
+            // The entry of each weight's step (the first for a weight below zero or not a number).
+            const __m128i at = _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_max_ps (_mm_mul_ps (cover, steps), _mm_setzero_ps())), 3);
+            const auto entry = [this] (__m128i offsets) {
+                return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (table + (std::uint32_t) _mm_cvtsi128_si32 (offsets)));
+            };
+            const __m128i e0 = entry (at);
+            const __m128i e1 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128i e2 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (2, 2, 2, 2)));
+            const __m128i e3 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (3, 3, 3, 3)));
+            blendFourSources (_mm_unpacklo_epi64 (e0, e1), _mm_unpackhi_epi64 (e0, e1), _mm_unpacklo_epi64 (e2, e3),
+                              _mm_unpackhi_epi64 (e2, e3), out + x);
         }
 #endif
         if (x < count)
@@ -879,9 +949,34 @@ struct InkConversion
         }
     }
 
+#if defined(__SSE2__)
+    // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
+    // first), then what the pixel below keeps of itself (256 - alpha, four times).
+    void fillTable() noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 stepSize = _mm_set1_ps (1.0f / (float) InkBuffer::kWeightSteps);
+        for (int at = 0; at < InkBuffer::kTableEntries; at += 4)
+        {
+            const __m128 cover = _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) at), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f)), stepSize);
+            const __m128i source = sourceOfFourLights (_mm_mul_ps (_mm_set1_ps (inkR), cover), _mm_mul_ps (_mm_set1_ps (inkG), cover),
+                                                       _mm_mul_ps (_mm_set1_ps (inkB), cover), cover, light, inverted, fillR, fillG,
+                                                       fillB);
+            const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
+            const __m128i firstRemaining = remainingUnder (firstTwo), lastRemaining = remainingUnder (lastTwo);
+            auto* entries = reinterpret_cast<__m128i*> (table + 8 * at);
+            _mm_storeu_si128 (entries, _mm_unpacklo_epi64 (firstTwo, firstRemaining));
+            _mm_storeu_si128 (entries + 1, _mm_unpackhi_epi64 (firstTwo, firstRemaining));
+            _mm_storeu_si128 (entries + 2, _mm_unpacklo_epi64 (lastTwo, lastRemaining));
+            _mm_storeu_si128 (entries + 3, _mm_unpackhi_epi64 (lastTwo, lastRemaining));
+        }
+    }
+#endif
+
     float inkR, inkG, inkB;
     float fillR, fillG, fillB;
     juce::Colour fillColour;
     bool light, inverted;
+    std::uint16_t* table = nullptr; // null: every pixel converted exactly
 };
 } // namespace zelk::tornavel::ui
