@@ -295,6 +295,10 @@ public:
         shortRoad = usable && (mask != noMaskRow() || width <= kOpenRow);
         lastRow = (float) (height - 1);
         lastColumn = (float) (width - 1);
+#if defined(__SSE2__)
+        // Side by side, a pixel's place is worked out in 16-bit halves and kept in 32 bits.
+        sideBySide = shortRoad && width < 32768 && height < 32768 && (size_t) width * (size_t) height < (size_t) 1 << 31;
+#endif
     }
 
     ~InkPen()
@@ -459,7 +463,7 @@ private:
         };
         const auto isNear = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), nearLimit); };
 
-        alignas (16) float ax[4], ay[4], bx[4], by[4], x0s[4], y0s[4], x1s[4], y1s[4], qs[4], ks[4], highs[4], lows[4];
+        alignas (16) float ax[4], ay[4], bx[4], by[4], x1s[4], y1s[4], highs[4], lows[4];
         alignas (16) std::int32_t firsts[4], ends[4];
         size_t p = 1;
         for (; p + 4 <= count; p += 4)
@@ -509,6 +513,9 @@ private:
             _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
             _mm_store_si128 (reinterpret_cast<__m128i*> (ends), end);
 
+            if ((nearBits & shallowBits) == 0xf && fourShallowLines (first, end, high, low, insideBits))
+                continue;
+
             for (int i = 0; i < 4; ++i)
             {
                 const int bit = 1 << i;
@@ -526,9 +533,76 @@ private:
         }
         return p;
     }
+
+    // Four shallow lines side by side, when each lies inside or has no column (their starts,
+    // slopes, strengths, columns and rows as fourLinesAtATime() works them out): every column of the four is worked out at once, with the
+    // same arithmetic as shallowWalk() (so the same weights), its pixel and its two weights kept
+    // in the lines' order; then they are added in that order, so every pixel takes its sums as
+    // the lines drawn one by one would give them. False (nothing drawn): the lines take the
+    // road one at a time.
+    bool fourShallowLines (__m128i first, __m128i end, __m128 high, __m128 low, int insideBits) noexcept
+    {
+        const __m128i drawn = _mm_cmplt_epi32 (first, end);
+        const int drawnBits = _mm_movemask_ps (_mm_castsi128_ps (drawn));
+        if (((drawnBits & insideBits) | (~drawnBits & 0xf)) != 0xf || ! sideBySide)
+            return false;
+        if (drawnBits == 0)
+            return true;
+        alignas (16) std::int32_t counts[4], starts[4];
+        const __m128i start = _mm_and_si128 (drawn, first); // a line without a column reads column 0
+        _mm_store_si128 (reinterpret_cast<__m128i*> (counts), _mm_and_si128 (drawn, _mm_sub_epi32 (end, first)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (starts), start);
+        const int steps = std::max (std::max (counts[0], counts[1]), std::max (counts[2], counts[3]));
+        const int furthest = std::max (std::max (starts[0], starts[1]), std::max (starts[2], starts[3]));
+        if (steps > kSideBySideSteps || furthest + steps > width)
+            return false;
+
+        // The rows lit: from the highest of the lines' highest rows to the row below their lowest.
+        {
+            const __m128 lit = _mm_castsi128_ps (drawn);
+            const __m128 highest = lightWalk::pickFour (lit, high, _mm_set1_ps (std::numeric_limits<float>::max()));
+            const __m128 lowest = lightWalk::pickFour (lit, low, _mm_setzero_ps());
+            const __m128 h2 = _mm_min_ps (highest, _mm_shuffle_ps (highest, highest, _MM_SHUFFLE (2, 3, 0, 1)));
+            const __m128 l2 = _mm_max_ps (lowest, _mm_shuffle_ps (lowest, lowest, _MM_SHUFFLE (2, 3, 0, 1)));
+            top = std::min (top, _mm_cvttss_si32 (_mm_min_ss (h2, _mm_movehl_ps (h2, h2))));
+            bottom = std::max (bottom, _mm_cvttss_si32 (_mm_max_ss (l2, _mm_movehl_ps (l2, l2))) + 1);
+        }
+
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 x0 = _mm_load_ps (x0s), y0 = _mm_load_ps (y0s), q = _mm_load_ps (qs), k = _mm_load_ps (ks);
+        alignas (16) float uppers[4 * kSideBySideSteps], lowers[4 * kSideBySideSteps];
+        alignas (16) std::int32_t places[4 * kSideBySideSteps];
+        // A pixel's place is row x stride + column: the row and the stride are below 2^15, so one
+        // multiply-add of 16-bit halves gives it.
+        const __m128i strides = _mm_set1_epi32 ((std::int32_t) stride);
+        const float* limits[4] = { mask + starts[0], mask + starts[1], mask + starts[2], mask + starts[3] };
+        __m128 column = _mm_cvtepi32_ps (start);
+        __m128i place = start;
+        for (int s = 0; s < steps; ++s, column = _mm_add_ps (column, one), place = _mm_add_epi32 (place, _mm_set1_epi32 (1)))
+        {
+            const __m128 y = _mm_add_ps (y0, _mm_mul_ps (_mm_sub_ps (column, x0), q));
+            const __m128i row = _mm_cvttps_epi32 (y);
+            const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
+            const __m128 limit = _mm_setr_ps (limits[0][s], limits[1][s], limits[2][s], limits[3][s]);
+            _mm_store_ps (uppers + 4 * s, _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), k)));
+            _mm_store_ps (lowers + 4 * s, _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, k)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (places + 4 * s), _mm_add_epi32 (_mm_madd_epi16 (row, strides), place));
+        }
+        float* const pixels = weights;
+        const size_t below = stride;
+        for (int i = 0; i < 4; ++i)
+            for (int s = 0; s < counts[i]; ++s)
+            {
+                float* p = pixels + places[4 * s + i];
+                p[0] += uppers[4 * s + i];
+                p[below] += lowers[4 * s + i];
+            }
+        return true;
+    }
 #endif
 
     static constexpr int kOpenRow = 8192;
+    static constexpr int kSideBySideSteps = 16;
 
 #if defined(__SSE2__)
     // The columns of a shallow line that lies inside the buffer, four at a time while four mask
@@ -537,7 +611,7 @@ private:
     // one. Returns the first column left for the caller.
     int columnsFourAtATime (float x0, float y0, float q, float k, int first, int end) noexcept
     {
-        const __m128 x0s = _mm_set1_ps (x0), y0s = _mm_set1_ps (y0), qs = _mm_set1_ps (q), ks = _mm_set1_ps (k);
+        const __m128 x0Four = _mm_set1_ps (x0), y0Four = _mm_set1_ps (y0), qFour = _mm_set1_ps (q), kFour = _mm_set1_ps (k);
         const __m128 one = _mm_set1_ps (1.0f), four = _mm_set1_ps (4.0f);
         __m128 column = _mm_add_ps (_mm_set1_ps ((float) first), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
         alignas (16) float upper[4], lower[4];
@@ -545,12 +619,12 @@ private:
         int c = first;
         for (; c < end && c + 4 <= width; c += 4, column = _mm_add_ps (column, four))
         {
-            const __m128 y = _mm_add_ps (y0s, _mm_mul_ps (_mm_sub_ps (column, x0s), qs));
+            const __m128 y = _mm_add_ps (y0Four, _mm_mul_ps (_mm_sub_ps (column, x0Four), qFour));
             const __m128i row = _mm_cvttps_epi32 (y);
             const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
             const __m128 limit = _mm_loadu_ps (mask + c);
-            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks));
-            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks));
+            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), kFour));
+            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, kFour));
             // Columns past the line's end were worked out but are not drawn.
             const int count = std::min (4, end - c);
             const __m128i firstRow = _mm_shuffle_epi32 (row, _MM_SHUFFLE (0, 0, 0, 0));
@@ -621,6 +695,11 @@ private:
     float lastRow = 0.0f, lastColumn = 0.0f;
     float* weights = nullptr;
     const float* mask = nullptr;
+#if defined(__SSE2__)
+    bool sideBySide = false; // fourShallowLines() may light the buffer
+    // Four lines' starts (x0, y0), slopes and strengths, as fourLinesAtATime() works them out.
+    alignas (16) float x0s[4] {}, y0s[4] {}, qs[4] {}, ks[4] {};
+#endif
 };
 
 #if defined(__SSE2__)
@@ -875,6 +954,8 @@ struct InkConversion
             table = tableRoom->data();
             fillTable();
         }
+#else
+        juce::ignoreUnused (tableRoom);
 #endif
     }
 

@@ -185,3 +185,65 @@ TEST (SceneRasteriser, AnInkPolylineLightsWhatItsLinesDoOneByOne)
             }
     }
 }
+
+// The scene's filaments and terrain rows are long chains of short lines, mostly shallow and
+// going on in one direction, which the pen lights as runs: chains to the right and to the left,
+// turning back, turning steep, leaving the buffer and coming back, of lines a column or two
+// long up to lines of many columns, must light what their lines do one by one, to the last bit.
+TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
+{
+    for (auto [w, h] : { std::pair<int, int> { 70, 24 }, std::pair<int, int> { 576, 147 } })
+    {
+        std::vector<float> mask ((size_t) w);
+        for (int c = 0; c < w; ++c)
+            mask[(size_t) c] = (float) h * (0.5f + 0.45f * std::sin ((float) c * 0.37f));
+
+        juce::Random random (77);
+        for (int chain = 0; chain < 60; ++chain)
+        {
+            // A wave along x (to the right or the left) with points `spacing` apart; some chains
+            // turn back or turn steep halfway.
+            const float spacing = chain % 5 == 0 ? 0.7f : 1.0f + random.nextFloat() * (chain % 3 == 0 ? 12.0f : 4.0f);
+            const float direction = chain % 2 == 0 ? 1.0f : -1.0f;
+            const float amplitude = random.nextFloat() * (chain % 4 == 0 ? 20.0f : 4.0f);
+            float x = direction > 0.0f ? -5.0f + random.nextFloat() * 10.0f : (float) w + 5.0f - random.nextFloat() * 10.0f;
+            const float middle = random.nextFloat() * (float) h;
+            std::vector<juce::Point<float>> points;
+            for (int i = 0; i < 90; ++i)
+            {
+                const bool turned = chain % 7 == 3 && i > 40;
+                const bool steep = chain % 6 == 1 && i > 30 && i < 40;
+                x += (turned ? -direction : direction) * (steep ? 0.3f : spacing);
+                const float y = middle + amplitude * std::sin ((float) i * 0.4f) + (steep ? (float) (i - 30) * 2.0f : 0.0f);
+                points.push_back ({ x, y });
+            }
+
+            for (float scale : { 1.0f, 1.75f })
+            {
+                InkBuffer together, alone;
+                for (auto* b : { &together, &alone })
+                {
+                    b->resize (w, h);
+                    b->mask = chain % 3 == 2 ? nullptr : &mask;
+                }
+                {
+                    InkPen pen (together);
+                    pen.setStrength (0.6f);
+                    pen.polyline (points.data(), points.size(), scale / 1.75f);
+                }
+                {
+                    InkPen pen (alone);
+                    pen.setStrength (0.6f);
+                    for (size_t p = 1; p < points.size(); ++p)
+                    {
+                        const auto a = points[p - 1] * (scale / 1.75f), b = points[p] * (scale / 1.75f);
+                        pen.line (a.x, a.y, b.x, b.y);
+                    }
+                }
+                ASSERT_EQ (together.weights, alone.weights) << w << " x " << h << ", chain " << chain << ", scale " << scale;
+                EXPECT_EQ (together.dirtyTop, alone.dirtyTop);
+                EXPECT_EQ (together.dirtyBottom, alone.dirtyBottom);
+            }
+        }
+    }
+}
