@@ -202,7 +202,8 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
         for (int chain = 0; chain < 60; ++chain)
         {
             // A wave along x (to the right or the left) with points `spacing` apart; some chains
-            // turn back or turn steep halfway.
+            // turn back or turn steep halfway, some go back and forth over the same pixels (which
+            // then take many sums, whose order shows).
             const float spacing = chain % 5 == 0 ? 0.7f : 1.0f + random.nextFloat() * (chain % 3 == 0 ? 12.0f : 4.0f);
             const float direction = chain % 2 == 0 ? 1.0f : -1.0f;
             const float amplitude = random.nextFloat() * (chain % 4 == 0 ? 20.0f : 4.0f);
@@ -211,9 +212,9 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
             std::vector<juce::Point<float>> points;
             for (int i = 0; i < 90; ++i)
             {
-                const bool turned = chain % 7 == 3 && i > 40;
+                const bool turned = (chain % 7 == 3 && i > 40) || (chain % 8 == 5 && i % 2 == 1);
                 const bool steep = chain % 6 == 1 && i > 30 && i < 40;
-                x += (turned ? -direction : direction) * (steep ? 0.3f : spacing);
+                x += (turned ? -direction : direction) * (steep ? 0.3f : spacing) * (chain % 8 == 5 ? 0.8f + 0.1f * (float) (i % 3) : 1.0f);
                 const float y = middle + amplitude * std::sin ((float) i * 0.4f) + (steep ? (float) (i - 30) * 2.0f : 0.0f);
                 points.push_back ({ x, y });
             }
