@@ -535,11 +535,12 @@ private:
     }
 
     // Four shallow lines side by side, when each lies inside or has no column (their starts,
-    // slopes, strengths, columns and rows as fourLinesAtATime() works them out): every column of the four is worked out at once, with the
-    // same arithmetic as shallowWalk() (so the same weights), its pixel and its two weights kept
-    // in the lines' order; then they are added in that order, so every pixel takes its sums as
-    // the lines drawn one by one would give them. False (nothing drawn): the lines take the
-    // road one at a time.
+    // slopes and strengths in x0s .. ks, their columns and rows as fourLinesAtATime() works them
+    // out): the four lines' columns are worked out together, one column of each at a time, with
+    // the same arithmetic as shallowWalk() (so the same weights); each column's pixel and two
+    // weights are kept, then added line by line, so every pixel takes its sums in the order the
+    // lines drawn one by one would give them. The scene's lines are a few columns long: this
+    // spares each its own set-up and walk. False (nothing drawn): the lines go one at a time.
     bool fourShallowLines (__m128i first, __m128i end, __m128 high, __m128 low, int insideBits) noexcept
     {
         const __m128i drawn = _mm_cmplt_epi32 (first, end);
@@ -704,16 +705,10 @@ private:
 
 #if defined(__SSE2__)
 // Four pixels' light, each channel's sums four pixels side by side, into premultiplied ARGB
-// blended over the frame's four pixels as the pixel's own blend does: source + destination x
-// (256 - alpha) / 256. On a dark background the light glows (its brightest channel is its
+// (four PixelARGB): on a dark background the light glows (its brightest channel is its
 // opacity), on a light one it is paint (its coverage is its opacity, its colour the average of
-// what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). Pixels
-// with (almost) no light keep the frame's. `pixels` are four PixelARGB.
-inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
-                             float fillG, float fillB, void* pixels) noexcept;
-
-// The four premultiplied pixels (PixelARGB's bytes) that blendFourLights() blends: 0 where a
-// pixel has (almost) no light.
+// what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). A pixel
+// with (almost) no light is 0, which blends to the frame's own.
 inline __m128i sourceOfFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted,
                                    float fillR, float fillG, float fillB) noexcept
 {
@@ -785,6 +780,8 @@ inline void blendFourSources (__m128i firstTwo, __m128i firstRemaining, __m128i 
                                                 blendHalf (lastTwo, lastRemaining, _mm_unpackhi_epi8 (destination, zero))));
 }
 
+// Four pixels' light (as sourceOfFourLights() takes it) blended over the frame's four pixels
+// as the pixel's own blend does. `pixels` are four PixelARGB.
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
@@ -938,8 +935,9 @@ struct LightConversion
 // is a function of its weight alone: given room for it (`tableRoom`, InkBuffer's), the
 // conversion works out once what each step of weight (InkBuffer::kWeightSteps a unit) turns
 // into, and a pixel takes the step at or below its weight. A step is finer than a level of any
-// channel and the blend only grows with its source, so a pixel lands within one level of its
-// exact conversion. Weights past the table's reach are converted exactly.
+// channel, every channel only grows with the weight, and a level more of alpha takes less than
+// a level from the pixel below, so a pixel lands within one level of its exact conversion.
+// Weights past the table's reach are converted exactly.
 struct InkConversion
 {
     InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
