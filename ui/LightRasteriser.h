@@ -60,8 +60,10 @@ struct InkBuffer
     int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
     // Room for InkConversion's table of what each weight turns into (kept here so that a frame
-    // allocates nothing): per step of weight, 8 channels of 16 bits.
+    // allocates nothing): per step of weight, 8 channels of 16 bits; and what it was worked out
+    // for (ink red, green, blue, fill red, green, blue, light background, strobing).
     std::vector<std::uint16_t> conversionTable;
+    float conversionKey[8] {};
     static constexpr int kWeightSteps = 256;   // steps per unit of weight: finer than a level
     static constexpr int kTableEntries = 1024; // weights 0 up to 4
 
@@ -932,7 +934,7 @@ struct LightConversion
 // weights it converts. Pixels with (almost) no light leave the frame as it was.
 //
 // The ink's colour, the background's kind and the strobe hold for a frame, so a pixel's light
-// is a function of its weight alone: given room for it (`tableRoom`, InkBuffer's), the
+// is a function of its weight alone: given room for it (`tableRoom`, the InkBuffer's), the
 // conversion works out once what each step of weight (InkBuffer::kWeightSteps a unit) turns
 // into, and a pixel takes the step at or below its weight. A step is finer than a level of any
 // channel, every channel only grows with the weight, and a level more of alpha takes less than
@@ -941,16 +943,22 @@ struct LightConversion
 struct InkConversion
 {
     InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
-                   std::vector<std::uint16_t>* tableRoom = nullptr) noexcept
+                   InkBuffer* tableRoom = nullptr) noexcept
         : inkR (inkColour.getFloatRed()), inkG (inkColour.getFloatGreen()), inkB (inkColour.getFloatBlue()),
           fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
 #if defined(__SSE2__)
-        if (tableRoom != nullptr && tableRoom->size() == (size_t) InkBuffer::kTableEntries * 8)
+        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8)
         {
-            table = tableRoom->data();
-            fillTable();
+            // The table holds while the colours, the background and the strobe do.
+            const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
+            table = tableRoom->conversionTable.data();
+            if (std::memcmp (key, tableRoom->conversionKey, sizeof (key)) != 0)
+            {
+                fillTable();
+                std::memcpy (tableRoom->conversionKey, key, sizeof (key));
+            }
         }
 #else
         juce::ignoreUnused (tableRoom);
