@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -247,4 +248,51 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
             }
         }
     }
+}
+
+// The ink's conversion takes each pixel's weight to the step of its table at or below it: every
+// pixel must land within one level of the exact conversion (no table) in every channel, on both
+// backgrounds, strobing or not, over any pixel; weights past the table's reach, and those too
+// small, negative or not a number, exactly as the exact conversion has them; and the weights
+// are cleared.
+TEST (SceneRasteriser, TheInkConversionLandsWithinOneLevelOfTheExactOne)
+{
+    std::vector<float> weights;
+    for (int i = 0; i <= 1200; ++i)
+        weights.push_back ((float) i * 0.0037f);
+    for (float w : { 0.0f, 0.0019f, 0.0021f, 0.0039f, 1.0f, 3.999f, 4.0f, 4.001f, 9.5f, -0.5f, 1.0e30f })
+        weights.push_back (w);
+    weights.push_back (std::numeric_limits<float>::quiet_NaN());
+    while (weights.size() % 4 != 0)
+        weights.push_back (0.5f);
+    const size_t count = weights.size();
+
+    const juce::Colour inks[] { juce::Colours::white, juce::Colour (0xffe8c890), juce::Colour (0xff10f0a0) };
+    const juce::PixelARGB below[] { juce::PixelARGB (255, 0, 0, 0), juce::PixelARGB (255, 128, 128, 128),
+                                    juce::PixelARGB (255, 250, 240, 230), juce::PixelARGB (255, 20, 90, 200) };
+    InkBuffer room;
+    room.resize (8, 8);
+    for (const auto ink : inks)
+        for (bool light : { false, true })
+            for (bool strobing : { false, true })
+                for (const auto& pixel : below)
+                {
+                    const juce::Colour fill (0xff2a2d33);
+                    std::vector<float> exactWeights = weights, tableWeights = weights;
+                    std::vector<juce::PixelARGB> exact (count, pixel), viaTable (count, pixel);
+                    InkConversion (ink, fill, light, strobing).run (exactWeights.data(), exact.data(), (int) count);
+                    InkConversion (ink, fill, light, strobing, &room).run (tableWeights.data(), viaTable.data(), (int) count);
+                    for (size_t i = 0; i < count; ++i)
+                    {
+                        const float w = weights[i];
+                        const bool exactly = ! (w > 0.002f && w < 4.0f);
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            const int a = ((const juce::uint8*) &exact[i])[c], b = ((const juce::uint8*) &viaTable[i])[c];
+                            ASSERT_LE (std::abs (a - b), exactly ? 0 : 1)
+                                << "weight " << w << ", channel " << c << ", light " << light << ", strobing " << strobing;
+                        }
+                    }
+                    EXPECT_TRUE (std::all_of (tableWeights.begin(), tableWeights.end(), [] (float w) { return w == 0.0f; }));
+                }
 }
