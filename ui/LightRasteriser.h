@@ -59,6 +59,13 @@ struct InkBuffer
     int width = 0, height = 0;           // physical pixels
     int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
+    // Room for InkConversion's table of what each weight turns into (kept here so that a frame
+    // allocates nothing): per step of weight, 8 channels of 16 bits; and what it was worked out
+    // for (ink red, green, blue, fill red, green, blue, light background, strobing).
+    std::vector<std::uint16_t> conversionTable;
+    float conversionKey[8] {};
+    static constexpr int kWeightSteps = 256;   // steps per unit of weight: finer than a level
+    static constexpr int kTableEntries = 1024; // weights 0 up to 4
 
     void resize (int newWidth, int newHeight);
     bool dirtyIsEmpty() const noexcept { return dirtyBottom < dirtyTop; }
@@ -290,6 +297,10 @@ public:
         shortRoad = usable && (mask != noMaskRow() || width <= kOpenRow);
         lastRow = (float) (height - 1);
         lastColumn = (float) (width - 1);
+#if defined(__SSE2__)
+        // Side by side, a pixel's place is worked out in 16-bit halves and kept in 32 bits.
+        sideBySide = shortRoad && width < 32768 && height < 32768 && (size_t) width * (size_t) height < (size_t) 1 << 31;
+#endif
     }
 
     ~InkPen()
@@ -454,7 +465,7 @@ private:
         };
         const auto isNear = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), nearLimit); };
 
-        alignas (16) float ax[4], ay[4], bx[4], by[4], x0s[4], y0s[4], x1s[4], y1s[4], qs[4], ks[4], highs[4], lows[4];
+        alignas (16) float ax[4], ay[4], bx[4], by[4], x1s[4], y1s[4], highs[4], lows[4];
         alignas (16) std::int32_t firsts[4], ends[4];
         size_t p = 1;
         for (; p + 4 <= count; p += 4)
@@ -504,6 +515,9 @@ private:
             _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
             _mm_store_si128 (reinterpret_cast<__m128i*> (ends), end);
 
+            if ((nearBits & shallowBits) == 0xf && fourShallowLines (first, end, high, low, insideBits))
+                continue;
+
             for (int i = 0; i < 4; ++i)
             {
                 const int bit = 1 << i;
@@ -521,9 +535,77 @@ private:
         }
         return p;
     }
+
+    // Four shallow lines side by side, when each lies inside or has no column (their starts,
+    // slopes and strengths in x0s .. ks, their columns and rows as fourLinesAtATime() works them
+    // out): the four lines' columns are worked out together, one column of each at a time, with
+    // the same arithmetic as shallowWalk() (so the same weights); each column's pixel and two
+    // weights are kept, then added line by line, so every pixel takes its sums in the order the
+    // lines drawn one by one would give them. The scene's lines are a few columns long: this
+    // spares each its own set-up and walk. False (nothing drawn): the lines go one at a time.
+    bool fourShallowLines (__m128i first, __m128i end, __m128 high, __m128 low, int insideBits) noexcept
+    {
+        const __m128i drawn = _mm_cmplt_epi32 (first, end);
+        const int drawnBits = _mm_movemask_ps (_mm_castsi128_ps (drawn));
+        if (((drawnBits & insideBits) | (~drawnBits & 0xf)) != 0xf || ! sideBySide)
+            return false;
+        if (drawnBits == 0)
+            return true;
+        alignas (16) std::int32_t counts[4], starts[4];
+        const __m128i start = _mm_and_si128 (drawn, first); // a line without a column reads column 0
+        _mm_store_si128 (reinterpret_cast<__m128i*> (counts), _mm_and_si128 (drawn, _mm_sub_epi32 (end, first)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (starts), start);
+        const int steps = std::max (std::max (counts[0], counts[1]), std::max (counts[2], counts[3]));
+        const int furthest = std::max (std::max (starts[0], starts[1]), std::max (starts[2], starts[3]));
+        if (steps > kSideBySideSteps || furthest + steps > width)
+            return false;
+
+        // The rows lit: from the highest of the lines' highest rows to the row below their lowest.
+        {
+            const __m128 lit = _mm_castsi128_ps (drawn);
+            const __m128 highest = lightWalk::pickFour (lit, high, _mm_set1_ps (std::numeric_limits<float>::max()));
+            const __m128 lowest = lightWalk::pickFour (lit, low, _mm_setzero_ps());
+            const __m128 h2 = _mm_min_ps (highest, _mm_shuffle_ps (highest, highest, _MM_SHUFFLE (2, 3, 0, 1)));
+            const __m128 l2 = _mm_max_ps (lowest, _mm_shuffle_ps (lowest, lowest, _MM_SHUFFLE (2, 3, 0, 1)));
+            top = std::min (top, _mm_cvttss_si32 (_mm_min_ss (h2, _mm_movehl_ps (h2, h2))));
+            bottom = std::max (bottom, _mm_cvttss_si32 (_mm_max_ss (l2, _mm_movehl_ps (l2, l2))) + 1);
+        }
+
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 x0 = _mm_load_ps (x0s), y0 = _mm_load_ps (y0s), q = _mm_load_ps (qs), k = _mm_load_ps (ks);
+        alignas (16) float uppers[4 * kSideBySideSteps], lowers[4 * kSideBySideSteps];
+        alignas (16) std::int32_t places[4 * kSideBySideSteps];
+        // A pixel's place is row x stride + column: the row and the stride are below 2^15, so one
+        // multiply-add of 16-bit halves gives it.
+        const __m128i strides = _mm_set1_epi32 ((std::int32_t) stride);
+        const float* limits[4] = { mask + starts[0], mask + starts[1], mask + starts[2], mask + starts[3] };
+        __m128 column = _mm_cvtepi32_ps (start);
+        __m128i place = start;
+        for (int s = 0; s < steps; ++s, column = _mm_add_ps (column, one), place = _mm_add_epi32 (place, _mm_set1_epi32 (1)))
+        {
+            const __m128 y = _mm_add_ps (y0, _mm_mul_ps (_mm_sub_ps (column, x0), q));
+            const __m128i row = _mm_cvttps_epi32 (y);
+            const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
+            const __m128 limit = _mm_setr_ps (limits[0][s], limits[1][s], limits[2][s], limits[3][s]);
+            _mm_store_ps (uppers + 4 * s, _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), k)));
+            _mm_store_ps (lowers + 4 * s, _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, k)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (places + 4 * s), _mm_add_epi32 (_mm_madd_epi16 (row, strides), place));
+        }
+        float* const pixels = weights;
+        const size_t below = stride;
+        for (int i = 0; i < 4; ++i)
+            for (int s = 0; s < counts[i]; ++s)
+            {
+                float* p = pixels + places[4 * s + i];
+                p[0] += uppers[4 * s + i];
+                p[below] += lowers[4 * s + i];
+            }
+        return true;
+    }
 #endif
 
     static constexpr int kOpenRow = 8192;
+    static constexpr int kSideBySideSteps = 16;
 
 #if defined(__SSE2__)
     // The columns of a shallow line that lies inside the buffer, four at a time while four mask
@@ -532,7 +614,7 @@ private:
     // one. Returns the first column left for the caller.
     int columnsFourAtATime (float x0, float y0, float q, float k, int first, int end) noexcept
     {
-        const __m128 x0s = _mm_set1_ps (x0), y0s = _mm_set1_ps (y0), qs = _mm_set1_ps (q), ks = _mm_set1_ps (k);
+        const __m128 x0Four = _mm_set1_ps (x0), y0Four = _mm_set1_ps (y0), qFour = _mm_set1_ps (q), kFour = _mm_set1_ps (k);
         const __m128 one = _mm_set1_ps (1.0f), four = _mm_set1_ps (4.0f);
         __m128 column = _mm_add_ps (_mm_set1_ps ((float) first), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
         alignas (16) float upper[4], lower[4];
@@ -540,12 +622,12 @@ private:
         int c = first;
         for (; c < end && c + 4 <= width; c += 4, column = _mm_add_ps (column, four))
         {
-            const __m128 y = _mm_add_ps (y0s, _mm_mul_ps (_mm_sub_ps (column, x0s), qs));
+            const __m128 y = _mm_add_ps (y0Four, _mm_mul_ps (_mm_sub_ps (column, x0Four), qFour));
             const __m128i row = _mm_cvttps_epi32 (y);
             const __m128 f = _mm_cvtepi32_ps (row), below = _mm_sub_ps (y, f);
             const __m128 limit = _mm_loadu_ps (mask + c);
-            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), ks));
-            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, ks));
+            const __m128 upperFour = _mm_and_ps (_mm_cmplt_ps (f, limit), _mm_mul_ps (_mm_sub_ps (one, below), kFour));
+            const __m128 lowerFour = _mm_and_ps (_mm_cmplt_ps (_mm_add_ps (f, one), limit), _mm_mul_ps (below, kFour));
             // Columns past the line's end were worked out but are not drawn.
             const int count = std::min (4, end - c);
             const __m128i firstRow = _mm_shuffle_epi32 (row, _MM_SHUFFLE (0, 0, 0, 0));
@@ -616,23 +698,26 @@ private:
     float lastRow = 0.0f, lastColumn = 0.0f;
     float* weights = nullptr;
     const float* mask = nullptr;
+#if defined(__SSE2__)
+    bool sideBySide = false; // fourShallowLines() may light the buffer
+    // Four lines' starts (x0, y0), slopes and strengths, as fourLinesAtATime() works them out.
+    alignas (16) float x0s[4] {}, y0s[4] {}, qs[4] {}, ks[4] {};
+#endif
 };
 
 #if defined(__SSE2__)
 // Four pixels' light, each channel's sums four pixels side by side, into premultiplied ARGB
-// blended over the frame's four pixels as the pixel's own blend does: source + destination x
-// (256 - alpha) / 256. On a dark background the light glows (its brightest channel is its
+// (four PixelARGB): on a dark background the light glows (its brightest channel is its
 // opacity), on a light one it is paint (its coverage is its opacity, its colour the average of
-// what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). Pixels
-// with (almost) no light keep the frame's. `pixels` are four PixelARGB.
-inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
-                             float fillG, float fillB, void* pixels) noexcept
+// what landed); while strobing it takes the fill colour (fillR, fillG, fillB, 0..255). A pixel
+// with (almost) no light is 0, which blends to the frame's own.
+inline __m128i sourceOfFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted,
+                                   float fillR, float fillG, float fillB) noexcept
 {
     static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexA == 3,
                    "blue first, alpha last");
     const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), threshold = _mm_set1_ps (0.002f);
     const __m128 tiny = _mm_set1_ps (0.0001f), scale255 = _mm_set1_ps (255.0f);
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
     __m128 alpha;
     if (! light)
     {
@@ -665,19 +750,50 @@ inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover
     }
     const __m128i a = toByte (alpha, scale255);
     const __m128 keep = _mm_and_ps (_mm_cmpgt_ps (cover, threshold), _mm_cmpgt_ps (alpha, threshold));
-    const __m128i source = _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
-                                                        _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
-                                          _mm_castps_si128 (keep));
+    return _mm_and_si128 (_mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (a, 24), _mm_slli_epi32 (r, 16)),
+                                        _mm_or_si128 (_mm_slli_epi32 (g, 8), b)),
+                          _mm_castps_si128 (keep));
+}
 
+// What a pixel below keeps of itself under two premultiplied sources (their channels 16 bits
+// each, blue first): 256 - alpha in every channel.
+inline __m128i remainingUnder (__m128i sources) noexcept
+{
+    return _mm_sub_epi16 (_mm_set1_epi16 (256),
+                          _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sources, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3)));
+}
+
+// Blends four premultiplied sources over four pixels as the pixel's own blend does: source +
+// destination x (256 - alpha) / 256. The sources come as pixels 0 and 1, then 2 and 3, their
+// channels 16 bits each, with what the pixel below keeps of itself beside each pair.
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void blendFourSources (__m128i firstTwo, __m128i firstRemaining, __m128i lastTwo, __m128i lastRemaining,
+                              void* pixels) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
     auto* target = static_cast<__m128i*> (pixels);
     const __m128i destination = _mm_loadu_si128 (target);
-    const auto blendHalf = [&] (__m128i s, __m128i d) {
-        const __m128i remaining = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s, _MM_SHUFFLE (3, 3, 3, 3)),
-                                                                           _MM_SHUFFLE (3, 3, 3, 3)));
+    const auto blendHalf = [] (__m128i s, __m128i remaining, __m128i d) {
         return _mm_add_epi16 (s, _mm_srli_epi16 (_mm_mullo_epi16 (d, remaining), 8));
     };
-    _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (source, zero), _mm_unpacklo_epi8 (destination, zero)),
-                                                blendHalf (_mm_unpackhi_epi8 (source, zero), _mm_unpackhi_epi8 (destination, zero))));
+    _mm_storeu_si128 (target, _mm_packus_epi16 (blendHalf (firstTwo, firstRemaining, _mm_unpacklo_epi8 (destination, zero)),
+                                                blendHalf (lastTwo, lastRemaining, _mm_unpackhi_epi8 (destination, zero))));
+}
+
+// Four pixels' light (as sourceOfFourLights() takes it) blended over the frame's four pixels
+// as the pixel's own blend does. `pixels` are four PixelARGB.
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover, bool light, bool inverted, float fillR,
+                             float fillG, float fillB, void* pixels) noexcept
+{
+    const __m128i source = sourceOfFourLights (red, green, blue, cover, light, inverted, fillR, fillG, fillB);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
+    blendFourSources (firstTwo, remainingUnder (firstTwo), lastTwo, remainingUnder (lastTwo), pixels);
 }
 #endif
 
@@ -816,13 +932,37 @@ struct LightConversion
 // The ink's light into premultiplied ARGB blended over the frame: the same arithmetic as
 // LightConversion with the sums (ink x weight, weight), four pixels at a time. Clears the
 // weights it converts. Pixels with (almost) no light leave the frame as it was.
+//
+// The ink's colour, the background's kind and the strobe hold for a frame, so a pixel's light
+// is a function of its weight alone: given room for it (`tableRoom`, the InkBuffer's), the
+// conversion works out once what each step of weight (InkBuffer::kWeightSteps a unit) turns
+// into, and a pixel takes the step at or below its weight. A step is finer than a level of any
+// channel, every channel only grows with the weight, and a level more of alpha takes less than
+// a level from the pixel below, so a pixel lands within one level of its exact conversion.
+// Weights past the table's reach are converted exactly.
 struct InkConversion
 {
-    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
+                   InkBuffer* tableRoom = nullptr) noexcept
         : inkR (inkColour.getFloatRed()), inkG (inkColour.getFloatGreen()), inkB (inkColour.getFloatBlue()),
           fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
+#if defined(__SSE2__)
+        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8)
+        {
+            // The table holds while the colours, the background and the strobe do.
+            const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
+            table = tableRoom->conversionTable.data();
+            if (std::memcmp (key, tableRoom->conversionKey, sizeof (key)) != 0)
+            {
+                fillTable();
+                std::memcpy (tableRoom->conversionKey, key, sizeof (key));
+            }
+        }
+#else
+        juce::ignoreUnused (tableRoom);
+#endif
     }
 
     // Adds the ink's weights into colour sums (red, green, blue, coverage a pixel), for pixels
@@ -856,6 +996,8 @@ struct InkConversion
 #if defined(__SSE2__)
         const __m128 threshold = _mm_set1_ps (0.002f);
         const __m128 red = _mm_set1_ps (inkR), green = _mm_set1_ps (inkG), blue = _mm_set1_ps (inkB);
+        const __m128 steps = _mm_set1_ps ((float) InkBuffer::kWeightSteps);
+        const __m128 reach = _mm_set1_ps ((float) InkBuffer::kTableEntries / (float) InkBuffer::kWeightSteps);
         for (; x + 4 <= count; x += 4)
         {
             const __m128 cover = _mm_loadu_ps (weights + x);
@@ -865,8 +1007,23 @@ struct InkConversion
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
             if (lit == 0)
                 continue;
-            blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover, lightBackground,
-                             invertedColours, fillR, fillG, fillB, out + x);
+            if (table == nullptr || _mm_movemask_ps (_mm_cmpge_ps (cover, reach)) != 0)
+            {
+                blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover,
+                                 lightBackground, invertedColours, fillR, fillG, fillB, out + x);
+                continue;
+            }
+            // The entry of each weight's step (the first for a weight below zero or not a number).
+            const __m128i at = _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_max_ps (_mm_mul_ps (cover, steps), _mm_setzero_ps())), 3);
+            const auto entry = [this] (__m128i offsets) {
+                return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (table + (std::uint32_t) _mm_cvtsi128_si32 (offsets)));
+            };
+            const __m128i e0 = entry (at);
+            const __m128i e1 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128i e2 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (2, 2, 2, 2)));
+            const __m128i e3 = entry (_mm_shuffle_epi32 (at, _MM_SHUFFLE (3, 3, 3, 3)));
+            blendFourSources (_mm_unpacklo_epi64 (e0, e1), _mm_unpackhi_epi64 (e0, e1), _mm_unpacklo_epi64 (e2, e3),
+                              _mm_unpackhi_epi64 (e2, e3), out + x);
         }
 #endif
         if (x < count)
@@ -879,9 +1036,34 @@ struct InkConversion
         }
     }
 
+#if defined(__SSE2__)
+    // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
+    // first), then what the pixel below keeps of itself (256 - alpha, four times).
+    void fillTable() noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 stepSize = _mm_set1_ps (1.0f / (float) InkBuffer::kWeightSteps);
+        for (int at = 0; at < InkBuffer::kTableEntries; at += 4)
+        {
+            const __m128 cover = _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) at), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f)), stepSize);
+            const __m128i source = sourceOfFourLights (_mm_mul_ps (_mm_set1_ps (inkR), cover), _mm_mul_ps (_mm_set1_ps (inkG), cover),
+                                                       _mm_mul_ps (_mm_set1_ps (inkB), cover), cover, light, inverted, fillR, fillG,
+                                                       fillB);
+            const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
+            const __m128i firstRemaining = remainingUnder (firstTwo), lastRemaining = remainingUnder (lastTwo);
+            auto* entries = reinterpret_cast<__m128i*> (table + 8 * at);
+            _mm_storeu_si128 (entries, _mm_unpacklo_epi64 (firstTwo, firstRemaining));
+            _mm_storeu_si128 (entries + 1, _mm_unpackhi_epi64 (firstTwo, firstRemaining));
+            _mm_storeu_si128 (entries + 2, _mm_unpacklo_epi64 (lastTwo, lastRemaining));
+            _mm_storeu_si128 (entries + 3, _mm_unpackhi_epi64 (lastTwo, lastRemaining));
+        }
+    }
+#endif
+
     float inkR, inkG, inkB;
     float fillR, fillG, fillB;
     juce::Colour fillColour;
     bool light, inverted;
+    std::uint16_t* table = nullptr; // null: every pixel converted exactly
 };
 } // namespace zelk::tornavel::ui

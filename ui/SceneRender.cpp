@@ -515,7 +515,7 @@ void Scene::convertLight (juce::Colour ink2, juce::Colour fill, bool light)
     const int width = std::min ({ data.width, ink.width, ghosts.width });
     const int height = std::min ({ data.height, ink.height, ghosts.height });
     const bool inverted = strobe > 0.5f;
-    const InkConversion inkConversion (ink2, fill, light, inverted);
+    const InkConversion inkConversion (ink2, fill, light, inverted, &ink);
     const LightConversion ghostConversion (fill, light, inverted);
     const bool blocks = ghosts.hasBlocks();
     constexpr int blockWidth = 1 << GlowBuffer::kBlockShift;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -184,4 +185,114 @@ TEST (SceneRasteriser, AnInkPolylineLightsWhatItsLinesDoOneByOne)
                 EXPECT_EQ (together.dirtyBottom, alone.dirtyBottom);
             }
     }
+}
+
+// The scene's filaments and terrain rows are long chains of short lines, mostly shallow and
+// going on in one direction, which the pen lights as runs: chains to the right and to the left,
+// turning back, turning steep, leaving the buffer and coming back, of lines a column or two
+// long up to lines of many columns, must light what their lines do one by one, to the last bit.
+TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
+{
+    for (auto [w, h] : { std::pair<int, int> { 70, 24 }, std::pair<int, int> { 576, 147 } })
+    {
+        std::vector<float> mask ((size_t) w);
+        for (int c = 0; c < w; ++c)
+            mask[(size_t) c] = (float) h * (0.5f + 0.45f * std::sin ((float) c * 0.37f));
+
+        juce::Random random (77);
+        for (int chain = 0; chain < 60; ++chain)
+        {
+            // A wave along x (to the right or the left) with points `spacing` apart; some chains
+            // turn back or turn steep halfway, some go back and forth over the same pixels (which
+            // then take many sums, whose order shows).
+            const float spacing = chain % 5 == 0 ? 0.7f : 1.0f + random.nextFloat() * (chain % 3 == 0 ? 12.0f : 4.0f);
+            const float direction = chain % 2 == 0 ? 1.0f : -1.0f;
+            const float amplitude = random.nextFloat() * (chain % 4 == 0 ? 20.0f : 4.0f);
+            float x = direction > 0.0f ? -5.0f + random.nextFloat() * 10.0f : (float) w + 5.0f - random.nextFloat() * 10.0f;
+            const float middle = random.nextFloat() * (float) h;
+            std::vector<juce::Point<float>> points;
+            for (int i = 0; i < 90; ++i)
+            {
+                const bool turned = (chain % 7 == 3 && i > 40) || (chain % 8 == 5 && i % 2 == 1);
+                const bool steep = chain % 6 == 1 && i > 30 && i < 40;
+                x += (turned ? -direction : direction) * (steep ? 0.3f : spacing) * (chain % 8 == 5 ? 0.8f + 0.1f * (float) (i % 3) : 1.0f);
+                const float y = middle + amplitude * std::sin ((float) i * 0.4f) + (steep ? (float) (i - 30) * 2.0f : 0.0f);
+                points.push_back ({ x, y });
+            }
+
+            for (float scale : { 1.0f, 1.75f })
+            {
+                InkBuffer together, alone;
+                for (auto* b : { &together, &alone })
+                {
+                    b->resize (w, h);
+                    b->mask = chain % 3 == 2 ? nullptr : &mask;
+                }
+                {
+                    InkPen pen (together);
+                    pen.setStrength (0.6f);
+                    pen.polyline (points.data(), points.size(), scale / 1.75f);
+                }
+                {
+                    InkPen pen (alone);
+                    pen.setStrength (0.6f);
+                    for (size_t p = 1; p < points.size(); ++p)
+                    {
+                        const auto a = points[p - 1] * (scale / 1.75f), b = points[p] * (scale / 1.75f);
+                        pen.line (a.x, a.y, b.x, b.y);
+                    }
+                }
+                ASSERT_EQ (together.weights, alone.weights) << w << " x " << h << ", chain " << chain << ", scale " << scale;
+                EXPECT_EQ (together.dirtyTop, alone.dirtyTop);
+                EXPECT_EQ (together.dirtyBottom, alone.dirtyBottom);
+            }
+        }
+    }
+}
+
+// The ink's conversion takes each pixel's weight to the step of its table at or below it: every
+// pixel must land within one level of the exact conversion (no table) in every channel, on both
+// backgrounds, strobing or not, over any pixel; weights past the table's reach, and those too
+// small, negative or not a number, exactly as the exact conversion has them; and the weights
+// are cleared.
+TEST (SceneRasteriser, TheInkConversionLandsWithinOneLevelOfTheExactOne)
+{
+    std::vector<float> weights;
+    for (int i = 0; i <= 1200; ++i)
+        weights.push_back ((float) i * 0.0037f);
+    for (float w : { 0.0f, 0.0019f, 0.0021f, 0.0039f, 1.0f, 3.999f, 4.0f, 4.001f, 9.5f, -0.5f, 1.0e30f })
+        weights.push_back (w);
+    weights.push_back (std::numeric_limits<float>::quiet_NaN());
+    while (weights.size() % 4 != 0)
+        weights.push_back (0.5f);
+    const size_t count = weights.size();
+
+    const juce::Colour inks[] { juce::Colours::white, juce::Colour (0xffe8c890), juce::Colour (0xff10f0a0) };
+    const juce::PixelARGB below[] { juce::PixelARGB (255, 0, 0, 0), juce::PixelARGB (255, 128, 128, 128),
+                                    juce::PixelARGB (255, 250, 240, 230), juce::PixelARGB (255, 20, 90, 200) };
+    InkBuffer room;
+    room.resize (8, 8);
+    for (const auto ink : inks)
+        for (bool light : { false, true })
+            for (bool strobing : { false, true })
+                for (const auto& pixel : below)
+                {
+                    const juce::Colour fill (0xff2a2d33);
+                    std::vector<float> exactWeights = weights, tableWeights = weights;
+                    std::vector<juce::PixelARGB> exact (count, pixel), viaTable (count, pixel);
+                    InkConversion (ink, fill, light, strobing).run (exactWeights.data(), exact.data(), (int) count);
+                    InkConversion (ink, fill, light, strobing, &room).run (tableWeights.data(), viaTable.data(), (int) count);
+                    for (size_t i = 0; i < count; ++i)
+                    {
+                        const float w = weights[i];
+                        const bool exactly = ! (w > 0.002f && w < 4.0f);
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            const int a = ((const juce::uint8*) &exact[i])[c], b = ((const juce::uint8*) &viaTable[i])[c];
+                            ASSERT_LE (std::abs (a - b), exactly ? 0 : 1)
+                                << "weight " << w << ", channel " << c << ", light " << light << ", strobing " << strobing;
+                        }
+                    }
+                    EXPECT_TRUE (std::all_of (tableWeights.begin(), tableWeights.end(), [] (float w) { return w == 0.0f; }));
+                }
 }
