@@ -982,14 +982,24 @@ struct InkConversion
 
     void run (float* weights, juce::PixelARGB* out, int count) const noexcept
     {
-        // The background's kind and the strobe are fixed for a frame: each pair has a loop of its own.
-        if (light)
-            inverted ? runFor<true, true> (weights, out, count) : runFor<true, false> (weights, out, count);
+        // The background's kind and the strobe are fixed for a frame, and so is the table:
+        // each combination has a loop of its own.
+        if (table != nullptr)
+            runWith<true> (weights, out, count);
         else
-            inverted ? runFor<false, true> (weights, out, count) : runFor<false, false> (weights, out, count);
+            runWith<false> (weights, out, count);
     }
 
-    template <bool lightBackground, bool invertedColours>
+    template <bool withTable>
+    void runWith (float* weights, juce::PixelARGB* out, int count) const noexcept
+    {
+        if (light)
+            inverted ? runFor<true, true, withTable> (weights, out, count) : runFor<true, false, withTable> (weights, out, count);
+        else
+            inverted ? runFor<false, true, withTable> (weights, out, count) : runFor<false, false, withTable> (weights, out, count);
+    }
+
+    template <bool lightBackground, bool invertedColours, bool withTable>
     void runFor (float* weights, juce::PixelARGB* out, int count) const noexcept
     {
         int x = 0;
@@ -1007,7 +1017,7 @@ struct InkConversion
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
             if (lit == 0)
                 continue;
-            if (table == nullptr || _mm_movemask_ps (_mm_cmpge_ps (cover, reach)) != 0)
+            if (! withTable || _mm_movemask_ps (_mm_cmpge_ps (cover, reach)) != 0)
             {
                 blendFourLights (_mm_mul_ps (red, cover), _mm_mul_ps (green, cover), _mm_mul_ps (blue, cover), cover,
                                  lightBackground, invertedColours, fillR, fillG, fillB, out + x);
