@@ -1011,11 +1011,9 @@ struct InkConversion
         for (; x + 4 <= count; x += 4)
         {
             const __m128 cover = _mm_loadu_ps (weights + x);
-            const int lit = _mm_movemask_ps (_mm_cmpgt_ps (cover, threshold));
-            if (_mm_movemask_ps (_mm_cmpneq_ps (cover, _mm_setzero_ps())) == 0)
-                continue;
+            // Every group is cleared, dark or not: one store costs less than a test for zero.
             _mm_storeu_ps (weights + x, _mm_setzero_ps());
-            if (lit == 0)
+            if (_mm_movemask_ps (_mm_cmpgt_ps (cover, threshold)) == 0)
                 continue;
             if (! withTable || _mm_movemask_ps (_mm_cmpge_ps (cover, reach)) != 0)
             {
