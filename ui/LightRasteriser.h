@@ -605,7 +605,9 @@ private:
 #endif
 
     static constexpr int kOpenRow = 8192;
-    static constexpr int kSideBySideSteps = 16;
+    // The most columns a line drawn side by side may have: four lanes take as many steps as the
+    // longest line, and a longer line is cheaper walked alone, four of its columns at a time.
+    static constexpr int kSideBySideSteps = 8;
 
 #if defined(__SSE2__)
     // The columns of a shallow line that lies inside the buffer, four at a time while four mask
