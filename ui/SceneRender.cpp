@@ -411,9 +411,15 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         }
         // ... then the ones it covers whole, four neighbouring columns at a time: below the
         // lowest of their first whole rows, one store of four pixels a row.
+        // (The line stride is held apart: read through the frame it would be read anew after
+        // every store.)
+        const auto lineStride = (size_t) data.lineStride, pixelStride = (size_t) data.pixelStride;
         const auto fillColumn = [&] (int x, int from, int to) {
-            for (int y = from; y < to; ++y)
-                reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y))[x] = fillPixel;
+            if (from >= to)
+                return;
+            auto* at = data.getLinePointer (from) + (size_t) x * pixelStride;
+            for (int y = from; y < to; ++y, at += lineStride)
+                *reinterpret_cast<juce::PixelARGB*> (at) = fillPixel;
         };
         int x = 0;
 #if defined(__SSE2__)
@@ -428,8 +434,11 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             }
             for (int i = 0; i < 4; ++i)
                 fillColumn (x + i, from[i], shared);
-            for (int y = shared; y < end; ++y)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (data.getLinePointer (y) + (size_t) x * (size_t) data.pixelStride), fourFills);
+            if (shared >= end)
+                continue;
+            auto* at = data.getLinePointer (shared) + (size_t) x * pixelStride;
+            for (int y = shared; y < end; ++y, at += lineStride)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (at), fourFills);
         }
 #endif
         for (; x < groundColumnCount; ++x)
