@@ -322,13 +322,21 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     const float rightEdge = w * scale, floorPixels = floorY * scale;
     groundColumns.resize ((size_t) pxW);
     int groundTop = pxH, groundFull = 0;
+    // The outline's heights at the vertices either side of the column: two columns share
+    // them, and each vertex's right height is the next one's left.
+    float left = 0.0f, right = pxW > 0 ? outlineAt (0) : 0.0f;
     for (int x = 0; x < pxW; ++x)
     {
         GroundColumn column;
         if (x < lastVertex)
         {
             const int e = x & ~1;
-            const float ya = outlineAt (e), yb = outlineAt (e + 2);
+            if (e == x)
+            {
+                left = right;
+                right = outlineAt (e + 2);
+            }
+            const float ya = left, yb = right;
             column.top = ya + (yb - ya) * (float) (x - e) * 0.5f;
             column.bottom = ya + (yb - ya) * (float) (x + 1 - e) * 0.5f;
             column.width = 1.0f;
