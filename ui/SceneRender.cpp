@@ -303,14 +303,22 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     const float none = (float) pxH + 1.0f;
     const size_t columns = (size_t) pxW;
     rowHeights.assign (terrain.size() * columns, none);
-    terrainMask.assign (columns, none);
     for (size_t r = 0; r < terrain.size(); ++r)
+        lowerMaskToRow (rowHeights.data() + r * columns, terrain[r], scale, pxW);
+    // Each row's heights then become the highest of its own and those of every row nearer the
+    // viewer (after it): what hides the terrain behind it, and for the first row the ground's
+    // top edge.
+    for (size_t r = terrain.size(); r-- > 1;)
     {
-        float* heights = rowHeights.data() + r * columns;
-        lowerMaskToRow (heights, terrain[r], scale, pxW);
+        const float* nearer = rowHeights.data() + r * columns;
+        float* heights = rowHeights.data() + (r - 1) * columns;
         for (size_t c = 0; c < columns; ++c)
-            terrainMask[c] = std::min (terrainMask[c], heights[c]);
+            heights[c] = std::min (nearer[c], heights[c]);
     }
+    if (terrain.empty())
+        terrainMask.assign (columns, none);
+    else
+        terrainMask.assign (rowHeights.begin(), rowHeights.begin() + (std::ptrdiff_t) columns);
 
     // The ground hides the sun and the ridge: its outline runs through the mask at every second
     // column (half a point below it) and from the last of them down to the floor, 40 points
@@ -499,9 +507,8 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
             ink.setStrength (b);
             ink.polyline (row.data(), row.size(), scale);
-            const float* heights = rowHeights.data() + (size_t) r * columns;
-            for (size_t c = 0; c < columns; ++c)
-                rowMask[c] = std::min (rowMask[c], heights[c]);
+            const float* hiding = rowHeights.data() + (size_t) r * columns;
+            std::copy (hiding, hiding + columns, rowMask.begin());
             if (r > 0)
             {
                 const auto& behind = terrain[(size_t) (r - 1)];
