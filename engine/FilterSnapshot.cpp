@@ -34,13 +34,34 @@ namespace
         const Complex s (0.0, hz / atLeastOne (formantHz));
         return s / floored (s * s + (double) k * s + 1.0);
     }
+
+    // The frequency as the response is evaluated at: 0 or more, at most kHighestHz.
+    double heldHz (float hzIn) noexcept
+    {
+        const double hz = hzIn > 0.0f ? (double) hzIn : 0.0;
+        return hz > kHighestHz ? kHighestHz : hz;
+    }
 } // namespace
+
+KeepCrossover keepCrossoverAt (float keepHz, float hzIn) noexcept
+{
+    // KEEP: the low band passes untouched, the high band through the filter.
+    const double x = heldHz (hzIn) / atLeastOne (keepHz);
+    const Complex b = Complex (1.0 - x * x, kSqrt2 * x);
+    const Complex b2 = floored (b * b);
+    const Complex low = 1.0 / b2;
+    const Complex high = (x * x * x * x) / b2;
+    return { low.real(), low.imag(), high.real(), high.imag() };
+}
 
 float filterMagnitudeAt (const FilterSnapshot& f, float hzIn) noexcept
 {
-    double hz = hzIn > 0.0f ? (double) hzIn : 0.0;
-    if (hz > kHighestHz)
-        hz = kHighestHz;
+    return filterMagnitudeAt (f, hzIn, keepCrossoverAt (f.keepHz, hzIn));
+}
+
+float filterMagnitudeAt (const FilterSnapshot& f, float hzIn, const KeepCrossover& keep) noexcept
+{
+    const double hz = heldHz (hzIn);
 
     const double a = hz / atLeastOne (f.cutoffHz);
     const Complex s (0.0, a);
@@ -85,13 +106,7 @@ float filterMagnitudeAt (const FilterSnapshot& f, float hzIn) noexcept
         }
     }
 
-    // KEEP: the low band passes untouched, the high band through the filter.
-    const double x = hz / atLeastOne (f.keepHz);
-    const Complex b = Complex (1.0 - x * x, kSqrt2 * x);
-    const Complex b2 = floored (b * b);
-    const Complex low = 1.0 / b2;
-    const Complex high = (x * x * x * x) / b2;
-
+    const Complex low (keep.lowRe, keep.lowIm), high (keep.highRe, keep.highIm);
     const auto magnitude = (float) std::abs (low + high * h);
     return std::isfinite (magnitude) ? magnitude : 0.0f;
 }

@@ -39,4 +39,15 @@ static_assert (sizeof (FilterSnapshot) == 96, "the editor copies this layout as 
 // frequency, 0 or less included, gives a finite value. The WHISTLE resonator and the SCREAM
 // drive are not drawn; a 24 dB GLASS filter is drawn as the square of its second stage.
 float filterMagnitudeAt (const FilterSnapshot& snapshot, float hz) noexcept;
+
+// The KEEP crossover's two bands at one frequency (complex gains, real and imaginary parts):
+// they follow the frequency and the KEEP point alone, so a view that draws the response again
+// as the filter moves can keep them. filterMagnitudeAt (snapshot, hz, keepCrossoverAt
+// (snapshot.keepHz, hz)) gives exactly filterMagnitudeAt (snapshot, hz).
+struct KeepCrossover
+{
+    double lowRe = 1.0, lowIm = 0.0, highRe = 0.0, highIm = 0.0;
+};
+KeepCrossover keepCrossoverAt (float keepHz, float hz) noexcept;
+float filterMagnitudeAt (const FilterSnapshot& snapshot, float hz, const KeepCrossover& keep) noexcept;
 } // namespace zelk::tornavel

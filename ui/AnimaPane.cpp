@@ -29,9 +29,9 @@ juce::String frequencyMarkText (int hz)
 }
 
 // The response at the cut point, as a height fraction below the curve's top (+24 dB).
-float responseFraction (const FilterSnapshot& record, float hz)
+float responseFraction (const FilterSnapshot& record, float hz, const KeepCrossover& keep)
 {
-    const float m = filterMagnitudeAt (record, hz);
+    const float m = filterMagnitudeAt (record, hz, keep);
     const float dB = (m > 0.0f && std::isfinite (m)) ? std::max (20.0f * std::log10 (m), -36.0f) : -36.0f;
     return (24.0f - std::min (dB, 24.0f)) / 60.0f;
 }
@@ -95,7 +95,8 @@ juce::Point<float> AnimaPane::cutPoint() const
 {
     const float t = cutFraction (snapshot.voice1.cutoffHz);
     const float x = pictureArea.getWidth() * t;
-    const float yf = responseFraction (snapshot.voice1, 20.0f * std::pow (10.0f, 3.0f * t));
+    const float hz = 20.0f * std::pow (10.0f, 3.0f * t);
+    const float yf = responseFraction (snapshot.voice1, hz, keepCrossoverAt (snapshot.voice1.keepHz, hz));
     const float horizonHeight = pictureArea.getHeight() * kHorizon;
     float y = (horizonHeight - 22.0f) * yf + 16.0f;
     y = y < 14.0f ? 14.0f : std::min (y, horizonHeight - 8.0f);
@@ -509,10 +510,20 @@ void AnimaPane::drawResponseCurve (juce::Image::BitmapData& frame, float pixelSc
             cache.hertz.resize ((size_t) segments + 1);
             for (int i = 0; i <= segments; ++i)
                 cache.hertz[(size_t) i] = 20.0f * std::pow (10.0f, 3.0f * ((float) i / (float) segments));
+            cache.keep.clear();
+        }
+        // The KEEP crossover moves far less often than the filter: it is kept per point.
+        if (cache.keep.size() != cache.hertz.size() || std::memcmp (&cache.keepHz, &record.keepHz, sizeof (float)) != 0)
+        {
+            cache.keep.resize (cache.hertz.size());
+            for (size_t i = 0; i < cache.keep.size(); ++i)
+                cache.keep[i] = keepCrossoverAt (record.keepHz, cache.hertz[i]);
+            cache.keepHz = record.keepHz;
         }
         cache.heights.resize ((size_t) segments + 1);
         for (int i = 0; i <= segments; ++i)
-            cache.heights[(size_t) i] = (horizonHeight - 22.0f) * responseFraction (record, cache.hertz[(size_t) i]) + 16.0f;
+            cache.heights[(size_t) i]
+                = (horizonHeight - 22.0f) * responseFraction (record, cache.hertz[(size_t) i], cache.keep[(size_t) i]) + 16.0f;
         cache.record = record;
         cache.width = w;
         cache.height = h;

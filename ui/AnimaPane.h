@@ -196,6 +196,8 @@ private:
         float width = 0.0f, height = 0.0f;
         std::vector<float> heights;             // per point, before the glitch
         std::vector<float> hertz;               // per point, its frequency (they follow the point count alone)
+        std::vector<KeepCrossover> keep;        // per point, the KEEP crossover at keepHz (empty: none kept)
+        float keepHz = 0.0f;
         std::vector<juce::Point<float>> points; // as drawn this frame, in pixels
     };
     CurveCache curveCaches[3]; // FINE STONE's filter, the filter, any other record

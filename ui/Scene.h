@@ -120,7 +120,7 @@ public:
     std::vector<juce::Point<float>> filamentPoints;
     std::vector<std::vector<juce::Point<float>>> terrain;
     std::vector<float> rowMask;
-    std::vector<float> rowHeights; // per terrain row, its height in each pixel column
+    std::vector<float> rowHeights; // per terrain row and pixel column, the highest of its height and those of the rows after it
     std::vector<float> terrainMask;
     // The light: the ink's lines as one sum a pixel, the ghosts' colours beside it.
     InkBuffer inkBuffer;

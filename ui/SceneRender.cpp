@@ -303,14 +303,22 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     const float none = (float) pxH + 1.0f;
     const size_t columns = (size_t) pxW;
     rowHeights.assign (terrain.size() * columns, none);
-    terrainMask.assign (columns, none);
     for (size_t r = 0; r < terrain.size(); ++r)
+        lowerMaskToRow (rowHeights.data() + r * columns, terrain[r], scale, pxW);
+    // Each row's heights then become the highest of its own and those of every row nearer the
+    // viewer (after it): what hides the terrain behind it, and for the first row the ground's
+    // top edge.
+    for (size_t r = terrain.size(); r-- > 1;)
     {
-        float* heights = rowHeights.data() + r * columns;
-        lowerMaskToRow (heights, terrain[r], scale, pxW);
+        const float* nearer = rowHeights.data() + r * columns;
+        float* heights = rowHeights.data() + (r - 1) * columns;
         for (size_t c = 0; c < columns; ++c)
-            terrainMask[c] = std::min (terrainMask[c], heights[c]);
+            heights[c] = std::min (nearer[c], heights[c]);
     }
+    if (terrain.empty())
+        terrainMask.assign (columns, none);
+    else
+        terrainMask.assign (rowHeights.begin(), rowHeights.begin() + (std::ptrdiff_t) columns);
 
     // The ground hides the sun and the ridge: its outline runs through the mask at every second
     // column (half a point below it) and from the last of them down to the floor, 40 points
@@ -322,13 +330,21 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     const float rightEdge = w * scale, floorPixels = floorY * scale;
     groundColumns.resize ((size_t) pxW);
     int groundTop = pxH, groundFull = 0;
+    // The outline's heights at the vertices either side of the column: two columns share
+    // them, and each vertex's right height is the next one's left.
+    float left = 0.0f, right = pxW > 0 ? outlineAt (0) : 0.0f;
     for (int x = 0; x < pxW; ++x)
     {
         GroundColumn column;
         if (x < lastVertex)
         {
             const int e = x & ~1;
-            const float ya = outlineAt (e), yb = outlineAt (e + 2);
+            if (e == x)
+            {
+                left = right;
+                right = outlineAt (e + 2);
+            }
+            const float ya = left, yb = right;
             column.top = ya + (yb - ya) * (float) (x - e) * 0.5f;
             column.bottom = ya + (yb - ya) * (float) (x + 1 - e) * 0.5f;
             column.width = 1.0f;
@@ -411,9 +427,15 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
         }
         // ... then the ones it covers whole, four neighbouring columns at a time: below the
         // lowest of their first whole rows, one store of four pixels a row.
+        // (The line stride is held apart: read through the frame it would be read anew after
+        // every store.)
+        const auto lineStride = (size_t) data.lineStride, pixelStride = (size_t) data.pixelStride;
         const auto fillColumn = [&] (int x, int from, int to) {
-            for (int y = from; y < to; ++y)
-                reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y))[x] = fillPixel;
+            if (from >= to)
+                return;
+            auto* at = data.getLinePointer (from) + (size_t) x * pixelStride;
+            for (int y = from; y < to; ++y, at += lineStride)
+                *reinterpret_cast<juce::PixelARGB*> (at) = fillPixel;
         };
         int x = 0;
 #if defined(__SSE2__)
@@ -428,8 +450,11 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             }
             for (int i = 0; i < 4; ++i)
                 fillColumn (x + i, from[i], shared);
-            for (int y = shared; y < end; ++y)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (data.getLinePointer (y) + (size_t) x * (size_t) data.pixelStride), fourFills);
+            if (shared >= end)
+                continue;
+            auto* at = data.getLinePointer (shared) + (size_t) x * pixelStride;
+            for (int y = shared; y < end; ++y, at += lineStride)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (at), fourFills);
         }
 #endif
         for (; x < groundColumnCount; ++x)
@@ -482,9 +507,8 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const float b = (0.3f + 0.7f * (float) r / 24.0f) * (0.6f + 0.4f * level);
             ink.setStrength (b);
             ink.polyline (row.data(), row.size(), scale);
-            const float* heights = rowHeights.data() + (size_t) r * columns;
-            for (size_t c = 0; c < columns; ++c)
-                rowMask[c] = std::min (rowMask[c], heights[c]);
+            const float* hiding = rowHeights.data() + (size_t) r * columns;
+            std::copy (hiding, hiding + columns, rowMask.begin());
             if (r > 0)
             {
                 const auto& behind = terrain[(size_t) (r - 1)];

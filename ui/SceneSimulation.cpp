@@ -579,6 +579,10 @@ void Scene::buildTerrain (float w, float height)
             _mm_store_ps (spikes + j, _mm_sub_ps (p, _mm_cvtepi32_ps (k))); // p - k, for now
             _mm_store_si128 (reinterpret_cast<__m128i*> (ks + j), k);
         }
+        // The bars' random heights for this row, one per bar.
+        float barHashes[kBars];
+        for (std::uint32_t k = 0; k < (std::uint32_t) kBars; ++k)
+            barHashes[k] = hash24 (k * p5 + travelled * p4 + 1925410063u);
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const int k = ks[j];
@@ -586,7 +590,7 @@ void Scene::buildTerrain (float w, float height)
             // 1 to any power is 1: beyond the picture's sides e is 1.
             hills[j] = (1.5f * (es[j] < 1.0f ? std::pow (es[j], 1.8f) : 1.0f) + 0.06f) * roughness[j];
             spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
-            r3s[j] = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
+            r3s[j] = barHashes[k];
         }
         const __m128 lift = _mm_set1_ps ((0.55f * t + 0.05f)), depthFour = _mm_set1_ps (depth);
         const __m128 yRowFour = _mm_set1_ps (yRow), shiftFour = _mm_set1_ps (shift);

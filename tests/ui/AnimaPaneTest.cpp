@@ -304,6 +304,34 @@ TEST_F (PaneFixture, ResponseCurvesRedrawWhenTheFilterTheSizeTheScaleOrTheGlitch
     EXPECT_TRUE (samePixels (torn, fresh (low, 1.0f, 700, 1.5f)));
 }
 
+TEST_F (PaneFixture, ResponseCurvesRedrawWhenKeepMovesAlone)
+{
+    // The KEEP crossover is kept apart from the filter's heights: moving KEEP alone, or the
+    // filter alone after it, must draw what a pane that never drew before draws.
+    FilterSnapshot record;
+    record.inUse = 1;
+    record.cutoffHz = 3000.0f;
+    record.knifeLow = 0.0f; // the filter blocks the lows; KEEP lets them through
+    record.knifeBand = 2.0f;
+    record.damping = 0.3f;
+    const auto fresh = [this] (const FilterSnapshot& r) {
+        WheelView other { processor };
+        other.setBounds (0, 0, 576, 262);
+        other.tick (EngineDisplay {});
+        return curveImage (other.pane, r, 1.0f);
+    };
+    const auto without = curveImage (pane, record, 1.0f);
+    auto kept = record;
+    kept.keepHz = 800.0f;
+    const auto with = curveImage (pane, kept, 1.0f);
+    EXPECT_FALSE (samePixels (without, with));
+    EXPECT_TRUE (samePixels (with, fresh (kept)));
+    auto moved = kept;
+    moved.cutoffHz = 6000.0f;
+    EXPECT_TRUE (samePixels (curveImage (pane, moved, 1.0f), fresh (moved)));
+    EXPECT_TRUE (samePixels (curveImage (pane, record, 1.0f), without));
+}
+
 TEST_F (PaneFixture, ResponseCurvesKeepTheirPlaceAndWeightAtEveryPixelScale)
 {
     // The curve drawn at 175 % is the one at 100 % grown: per column its light sits at the same
