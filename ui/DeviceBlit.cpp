@@ -154,6 +154,21 @@ void blitRows (SavedState& state, const juce::Image& image, juce::Rectangle<int>
 // 7.0.5) blends an image with an opaque fill: a level under 0xfe at that level, from 0xfe up the
 // pixel whole. A pixel that holds nothing (all four bytes 0) leaves the target as it is under
 // either rule, so only the runs are visited.
+// An opaque run of a held image onto `count` target pixels from `to` on: each pixel blended whole
+// is the pixel itself, so the run is copied.
+template <typename Dest>
+void copyOpaqueRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int count) noexcept
+{
+    if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+        if (pixelStride == 4)
+        {
+            std::memcpy (static_cast<void*> (to), from, (size_t) count * 4u);
+            return;
+        }
+    for (int c = 0; c < count; ++c, to = juce::addBytesToPointer (to, pixelStride))
+        to->set (from[c]);
+}
+
 template <typename Dest>
 struct HeldRows
 {
@@ -228,18 +243,7 @@ struct HeldRows
     {
         forHeld (
             x, width, [] (Dest& d, const juce::PixelARGB& s) { d.blend (s); },
-            [this] (int a, int b) {
-                if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-                {
-                    if (dest.pixelStride == 4)
-                    {
-                        std::memcpy (destAt (a + offsetX), sourceLine + a, (size_t) (b - a) * 4u);
-                        return;
-                    }
-                }
-                for (int c = a; c < b; ++c)
-                    destAt (c + offsetX)->set (sourceLine[c]);
-            });
+            [this] (int a, int b) { copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); });
     }
 };
 
@@ -309,17 +313,7 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
                 continue;
             auto* d = destLine + (a + offset.x) * dest.pixelStride;
             if (run->opaque)
-            {
-                // An opaque pixel blended whole is the pixel itself.
-                if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-                    if (dest.pixelStride == 4)
-                    {
-                        std::memcpy (d, sourceLine + a, (size_t) (b - a) * 4u);
-                        continue;
-                    }
-                for (int c = a; c < b; ++c, d += dest.pixelStride)
-                    reinterpret_cast<Dest*> (d)->set (sourceLine[c]);
-            }
+                copyOpaqueRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a); // blended whole, it is itself
             else
                 for (int c = a; c < b; ++c, d += dest.pixelStride)
                     reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
