@@ -47,6 +47,9 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     if (auto* limits = getConstrainer())
         limits->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
     setWantsKeyboardFocus (true);
+    // Every pixel of the window is painted (the surface, and the background beside it), so
+    // nothing behind it, the host's or the standalone window's own background, is painted first.
+    setOpaque (true);
     setSize (kDesignWidth, kDesignHeight);
 
     // A stored size that doesn't fit this screen (a smaller one, another machine) opens at the

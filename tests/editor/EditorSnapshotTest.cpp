@@ -234,6 +234,39 @@ TEST (EditorSnapshots, TheRandomDockInBothSkins)
     }
 }
 
+TEST (EditorPainting, TheWindowIsOpaqueAndPaintsEveryPixelOfItself)
+{
+    // The window tells the host's frame (and the standalone's) that nothing behind it shows, so
+    // theirs is not painted first: at any size and any pixel scale it must then cover itself.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    EXPECT_TRUE (p.editor->isOpaque());
+    const juce::Point<int> sizes[] = { { 1000, 864 }, { 1500, 966 }, { 640, 480 }, { 1200, 1200 }, { 700, 605 } };
+    for (int skin : { 0, 1 })
+        for (auto size : sizes)
+            for (float scale : { 1.0f, 1.5f })
+            {
+                SCOPED_TRACE (juce::String (skin) + " " + juce::String (size.x) + "x" + juce::String (size.y) + " " + juce::String (scale));
+                p.editor->applySkin (skin);
+                p.editor->setSize (size.x, size.y);
+                p.settle();
+                // Into a transparent image of its own: a snapshot of an opaque component is
+                // taken without alpha, which would hide a pixel left unpainted.
+                juce::Image image (juce::Image::ARGB, (int) std::lround ((float) size.x * scale),
+                                   (int) std::lround ((float) size.y * scale), true);
+                {
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    p.editor->paintEntireComponent (g, true);
+                }
+                int seeThrough = 0;
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        seeThrough += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+                EXPECT_EQ (seeThrough, 0);
+            }
+}
+
 TEST (EditorPainting, AnyWindowShowsTheWholeSurfaceCentredOnTheBackground)
 {
     // A host may give the window any size: the surface scales to fit both sides, centred, the
