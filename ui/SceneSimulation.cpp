@@ -523,7 +523,8 @@ ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int 
     }
 }
 
-// walkFour() eight strands at a time: a last group of four costs as many instructions as eight.
+// walkFour() eight strands at a time. A last group of four is walked eight wide too, beside
+// four repeats: that costs fewer instructions than a group of four in the four-wide form.
 ZELK_AVX2 void walkEight (StrandLanes& s, const WalkSetting& setting, const Scene& scene, int steps) noexcept
 {
     const int padded = (s.lanes + 7) & ~7;
