@@ -105,6 +105,14 @@ inline void sheetAtEach (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
         out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
 }
 
+// NoiseSheet::at() for the points of a group whose lanes are not set in insideLanes.
+inline void offTheSheet (const NoiseSheet& sheet, int insideLanes, int lanes, const float* xs, const float* ys, float* out) noexcept
+{
+    for (int l = 0; l < lanes; ++l)
+        if ((insideLanes & (1 << l)) == 0)
+            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+}
+
 // NoiseSheet::at() for four points near enough (nearFour()), from their noise coordinates: the
 // lattice values of the points inside the sheet are read side by side, and a point outside it
 // takes at() itself.
@@ -153,9 +161,7 @@ inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
     _mm_store_ps (out, noise);
     _mm_store_ps (xs, x);
     _mm_store_ps (ys, y);
-    for (int l = 0; l < 4; ++l)
-        if ((insideLanes & (1 << l)) == 0)
-            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+    offTheSheet (sheet, insideLanes, 4, xs, ys, out);
     return _mm_load_ps (out);
 }
 
@@ -399,9 +405,7 @@ ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 
     _mm256_store_ps (out, noise);
     _mm256_store_ps (xs, x);
     _mm256_store_ps (ys, y);
-    for (int l = 0; l < 8; ++l)
-        if ((insideLanes & (1 << l)) == 0)
-            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+    offTheSheet (sheet, insideLanes, 8, xs, ys, out);
     return _mm256_load_ps (out);
 }
 
