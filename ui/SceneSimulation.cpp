@@ -3,6 +3,7 @@
 #include "ui/Scene.h"
 
 #include "processor/ParamIndices.h"
+#include "ui/CpuFeatures.h"
 #include "ui/SceneMath.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
 #endif
 
 namespace zelk::tornavel::ui
@@ -101,6 +105,14 @@ inline void sheetAtEach (const NoiseSheet& sheet, __m128 x, __m128 y, float* out
         out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
 }
 
+// NoiseSheet::at() for the points of a group whose lanes are not set in insideLanes.
+inline void offTheSheet (const NoiseSheet& sheet, int insideLanes, int lanes, const float* xs, const float* ys, float* out) noexcept
+{
+    for (int l = 0; l < lanes; ++l)
+        if ((insideLanes & (1 << l)) == 0)
+            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+}
+
 // NoiseSheet::at() for four points near enough (nearFour()), from their noise coordinates: the
 // lattice values of the points inside the sheet are read side by side, and a point outside it
 // takes at() itself.
@@ -149,9 +161,7 @@ inline __m128 sheetAtFour (const NoiseSheet& sheet, __m128 x, __m128 y) noexcept
     _mm_store_ps (out, noise);
     _mm_store_ps (xs, x);
     _mm_store_ps (ys, y);
-    for (int l = 0; l < 4; ++l)
-        if ((insideLanes & (1 << l)) == 0)
-            out[l] = sheet.at (latticeAxis (xs[l]), latticeAxis (ys[l]));
+    offTheSheet (sheet, insideLanes, 4, xs, ys, out);
     return _mm_load_ps (out);
 }
 
@@ -214,6 +224,324 @@ inline void cosSinFour (__m128 angle, float* cosines, float* sines) noexcept
     _mm_storeu_ps (sines, sineOut);
     _mm_storeu_ps (cosines, cosineOut);
 }
+
+// The strands of one anchor side by side while they are walked: where they are, where they
+// head, whether they climb, at which step they tear and how far, and where their points go.
+// Past the last strand the last one is repeated up to a whole group of eight, and never tears.
+struct StrandLanes
+{
+    alignas (32) float xs[kStrandsInStep];
+    alignas (32) float ys[kStrandsInStep];
+    alignas (32) float headings[kStrandsInStep];
+    alignas (32) float ghosts[kStrandsInStep];
+    alignas (32) float thetas[kStrandsInStep];
+    alignas (32) std::int32_t climbs[kStrandsInStep];
+    alignas (32) std::int32_t glitchSteps[kStrandsInStep];
+    juce::Point<float>* outs[kStrandsInStep];
+    int lanes = 0; // the strands
+};
+
+// What every step of an anchor's walk reads: its noise sheets, the noise's scale and the heat.
+struct WalkSetting
+{
+    const NoiseSheet* sheets = nullptr;
+    float noiseScale = 0.0f;
+    float heat = 0.0f;
+};
+
+// Four strands' heading at this step, from the group at g: two octaves of noise at every
+// strand's point, (0.5 first + 0.25 second) / 0.75, and a climbing strand turned part of the
+// way up.
+inline void turnFour (StrandLanes& s, const WalkSetting& setting, int g) noexcept
+{
+    const __m128 scaleFour = _mm_set1_ps (setting.noiseScale);
+    const __m128 x = _mm_load_ps (s.xs + g), y = _mm_load_ps (s.ys + g);
+    const __m128 nx = _mm_mul_ps (x, scaleFour);
+    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
+    const __m128 fine = _mm_set1_ps (2.03f);
+    const __m128 nx1 = _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f));
+    const __m128 ny1 = _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f));
+    __m128 octave0, octave1;
+    if (nearFour (nx, ny))
+    {
+        octave0 = sheetAtFour (setting.sheets[0], nx, ny);
+        octave1 = sheetAtFour (setting.sheets[1], nx1, ny1);
+    }
+    else
+    {
+        alignas (16) float noise0[4], noise1[4];
+        sheetAtEach (setting.sheets[0], nx, ny, noise0);
+        sheetAtEach (setting.sheets[1], nx1, ny1, noise1);
+        octave0 = _mm_load_ps (noise0);
+        octave1 = _mm_load_ps (noise1);
+    }
+    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), octave0), _mm_mul_ps (_mm_set1_ps (0.25f), octave1)),
+                                     _mm_set1_ps (0.75f));
+    __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (3.2f)), _mm_load_ps (s.headings + g));
+    const __m128 climbed = _mm_add_ps (
+        theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (0.55f)), _mm_set1_ps (setting.heat)));
+    const __m128 climb = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (s.climbs + g)));
+    _mm_store_ps (s.thetas + g, _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta)));
+}
+
+// A strand tearing at step m takes its ghost shift from there on (rare: lane by lane).
+inline void tearAt (StrandLanes& s, const Scene& scene, int m, int first, int end) noexcept
+{
+    for (int l = first; l < end; ++l)
+        if (s.glitchSteps[l] == m)
+            s.ghosts[l] = scene.rowGlitch (s.ys[l]);
+}
+
+// Four strands' step m, from the group at g, along the headings turnFour() left: the step
+// itself, the tears and the points, each into its own strand.
+inline void stepFour (StrandLanes& s, const Scene& scene, int m, int g) noexcept
+{
+    alignas (16) float cosines[4], sines[4];
+    cosSinFour (_mm_load_ps (s.thetas + g), cosines, sines);
+    const __m128 four = _mm_set1_ps (4.0f);
+    const __m128 x = _mm_add_ps (_mm_load_ps (s.xs + g), _mm_mul_ps (_mm_load_ps (cosines), four));
+    const __m128 y = _mm_add_ps (_mm_load_ps (s.ys + g), _mm_mul_ps (_mm_load_ps (sines), four));
+    _mm_store_ps (s.xs + g, x);
+    _mm_store_ps (s.ys + g, y);
+    const __m128i tears = _mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (s.glitchSteps + g)), _mm_set1_epi32 (m));
+    if (_mm_movemask_epi8 (tears) != 0)
+        tearAt (s, scene, m, g, g + 4);
+    const __m128 shown = _mm_add_ps (x, _mm_load_ps (s.ghosts + g));
+    const __m128 first = _mm_unpacklo_ps (shown, y), second = _mm_unpackhi_ps (shown, y);
+    if (g + 4 <= s.lanes)
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first);
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second);
+    }
+    else
+    {
+        for (int l = g; l < s.lanes; ++l)
+            s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
+    }
+}
+
+// The walk four strands at a time, steps 1 .. steps: every group's heading first, then every
+// group's step (the noise and the turn, and the step, each keep fewer values at hand than both
+// together would).
+void walkFour (StrandLanes& s, const WalkSetting& setting, const Scene& scene, int steps) noexcept
+{
+    const int padded = (s.lanes + 3) & ~3;
+    for (int m = 1; m <= steps; ++m)
+    {
+        for (int g = 0; g < padded; g += 4)
+            turnFour (s, setting, g);
+        for (int g = 0; g < padded; g += 4)
+            stepFour (s, scene, m, g);
+    }
+}
+
+ #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  #define ZELK_WALK_EIGHT 1
+  #define ZELK_AVX2 __attribute__ ((target ("avx2")))
+
+// The same walk eight strands at a time where the processor has AVX2: every value is worked
+// out by the same operations in the same order as its four-wide form above (no fused
+// multiply-adds, which round once where those round twice), so the strands end on the same bits.
+// What the four-wide form does lane by lane or by the library (points off the sheet, angles of
+// 8 and more) it does here too, four lanes at a time through the four-wide functions.
+
+struct LatticeEight
+{
+    __m256i cell;
+    __m256 weight;
+};
+
+ZELK_AVX2 inline LatticeEight latticeEight (__m256 v) noexcept
+{
+    __m256i whole = _mm256_cvttps_epi32 (v);
+    whole = _mm256_add_epi32 (whole, _mm256_castps_si256 (_mm256_cmp_ps (v, _mm256_cvtepi32_ps (whole), _CMP_LT_OS)));
+    const __m256 f = _mm256_sub_ps (v, _mm256_cvtepi32_ps (whole));
+    return { whole,
+             _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_set1_ps (3.0f), _mm256_mul_ps (_mm256_set1_ps (2.0f), f)), f), f) };
+}
+
+ZELK_AVX2 inline bool nearEight (__m256 x, __m256 y) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 largest = _mm256_max_ps (_mm256_and_ps (x, magnitude), _mm256_and_ps (y, magnitude));
+    return _mm256_movemask_ps (_mm256_cmp_ps (largest, _mm256_set1_ps (4.0e8f), _CMP_LT_OS)) == 0xff;
+}
+
+ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
+{
+    return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+}
+
+// sheetAtFour() for eight points near enough (nearEight()), the lattice values gathered.
+ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 y) noexcept
+{
+    const LatticeEight ax = latticeEight (x), ay = latticeEight (y);
+    constexpr int cells = NoiseSheet::kCells, points = NoiseSheet::kPoints;
+    const __m256i i = _mm256_sub_epi32 (ax.cell, _mm256_set1_epi32 ((int) sheet.firstX));
+    const __m256i j = _mm256_sub_epi32 (ay.cell, _mm256_set1_epi32 ((int) sheet.firstY));
+    const __m256i inside = _mm256_cmpeq_epi32 (
+        _mm256_and_si256 (_mm256_or_si256 (i, j), _mm256_set1_epi32 (~(NoiseSheet::kCells - 1))), _mm256_setzero_si256());
+    const int insideLanes = _mm256_movemask_ps (_mm256_castsi256_ps (inside));
+    const __m256i index = _mm256_and_si256 (
+        inside, _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_mullo_epi16 (j, _mm256_set1_epi32 (cells)), i), 1));
+
+    constexpr int row = 2 * cells, layer = points * row;
+    const float* base = &sheet.spans[0][0][0][0];
+    const __m256 near0 = _mm256_i32gather_ps (base, index, 4), near0Rise = _mm256_i32gather_ps (base + 1, index, 4);
+    const __m256 far0 = _mm256_i32gather_ps (base + row, index, 4), far0Rise = _mm256_i32gather_ps (base + row + 1, index, 4);
+    const __m256 near1 = _mm256_i32gather_ps (base + layer, index, 4), near1Rise = _mm256_i32gather_ps (base + layer + 1, index, 4);
+    const __m256 far1 = _mm256_i32gather_ps (base + layer + row, index, 4);
+    const __m256 far1Rise = _mm256_i32gather_ps (base + layer + row + 1, index, 4);
+    const __m256 x00 = _mm256_add_ps (near0, _mm256_mul_ps (near0Rise, ax.weight));
+    const __m256 x10 = _mm256_add_ps (far0, _mm256_mul_ps (far0Rise, ax.weight));
+    const __m256 x01 = _mm256_add_ps (near1, _mm256_mul_ps (near1Rise, ax.weight));
+    const __m256 x11 = _mm256_add_ps (far1, _mm256_mul_ps (far1Rise, ax.weight));
+    const __m256 noise = lerpEight (lerpEight (x00, x10, ay.weight), lerpEight (x01, x11, ay.weight), _mm256_set1_ps (sheet.depth.weight));
+    if (insideLanes == 0xff)
+        return noise;
+    alignas (32) float out[8], xs[8], ys[8];
+    _mm256_store_ps (out, noise);
+    _mm256_store_ps (xs, x);
+    _mm256_store_ps (ys, y);
+    offTheSheet (sheet, insideLanes, 8, xs, ys, out);
+    return _mm256_load_ps (out);
+}
+
+// turnFour() for the eight strands of the group at g.
+ZELK_AVX2 inline void turnEight (StrandLanes& s, const WalkSetting& setting, int g) noexcept
+{
+    const __m256 scale = _mm256_set1_ps (setting.noiseScale);
+    const __m256 x = _mm256_load_ps (s.xs + g), y = _mm256_load_ps (s.ys + g);
+    const __m256 nx = _mm256_mul_ps (x, scale);
+    const __m256 ny = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y), scale);
+    if (! nearEight (nx, ny))
+    {
+        turnFour (s, setting, g);
+        turnFour (s, setting, g + 4);
+        return;
+    }
+    const __m256 fine = _mm256_set1_ps (2.03f);
+    const __m256 nx1 = _mm256_add_ps (_mm256_mul_ps (fine, nx), _mm256_set1_ps (17.1f));
+    const __m256 ny1 = _mm256_add_ps (_mm256_mul_ps (fine, ny), _mm256_set1_ps (3.7f));
+    const __m256 octave0 = sheetAtEight (setting.sheets[0], nx, ny);
+    const __m256 octave1 = sheetAtEight (setting.sheets[1], nx1, ny1);
+    const __m256 noise = _mm256_div_ps (
+        _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.5f), octave0), _mm256_mul_ps (_mm256_set1_ps (0.25f), octave1)),
+        _mm256_set1_ps (0.75f));
+    const __m256 theta = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (noise, _mm256_set1_ps (0.5f)), _mm256_set1_ps (3.2f)),
+                                        _mm256_load_ps (s.headings + g));
+    const __m256 climbed = _mm256_add_ps (
+        theta, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_set1_ps (-0.5f * kPi), theta), _mm256_set1_ps (0.55f)),
+                              _mm256_set1_ps (setting.heat)));
+    const __m256 climb = _mm256_castsi256_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (s.climbs + g)));
+    _mm256_store_ps (s.thetas + g, _mm256_or_ps (_mm256_and_ps (climb, climbed), _mm256_andnot_ps (climb, theta)));
+}
+
+// cosSinFour()'s two series for four angles in one register, each rounded once to a float.
+ZELK_AVX2 inline void seriesFour (__m256d x, __m128i n, __m128& sine, __m128& cosine) noexcept
+{
+    const __m256d r = _mm256_sub_pd (x, _mm256_mul_pd (_mm256_cvtepi32_pd (n), _mm256_set1_pd (0x1.921FB54442D18p0)));
+    const __m256d x2 = _mm256_mul_pd (r, r);
+    const __m256d x4 = _mm256_mul_pd (x2, x2), x3 = _mm256_mul_pd (x2, r);
+    const __m256d c2 = _mm256_add_pd (_mm256_set1_pd (-0x1.6c087e89a359dp-10), _mm256_mul_pd (x2, _mm256_set1_pd (0x1.99343027bf8c3p-16)));
+    const __m256d s1 = _mm256_add_pd (_mm256_set1_pd (0x1.1107605230bc4p-7), _mm256_mul_pd (x2, _mm256_set1_pd (-0x1.994eb3774cf24p-13)));
+    const __m256d c1 = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (x2, _mm256_set1_pd (-0x1.ffffffd0c621cp-2)));
+    const __m256d x5 = _mm256_mul_pd (x3, x2), x6 = _mm256_mul_pd (x4, x2);
+    const __m256d s = _mm256_add_pd (r, _mm256_mul_pd (x3, _mm256_set1_pd (-0x1.555545995a603p-3)));
+    const __m256d c = _mm256_add_pd (c1, _mm256_mul_pd (x4, _mm256_set1_pd (0x1.55553e1068f19p-5)));
+    sine = _mm256_cvtpd_ps (_mm256_add_pd (s, _mm256_mul_pd (x5, s1)));
+    cosine = _mm256_cvtpd_ps (_mm256_add_pd (c, _mm256_mul_pd (x6, c2)));
+}
+
+// cosSinFour() for eight angles.
+ZELK_AVX2 inline void cosSinEight (__m256 angle, float* cosines, float* sines) noexcept
+{
+    const __m256i bits = _mm256_and_si256 (_mm256_castps_si256 (angle), _mm256_set1_epi32 (0x7fffffff));
+    if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (0x41000000), bits))) != 0xff)
+    {
+        cosSinFour (_mm256_castps256_ps128 (angle), cosines, sines);
+        cosSinFour (_mm256_extractf128_ps (angle, 1), cosines + 4, sines + 4);
+        return;
+    }
+    const __m256d low = _mm256_cvtps_pd (_mm256_castps256_ps128 (angle)), high = _mm256_cvtps_pd (_mm256_extractf128_ps (angle, 1));
+    const __m256d toQuarters = _mm256_set1_pd (0x1.45F306DC9C883p+23);
+    const __m256i scaled = _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm256_cvttpd_epi32 (_mm256_mul_pd (low, toQuarters))),
+                                                    _mm256_cvttpd_epi32 (_mm256_mul_pd (high, toQuarters)), 1);
+    const __m256i direct = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (0x3f400000), bits);
+    const __m256i quarters = _mm256_andnot_si256 (direct, _mm256_srai_epi32 (_mm256_add_epi32 (scaled, _mm256_set1_epi32 (0x800000)), 24));
+    __m128 sineLow, cosineLow, sineHigh, cosineHigh;
+    seriesFour (low, _mm256_castsi256_si128 (quarters), sineLow, cosineLow);
+    seriesFour (high, _mm256_extracti128_si256 (quarters, 1), sineHigh, cosineHigh);
+    const __m256 sine = _mm256_insertf128_ps (_mm256_castps128_ps256 (sineLow), sineHigh, 1);
+    const __m256 cosine = _mm256_insertf128_ps (_mm256_castps128_ps256 (cosineLow), cosineHigh, 1);
+    const __m256i one = _mm256_set1_epi32 (1), two = _mm256_set1_epi32 (2);
+    const __m256 swap = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (quarters, one), one));
+    const __m256 sineSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (_mm256_add_epi32 (quarters, one), two), 30));
+    const __m256 cosineSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (quarters, two), 30));
+    const __m256 a = _mm256_xor_ps (sine, sineSign), b = _mm256_xor_ps (cosine, cosineSign);
+    __m256 sineOut = _mm256_or_ps (_mm256_and_ps (swap, b), _mm256_andnot_ps (swap, a));
+    __m256 cosineOut = _mm256_or_ps (_mm256_and_ps (swap, a), _mm256_andnot_ps (swap, b));
+    const __m256 tiny = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (0x39800000), bits));
+    sineOut = _mm256_or_ps (_mm256_and_ps (tiny, angle), _mm256_andnot_ps (tiny, sineOut));
+    cosineOut = _mm256_or_ps (_mm256_and_ps (tiny, _mm256_set1_ps (1.0f)), _mm256_andnot_ps (tiny, cosineOut));
+    _mm256_store_ps (sines, sineOut);
+    _mm256_store_ps (cosines, cosineOut);
+}
+
+// stepFour() for the eight strands of the group at g.
+ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int g) noexcept
+{
+    alignas (32) float cosines[8], sines[8];
+    cosSinEight (_mm256_load_ps (s.thetas + g), cosines, sines);
+    const __m256 four = _mm256_set1_ps (4.0f);
+    const __m256 x = _mm256_add_ps (_mm256_load_ps (s.xs + g), _mm256_mul_ps (_mm256_load_ps (cosines), four));
+    const __m256 y = _mm256_add_ps (_mm256_load_ps (s.ys + g), _mm256_mul_ps (_mm256_load_ps (sines), four));
+    _mm256_store_ps (s.xs + g, x);
+    _mm256_store_ps (s.ys + g, y);
+    const __m256i tears = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (s.glitchSteps + g)),
+                                              _mm256_set1_epi32 (m));
+    if (_mm256_movemask_epi8 (tears) != 0)
+        tearAt (s, scene, m, g, g + 8);
+    const __m256 shown = _mm256_add_ps (x, _mm256_load_ps (s.ghosts + g));
+    // Strands g, g + 1 and g + 4, g + 5 in the first; g + 2, g + 3 and g + 6, g + 7 in the second.
+    const __m256 first = _mm256_unpacklo_ps (shown, y), second = _mm256_unpackhi_ps (shown, y);
+    if (g + 8 <= s.lanes)
+    {
+        const __m128 first0 = _mm256_castps256_ps128 (first), second0 = _mm256_castps256_ps128 (second);
+        const __m128 first1 = _mm256_extractf128_ps (first, 1), second1 = _mm256_extractf128_ps (second, 1);
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first0);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first0);
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second0);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second0);
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 4] + m), first1);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 5] + m), first1);
+        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 6] + m), second1);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
+    }
+    else
+    {
+        for (int l = g; l < s.lanes; ++l)
+            s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
+    }
+}
+
+// walkFour() eight strands at a time. A last group of four is walked eight wide too, beside
+// four repeats: that costs fewer instructions than a group of four in the four-wide form.
+ZELK_AVX2 void walkEight (StrandLanes& s, const WalkSetting& setting, const Scene& scene, int steps) noexcept
+{
+    const int padded = (s.lanes + 7) & ~7;
+    for (int m = 1; m <= steps; ++m)
+    {
+        for (int g = 0; g < padded; g += 8)
+            turnEight (s, setting, g);
+        for (int g = 0; g < padded; g += 8)
+            stepEight (s, scene, m, g);
+    }
+}
+  #undef ZELK_AVX2
+ #endif
 #endif
 } // namespace
 
@@ -387,100 +715,29 @@ void Scene::buildFilaments (float w)
             }
 
 #if defined(__SSE2__)
-            // The strands side by side, four to a group: where they are, where they head, whether
-            // they climb, at which step they tear and how far, and where their points go. Past
-            // the last strand the last one is repeated, and never tears.
-            alignas (16) float xs[kStrandsInStep], ys[kStrandsInStep], headings[kStrandsInStep], ghosts[kStrandsInStep],
-                thetas[kStrandsInStep];
-            alignas (16) std::int32_t climbs[kStrandsInStep], glitchSteps[kStrandsInStep];
-            juce::Point<float>* outs[kStrandsInStep];
-            const int groups = (lanes + 3) / 4;
-            for (int l = 0; l < 4 * groups; ++l)
+            StrandLanes lanesInStep;
+            lanesInStep.lanes = lanes;
+            static_assert (kStrandsInStep % 8 == 0, "the strands go eight at a time at most");
+            for (int l = 0; l < ((lanes + 7) & ~7); ++l)
             {
                 const auto& strand = walk[std::min (l, lanes - 1)];
-                xs[l] = strand.position.x;
-                ys[l] = strand.position.y;
-                headings[l] = strand.heading;
-                climbs[l] = strand.climb ? -1 : 0;
-                glitchSteps[l] = l < lanes ? strand.glitchStep : -1;
-                ghosts[l] = strand.ghost;
-                outs[l] = strand.out;
+                lanesInStep.xs[l] = strand.position.x;
+                lanesInStep.ys[l] = strand.position.y;
+                lanesInStep.headings[l] = strand.heading;
+                lanesInStep.climbs[l] = strand.climb ? -1 : 0;
+                lanesInStep.glitchSteps[l] = l < lanes ? strand.glitchStep : -1;
+                lanesInStep.ghosts[l] = strand.ghost;
+                lanesInStep.outs[l] = strand.out;
             }
-            const __m128 scaleFour = _mm_set1_ps (noiseScale), heatFour = _mm_set1_ps (heat);
-            for (int m = 1; m <= steps; ++m)
-            {
-                const __m128i stepFour = _mm_set1_epi32 (m);
-                for (int g = 0; g < 4 * groups; g += 4)
-                {
-                    // Two octaves of noise at every strand's point: (0.5 first + 0.25 second) / 0.75.
-                    const __m128 x = _mm_load_ps (xs + g), y = _mm_load_ps (ys + g);
-                    const __m128 nx = _mm_mul_ps (x, scaleFour);
-                    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
-                    const __m128 fine = _mm_set1_ps (2.03f);
-                    const __m128 nx1 = _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f));
-                    const __m128 ny1 = _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f));
-                    __m128 octave0, octave1;
-                    if (nearFour (nx, ny))
-                    {
-                        octave0 = sheetAtFour (sheets[0], nx, ny);
-                        octave1 = sheetAtFour (sheets[1], nx1, ny1);
-                    }
-                    else
-                    {
-                        alignas (16) float noise0[4], noise1[4];
-                        sheetAtEach (sheets[0], nx, ny, noise0);
-                        sheetAtEach (sheets[1], nx1, ny1, noise1);
-                        octave0 = _mm_load_ps (noise0);
-                        octave1 = _mm_load_ps (noise1);
-                    }
-                    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), octave0),
-                                                                 _mm_mul_ps (_mm_set1_ps (0.25f), octave1)),
-                                                     _mm_set1_ps (0.75f));
-                    // The heading at this step; a climbing strand turns part of the way up.
-                    __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (3.2f)),
-                                               _mm_load_ps (headings + g));
-                    const __m128 climbed = _mm_add_ps (
-                        theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (0.55f)), heatFour));
-                    const __m128 climb = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (climbs + g)));
-                    _mm_store_ps (thetas + g, _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta)));
-                }
-                // Then the steps themselves: the noise and the turn above, and these, each keep
-                // fewer values at hand than both together would.
-                for (int g = 0; g < 4 * groups; g += 4)
-                {
-                    alignas (16) float cosines[4], sines[4];
-                    cosSinFour (_mm_load_ps (thetas + g), cosines, sines);
-                    const __m128 four = _mm_set1_ps (4.0f);
-                    const __m128 x = _mm_add_ps (_mm_load_ps (xs + g), _mm_mul_ps (_mm_load_ps (cosines), four));
-                    const __m128 y = _mm_add_ps (_mm_load_ps (ys + g), _mm_mul_ps (_mm_load_ps (sines), four));
-                    _mm_store_ps (xs + g, x);
-                    _mm_store_ps (ys + g, y);
-
-                    // A strand tearing at this step takes its ghost shift from here on.
-                    const __m128i tears = _mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (glitchSteps + g)), stepFour);
-                    if (_mm_movemask_epi8 (tears) != 0)
-                        for (int l = g; l < g + 4; ++l)
-                            if (glitchSteps[l] == m)
-                                ghosts[l] = rowGlitch (ys[l]);
-                    // The points, each into its own strand.
-                    const __m128 shown = _mm_add_ps (x, _mm_load_ps (ghosts + g));
-                    const __m128 first = _mm_unpacklo_ps (shown, y), second = _mm_unpackhi_ps (shown, y);
-                    if (g + 4 <= lanes)
-                    {
-                        _mm_storel_pi (reinterpret_cast<__m64*> (outs[g] + m), first);
-                        _mm_storeh_pi (reinterpret_cast<__m64*> (outs[g + 1] + m), first);
-                        _mm_storel_pi (reinterpret_cast<__m64*> (outs[g + 2] + m), second);
-                        _mm_storeh_pi (reinterpret_cast<__m64*> (outs[g + 3] + m), second);
-                    }
-                    else
-                    {
-                        for (int l = g; l < lanes; ++l)
-                            outs[l][m] = { xs[l] + ghosts[l], ys[l] };
-                    }
-                }
-            }
+            const WalkSetting setting { sheets, noiseScale, heat };
+ #if defined(ZELK_WALK_EIGHT)
+            if (cpu::wideKernels())
+                walkEight (lanesInStep, setting, *this, steps);
+            else
+ #endif
+                walkFour (lanesInStep, setting, *this, steps);
             for (int l = 0; l < lanes; ++l)
-                walk[l].ghost = ghosts[l];
+                walk[l].ghost = lanesInStep.ghosts[l];
 #else
             for (int m = 1; m <= steps; ++m)
             {

@@ -1,10 +1,12 @@
 #include "ui/Scene.h"
 #include "tests/ui/SceneFixtures.h"
+#include "ui/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace zelk::tornavel;
@@ -217,4 +219,68 @@ TEST (SceneAdvance, ShapesLeftToTheRenderAreTheShapesOfTheLastTick)
     ASSERT_EQ (onRender.terrain.size(), everyTick.terrain.size());
     for (size_t r = 0; r < everyTick.terrain.size(); ++r)
         EXPECT_EQ (onRender.terrain[r], everyTick.terrain[r]) << r;
+}
+
+// The walk's wider form (where the processor has AVX2) leaves the same bits as its four-wide
+// form: the walk is chaotic, so one bit astray in one point moves every later point.
+TEST (SceneAdvance, WideWalkLeavesTheSameBitsAsTheNarrowWalk)
+{
+    if (! cpu::wideKernels())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    // Pictures of the editor at 100 % and 175 % and small ones, where a cell of the noise is a
+    // few pixels and the strands walk across many cells and off their anchors' sheets.
+    const std::pair<float, float> pictures[] { { 576.0f, 147.0f }, { 1008.0f, 257.0f }, { 48.0f, 40.0f }, { 9.0f, 7.0f } };
+    for (auto [width, height] : pictures)
+    {
+        Scene wide, narrow;
+        wide.shapesOnRender = narrow.shapesOnRender = true;
+        auto display = glowingGlass();
+        EdgeSteps steps (0.9f);
+        int tornFrames = 0, offSheet = 0;
+        bool fewest = false, most = false;
+        for (int tick = 0; tick < 90; ++tick)
+        {
+            // Level jumps flash (the tears come often and far) and the cut's flash heats the
+            // strands so that many climb.
+            display.peak = tick % 10 < 2 ? 0.95f : 0.05f;
+            display.lanePos[0] = tick % 64;
+            for (auto* scene : { &wide, &narrow })
+            {
+                scene->advance (width, height, 1.0f / 30.0f, display, tick % 3 == 0 ? 1.0f : 0.6f, steps.v);
+                // Every anchor at its own height, 6 .. 40 strands of 17 .. 31 points.
+                for (int i = 0; i < Scene::kBars; ++i)
+                    scene->bars[i] = (float) ((tick * 7 + i * 5) % 37) / 36.0f;
+            }
+            wide.buildDueShapes();
+            {
+                const cpu::NarrowKernelsOnly narrowOnly;
+                narrow.buildDueShapes();
+            }
+
+            ASSERT_EQ (wide.filamentPoints.size(), narrow.filamentPoints.size()) << tick;
+            ASSERT_EQ (std::memcmp (wide.filamentPoints.data(), narrow.filamentPoints.data(),
+                                    wide.filamentPoints.size() * sizeof (wide.filamentPoints[0])),
+                       0)
+                << width << " x " << height << ", tick " << tick;
+            ASSERT_EQ (wide.filaments.size(), narrow.filaments.size());
+            for (size_t f = 0; f < wide.filaments.size(); ++f)
+                ASSERT_EQ (wide.filaments[f].glitched, narrow.filaments[f].glitched) << tick << ", filament " << f;
+
+            tornFrames += std::any_of (wide.filaments.begin(), wide.filaments.end(), [] (const auto& f) { return f.glitched; }) ? 1 : 0;
+            fewest = fewest || wide.filaments.front().count == 17;
+            most = most || wide.filaments.front().count == 31;
+            // The first anchor's noise cell, and how far its strands' points lie from it.
+            const float scale = 1.0f / (0.22f * width), originX = (0.5f - 0.42f * 0.78f) * width;
+            for (int p = 0; p < wide.filaments.front().count; ++p)
+                offSheet += std::abs (std::floor (wide.filamentPoints[(size_t) p].x * scale) - std::floor (originX * scale)) > 4.0f ? 1 : 0;
+        }
+        EXPECT_GT (tornFrames, 10) << width;
+        EXPECT_TRUE (fewest && most) << width;
+        if (width < 50.0f)
+        {
+            EXPECT_GT (offSheet, 0) << width;
+        }
+        EXPECT_GT (wide.heat, 0.6f);
+    }
 }
