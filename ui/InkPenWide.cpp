@@ -1,0 +1,227 @@
+// The ink pen's polylines eight lines at a time, for processors with AVX2. Built for plain
+// x86-64 like the rest: only these functions are compiled for AVX2 (without fused multiply-add,
+// which rounds differently), and the pen calls them only where the processor has it.
+#include "ui/LightRasteriser.h"
+
+#if ZELK_INK_PEN_EIGHT_WIDE
+ #include <immintrin.h>
+
+namespace zelk::tornavel::ui
+{
+namespace
+{
+#define ZELK_AVX2 __attribute__ ((target ("avx2")))
+
+// Per lane: p where the mask is set, q where it is not.
+ZELK_AVX2 inline __m256 pickEight (__m256 mask, __m256 p, __m256 q) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, p), _mm256_andnot_ps (mask, q));
+}
+
+ZELK_AVX2 inline __m256i pickEight (__m256i mask, __m256i p, __m256i q) noexcept
+{
+    return _mm256_or_si256 (_mm256_and_si256 (mask, p), _mm256_andnot_si256 (mask, q));
+}
+
+// Per lane: the value's magnitude is below the limit (false where it is not a number).
+ZELK_AVX2 inline __m256 isNear (__m256 v, __m256 magnitude, __m256 limit) noexcept
+{
+    return _mm256_cmp_ps (_mm256_and_ps (v, magnitude), limit, _CMP_LT_OS);
+}
+
+// ceil() of eight values well inside the int range.
+ZELK_AVX2 inline __m256i ceilOfEight (__m256 v) noexcept
+{
+    const __m256i i = _mm256_cvttps_epi32 (v);
+    return _mm256_sub_epi32 (i, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (i), v, _CMP_LT_OS)));
+}
+
+// The ends of the eight lines between nine consecutive points (from points[0] to points[8]),
+// scaled: line i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
+ZELK_AVX2 inline void eightLinesEnds (const juce::Point<float>* points, __m256 scale, __m256& xa, __m256& ya, __m256& xb,
+                                      __m256& yb) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    // Each 256-bit load holds four points; the halves are paired so that one shuffle gives the
+    // eight x (or y) in order.
+    const __m256 a03 = _mm256_loadu_ps (from), a47 = _mm256_loadu_ps (from + 8);
+    const __m256 b03 = _mm256_loadu_ps (from + 2), b47 = _mm256_loadu_ps (from + 10);
+    const __m256 a0145 = _mm256_permute2f128_ps (a03, a47, 0x20), a2367 = _mm256_permute2f128_ps (a03, a47, 0x31);
+    const __m256 b0145 = _mm256_permute2f128_ps (b03, b47, 0x20), b2367 = _mm256_permute2f128_ps (b03, b47, 0x31);
+    xa = _mm256_mul_ps (_mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    ya = _mm256_mul_ps (_mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+    xb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    yb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+}
+
+// The largest of eight ints, and the smallest and largest of eight floats.
+ZELK_AVX2 inline int largestOf (__m256i v) noexcept
+{
+    __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
+    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtsi128_si32 (m);
+}
+
+ZELK_AVX2 inline __m128 smallestOf (__m256 v) noexcept
+{
+    __m128 m = _mm_min_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    m = _mm_min_ps (m, _mm_movehl_ps (m, m));
+    return _mm_min_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+ZELK_AVX2 inline __m128 largestOf (__m256 v) noexcept
+{
+    __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+    return _mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+} // namespace
+
+// Each line's set-up is fourLinesAtATime()'s, lane for lane. The shallow lines that lie inside
+// and have at most kSideBySideSteps columns are then walked side by side, one column of each
+// at a time, with shallowWalk()'s arithmetic (so the same weights), each column's pixel and two
+// weights kept; finally the eight lines are drawn in order: a line walked side by side adds its
+// kept weights, any other takes its own road as drawLine() would send it. So every pixel takes
+// its sums in the order the lines drawn one by one would give them.
+ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
+{
+    const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), nearLimit = _mm256_set1_ps (kNear);
+    const __m256i widths = _mm256_set1_epi32 (width), heights = _mm256_set1_epi32 (height);
+    const __m256 lastRows = _mm256_set1_ps (lastRow), lastColumns = _mm256_set1_ps (lastColumn);
+    const __m256 strengths = _mm256_set1_ps (strength);
+    const __m256i steepest = _mm256_set1_epi32 (kSideBySideSteps + 1), strides = _mm256_set1_epi32 ((std::int32_t) stride);
+    const __m256i lastMaskColumn = _mm256_set1_epi32 (width - 1);
+
+    alignas (32) float ax[8], ay[8], bx[8], by[8], x0s8[8], y0s8[8], x1s[8], y1s[8], qs8[8], ks8[8], highs[8], lows[8];
+    alignas (32) std::int32_t firsts[8], ends[8], counts[8];
+    alignas (32) float uppers[8 * kSideBySideSteps], lowers[8 * kSideBySideSteps];
+    alignas (32) std::int32_t places[8 * kSideBySideSteps];
+    float* const pixels = weights;
+    const size_t below = stride;
+    size_t p = 1;
+    for (; p + 8 <= count; p += 8)
+    {
+        // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..7.
+        __m256 xa, ya, xb, yb;
+        eightLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
+        const __m256 nearLanes = _mm256_and_ps (_mm256_and_ps (isNear (xa, magnitude, nearLimit), isNear (ya, magnitude, nearLimit)),
+                                                _mm256_and_ps (isNear (xb, magnitude, nearLimit), isNear (yb, magnitude, nearLimit)));
+        const int nearBits = _mm256_movemask_ps (nearLanes);
+
+        // Shallow lines run left to right, steep ones top to bottom.
+        const __m256 shallow = _mm256_cmp_ps (_mm256_and_ps (_mm256_sub_ps (xb, xa), magnitude),
+                                              _mm256_and_ps (_mm256_sub_ps (yb, ya), magnitude), _CMP_GE_OS);
+        const __m256 swap = pickEight (shallow, _mm256_cmp_ps (xb, xa, _CMP_LT_OS), _mm256_cmp_ps (yb, ya, _CMP_LT_OS));
+        const __m256 x0 = pickEight (swap, xb, xa), y0 = pickEight (swap, yb, ya);
+        const __m256 x1 = pickEight (swap, xa, xb), y1 = pickEight (swap, ya, yb);
+        const __m256 along0 = pickEight (shallow, x0, y0), along1 = pickEight (shallow, x1, y1);
+        const __m256 across0 = pickEight (shallow, y0, x0), across1 = pickEight (shallow, y1, x1);
+        // A shallow line without length has no slope.
+        const __m256 slope = _mm256_div_ps (_mm256_sub_ps (across1, across0), _mm256_sub_ps (along1, along0));
+        const __m256 q = _mm256_andnot_ps (_mm256_andnot_ps (_mm256_cmp_ps (x1, x0, _CMP_GT_OS), shallow), slope);
+        const __m256 k = _mm256_mul_ps (_mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (q, q), one)), strengths);
+
+        __m256i first = ceilOfEight (along0);
+        first = _mm256_and_si256 (first, _mm256_cmpgt_epi32 (first, _mm256_setzero_si256()));
+        const __m256i limit = pickEight (_mm256_castps_si256 (shallow), widths, heights);
+        __m256i end = ceilOfEight (along1);
+        end = pickEight (_mm256_cmpgt_epi32 (limit, end), end, limit);
+        const __m256 acrossFirst = _mm256_add_ps (across0, _mm256_mul_ps (_mm256_sub_ps (_mm256_cvtepi32_ps (first), along0), q));
+        const __m256 acrossLast = _mm256_add_ps (
+            across0, _mm256_mul_ps (_mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_sub_epi32 (end, _mm256_set1_epi32 (1))), along0), q));
+        const __m256 high = _mm256_min_ps (acrossFirst, acrossLast), low = _mm256_max_ps (acrossFirst, acrossLast);
+        const __m256 inside = _mm256_and_ps (_mm256_cmp_ps (high, zero, _CMP_GE_OS),
+                                             _mm256_cmp_ps (low, pickEight (shallow, lastRows, lastColumns), _CMP_LT_OS));
+        const int insideBits = _mm256_movemask_ps (inside);
+        const int shallowBits = _mm256_movemask_ps (shallow);
+
+        // The lines walked side by side: near, shallow, inside, with a column and not too many.
+        const __m256i columns = _mm256_sub_epi32 (end, first);
+        const __m256i together = _mm256_and_si256 (
+            _mm256_castps_si256 (_mm256_and_ps (_mm256_and_ps (nearLanes, shallow), inside)),
+            _mm256_and_si256 (_mm256_cmpgt_epi32 (columns, _mm256_setzero_si256()), _mm256_cmpgt_epi32 (steepest, columns)));
+        const int togetherBits = sideBySide ? _mm256_movemask_ps (_mm256_castsi256_ps (together)) : 0;
+
+        _mm256_store_ps (ax, xa);
+        _mm256_store_ps (ay, ya);
+        _mm256_store_ps (bx, xb);
+        _mm256_store_ps (by, yb);
+        _mm256_store_ps (x0s8, x0);
+        _mm256_store_ps (y0s8, y0);
+        _mm256_store_ps (x1s, x1);
+        _mm256_store_ps (y1s, y1);
+        _mm256_store_ps (qs8, q);
+        _mm256_store_ps (ks8, k);
+        _mm256_store_ps (highs, high);
+        _mm256_store_ps (lows, low);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), first);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (ends), end);
+
+        if (togetherBits != 0)
+        {
+            const __m256i kept = together;
+            const __m256i taken = _mm256_and_si256 (kept, columns);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (counts), taken);
+            const int steps = largestOf (taken);
+
+            // The rows lit: from the highest of the lines' highest rows to the row below their lowest.
+            const __m256 keptLanes = _mm256_castsi256_ps (kept);
+            const __m128 highest = smallestOf (pickEight (keptLanes, high, _mm256_set1_ps (std::numeric_limits<float>::max())));
+            const __m128 lowest = largestOf (pickEight (keptLanes, low, zero));
+            top = std::min (top, _mm_cvttss_si32 (highest));
+            bottom = std::max (bottom, _mm_cvttss_si32 (lowest) + 1);
+
+            // A line not walked here reads column 0; a line shorter than the longest reads its
+            // mask no further than the buffer's last column (what it works out there is not drawn).
+            const __m256i start = _mm256_and_si256 (kept, first);
+            __m256 column = _mm256_cvtepi32_ps (start);
+            __m256i place = start;
+            for (int s = 0; s < steps; ++s, column = _mm256_add_ps (column, one), place = _mm256_add_epi32 (place, _mm256_set1_epi32 (1)))
+            {
+                const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (column, x0), q));
+                const __m256i row = _mm256_cvttps_epi32 (y);
+                const __m256 f = _mm256_cvtepi32_ps (row), fraction = _mm256_sub_ps (y, f);
+                const __m256 limits = _mm256_i32gather_ps (mask, _mm256_min_epi32 (place, lastMaskColumn), 4);
+                _mm256_store_ps (uppers + 8 * s, _mm256_and_ps (_mm256_cmp_ps (f, limits, _CMP_LT_OS),
+                                                               _mm256_mul_ps (_mm256_sub_ps (one, fraction), k)));
+                _mm256_store_ps (lowers + 8 * s, _mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (f, one), limits, _CMP_LT_OS),
+                                                               _mm256_mul_ps (fraction, k)));
+                // A pixel's place is row x stride + column: the row and the stride are below
+                // 2^15, so one multiply-add of 16-bit halves gives it.
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (places + 8 * s), _mm256_add_epi32 (_mm256_madd_epi16 (row, strides), place));
+            }
+        }
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const int bit = 1 << i;
+            if ((togetherBits & bit) != 0)
+            {
+                for (int s = 0; s < counts[i]; ++s)
+                {
+                    float* at = pixels + places[8 * s + i];
+                    at[0] += uppers[8 * s + i];
+                    at[below] += lowers[8 * s + i];
+                }
+            }
+            else if ((nearBits & bit) == 0)
+                carefulLine (ax[i], ay[i], bx[i], by[i]);
+            else if (firsts[i] >= ends[i])
+                continue;
+            else if ((insideBits & bit) == 0)
+                carefulLine (x0s8[i], y0s8[i], x1s[i], y1s[i]);
+            else if ((shallowBits & bit) != 0)
+                shallowWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i], highs[i], lows[i]);
+            else
+                steepWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
+        }
+    }
+    return p;
+}
+
+#undef ZELK_AVX2
+} // namespace zelk::tornavel::ui
+#endif
