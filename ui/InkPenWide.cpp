@@ -12,15 +12,15 @@ namespace
 {
 #define ZELK_AVX2 __attribute__ ((target ("avx2")))
 
-// Per lane: p where the mask is set, q where it is not.
+// Per lane: p where the mask (all ones or all zeros in each lane) is set, q where it is not.
 ZELK_AVX2 inline __m256 pickEight (__m256 mask, __m256 p, __m256 q) noexcept
 {
-    return _mm256_or_ps (_mm256_and_ps (mask, p), _mm256_andnot_ps (mask, q));
+    return _mm256_blendv_ps (q, p, mask);
 }
 
 ZELK_AVX2 inline __m256i pickEight (__m256i mask, __m256i p, __m256i q) noexcept
 {
-    return _mm256_or_si256 (_mm256_and_si256 (mask, p), _mm256_andnot_si256 (mask, q));
+    return _mm256_blendv_epi8 (q, p, mask);
 }
 
 // Per lane: the value's magnitude is below the limit (false where it is not a number).
@@ -55,7 +55,7 @@ ZELK_AVX2 inline void eightLinesEnds (const juce::Point<float>* points, __m256 s
     yb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
 }
 
-// The largest of eight ints, and the smallest and largest of eight floats.
+// The largest and the smallest of eight ints.
 ZELK_AVX2 inline int largestOf (__m256i v) noexcept
 {
     __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
@@ -64,27 +64,65 @@ ZELK_AVX2 inline int largestOf (__m256i v) noexcept
     return _mm_cvtsi128_si32 (m);
 }
 
-ZELK_AVX2 inline __m128 smallestOf (__m256 v) noexcept
+ZELK_AVX2 inline int smallestOf (__m256i v) noexcept
 {
-    __m128 m = _mm_min_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
-    m = _mm_min_ps (m, _mm_movehl_ps (m, m));
-    return _mm_min_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
+    __m128i m = _mm_min_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
+    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtsi128_si32 (m);
 }
 
-ZELK_AVX2 inline __m128 largestOf (__m256 v) noexcept
+// The columns of a long shallow line that lies inside the buffer (weights `stride` floats a row,
+// `mask` per column), eight at a time while eight mask values can be read: each column's two
+// weights worked out with shallowWalk()'s arithmetic (so the same sums), then added to their
+// pixels, eight at once where the eight columns fall on one row. Each pixel takes one sum of
+// the line, so how they are added leaves the same bits. Returns the first column left.
+ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const float* mask, int width, float x0, float y0,
+                                          float q, float k, int first, int end) noexcept
 {
-    __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
-    m = _mm_max_ps (m, _mm_movehl_ps (m, m));
-    return _mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1)));
+    const __m256 x0Eight = _mm256_set1_ps (x0), y0Eight = _mm256_set1_ps (y0), qEight = _mm256_set1_ps (q), kEight = _mm256_set1_ps (k);
+    const __m256 one = _mm256_set1_ps (1.0f), eight = _mm256_set1_ps (8.0f);
+    __m256 column = _mm256_add_ps (_mm256_set1_ps ((float) first), _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+    alignas (32) float upper[8], lower[8];
+    alignas (32) std::int32_t rows[8];
+    int c = first;
+    for (; end - c >= 8 && c + 8 <= width; c += 8, column = _mm256_add_ps (column, eight))
+    {
+        const __m256 y = _mm256_add_ps (y0Eight, _mm256_mul_ps (_mm256_sub_ps (column, x0Eight), qEight));
+        const __m256i row = _mm256_cvttps_epi32 (y);
+        const __m256 f = _mm256_cvtepi32_ps (row), below = _mm256_sub_ps (y, f);
+        const __m256 limit = _mm256_loadu_ps (mask + c);
+        const __m256 upperEight = _mm256_and_ps (_mm256_cmp_ps (f, limit, _CMP_LT_OS), _mm256_mul_ps (_mm256_sub_ps (one, below), kEight));
+        const __m256 lowerEight = _mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (f, one), limit, _CMP_LT_OS), _mm256_mul_ps (below, kEight));
+        const int firstRow = _mm256_cvtsi256_si32 (row);
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (row, _mm256_set1_epi32 (firstRow))) == -1)
+        {
+            float* p = weights + (size_t) firstRow * stride + (size_t) c;
+            _mm256_storeu_ps (p, _mm256_add_ps (_mm256_loadu_ps (p), upperEight));
+            _mm256_storeu_ps (p + stride, _mm256_add_ps (_mm256_loadu_ps (p + stride), lowerEight));
+            continue;
+        }
+        _mm256_store_ps (upper, upperEight);
+        _mm256_store_ps (lower, lowerEight);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), row);
+        for (int i = 0; i < 8; ++i)
+        {
+            float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
+            p[0] += upper[i];
+            p[stride] += lower[i];
+        }
+    }
+    return c;
 }
 } // namespace
 
-// Each line's set-up is fourLinesAtATime()'s, lane for lane. The shallow lines that lie inside
-// and have at most kSideBySideSteps columns are then walked side by side, one column of each
-// at a time, with shallowWalk()'s arithmetic (so the same weights), each column's pixel and two
-// weights kept; finally the eight lines are drawn in order: a line walked side by side adds its
-// kept weights, any other takes its own road as drawLine() would send it. So every pixel takes
-// its sums in the order the lines drawn one by one would give them.
+// Each line's set-up is fourLinesAtATime()'s, lane for lane. The lines that lie inside and
+// have at most kSideBySideSteps columns (shallow) or rows (steep) are then walked side by side,
+// one column or row of each at a time, with shallowWalk()'s and steepWalk()'s arithmetic (so
+// the same weights), each step's pixel and two weights kept; finally the eight lines are drawn
+// in order: a line walked side by side adds its kept weights, any other takes its own road as
+// drawLine() would send it. So every pixel takes its sums in the order the lines drawn one by
+// one would give them.
 ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
     const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
@@ -97,10 +135,10 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
 
     alignas (32) float ax[8], ay[8], bx[8], by[8], x0s8[8], y0s8[8], x1s[8], y1s[8], qs8[8], ks8[8], highs[8], lows[8];
     alignas (32) std::int32_t firsts[8], ends[8], counts[8];
-    alignas (32) float uppers[8 * kSideBySideSteps], lowers[8 * kSideBySideSteps];
+    // Per step and line, the shares of the pixel the line falls in and of the next one.
+    alignas (32) float nearShares[8 * kSideBySideSteps], farShares[8 * kSideBySideSteps];
     alignas (32) std::int32_t places[8 * kSideBySideSteps];
     float* const pixels = weights;
-    const size_t below = stride;
     size_t p = 1;
     for (; p + 8 <= count; p += 8)
     {
@@ -138,10 +176,10 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
         const int insideBits = _mm256_movemask_ps (inside);
         const int shallowBits = _mm256_movemask_ps (shallow);
 
-        // The lines walked side by side: near, shallow, inside, with a column and not too many.
+        // The lines walked side by side: near, inside, with a column (or row) and not too many.
         const __m256i columns = _mm256_sub_epi32 (end, first);
         const __m256i together = _mm256_and_si256 (
-            _mm256_castps_si256 (_mm256_and_ps (_mm256_and_ps (nearLanes, shallow), inside)),
+            _mm256_castps_si256 (_mm256_and_ps (nearLanes, inside)),
             _mm256_and_si256 (_mm256_cmpgt_epi32 (columns, _mm256_setzero_si256()), _mm256_cmpgt_epi32 (steepest, columns)));
         const int togetherBits = sideBySide ? _mm256_movemask_ps (_mm256_castsi256_ps (together)) : 0;
 
@@ -162,36 +200,51 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
 
         if (togetherBits != 0)
         {
-            const __m256i kept = together;
-            const __m256i taken = _mm256_and_si256 (kept, columns);
+            const __m256i taken = _mm256_and_si256 (together, columns);
             _mm256_store_si256 (reinterpret_cast<__m256i*> (counts), taken);
             const int steps = largestOf (taken);
 
-            // The rows lit: from the highest of the lines' highest rows to the row below their lowest.
-            const __m256 keptLanes = _mm256_castsi256_ps (kept);
-            const __m128 highest = smallestOf (pickEight (keptLanes, high, _mm256_set1_ps (std::numeric_limits<float>::max())));
-            const __m128 lowest = largestOf (pickEight (keptLanes, low, zero));
-            top = std::min (top, _mm_cvttss_si32 (highest));
-            bottom = std::max (bottom, _mm_cvttss_si32 (lowest) + 1);
+            // The rows lit: a shallow line's from its highest row to the row below its lowest,
+            // a steep line's its own.
+            const __m256i shallowInt = _mm256_castps_si256 (shallow);
+            const __m256i tops = pickEight (shallowInt, _mm256_cvttps_epi32 (high), first);
+            const __m256i bottoms = pickEight (shallowInt, _mm256_add_epi32 (_mm256_cvttps_epi32 (low), _mm256_set1_epi32 (1)),
+                                               _mm256_sub_epi32 (end, _mm256_set1_epi32 (1)));
+            top = std::min (top, smallestOf (pickEight (together, tops, _mm256_set1_epi32 (height))));
+            bottom = std::max (bottom, largestOf (pickEight (together, bottoms, _mm256_set1_epi32 (-1))));
 
-            // A line not walked here reads column 0; a line shorter than the longest reads its
-            // mask no further than the buffer's last column (what it works out there is not drawn).
-            const __m256i start = _mm256_and_si256 (kept, first);
-            __m256 column = _mm256_cvtepi32_ps (start);
-            __m256i place = start;
-            for (int s = 0; s < steps; ++s, column = _mm256_add_ps (column, one), place = _mm256_add_epi32 (place, _mm256_set1_epi32 (1)))
+            // Each line's columns (shallow) or rows (steep) one at a time, all eight at once,
+            // with shallowWalk()'s and steepWalk()'s arithmetic: across the line at `along`, the
+            // pixel it falls in and the next lit by their shares. A line not walked here starts
+            // at 0; a line shorter than the longest reads the mask no further than the buffer's
+            // edges (what it works out there is not drawn).
+            const __m256i start = _mm256_and_si256 (together, first);
+            __m256 along = _mm256_cvtepi32_ps (start);
+            __m256i alongIndex = start;
+            const __m256i noColumn = _mm256_setzero_si256();
+            for (int s = 0; s < steps; ++s, along = _mm256_add_ps (along, one), alongIndex = _mm256_add_epi32 (alongIndex, _mm256_set1_epi32 (1)))
             {
-                const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (column, x0), q));
-                const __m256i row = _mm256_cvttps_epi32 (y);
-                const __m256 f = _mm256_cvtepi32_ps (row), fraction = _mm256_sub_ps (y, f);
-                const __m256 limits = _mm256_i32gather_ps (mask, _mm256_min_epi32 (place, lastMaskColumn), 4);
-                _mm256_store_ps (uppers + 8 * s, _mm256_and_ps (_mm256_cmp_ps (f, limits, _CMP_LT_OS),
-                                                               _mm256_mul_ps (_mm256_sub_ps (one, fraction), k)));
-                _mm256_store_ps (lowers + 8 * s, _mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (f, one), limits, _CMP_LT_OS),
-                                                               _mm256_mul_ps (fraction, k)));
+                const __m256 across = _mm256_add_ps (across0, _mm256_mul_ps (_mm256_sub_ps (along, along0), q));
+                const __m256i acrossIndex = _mm256_cvttps_epi32 (across);
+                const __m256 f = _mm256_cvtepi32_ps (acrossIndex), fraction = _mm256_sub_ps (across, f);
+                // Shallow: the mask of the line's column, against the pixel's row and the one
+                // below; steep: the masks of the pixel's column and the next, against the row.
+                const __m256i nextIndex = _mm256_add_epi32 (acrossIndex, _mm256_set1_epi32 (1));
+                const __m256i firstMask = pickEight (shallowInt, alongIndex, acrossIndex);
+                const __m256i secondMask = pickEight (shallowInt, alongIndex, nextIndex);
+                const __m256 limit0 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (firstMask, noColumn), lastMaskColumn), 4);
+                const __m256 limit1 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (secondMask, noColumn), lastMaskColumn), 4);
+                const __m256 height0 = pickEight (shallow, f, along);
+                const __m256 height1 = pickEight (shallow, _mm256_add_ps (f, one), along);
+                _mm256_store_ps (nearShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height0, limit0, _CMP_LT_OS),
+                                                                   _mm256_mul_ps (_mm256_sub_ps (one, fraction), k)));
+                _mm256_store_ps (farShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height1, limit1, _CMP_LT_OS),
+                                                                  _mm256_mul_ps (fraction, k)));
                 // A pixel's place is row x stride + column: the row and the stride are below
                 // 2^15, so one multiply-add of 16-bit halves gives it.
-                _mm256_store_si256 (reinterpret_cast<__m256i*> (places + 8 * s), _mm256_add_epi32 (_mm256_madd_epi16 (row, strides), place));
+                const __m256i row = pickEight (shallowInt, acrossIndex, alongIndex);
+                const __m256i column = pickEight (shallowInt, alongIndex, acrossIndex);
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (places + 8 * s), _mm256_add_epi32 (_mm256_madd_epi16 (row, strides), column));
             }
         }
 
@@ -200,11 +253,13 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
             const int bit = 1 << i;
             if ((togetherBits & bit) != 0)
             {
+                // The pixel below (shallow) or to the right (steep).
+                const size_t next = (shallowBits & bit) != 0 ? stride : 1;
                 for (int s = 0; s < counts[i]; ++s)
                 {
                     float* at = pixels + places[8 * s + i];
-                    at[0] += uppers[8 * s + i];
-                    at[below] += lowers[8 * s + i];
+                    at[0] += nearShares[8 * s + i];
+                    at[next] += farShares[8 * s + i];
                 }
             }
             else if ((nearBits & bit) == 0)
@@ -214,7 +269,11 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
             else if ((insideBits & bit) == 0)
                 carefulLine (x0s8[i], y0s8[i], x1s[i], y1s[i]);
             else if ((shallowBits & bit) != 0)
-                shallowWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i], highs[i], lows[i]);
+            {
+                // A long line: its columns eight at a time, the rest as one line alone.
+                const int rest = columnsEightAtATime (pixels, stride, mask, width, x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
+                shallowWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], rest, ends[i], highs[i], lows[i]);
+            }
             else
                 steepWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
         }
