@@ -8,7 +8,8 @@
 
 namespace zelk::tornavel::ui
 {
-namespace
+// A namespace of their own: in a unity build these share a translation unit with other sources.
+namespace inkPenWide
 {
 #define ZELK_AVX2 __attribute__ ((target ("avx2")))
 
@@ -114,7 +115,7 @@ ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const f
     }
     return c;
 }
-} // namespace
+} // namespace inkPenWide
 
 // Each line's set-up is fourLinesAtATime()'s, lane for lane. The lines that lie inside and
 // have at most kSideBySideSteps columns (shallow) or rows (steep) are then walked side by side,
@@ -125,6 +126,7 @@ ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const f
 // one would give them.
 ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
+    using namespace inkPenWide;
     const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), nearLimit = _mm256_set1_ps (kNear);
     const __m256i widths = _mm256_set1_epi32 (width), heights = _mm256_set1_epi32 (height);
