@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CpuFeatures.h"
 #include "ui/SceneMath.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -13,6 +14,14 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+
+// The ink pen's lines eight at a time (InkPenWide.cpp), where the compiler can build a function
+// for AVX2 beside the plain x86-64 code.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+ #define ZELK_INK_PEN_EIGHT_WIDE 1
+#else
+ #define ZELK_INK_PEN_EIGHT_WIDE 0
 #endif
 
 namespace zelk::tornavel::ui
@@ -301,6 +310,9 @@ public:
         // Side by side, a pixel's place is worked out in 16-bit halves and kept in 32 bits.
         sideBySide = shortRoad && width < 32768 && height < 32768 && (size_t) width * (size_t) height < (size_t) 1 << 31;
 #endif
+#if ZELK_INK_PEN_EIGHT_WIDE
+        eightWide = shortRoad && cpu::wideKernels();
+#endif
     }
 
     ~InkPen()
@@ -325,7 +337,13 @@ public:
         size_t p = 1;
 #if defined(__SSE2__)
         if (shortRoad)
-            p = fourLinesAtATime (points, count, scale);
+        {
+ #if ZELK_INK_PEN_EIGHT_WIDE
+            if (eightWide)
+                p = eightLinesAtATime (points, count, scale);
+ #endif
+            p = fourLinesAtATime (points, count, scale, p);
+        }
 #endif
         auto a = points[p - 1] * scale;
         bool aNear = near (a);
@@ -449,9 +467,9 @@ private:
     // each line works out before its walk (its direction, ends, slope, strength, first and last
     // column or row, and whether it stays inside), worked out for four side by side with the
     // same arithmetic as drawLine(); then each is walked in turn, in order, or sent to the
-    // careful road as drawLine() would send it. Returns the index of the point that ends the
-    // first line left to the caller.
-    size_t fourLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
+    // careful road as drawLine() would send it. The first line is the one that point p ends.
+    // Returns the index of the point that ends the first line left to the caller.
+    size_t fourLinesAtATime (const juce::Point<float>* points, size_t count, float scale, size_t p) noexcept
     {
         const __m128 scales = _mm_set1_ps (scale), zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), nearLimit = _mm_set1_ps (kNear);
@@ -467,7 +485,6 @@ private:
 
         alignas (16) float ax[4], ay[4], bx[4], by[4], x1s[4], y1s[4], highs[4], lows[4];
         alignas (16) std::int32_t firsts[4], ends[4];
-        size_t p = 1;
         for (; p + 4 <= count; p += 4)
         {
             // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..3.
@@ -700,6 +717,13 @@ private:
     float lastRow = 0.0f, lastColumn = 0.0f;
     float* weights = nullptr;
     const float* mask = nullptr;
+#if ZELK_INK_PEN_EIGHT_WIDE
+    // The same as fourLinesAtATime(), eight lines at a time, on processors with AVX2: the same
+    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp).
+    __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
+                                                                 float scale) noexcept;
+    bool eightWide = false; // the processor has AVX2 and the eight-wide form may run
+#endif
 #if defined(__SSE2__)
     bool sideBySide = false; // fourShallowLines() may light the buffer
     // Four lines' starts (x0, y0), slopes and strengths, as fourLinesAtATime() works them out.

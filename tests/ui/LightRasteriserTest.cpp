@@ -1,10 +1,14 @@
+#include "ui/CpuFeatures.h"
 #include "ui/Scene.h"
+#include "tests/ui/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -246,6 +250,110 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
                 EXPECT_EQ (together.dirtyTop, alone.dirtyTop);
                 EXPECT_EQ (together.dirtyBottom, alone.dirtyBottom);
             }
+        }
+    }
+}
+
+// Where the processor has AVX2 the ink pen works a polyline's lines eight at a time; the sums
+// must be the four-at-a-time form's to the last bit, pixel by pixel. The lines are a playing
+// scene's own, frame after frame at 100 % and 175 %: its filaments under the terrain's mask and
+// its terrain rows each hiding what lies behind, as the render draws them, and the same
+// polylines moved across the buffer's edges, turned steep, with every point doubled (lines
+// without length), stretched into long lines and drawn without a mask.
+TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
+{
+    if (! cpu::wideKernels())
+        GTEST_SKIP() << "this processor has no AVX2: the ink pen runs only its four-wide form";
+
+    using Move = std::function<juce::Point<float> (juce::Point<float>, float w, float h)>;
+    const std::pair<const char*, Move> moves[] {
+        { "as drawn", [] (juce::Point<float> p, float, float) { return p; } },
+        { "across the top left edges", [] (juce::Point<float> p, float w, float h) { return p - juce::Point<float> (w * 0.4f, h * 0.55f); } },
+        { "across the bottom right edges", [] (juce::Point<float> p, float w, float h) { return p + juce::Point<float> (w * 0.45f, h * 0.3f); } },
+        { "turned steep", [] (juce::Point<float> p, float, float h) { return juce::Point<float> (p.y * 2.0f, p.x * 0.25f - h * 0.1f); } },
+        { "stretched long", [] (juce::Point<float> p, float w, float) { return juce::Point<float> (p.x * 5.0f - w * 2.0f, p.y); } },
+    };
+
+    // Draws the scene's polylines, moved, into `buffer` as the render does.
+    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked) {
+        const float w = scene.bounds.getWidth(), h = scene.bounds.getHeight();
+        std::vector<juce::Point<float>> points;
+        const auto moved = [&] (const juce::Point<float>* from, int count) {
+            points.clear();
+            for (int i = 0; i < count; ++i)
+                for (int twice = doubled ? 2 : 1; twice > 0; --twice)
+                    points.push_back (move (from[i], w, h));
+            return points.size();
+        };
+        std::vector<float> rowMask ((size_t) buffer.width, (float) buffer.height + 1.0f);
+        buffer.mask = masked ? &scene.terrainMask : nullptr;
+        {
+            InkPen ink (buffer);
+            for (const auto& f : scene.filaments)
+            {
+                ink.setStrength (f.width * 0.7f);
+                const size_t count = moved (scene.filamentPoints.data() + f.first, f.count);
+                ink.polyline (points.data(), count, scale);
+            }
+        }
+        buffer.mask = masked ? &rowMask : nullptr;
+        {
+            InkPen ink (buffer);
+            for (int r = (int) scene.terrain.size() - 1; r >= 0; --r)
+            {
+                const auto& row = scene.terrain[(size_t) r];
+                ink.setStrength (0.3f + 0.03f * (float) r);
+                const size_t count = moved (row.data(), (int) row.size());
+                ink.polyline (points.data(), count, scale);
+                const float* hiding = scene.rowHeights.data() + (size_t) r * (size_t) buffer.width;
+                if (scene.rowHeights.size() >= (size_t) (r + 1) * (size_t) buffer.width)
+                    std::copy (hiding, hiding + buffer.width, rowMask.begin());
+            }
+        }
+        buffer.mask = nullptr;
+    };
+
+    Scene scene;
+    const auto display = sceneTest::glowingGlass();
+    const sceneTest::EdgeSteps edges (0.9f);
+    const auto colours = sceneTest::darkColours();
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, frame % 8 == 0 ? 1.0f : 0.0f, edges.v);
+        if (frame % 3 != 2)
+            continue;
+        for (float scale : { 1.0f, 1.75f })
+        {
+            // The render leaves the terrain's masks for this size behind.
+            juce::Image image (juce::Image::ARGB, (int) std::ceil (576.0f * scale), (int) std::ceil (147.0f * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                scene.render (g, { 0.0f, 0.0f, 576.0f, 147.0f }, colours, 0.8f, nullptr);
+            }
+            ASSERT_FALSE (scene.filaments.empty());
+            for (const auto& [name, move] : moves)
+                for (bool doubled : { false, true })
+                    for (bool masked : { true, false })
+                    {
+                        InkBuffer wide, narrow;
+                        for (auto* b : { &wide, &narrow })
+                            b->resize (image.getWidth(), image.getHeight());
+                        draw (scene, wide, scale, move, doubled, masked);
+                        {
+                            const cpu::NarrowKernelsOnly narrowOnly;
+                            draw (scene, narrow, scale, move, doubled, masked);
+                        }
+                        ASSERT_EQ (std::memcmp (wide.weights.data(), narrow.weights.data(), wide.weights.size() * sizeof (float)), 0)
+                            << "frame " << frame << ", scale " << scale << ", " << name << (doubled ? ", doubled" : "")
+                            << (masked ? "" : ", no mask");
+                        EXPECT_EQ (wide.dirtyTop, narrow.dirtyTop);
+                        EXPECT_EQ (wide.dirtyBottom, narrow.dirtyBottom);
+                        if (std::strcmp (name, "as drawn") == 0)
+                        {
+                            EXPECT_TRUE (std::any_of (wide.weights.begin(), wide.weights.end(), [] (float v) { return v > 0.0f; }));
+                        }
+                    }
         }
     }
 }

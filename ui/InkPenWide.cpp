@@ -1,0 +1,288 @@
+// The ink pen's polylines eight lines at a time, for processors with AVX2. Built for plain
+// x86-64 like the rest: only these functions are compiled for AVX2 (without fused multiply-add,
+// which rounds differently), and the pen calls them only where the processor has it.
+#include "ui/LightRasteriser.h"
+
+#if ZELK_INK_PEN_EIGHT_WIDE
+ #include <immintrin.h>
+
+namespace zelk::tornavel::ui
+{
+// A namespace of their own: in a unity build these share a translation unit with other sources.
+namespace inkPenWide
+{
+#define ZELK_AVX2 __attribute__ ((target ("avx2")))
+
+// Per lane: p where the mask (all ones or all zeros in each lane) is set, q where it is not.
+ZELK_AVX2 inline __m256 pickEight (__m256 mask, __m256 p, __m256 q) noexcept
+{
+    return _mm256_blendv_ps (q, p, mask);
+}
+
+ZELK_AVX2 inline __m256i pickEight (__m256i mask, __m256i p, __m256i q) noexcept
+{
+    return _mm256_blendv_epi8 (q, p, mask);
+}
+
+// Per lane: the value's magnitude is below the limit (false where it is not a number).
+ZELK_AVX2 inline __m256 isNear (__m256 v, __m256 magnitude, __m256 limit) noexcept
+{
+    return _mm256_cmp_ps (_mm256_and_ps (v, magnitude), limit, _CMP_LT_OS);
+}
+
+// ceil() of eight values well inside the int range.
+ZELK_AVX2 inline __m256i ceilOfEight (__m256 v) noexcept
+{
+    const __m256i i = _mm256_cvttps_epi32 (v);
+    return _mm256_sub_epi32 (i, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (i), v, _CMP_LT_OS)));
+}
+
+// The ends of the eight lines between nine consecutive points (from points[0] to points[8]),
+// scaled: line i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
+ZELK_AVX2 inline void eightLinesEnds (const juce::Point<float>* points, __m256 scale, __m256& xa, __m256& ya, __m256& xb,
+                                      __m256& yb) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    // Each 256-bit load holds four points; the halves are paired so that one shuffle gives the
+    // eight x (or y) in order.
+    const __m256 a03 = _mm256_loadu_ps (from), a47 = _mm256_loadu_ps (from + 8);
+    const __m256 b03 = _mm256_loadu_ps (from + 2), b47 = _mm256_loadu_ps (from + 10);
+    const __m256 a0145 = _mm256_permute2f128_ps (a03, a47, 0x20), a2367 = _mm256_permute2f128_ps (a03, a47, 0x31);
+    const __m256 b0145 = _mm256_permute2f128_ps (b03, b47, 0x20), b2367 = _mm256_permute2f128_ps (b03, b47, 0x31);
+    xa = _mm256_mul_ps (_mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    ya = _mm256_mul_ps (_mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+    xb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (2, 0, 2, 0)), scale);
+    yb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
+}
+
+// The largest and the smallest of eight ints.
+ZELK_AVX2 inline int largestOf (__m256i v) noexcept
+{
+    __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
+    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtsi128_si32 (m);
+}
+
+ZELK_AVX2 inline int smallestOf (__m256i v) noexcept
+{
+    __m128i m = _mm_min_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
+    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtsi128_si32 (m);
+}
+
+// The columns of a long shallow line that lies inside the buffer (weights `stride` floats a row,
+// `mask` per column), eight at a time while eight mask values can be read: each column's two
+// weights worked out with shallowWalk()'s arithmetic (so the same sums), then added to their
+// pixels, eight at once where the eight columns fall on one row. Each pixel takes one sum of
+// the line, so how they are added leaves the same bits. Returns the first column left.
+ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const float* mask, int width, float x0, float y0,
+                                          float q, float k, int first, int end) noexcept
+{
+    const __m256 x0Eight = _mm256_set1_ps (x0), y0Eight = _mm256_set1_ps (y0), qEight = _mm256_set1_ps (q), kEight = _mm256_set1_ps (k);
+    const __m256 one = _mm256_set1_ps (1.0f), eight = _mm256_set1_ps (8.0f);
+    __m256 column = _mm256_add_ps (_mm256_set1_ps ((float) first), _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+    alignas (32) float upper[8], lower[8];
+    alignas (32) std::int32_t rows[8];
+    int c = first;
+    for (; end - c >= 8 && c + 8 <= width; c += 8, column = _mm256_add_ps (column, eight))
+    {
+        const __m256 y = _mm256_add_ps (y0Eight, _mm256_mul_ps (_mm256_sub_ps (column, x0Eight), qEight));
+        const __m256i row = _mm256_cvttps_epi32 (y);
+        const __m256 f = _mm256_cvtepi32_ps (row), below = _mm256_sub_ps (y, f);
+        const __m256 limit = _mm256_loadu_ps (mask + c);
+        const __m256 upperEight = _mm256_and_ps (_mm256_cmp_ps (f, limit, _CMP_LT_OS), _mm256_mul_ps (_mm256_sub_ps (one, below), kEight));
+        const __m256 lowerEight = _mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (f, one), limit, _CMP_LT_OS), _mm256_mul_ps (below, kEight));
+        const int firstRow = _mm256_cvtsi256_si32 (row);
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (row, _mm256_set1_epi32 (firstRow))) == -1)
+        {
+            float* p = weights + (size_t) firstRow * stride + (size_t) c;
+            _mm256_storeu_ps (p, _mm256_add_ps (_mm256_loadu_ps (p), upperEight));
+            _mm256_storeu_ps (p + stride, _mm256_add_ps (_mm256_loadu_ps (p + stride), lowerEight));
+            continue;
+        }
+        _mm256_store_ps (upper, upperEight);
+        _mm256_store_ps (lower, lowerEight);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), row);
+        for (int i = 0; i < 8; ++i)
+        {
+            float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
+            p[0] += upper[i];
+            p[stride] += lower[i];
+        }
+    }
+    return c;
+}
+} // namespace inkPenWide
+
+// Each line's set-up is fourLinesAtATime()'s, lane for lane. The lines that lie inside and
+// have at most kSideBySideSteps columns (shallow) or rows (steep) are then walked side by side,
+// one column or row of each at a time, with shallowWalk()'s and steepWalk()'s arithmetic (so
+// the same weights), each step's pixel and two weights kept; finally the eight lines are drawn
+// in order: a line walked side by side adds its kept weights, any other takes its own road as
+// drawLine() would send it. So every pixel takes its sums in the order the lines drawn one by
+// one would give them.
+ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
+{
+    using namespace inkPenWide;
+    const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), nearLimit = _mm256_set1_ps (kNear);
+    const __m256i widths = _mm256_set1_epi32 (width), heights = _mm256_set1_epi32 (height);
+    const __m256 lastRows = _mm256_set1_ps (lastRow), lastColumns = _mm256_set1_ps (lastColumn);
+    const __m256 strengths = _mm256_set1_ps (strength);
+    const __m256i steepest = _mm256_set1_epi32 (kSideBySideSteps + 1), strides = _mm256_set1_epi32 ((std::int32_t) stride);
+    const __m256i lastMaskColumn = _mm256_set1_epi32 (width - 1);
+
+    alignas (32) float ax[8], ay[8], bx[8], by[8], x0s8[8], y0s8[8], x1s[8], y1s[8], qs8[8], ks8[8], highs[8], lows[8];
+    alignas (32) std::int32_t firsts[8], ends[8], counts[8];
+    // Per step and line, the shares of the pixel the line falls in and of the next one.
+    alignas (32) float nearShares[8 * kSideBySideSteps], farShares[8 * kSideBySideSteps];
+    alignas (32) std::int32_t places[8 * kSideBySideSteps];
+    float* const pixels = weights;
+    size_t p = 1;
+    for (; p + 8 <= count; p += 8)
+    {
+        // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..7.
+        __m256 xa, ya, xb, yb;
+        eightLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
+        const __m256 nearLanes = _mm256_and_ps (_mm256_and_ps (isNear (xa, magnitude, nearLimit), isNear (ya, magnitude, nearLimit)),
+                                                _mm256_and_ps (isNear (xb, magnitude, nearLimit), isNear (yb, magnitude, nearLimit)));
+        const int nearBits = _mm256_movemask_ps (nearLanes);
+
+        // Shallow lines run left to right, steep ones top to bottom.
+        const __m256 shallow = _mm256_cmp_ps (_mm256_and_ps (_mm256_sub_ps (xb, xa), magnitude),
+                                              _mm256_and_ps (_mm256_sub_ps (yb, ya), magnitude), _CMP_GE_OS);
+        const __m256 swap = pickEight (shallow, _mm256_cmp_ps (xb, xa, _CMP_LT_OS), _mm256_cmp_ps (yb, ya, _CMP_LT_OS));
+        const __m256 x0 = pickEight (swap, xb, xa), y0 = pickEight (swap, yb, ya);
+        const __m256 x1 = pickEight (swap, xa, xb), y1 = pickEight (swap, ya, yb);
+        const __m256 along0 = pickEight (shallow, x0, y0), along1 = pickEight (shallow, x1, y1);
+        const __m256 across0 = pickEight (shallow, y0, x0), across1 = pickEight (shallow, y1, x1);
+        // A shallow line without length has no slope.
+        const __m256 slope = _mm256_div_ps (_mm256_sub_ps (across1, across0), _mm256_sub_ps (along1, along0));
+        const __m256 q = _mm256_andnot_ps (_mm256_andnot_ps (_mm256_cmp_ps (x1, x0, _CMP_GT_OS), shallow), slope);
+        const __m256 k = _mm256_mul_ps (_mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (q, q), one)), strengths);
+
+        __m256i first = ceilOfEight (along0);
+        first = _mm256_and_si256 (first, _mm256_cmpgt_epi32 (first, _mm256_setzero_si256()));
+        const __m256i limit = pickEight (_mm256_castps_si256 (shallow), widths, heights);
+        __m256i end = ceilOfEight (along1);
+        end = pickEight (_mm256_cmpgt_epi32 (limit, end), end, limit);
+        const __m256 acrossFirst = _mm256_add_ps (across0, _mm256_mul_ps (_mm256_sub_ps (_mm256_cvtepi32_ps (first), along0), q));
+        const __m256 acrossLast = _mm256_add_ps (
+            across0, _mm256_mul_ps (_mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_sub_epi32 (end, _mm256_set1_epi32 (1))), along0), q));
+        const __m256 high = _mm256_min_ps (acrossFirst, acrossLast), low = _mm256_max_ps (acrossFirst, acrossLast);
+        const __m256 inside = _mm256_and_ps (_mm256_cmp_ps (high, zero, _CMP_GE_OS),
+                                             _mm256_cmp_ps (low, pickEight (shallow, lastRows, lastColumns), _CMP_LT_OS));
+        const int insideBits = _mm256_movemask_ps (inside);
+        const int shallowBits = _mm256_movemask_ps (shallow);
+
+        // The lines walked side by side: near, inside, with a column (or row) and not too many.
+        const __m256i columns = _mm256_sub_epi32 (end, first);
+        const __m256i together = _mm256_and_si256 (
+            _mm256_castps_si256 (_mm256_and_ps (nearLanes, inside)),
+            _mm256_and_si256 (_mm256_cmpgt_epi32 (columns, _mm256_setzero_si256()), _mm256_cmpgt_epi32 (steepest, columns)));
+        const int togetherBits = sideBySide ? _mm256_movemask_ps (_mm256_castsi256_ps (together)) : 0;
+
+        _mm256_store_ps (ax, xa);
+        _mm256_store_ps (ay, ya);
+        _mm256_store_ps (bx, xb);
+        _mm256_store_ps (by, yb);
+        _mm256_store_ps (x0s8, x0);
+        _mm256_store_ps (y0s8, y0);
+        _mm256_store_ps (x1s, x1);
+        _mm256_store_ps (y1s, y1);
+        _mm256_store_ps (qs8, q);
+        _mm256_store_ps (ks8, k);
+        _mm256_store_ps (highs, high);
+        _mm256_store_ps (lows, low);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), first);
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (ends), end);
+
+        if (togetherBits != 0)
+        {
+            const __m256i taken = _mm256_and_si256 (together, columns);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (counts), taken);
+            const int steps = largestOf (taken);
+
+            // The rows lit: a shallow line's from its highest row to the row below its lowest,
+            // a steep line's its own.
+            const __m256i shallowInt = _mm256_castps_si256 (shallow);
+            const __m256i tops = pickEight (shallowInt, _mm256_cvttps_epi32 (high), first);
+            const __m256i bottoms = pickEight (shallowInt, _mm256_add_epi32 (_mm256_cvttps_epi32 (low), _mm256_set1_epi32 (1)),
+                                               _mm256_sub_epi32 (end, _mm256_set1_epi32 (1)));
+            top = std::min (top, smallestOf (pickEight (together, tops, _mm256_set1_epi32 (height))));
+            bottom = std::max (bottom, largestOf (pickEight (together, bottoms, _mm256_set1_epi32 (-1))));
+
+            // Each line's columns (shallow) or rows (steep) one at a time, all eight at once,
+            // with shallowWalk()'s and steepWalk()'s arithmetic: across the line at `along`, the
+            // pixel it falls in and the next lit by their shares. A line not walked here starts
+            // at 0; a line shorter than the longest reads the mask no further than the buffer's
+            // edges (what it works out there is not drawn).
+            const __m256i start = _mm256_and_si256 (together, first);
+            __m256 along = _mm256_cvtepi32_ps (start);
+            __m256i alongIndex = start;
+            const __m256i noColumn = _mm256_setzero_si256();
+            for (int s = 0; s < steps; ++s, along = _mm256_add_ps (along, one), alongIndex = _mm256_add_epi32 (alongIndex, _mm256_set1_epi32 (1)))
+            {
+                const __m256 across = _mm256_add_ps (across0, _mm256_mul_ps (_mm256_sub_ps (along, along0), q));
+                const __m256i acrossIndex = _mm256_cvttps_epi32 (across);
+                const __m256 f = _mm256_cvtepi32_ps (acrossIndex), fraction = _mm256_sub_ps (across, f);
+                // Shallow: the mask of the line's column, against the pixel's row and the one
+                // below; steep: the masks of the pixel's column and the next, against the row.
+                const __m256i nextIndex = _mm256_add_epi32 (acrossIndex, _mm256_set1_epi32 (1));
+                const __m256i firstMask = pickEight (shallowInt, alongIndex, acrossIndex);
+                const __m256i secondMask = pickEight (shallowInt, alongIndex, nextIndex);
+                const __m256 limit0 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (firstMask, noColumn), lastMaskColumn), 4);
+                const __m256 limit1 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (secondMask, noColumn), lastMaskColumn), 4);
+                const __m256 height0 = pickEight (shallow, f, along);
+                const __m256 height1 = pickEight (shallow, _mm256_add_ps (f, one), along);
+                _mm256_store_ps (nearShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height0, limit0, _CMP_LT_OS),
+                                                                   _mm256_mul_ps (_mm256_sub_ps (one, fraction), k)));
+                _mm256_store_ps (farShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height1, limit1, _CMP_LT_OS),
+                                                                  _mm256_mul_ps (fraction, k)));
+                // A pixel's place is row x stride + column: the row and the stride are below
+                // 2^15, so one multiply-add of 16-bit halves gives it.
+                const __m256i row = pickEight (shallowInt, acrossIndex, alongIndex);
+                const __m256i column = pickEight (shallowInt, alongIndex, acrossIndex);
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (places + 8 * s), _mm256_add_epi32 (_mm256_madd_epi16 (row, strides), column));
+            }
+        }
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const int bit = 1 << i;
+            if ((togetherBits & bit) != 0)
+            {
+                // The pixel below (shallow) or to the right (steep).
+                const size_t next = (shallowBits & bit) != 0 ? stride : 1;
+                for (int s = 0; s < counts[i]; ++s)
+                {
+                    float* at = pixels + places[8 * s + i];
+                    at[0] += nearShares[8 * s + i];
+                    at[next] += farShares[8 * s + i];
+                }
+            }
+            else if ((nearBits & bit) == 0)
+                carefulLine (ax[i], ay[i], bx[i], by[i]);
+            else if (firsts[i] >= ends[i])
+                continue;
+            else if ((insideBits & bit) == 0)
+                carefulLine (x0s8[i], y0s8[i], x1s[i], y1s[i]);
+            else if ((shallowBits & bit) != 0)
+            {
+                // A long line: its columns eight at a time, the rest as one line alone.
+                const int rest = columnsEightAtATime (pixels, stride, mask, width, x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
+                shallowWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], rest, ends[i], highs[i], lows[i]);
+            }
+            else
+                steepWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
+        }
+    }
+    return p;
+}
+
+#undef ZELK_AVX2
+} // namespace zelk::tornavel::ui
+#endif
