@@ -561,7 +561,120 @@ bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape)
     }
     return true;
 }
+
+namespace
+{
+// What the renderer's solid colour filler (EdgeTableFillers::SolidColour, JUCE 7.0.5) puts on a
+// run of the table: a pixel walked alone at a level blends the colour scaled by level / 256, a
+// run at a level blends it scaled by (level + 1) / 256 (PixelARGB::multiplyAlpha), a whole run
+// the colour itself.
+juce::PixelARGB runColour (juce::PixelARGB colour, const ShapeRuns::Run& run) noexcept
+{
+    if (run.level >= 255)
+        return colour;
+    if (run.single)
+    {
+        const auto level = (juce::uint32) run.level;
+        const auto evens = ((colour.getEvenBytes() * level) >> 8) & 0x00ff00ffu;
+        const auto odds = ((colour.getOddBytes() * level) >> 8) & 0x00ff00ffu;
+        return juce::PixelARGB ((juce::uint8) (odds >> 16), (juce::uint8) (evens >> 16), (juce::uint8) odds, (juce::uint8) evens);
+    }
+    colour.multiplyAlpha (run.level);
+    return colour;
+}
+
+// The runs of a table filled with one colour onto an ARGB target: each pixel the colour of its
+// run blended over it (a premultiplied colour keeps every channel within 255, so the sum needs
+// no clamp and the rows go four pixels at a time).
+void fillRunsARGB (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
+{
+    const int rowCount = (int) shape.rowStarts.size() - 1;
+    for (int row = 0; row < rowCount; ++row)
+    {
+        auto* line = dest.getLinePointer (shape.top + row);
+        for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+        {
+            const auto& run = shape.runs[(size_t) k];
+            const auto source = runColour (colour, run);
+            auto* pixels = line + run.x * 4;
+            if (source.getAlpha() == 255)
+                pixelRows::fillRow (pixels, run.width, source);
+            else
+                pixelRows::blendPixels (pixels, pixels, run.width, source.getNativeARGB());
+        }
+    }
+}
+
+// The same onto any other target, with the filler's own pixel operations.
+template <typename Dest>
+void fillRunsWith (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
+{
+    const int rowCount = (int) shape.rowStarts.size() - 1;
+    for (int row = 0; row < rowCount; ++row)
+    {
+        auto* line = dest.getLinePointer (shape.top + row);
+        for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+        {
+            const auto& run = shape.runs[(size_t) k];
+            auto* pixel = reinterpret_cast<Dest*> (line + run.x * dest.pixelStride);
+            if (run.single && run.level < 255)
+            {
+                pixel->blend (colour, (juce::uint32) run.level);
+                continue;
+            }
+            const auto source = runColour (colour, run);
+            for (int c = 0; c < run.width; ++c, pixel = juce::addBytesToPointer (pixel, dest.pixelStride))
+            {
+                if (source.getAlpha() >= 0xff)
+                    pixel->set (source);
+                else
+                    pixel->blend (source);
+            }
+        }
+    }
+}
+} // namespace
+
+bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRectangles& kept)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr)
+        return true; // the renderer fills nothing either
+    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get());
+    if (edges == nullptr || ! state->fillType.isColour() || state->transform.isRotated || ! state->image.isValid())
+        return false;
+    const auto format = state->image.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+        return false;
+
+    // As SavedStateBase::fillRect and EdgeTableRegion::fillRectWithColour place and cut it.
+    const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+    const auto clipped = edges->edgeTable.getMaximumBounds().toFloat().getIntersection (device);
+    if (clipped.isEmpty())
+        return true;
+    const auto& table = kept.tableOf (clipped);
+    if (table.bounds.isEmpty())
+        return true;
+    if (! state->image.getBounds().contains (table.bounds) || ! clipCoversWhole (*state, table.bounds))
+        return false;
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    const auto colour = state->fillType.colour.getPixelARGB();
+    if (format == juce::Image::ARGB && dest.pixelStride == 4)
+        fillRunsARGB (dest, table.runs, colour);
+    else if (format == juce::Image::ARGB)
+        fillRunsWith<juce::PixelARGB> (dest, table.runs, colour);
+    else
+        fillRunsWith<juce::PixelRGB> (dest, table.runs, colour);
+    return true;
+}
 #else
+bool fillRectangleKept (juce::Graphics&, juce::Rectangle<float>, KeptRectangles&)
+{
+    return false;
+}
 bool reduceClipToDeviceShape (juce::Graphics&, const juce::EdgeTable&)
 {
     return false;
@@ -623,6 +736,30 @@ ShapeRuns ShapeRuns::of (const juce::EdgeTable& table)
     // Row i's runs end where row i + 1's begin, up to the last row.
     collect.row (bounds.getBottom());
     return shape;
+}
+
+const KeptRectangles::Table& KeptRectangles::tableOf (juce::Rectangle<float> deviceArea)
+{
+    const auto same = [deviceArea] (const Table& t) { return std::memcmp (&t.area, &deviceArea, sizeof (deviceArea)) == 0; };
+    for (const auto& t : tables)
+        if (same (t))
+            return t;
+
+    Table made;
+    made.area = deviceArea;
+    const juce::EdgeTable edges (deviceArea);
+    made.bounds = edges.getMaximumBounds();
+    made.runs = ShapeRuns::of (edges);
+    ++madeCount;
+    if (tables.size() < limit)
+    {
+        tables.push_back (std::move (made));
+        return tables.back();
+    }
+    auto& slot = tables[next];
+    next = (next + 1) % limit;
+    slot = std::move (made);
+    return slot;
 }
 
 HeldRuns HeldRuns::of (const juce::Image& image)

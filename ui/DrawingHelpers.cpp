@@ -159,7 +159,7 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
 
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
                                   juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small,
-                                  ui::ControlSprites* kept)
+                                  ui::ControlSprites* kept, ui::KeptRectangles* backs)
 {
     if (text.isEmpty())
         return {};
@@ -175,7 +175,8 @@ juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, f
 
     const juce::Rectangle<float> badge (x - 4.0f, y - fontHeight + 1.0f, textWidth + 8.0f, fontHeight + 3.0f);
     g.setColour (fill.withAlpha ((juce::uint8) 0xbf));
-    g.fillRect (badge);
+    if (backs == nullptr || ! ui::fillRectangleKept (g, badge, *backs))
+        g.fillRect (badge);
 
     const auto opaqueFill = fill.withAlpha ((juce::uint8) 0xff);
     const auto colour = muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0);

@@ -214,7 +214,7 @@ struct BadgeLook
 // The badges over a picture of noise (the scene lies under them), in the window's rounded clip
 // or a plain one, as the kept images or the glyphs drawn anew give them.
 juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look, juce::Image::PixelFormat format, float scale,
-                         juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept)
+                         juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept, ui::KeptRectangles* backs = nullptr)
 {
     const int width = 400, height = 90;
     juce::Image image (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2, true,
@@ -235,7 +235,8 @@ juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look
     for (const auto& badge : badges)
     {
         auto font = badge.large ? displayFont (look.largeHeight) : smallLetteringFont();
-        drawBadge (g, badge.text, badge.x, badge.y, font, look.fill, look.ink, badge.rightAligned, badge.muted, ! badge.large, kept);
+        drawBadge (g, badge.text, badge.x, badge.y, font, look.fill, look.ink, badge.rightAligned, badge.muted, ! badge.large, kept,
+                   backs);
     }
     return image;
 }
@@ -276,6 +277,37 @@ TEST (KeptLettering, BadgesGiveThePixelsOfTheirGlyphsDrawnAnew)
             EXPECT_TRUE (zelk::test::differingArea (drawn, again).isEmpty());
             if (c.scale == 1.75f && c.roundedClip && c.shift.isOrigin())
                 zelk::test::writeSnapshot (again, juce::String ("kept-badges-175-") + (skin == 0 ? "zelk" : "noche"));
+        }
+    }
+}
+
+// A badge's translucent fill laid from the table kept for its place gives the very pixels of the
+// fill drawn anew, over the picture, at the window's scales and between device pixels, in both
+// skins' colours; in the window's rounded clip every badge takes the kept table (one made a
+// badge, none more when painted again), in a plain clip the renderer fills them all.
+TEST (KeptBadgeBacks, BadgesGiveThePixelsOfTheirFillsDrawnAnew)
+{
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::ARGB, true },           { 1.0f, { 0.0f, 0.5f }, juce::Image::RGB, true },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::ARGB, true }, { 1.25f, { 0.25f, 0.75f }, juce::Image::RGB, false },
+                              { 1.75f, {}, juce::Image::ARGB, true },           { 1.75f, { 0.3f, 0.6f }, juce::Image::RGB, true } };
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        BadgeLook look;
+        look.fill = currentPalette()[Palette::background];
+        look.ink = currentPalette()[Palette::ink];
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (c.scale) + " + " + c.shift.toString());
+            ui::ControlSprites lettering;
+            ui::KeptRectangles backs;
+            const auto drawn = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering);
+            const auto first = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering, &backs);
+            EXPECT_TRUE (zelk::test::differingArea (drawn, first).isEmpty());
+            EXPECT_EQ (backs.made(), c.roundedClip ? pictureBadges.size() : 0u);
+            const auto again = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering, &backs);
+            EXPECT_EQ (backs.made(), c.roundedClip ? pictureBadges.size() : 0u) << "painted again from the kept tables";
+            EXPECT_TRUE (zelk::test::differingArea (drawn, again).isEmpty());
         }
     }
 }
