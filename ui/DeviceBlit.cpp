@@ -598,9 +598,20 @@ void fillRunsARGB (const juce::Image::BitmapData& dest, const ShapeRuns& shape, 
             const auto source = runColour (colour, run);
             auto* pixels = line + run.x * 4;
             if (source.getAlpha() == 255)
+            {
                 pixelRows::fillRow (pixels, run.width, source);
+            }
+            else if (run.width < 4)
+            {
+                // An edge pixel or two: blended on the spot.
+                auto* words = reinterpret_cast<juce::uint32*> (pixels);
+                for (int c = 0; c < run.width; ++c)
+                    words[c] = pixelRows::blendOver (words[c], source.getNativeARGB());
+            }
             else
+            {
                 pixelRows::blendPixels (pixels, pixels, run.width, source.getNativeARGB());
+            }
         }
     }
 }
