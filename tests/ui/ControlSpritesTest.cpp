@@ -312,6 +312,34 @@ TEST (KeptBadgeBacks, BadgesGiveThePixelsOfTheirFillsDrawnAnew)
     }
 }
 
+// A line of lettering kept where it stood is blended from its glyphs' images only there: the
+// same text a quarter of a pixel along, right-aligned, in another face or under another
+// transform is laid out anew, and each gives the pixels of its glyphs drawn anew.
+TEST (KeptLettering, ALineKeptInOnePlaceServesThatPlaceAlone)
+{
+    const std::vector<Badge> sameText { { "00:01:29", 12.0f, 82.0f },          { "00:01:29", 12.25f, 60.0f },
+                                        { "00:01:29", 200.0f, 82.0f, false, true }, { "00:01:29", 120.0f, 40.0f, true },
+                                        { "00:01:29", 12.0f, 40.0f } };
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        const BadgeLook look;
+        ui::ControlSprites kept;
+        const auto drawn = paintBadges (sameText, look, juce::Image::ARGB, scale, {}, true, nullptr);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto painted = paintBadges (sameText, look, juce::Image::ARGB, scale, {}, true, &kept);
+            EXPECT_TRUE (zelk::test::differingArea (drawn, painted).isEmpty()) << "pass " << pass;
+        }
+        EXPECT_EQ (kept.linesKept(), sameText.size());
+        // Moved between device pixels, the whole picture takes lines of its own.
+        const auto shifted = paintBadges (sameText, look, juce::Image::ARGB, scale, { 0.5f, 0.25f }, true, &kept);
+        EXPECT_TRUE (zelk::test::differingArea (paintBadges (sameText, look, juce::Image::ARGB, scale, { 0.5f, 0.25f }, true, nullptr),
+                                                shifted)
+                         .isEmpty());
+    }
+}
+
 // Every character a badge may show stays inside the image kept for its glyph, in both faces and
 // both skins: kept or drawn anew, the same pixels.
 TEST (KeptLettering, EveryCharacterFitsItsImage)
