@@ -668,7 +668,12 @@ bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRect
     const auto& table = kept.tableOf (clipped);
     if (table.bounds.isEmpty())
         return true;
-    if (! state->image.getBounds().contains (table.bounds) || ! clipCoversWhole (*state, table.bounds))
+    // Whatever the table covers lies inside the clip's bounds (the area was cut by them); where
+    // the clip lets all of the table's pixels inside them through whole, the clip leaves the
+    // table as it is.
+    const auto clipBounds = edges->edgeTable.getMaximumBounds();
+    if (! state->image.getBounds().contains (clipped.getSmallestIntegerContainer())
+        || ! clipCoversWhole (*state, table.bounds.getIntersection (clipBounds)))
         return false;
 
     const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);

@@ -142,7 +142,8 @@ private:
 // Fills a rectangle with the context's colour exactly as Graphics::fillRect does, from the
 // table kept for the place it lands on instead of a new one. It fills itself only under a
 // clip shaped by a path (as a rounded frame leaves it) that lets every pixel of the table
-// through whole, where the renderer's table cut by the clip is the table itself; there the
+// within the clip's bounds through whole (the area is cut by those bounds first, as the
+// renderer cuts it), where the renderer's table cut by the clip is the table itself; there the
 // pixels get the blends the renderer's solid colour filler gives them. Returns false, having
 // drawn nothing, anywhere else (another renderer, a fill that is not a colour, a rotation,
 // a clip that is a list of rectangles or that covers the area in part): the caller then fills

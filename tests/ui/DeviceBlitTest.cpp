@@ -244,6 +244,11 @@ TEST (DeviceBlit, ARectangleFilledFromItsKeptTableIsTheRenderersFill)
                             0.2f + 14.0f * random.nextFloat());
     areas.emplace_back (10.0f, 10.0f, 20.0f, 8.0f);    // on whole pixels
     areas.emplace_back (12.25f, 30.5f, 0.5f, 0.25f); // inside one pixel
+    // Across the picture's sides, where the clip's bounds cut them.
+    areas.emplace_back (90.0f, 20.0f, 30.0f, 6.3f);
+    areas.emplace_back (30.0f, -3.3f, 20.0f, 6.0f);
+    areas.emplace_back (20.0f, 40.5f, 30.0f, 40.0f);
+    areas.emplace_back (-4.6f, 20.2f, 8.0f, 4.7f);
     const juce::Colour colours[] { juce::Colour (0xbf101418), juce::Colour (0xffe4e2da), juce::Colour (0x20ff8040) };
     const juce::AffineTransform transforms[] { juce::AffineTransform(), juce::AffineTransform::translation (0.37f, 0.61f),
                                                juce::AffineTransform::scale (1.25f).translated (0.5f, 0.0f),
@@ -267,6 +272,8 @@ TEST (DeviceBlit, ARectangleFilledFromItsKeptTableIsTheRenderersFill)
                         juce::Path frame;
                         frame.addRoundedRectangle (1.0f, 1.0f, 100.0f, 66.0f, 4.0f);
                         g.reduceClipRegion (frame);
+                        // A picture's area inside the frame: its sides bound the clip.
+                        g.reduceClipRegion (juce::Rectangle<int> (3, 3, 92, 60));
                     }
                     for (size_t i = 0; i < areas.size(); ++i)
                     {
