@@ -238,12 +238,33 @@ struct HeldRows
         else
             handleEdgeTableLineFull (x, width);
     }
-    // An opaque pixel blended whole is the pixel itself: an opaque run is copied.
+    // An opaque pixel blended whole is the pixel itself: an opaque run is copied, and a
+    // translucent one onto ARGB goes four pixels at a time.
     void handleEdgeTableLineFull (int x, int width) const noexcept
     {
-        forHeld (
-            x, width, [] (Dest& d, const juce::PixelARGB& s) { d.blend (s); },
-            [this] (int a, int b) { copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); });
+        const int from = x - offsetX, to = from + width;
+        const auto* run = held.runs.data() + held.rowStarts[(size_t) sourceRow];
+        const auto* end = held.runs.data() + held.rowStarts[(size_t) sourceRow + 1];
+        for (; run != end && run->start < to; ++run)
+        {
+            const int a = juce::jmax (run->start, from), b = juce::jmin (run->end, to);
+            if (a >= b)
+                continue;
+            if (run->opaque)
+            {
+                copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a);
+                continue;
+            }
+            if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+                if (dest.pixelStride == 4 && b - a >= 4)
+                {
+                    pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (destAt (a + offsetX)),
+                                              reinterpret_cast<const juce::uint8*> (sourceLine + a), b - a);
+                    continue;
+                }
+            for (int c = a; c < b; ++c)
+                destAt (c + offsetX)->blend (sourceLine[c]);
+        }
     }
 };
 
@@ -313,10 +334,18 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
                 continue;
             auto* d = destLine + (a + offset.x) * dest.pixelStride;
             if (run->opaque)
+            {
                 copyOpaqueRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a); // blended whole, it is itself
-            else
-                for (int c = a; c < b; ++c, d += dest.pixelStride)
-                    reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
+                continue;
+            }
+            if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+                if (dest.pixelStride == 4 && b - a >= 4)
+                {
+                    pixelRows::blendEachOver (d, reinterpret_cast<const juce::uint8*> (sourceLine + a), b - a);
+                    continue;
+                }
+            for (int c = a; c < b; ++c, d += dest.pixelStride)
+                reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
         }
     }
 }
