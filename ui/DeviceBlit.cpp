@@ -169,6 +169,21 @@ void copyOpaqueRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int 
         to->set (from[c]);
 }
 
+// A translucent run of a held image blended whole onto `count` target pixels from `to` on, four
+// pixels at a time onto ARGB.
+template <typename Dest>
+void blendTranslucentRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int count) noexcept
+{
+    if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+        if (pixelStride == 4 && count >= 4)
+        {
+            pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (to), reinterpret_cast<const juce::uint8*> (from), count);
+            return;
+        }
+    for (int c = 0; c < count; ++c, to = juce::addBytesToPointer (to, pixelStride))
+        to->blend (from[c]);
+}
+
 template <typename Dest>
 struct HeldRows
 {
@@ -189,10 +204,10 @@ struct HeldRows
 
     Dest* destAt (int x) const noexcept { return juce::addBytesToPointer (destLine, x * dest.pixelStride); }
 
-    // Visits the held pixels of the device columns [x, x + width) on the current row: `blend`
-    // on each translucent one, `whole` on each opaque run.
-    template <typename Blend, typename Whole>
-    void forHeld (int x, int width, Blend&& blend, Whole&& whole) const noexcept
+    // Visits the held runs of the device columns [x, x + width) on the current row, as image
+    // columns [a, b): `translucent` on each translucent one, `whole` on each opaque one.
+    template <typename Translucent, typename Whole>
+    void forRuns (int x, int width, Translucent&& translucent, Whole&& whole) const noexcept
     {
         const int from = x - offsetX, to = from + width;
         const auto* run = held.runs.data() + held.rowStarts[(size_t) sourceRow];
@@ -203,22 +218,21 @@ struct HeldRows
             if (a >= b)
                 continue;
             if (run->opaque)
-            {
                 whole (a, b);
-                continue;
-            }
-            for (int c = a; c < b; ++c)
-                blend (*destAt (c + offsetX), sourceLine[c]);
+            else
+                translucent (a, b);
         }
     }
 
+    // `blend` on each held pixel of the columns.
     template <typename Blend>
     void forHeld (int x, int width, Blend&& blend) const noexcept
     {
-        forHeld (x, width, blend, [this, &blend] (int a, int b) {
+        const auto each = [this, &blend] (int a, int b) {
             for (int c = a; c < b; ++c)
                 blend (*destAt (c + offsetX), sourceLine[c]);
-        });
+        };
+        forRuns (x, width, each, each);
     }
 
     void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
@@ -238,33 +252,12 @@ struct HeldRows
         else
             handleEdgeTableLineFull (x, width);
     }
-    // An opaque pixel blended whole is the pixel itself: an opaque run is copied, and a
-    // translucent one onto ARGB goes four pixels at a time.
+    // An opaque pixel blended whole is the pixel itself: an opaque run is copied.
     void handleEdgeTableLineFull (int x, int width) const noexcept
     {
-        const int from = x - offsetX, to = from + width;
-        const auto* run = held.runs.data() + held.rowStarts[(size_t) sourceRow];
-        const auto* end = held.runs.data() + held.rowStarts[(size_t) sourceRow + 1];
-        for (; run != end && run->start < to; ++run)
-        {
-            const int a = juce::jmax (run->start, from), b = juce::jmin (run->end, to);
-            if (a >= b)
-                continue;
-            if (run->opaque)
-            {
-                copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a);
-                continue;
-            }
-            if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-                if (dest.pixelStride == 4 && b - a >= 4)
-                {
-                    pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (destAt (a + offsetX)),
-                                              reinterpret_cast<const juce::uint8*> (sourceLine + a), b - a);
-                    continue;
-                }
-            for (int c = a; c < b; ++c)
-                destAt (c + offsetX)->blend (sourceLine[c]);
-        }
+        forRuns (
+            x, width, [this] (int a, int b) { blendTranslucentRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); },
+            [this] (int a, int b) { copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); });
     }
 };
 
@@ -334,18 +327,9 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
                 continue;
             auto* d = destLine + (a + offset.x) * dest.pixelStride;
             if (run->opaque)
-            {
                 copyOpaqueRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a); // blended whole, it is itself
-                continue;
-            }
-            if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-                if (dest.pixelStride == 4 && b - a >= 4)
-                {
-                    pixelRows::blendEachOver (d, reinterpret_cast<const juce::uint8*> (sourceLine + a), b - a);
-                    continue;
-                }
-            for (int c = a; c < b; ++c, d += dest.pixelStride)
-                reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
+            else
+                blendTranslucentRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a);
         }
     }
 }
@@ -612,42 +596,45 @@ juce::PixelARGB runColour (juce::PixelARGB colour, const ShapeRuns::Run& run) no
     return colour;
 }
 
-// The runs of a table filled with one colour onto an ARGB target: each pixel the colour of its
-// run blended over it (a premultiplied colour keeps every channel within 255, so the sum needs
-// no clamp and the rows go four pixels at a time).
-void fillRunsARGB (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
+// One run of a table filled with one colour: onto ARGB, the run's colour blended over each
+// pixel (a premultiplied colour keeps every channel within 255, so the sum needs no clamp and
+// the run goes four pixels at a time); onto anything else, with the filler's own operations.
+template <typename Dest>
+void fillRun (juce::uint8* pixels, int pixelStride, const ShapeRuns::Run& run, juce::PixelARGB colour) noexcept
 {
-    const int rowCount = (int) shape.rowStarts.size() - 1;
-    for (int row = 0; row < rowCount; ++row)
+    const auto source = runColour (colour, run);
+    if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
     {
-        auto* line = dest.getLinePointer (shape.top + row);
-        for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+        if (pixelStride == 4)
         {
-            const auto& run = shape.runs[(size_t) k];
-            const auto source = runColour (colour, run);
-            auto* pixels = line + run.x * 4;
             if (source.getAlpha() == 255)
-            {
                 pixelRows::fillRow (pixels, run.width, source);
-            }
-            else if (run.width < 4)
-            {
-                // An edge pixel or two: blended on the spot.
-                auto* words = reinterpret_cast<juce::uint32*> (pixels);
-                for (int c = 0; c < run.width; ++c)
-                    words[c] = pixelRows::blendOver (words[c], source.getNativeARGB());
-            }
-            else
-            {
+            else if (run.width >= 4)
                 pixelRows::blendPixels (pixels, pixels, run.width, source.getNativeARGB());
-            }
+            else // an edge pixel or two, blended on the spot
+                for (int c = 0; c < run.width; ++c)
+                    reinterpret_cast<juce::uint32*> (pixels)[c] = pixelRows::blendOver (reinterpret_cast<juce::uint32*> (pixels)[c],
+                                                                                         source.getNativeARGB());
+            return;
         }
+    }
+    auto* pixel = reinterpret_cast<Dest*> (pixels);
+    if (run.single && run.level < 255)
+    {
+        pixel->blend (colour, (juce::uint32) run.level);
+        return;
+    }
+    for (int c = 0; c < run.width; ++c, pixel = juce::addBytesToPointer (pixel, pixelStride))
+    {
+        if (source.getAlpha() >= 0xff)
+            pixel->set (source);
+        else
+            pixel->blend (source);
     }
 }
 
-// The same onto any other target, with the filler's own pixel operations.
 template <typename Dest>
-void fillRunsWith (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
+void fillRuns (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
 {
     const int rowCount = (int) shape.rowStarts.size() - 1;
     for (int row = 0; row < rowCount; ++row)
@@ -656,20 +643,7 @@ void fillRunsWith (const juce::Image::BitmapData& dest, const ShapeRuns& shape, 
         for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
         {
             const auto& run = shape.runs[(size_t) k];
-            auto* pixel = reinterpret_cast<Dest*> (line + run.x * dest.pixelStride);
-            if (run.single && run.level < 255)
-            {
-                pixel->blend (colour, (juce::uint32) run.level);
-                continue;
-            }
-            const auto source = runColour (colour, run);
-            for (int c = 0; c < run.width; ++c, pixel = juce::addBytesToPointer (pixel, dest.pixelStride))
-            {
-                if (source.getAlpha() >= 0xff)
-                    pixel->set (source);
-                else
-                    pixel->blend (source);
-            }
+            fillRun<Dest> (line + run.x * dest.pixelStride, dest.pixelStride, run, colour);
         }
     }
 }
@@ -707,12 +681,10 @@ bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRect
 
     const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
     const auto colour = state->fillType.colour.getPixelARGB();
-    if (format == juce::Image::ARGB && dest.pixelStride == 4)
-        fillRunsARGB (dest, table.runs, colour);
-    else if (format == juce::Image::ARGB)
-        fillRunsWith<juce::PixelARGB> (dest, table.runs, colour);
+    if (format == juce::Image::ARGB)
+        fillRuns<juce::PixelARGB> (dest, table.runs, colour);
     else
-        fillRunsWith<juce::PixelRGB> (dest, table.runs, colour);
+        fillRuns<juce::PixelRGB> (dest, table.runs, colour);
     return true;
 }
 #else
