@@ -169,13 +169,13 @@ void copyOpaqueRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int 
         to->set (from[c]);
 }
 
-// A translucent run of a held image blended whole onto `count` target pixels from `to` on, four
-// pixels at a time onto ARGB.
+// A translucent run of a held image blended whole onto `count` target pixels from `to` on, up to
+// four pixels at a time onto ARGB.
 template <typename Dest>
 void blendTranslucentRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int count) noexcept
 {
     if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
-        if (pixelStride == 4 && count >= 4)
+        if (pixelStride == 4)
         {
             pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (to), reinterpret_cast<const juce::uint8*> (from), count);
             return;

@@ -252,7 +252,7 @@ TEST (PixelRows, EachSourceBlendedOverItsPixelIsJucesBlend)
             const auto channel = [&] { return (juce::uint32) random.nextInt ((int) (round % 4 == 0 ? 256 : alpha + 1)); };
             sources[i] = (alpha << 24) | (channel() << 16) | (channel() << 8) | channel();
         }
-        const int start = round % 7, count = round * 2 % 73;
+        const int start = round % 7, count = round < 8 ? round : round * 3 % 73;
         auto expected = pixels;
         for (int i = start; i < start + count; ++i)
             reinterpret_cast<juce::PixelARGB&> (expected[(size_t) i]).blend (reinterpret_cast<const juce::PixelARGB&> (sources[(size_t) i]));
