@@ -573,24 +573,24 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     for (int hz : { 100, 1000, 10000 })
     {
         const float x = w * std::log10 ((float) hz / 20.0f) / 3.0f + 4.0f;
-        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true, kept);
+        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true, kept, &badgeBacks);
     }
 
     paintedReadout = readoutText ? readoutText() : juce::String();
-    drawBadge (g, paintedReadout, 12.0f, 18.0f, small, fill, ink, false, false, true, kept);
+    drawBadge (g, paintedReadout, 12.0f, 18.0f, small, fill, ink, false, false, true, kept, &badgeBacks);
 
     const auto whole = (long long) std::floor (std::max (clock, 0.0));
     const int frames = (int) ((clock - std::floor (clock)) * 30.0);
     const auto timecode = juce::String::formatted ("%02d:%02d:%02d", (int) (whole / 60), (int) (whole % 60), frames);
-    drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true, kept);
+    drawBadge (g, timecode, 12.0f, h - 8.0f, small, fill, ink, false, true, true, kept, &badgeBacks);
 
     if (touch.active() != nullptr && touchName.isNotEmpty())
     {
-        drawBadge (g, reveal.textAt (nowMs()) + "  " + touchValue, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false);
+        drawBadge (g, reveal.textAt (nowMs()) + "  " + touchValue, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false, nullptr, &badgeBacks);
     }
     else if (statusLine.isNotEmpty())
     {
-        drawBadge (g, statusLine, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false);
+        drawBadge (g, statusLine, w - 12.0f, h - 8.0f, large, fill, ink, true, false, false, nullptr, &badgeBacks);
     }
     else
     {
@@ -601,12 +601,12 @@ void AnimaPane::paintBadges (juce::Graphics& g)
             text = hoverHelp();
         if (text.isEmpty())
             text = hint;
-        drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true, dragStatus ? nullptr : kept);
+        drawBadge (g, text, w - 12.0f, h - 8.0f, small, fill, ink, true, true, true, dragStatus ? nullptr : kept, &badgeBacks);
     }
 
     if (frenoEngaged (snapshot))
-        drawBadge (g, isGlass (snapshot) ? "ESPEJO" : "FRENO", w - 12.0f, 20.0f, large, fill, ink, true, false, false, kept);
+        drawBadge (g, isGlass (snapshot) ? "ESPEJO" : "FRENO", w - 12.0f, 20.0f, large, fill, ink, true, false, false, kept, &badgeBacks);
     else if (snapshot.running == 0)
-        drawBadge (g, "WAITING FOR THE MUSIC", w - 12.0f, 18.0f, small, fill, ink, true, true, true, kept);
+        drawBadge (g, "WAITING FOR THE MUSIC", w - 12.0f, 18.0f, small, fill, ink, true, true, true, kept, &badgeBacks);
 }
 } // namespace zelk::tornavel::ui

@@ -207,6 +207,8 @@ private:
     // the same digits in the same places. The readouts of a drag, set in the proportional face,
     // put their glyphs somewhere new with every move and are drawn as they come.
     ControlSprites badgeLettering { 2u << 20 };
+    // The coverage tables of the badges' fills, which stand in the same places frame after frame.
+    KeptRectangles badgeBacks;
 
     // Whether the owner shows on a screen. Component::isShowing asks the window system on
     // every call whether the window is minimised (on X11 a round trip to the server); here the

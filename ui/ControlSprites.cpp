@@ -175,6 +175,30 @@ void ControlSprites::trim()
     }
 }
 
+const ControlSprites::Line* ControlSprites::findLine (const std::string& key)
+{
+    const auto it = lines.find (key);
+    if (it == lines.end())
+        return nullptr;
+    it->second.lastUse = ++useCount;
+    return &it->second.line;
+}
+
+const ControlSprites::Line& ControlSprites::keepLine (std::string key, Line line)
+{
+    if (lines.size() >= kLinesKept && lines.find (key) == lines.end())
+    {
+        auto oldest = lines.begin();
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        lines.erase (oldest);
+    }
+    auto& kept = lines[std::move (key)];
+    kept = KeptLine { std::move (line), ++useCount };
+    return kept.line;
+}
+
 void ControlSprites::keep (bool shouldKeep)
 {
     keeping = shouldKeep;
@@ -185,6 +209,7 @@ void ControlSprites::keep (bool shouldKeep)
 void ControlSprites::clear()
 {
     sprites.clear();
+    lines.clear();
     totalBytes = 0;
 }
 } // namespace zelk::tornavel::ui

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 // Images of the controls' still looks, kept in device pixels. A knob's face, a key's pill, a
 // box's well are the same pixels every time they are painted in the same state and place;
@@ -102,6 +103,22 @@ public:
         paint (g);
     }
 
+    // The glyph images of a line of text as drawKeptText lays them out, kept by everything the
+    // layout depends on (text, font, colour, area, justification, transform onto the device): a
+    // line painted again where it stood blends the same images in the same order without being
+    // laid out and looked up glyph by glyph again. The least recently used of kLinesKept lines
+    // gives way.
+    struct Line
+    {
+        std::vector<std::shared_ptr<const Sprite>> images;
+        std::vector<HeldLayer> layers; // into images, in the order they are blended
+        juce::Rectangle<int> reach;    // the device pixels they cover
+    };
+    static constexpr size_t kLinesKept = 32;
+    const Line* findLine (const std::string& key);
+    const Line& keepLine (std::string key, Line line);
+    size_t linesKept() const noexcept { return lines.size(); }
+
     // Whether images are kept at all (off, everything is drawn anew); turning it off lets go of
     // every image.
     void keep (bool shouldKeep);
@@ -132,7 +149,14 @@ private:
     std::shared_ptr<const Sprite> store (std::string key, juce::Image image);
     void trim();
 
+    struct KeptLine
+    {
+        Line line;
+        juce::uint64 lastUse = 0;
+    };
+
     std::unordered_map<std::string, Entry> sprites;
+    std::unordered_map<std::string, KeptLine> lines;
     size_t limitAt175 = kByteLimit;
     size_t totalBytes = 0;
     float pixelArea = 1.0f; // device pixels per user pixel, of the latest image

@@ -169,6 +169,21 @@ void copyOpaqueRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int 
         to->set (from[c]);
 }
 
+// A translucent run of a held image blended whole onto `count` target pixels from `to` on, up to
+// four pixels at a time onto ARGB.
+template <typename Dest>
+void blendTranslucentRun (Dest* to, int pixelStride, const juce::PixelARGB* from, int count) noexcept
+{
+    if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+        if (pixelStride == 4)
+        {
+            pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (to), reinterpret_cast<const juce::uint8*> (from), count);
+            return;
+        }
+    for (int c = 0; c < count; ++c, to = juce::addBytesToPointer (to, pixelStride))
+        to->blend (from[c]);
+}
+
 template <typename Dest>
 struct HeldRows
 {
@@ -189,10 +204,10 @@ struct HeldRows
 
     Dest* destAt (int x) const noexcept { return juce::addBytesToPointer (destLine, x * dest.pixelStride); }
 
-    // Visits the held pixels of the device columns [x, x + width) on the current row: `blend`
-    // on each translucent one, `whole` on each opaque run.
-    template <typename Blend, typename Whole>
-    void forHeld (int x, int width, Blend&& blend, Whole&& whole) const noexcept
+    // Visits the held runs of the device columns [x, x + width) on the current row, as image
+    // columns [a, b): `translucent` on each translucent one, `whole` on each opaque one.
+    template <typename Translucent, typename Whole>
+    void forRuns (int x, int width, Translucent&& translucent, Whole&& whole) const noexcept
     {
         const int from = x - offsetX, to = from + width;
         const auto* run = held.runs.data() + held.rowStarts[(size_t) sourceRow];
@@ -203,22 +218,21 @@ struct HeldRows
             if (a >= b)
                 continue;
             if (run->opaque)
-            {
                 whole (a, b);
-                continue;
-            }
-            for (int c = a; c < b; ++c)
-                blend (*destAt (c + offsetX), sourceLine[c]);
+            else
+                translucent (a, b);
         }
     }
 
+    // `blend` on each held pixel of the columns.
     template <typename Blend>
     void forHeld (int x, int width, Blend&& blend) const noexcept
     {
-        forHeld (x, width, blend, [this, &blend] (int a, int b) {
+        const auto each = [this, &blend] (int a, int b) {
             for (int c = a; c < b; ++c)
                 blend (*destAt (c + offsetX), sourceLine[c]);
-        });
+        };
+        forRuns (x, width, each, each);
     }
 
     void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
@@ -241,8 +255,8 @@ struct HeldRows
     // An opaque pixel blended whole is the pixel itself: an opaque run is copied.
     void handleEdgeTableLineFull (int x, int width) const noexcept
     {
-        forHeld (
-            x, width, [] (Dest& d, const juce::PixelARGB& s) { d.blend (s); },
+        forRuns (
+            x, width, [this] (int a, int b) { blendTranslucentRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); },
             [this] (int a, int b) { copyOpaqueRun (destAt (a + offsetX), dest.pixelStride, sourceLine + a, b - a); });
     }
 };
@@ -315,8 +329,7 @@ void blendHeldUnclipped (const juce::Image::BitmapData& dest, const HeldLayer& l
             if (run->opaque)
                 copyOpaqueRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a); // blended whole, it is itself
             else
-                for (int c = a; c < b; ++c, d += dest.pixelStride)
-                    reinterpret_cast<Dest*> (d)->blend (sourceLine[c]);
+                blendTranslucentRun (reinterpret_cast<Dest*> (d), dest.pixelStride, sourceLine + a, b - a);
         }
     }
 }
@@ -561,7 +574,124 @@ bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape)
     }
     return true;
 }
+
+namespace
+{
+// What the renderer's solid colour filler (EdgeTableFillers::SolidColour, JUCE 7.0.5) puts on a
+// run of the table: a pixel walked alone at a level blends the colour scaled by level / 256, a
+// run at a level blends it scaled by (level + 1) / 256 (PixelARGB::multiplyAlpha), a whole run
+// the colour itself.
+juce::PixelARGB runColour (juce::PixelARGB colour, const ShapeRuns::Run& run) noexcept
+{
+    if (run.level >= 255)
+        return colour;
+    if (run.single)
+    {
+        const auto level = (juce::uint32) run.level;
+        const auto evens = ((colour.getEvenBytes() * level) >> 8) & 0x00ff00ffu;
+        const auto odds = ((colour.getOddBytes() * level) >> 8) & 0x00ff00ffu;
+        return juce::PixelARGB ((juce::uint8) (odds >> 16), (juce::uint8) (evens >> 16), (juce::uint8) odds, (juce::uint8) evens);
+    }
+    colour.multiplyAlpha (run.level);
+    return colour;
+}
+
+// One run of a table filled with one colour: onto ARGB, the run's colour blended over each
+// pixel (a premultiplied colour keeps every channel within 255, so the sum needs no clamp and
+// the run goes four pixels at a time); onto anything else, with the filler's own operations.
+template <typename Dest>
+void fillRun (juce::uint8* pixels, int pixelStride, const ShapeRuns::Run& run, juce::PixelARGB colour) noexcept
+{
+    const auto source = runColour (colour, run);
+    if constexpr (std::is_same_v<Dest, juce::PixelARGB>)
+    {
+        if (pixelStride == 4)
+        {
+            if (source.getAlpha() == 255)
+                pixelRows::fillRow (pixels, run.width, source);
+            else if (run.width >= 4)
+                pixelRows::blendPixels (pixels, pixels, run.width, source.getNativeARGB());
+            else // an edge pixel or two, blended on the spot
+                for (int c = 0; c < run.width; ++c)
+                    reinterpret_cast<juce::uint32*> (pixels)[c] = pixelRows::blendOver (reinterpret_cast<juce::uint32*> (pixels)[c],
+                                                                                         source.getNativeARGB());
+            return;
+        }
+    }
+    auto* pixel = reinterpret_cast<Dest*> (pixels);
+    if (run.single && run.level < 255)
+    {
+        pixel->blend (colour, (juce::uint32) run.level);
+        return;
+    }
+    for (int c = 0; c < run.width; ++c, pixel = juce::addBytesToPointer (pixel, pixelStride))
+    {
+        if (source.getAlpha() >= 0xff)
+            pixel->set (source);
+        else
+            pixel->blend (source);
+    }
+}
+
+template <typename Dest>
+void fillRuns (const juce::Image::BitmapData& dest, const ShapeRuns& shape, juce::PixelARGB colour)
+{
+    const int rowCount = (int) shape.rowStarts.size() - 1;
+    for (int row = 0; row < rowCount; ++row)
+    {
+        auto* line = dest.getLinePointer (shape.top + row);
+        for (int k = shape.rowStarts[(size_t) row]; k < shape.rowStarts[(size_t) row + 1]; ++k)
+        {
+            const auto& run = shape.runs[(size_t) k];
+            fillRun<Dest> (line + run.x * dest.pixelStride, dest.pixelStride, run, colour);
+        }
+    }
+}
+} // namespace
+
+bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRectangles& kept)
+{
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr)
+        return true; // the renderer fills nothing either
+    auto* edges = dynamic_cast<Regions::EdgeTableRegion*> (state->clip.get());
+    if (edges == nullptr || ! state->fillType.isColour() || state->transform.isRotated || ! state->image.isValid())
+        return false;
+    const auto format = state->image.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
+        return false;
+
+    // As SavedStateBase::fillRect and EdgeTableRegion::fillRectWithColour place and cut it.
+    const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+    const auto clipped = edges->edgeTable.getMaximumBounds().toFloat().getIntersection (device);
+    if (clipped.isEmpty())
+        return true;
+    const auto& table = kept.tableOf (clipped);
+    if (table.bounds.isEmpty())
+        return true;
+    // Whatever the table covers lies inside the clip's bounds (the area was cut by them); where
+    // the clip lets all of the table's pixels inside them through whole, the clip leaves the
+    // table as it is.
+    const auto clipBounds = edges->edgeTable.getMaximumBounds();
+    if (! state->image.getBounds().contains (clipped.getSmallestIntegerContainer())
+        || ! clipCoversWhole (*state, table.bounds.getIntersection (clipBounds)))
+        return false;
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    const auto colour = state->fillType.colour.getPixelARGB();
+    if (format == juce::Image::ARGB)
+        fillRuns<juce::PixelARGB> (dest, table.runs, colour);
+    else
+        fillRuns<juce::PixelRGB> (dest, table.runs, colour);
+    return true;
+}
 #else
+bool fillRectangleKept (juce::Graphics&, juce::Rectangle<float>, KeptRectangles&)
+{
+    return false;
+}
 bool reduceClipToDeviceShape (juce::Graphics&, const juce::EdgeTable&)
 {
     return false;
@@ -623,6 +753,30 @@ ShapeRuns ShapeRuns::of (const juce::EdgeTable& table)
     // Row i's runs end where row i + 1's begin, up to the last row.
     collect.row (bounds.getBottom());
     return shape;
+}
+
+const KeptRectangles::Table& KeptRectangles::tableOf (juce::Rectangle<float> deviceArea)
+{
+    const auto same = [deviceArea] (const Table& t) { return std::memcmp (&t.area, &deviceArea, sizeof (deviceArea)) == 0; };
+    for (const auto& t : tables)
+        if (same (t))
+            return t;
+
+    Table made;
+    made.area = deviceArea;
+    const juce::EdgeTable edges (deviceArea);
+    made.bounds = edges.getMaximumBounds();
+    made.runs = ShapeRuns::of (edges);
+    ++madeCount;
+    if (tables.size() < limit)
+    {
+        tables.push_back (std::move (made));
+        return tables.back();
+    }
+    auto& slot = tables[next];
+    next = (next + 1) % limit;
+    slot = std::move (made);
+    return slot;
 }
 
 HeldRuns HeldRuns::of (const juce::Image& image)

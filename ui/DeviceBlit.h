@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,44 @@ struct HeldRuns
 // pixels its runs hold are visited. Returns false, having drawn nothing, for another renderer.
 // Message thread, inside a paint.
 bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns& held, juce::Point<int> devicePosition);
+
+// The coverage tables of rectangles filled with one colour, kept by where they land on the
+// device: a badge's backing stands in the same place frame after frame, and its table (made,
+// cut by the clip and walked by the renderer on every fill) is the same each time. A few are
+// kept; the oldest gives way. Message thread.
+class KeptRectangles
+{
+public:
+    explicit KeptRectangles (size_t tablesKept = 16) : limit (std::max<size_t> (1, tablesKept)) {}
+
+    struct Table
+    {
+        juce::Rectangle<float> area;   // in device pixels, as the renderer cuts it by its clip
+        juce::Rectangle<int> bounds;   // the pixels the renderer's table of it spans
+        ShapeRuns runs;
+    };
+
+    // The table of the area (device pixels), made when none is kept for it.
+    const Table& tableOf (juce::Rectangle<float> deviceArea);
+    size_t size() const noexcept { return tables.size(); }
+    // How many tables were made (not found kept) so far.
+    size_t made() const noexcept { return madeCount; }
+
+private:
+    std::vector<Table> tables;
+    size_t limit = 16, next = 0, madeCount = 0;
+};
+
+// Fills a rectangle with the context's colour exactly as Graphics::fillRect does, from the
+// table kept for the place it lands on instead of a new one. It fills itself only under a
+// clip shaped by a path (as a rounded frame leaves it) that lets every pixel of the table
+// within the clip's bounds through whole (the area is cut by those bounds first, as the
+// renderer cuts it), where the renderer's table cut by the clip is the table itself; there the
+// pixels get the blends the renderer's solid colour filler gives them. Returns false, having
+// drawn nothing, anywhere else (another renderer, a fill that is not a colour, a rotation,
+// a clip that is a list of rectangles or that covers the area in part): the caller then fills
+// the ordinary way. Message thread, inside a paint.
+bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRectangles& kept);
 
 // One of several premultiplied ARGB images blended in turn: the image, its held pixels and the
 // device pixel its top-left lands on.

@@ -108,14 +108,16 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
 
     // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there.
     juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    const auto layOut = [&] {
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    };
 
     // One image a glyph in its place, blended one after another: they give exactly the pixels
     // the glyphs drawn one after another give (glyphs kept together in one image would not,
     // where two touch a pixel), and a number that changes every frame reuses the images of its
     // digits. An image reaches a quarter of the height past its glyph's box, for ink that leans
-    // out.
+    // out. A line that stands where it stood is blended from the images it took last time.
     if (kept.keeps())
     {
         if (const auto toDevice = ui::deviceTransformOf (g))
@@ -123,12 +125,21 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
             ui::SpriteKey key;
             key << 'g' << colour.getARGB() << font;
             const auto styleLength = key.bytes.size();
+
+            ui::SpriteKey lineKey;
+            lineKey.bytes = key.bytes;
+            lineKey << text << area.getX() << area.getY() << area.getWidth() << area.getHeight() << justification.getFlags()
+                    << toDevice->mat00 << toDevice->mat01 << toDevice->mat02 << toDevice->mat10 << toDevice->mat11
+                    << toDevice->mat12;
+            if (const auto* line = kept.findLine (lineKey.bytes))
+                if (ui::blendHeldLayers (g, line->reach, line->layers.data(), line->layers.size()))
+                    return;
+
+            layOut();
             const float margin = 0.25f * font.getHeight();
-            std::vector<std::shared_ptr<const ui::ControlSprites::Sprite>> images;
-            std::vector<ui::HeldLayer> layers;
-            images.reserve ((size_t) glyphs.getNumGlyphs());
-            layers.reserve ((size_t) glyphs.getNumGlyphs());
-            juce::Rectangle<int> reach;
+            ui::ControlSprites::Line line;
+            line.images.reserve ((size_t) glyphs.getNumGlyphs());
+            line.layers.reserve ((size_t) glyphs.getNumGlyphs());
             bool placed = true;
             for (int i = 0; i < glyphs.getNumGlyphs() && placed; ++i)
             {
@@ -141,17 +152,23 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
                     continue;
                 key.bytes.resize (styleLength);
                 key << glyph.getCharacter() << glyph.getLeft() << glyph.getBaselineY();
-                images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
+                line.images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
                     sg.setColour (colour);
                     glyph.draw (sg);
                 }));
-                layers.push_back ({ &images.back()->image, &images.back()->held, placement->device.getPosition() });
-                reach = reach.isEmpty() ? placement->device : reach.getUnion (placement->device);
+                line.layers.push_back ({ &line.images.back()->image, &line.images.back()->held, placement->device.getPosition() });
+                line.reach = line.reach.isEmpty() ? placement->device : line.reach.getUnion (placement->device);
             }
-            if (placed && ui::blendHeldLayers (g, reach, layers.data(), layers.size()))
-                return;
+            if (placed)
+            {
+                const auto& keptLine = kept.keepLine (std::move (lineKey.bytes), std::move (line));
+                if (ui::blendHeldLayers (g, keptLine.reach, keptLine.layers.data(), keptLine.layers.size()))
+                    return;
+            }
         }
     }
+    if (glyphs.getNumGlyphs() == 0)
+        layOut();
     g.setColour (colour);
     g.setFont (font);
     glyphs.draw (g);
@@ -159,7 +176,7 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
 
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
                                   juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small,
-                                  ui::ControlSprites* kept)
+                                  ui::ControlSprites* kept, ui::KeptRectangles* backs)
 {
     if (text.isEmpty())
         return {};
@@ -175,7 +192,8 @@ juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, f
 
     const juce::Rectangle<float> badge (x - 4.0f, y - fontHeight + 1.0f, textWidth + 8.0f, fontHeight + 3.0f);
     g.setColour (fill.withAlpha ((juce::uint8) 0xbf));
-    g.fillRect (badge);
+    if (backs == nullptr || ! ui::fillRectangleKept (g, badge, *backs))
+        g.fillRect (badge);
 
     const auto opaqueFill = fill.withAlpha ((juce::uint8) 0xff);
     const auto colour = muted ? mutedInk (ink, opaqueFill) : readableColour (ink, opaqueFill, 5.0);

@@ -5,6 +5,7 @@
 namespace zelk::tornavel::ui
 {
 class ControlSprites;
+class KeptRectangles;
 }
 
 // The drawing routines that every view, panel and the editor share. Message thread; they keep
@@ -51,8 +52,9 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
 
 // A small text badge on a translucent fill. The font's height is raised to at least 10 (small)
 // or 14, and the caller's font keeps that height. Returns the badge rectangle. With `kept`, the
-// lettering (not a katakana reveal) is drawn by drawKeptText.
+// lettering (not a katakana reveal) is drawn by drawKeptText; with `backs`, the fill comes from
+// the coverage table kept for its place (ui::fillRectangleKept).
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
                                   juce::Colour fill, juce::Colour ink, bool rightAligned, bool muted, bool small,
-                                  ui::ControlSprites* kept = nullptr);
+                                  ui::ControlSprites* kept = nullptr, ui::KeptRectangles* backs = nullptr);
 } // namespace zelk::tornavel

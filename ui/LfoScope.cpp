@@ -65,18 +65,34 @@ void LfoScope::paintBox (juce::Graphics& g)
     {
         if (const auto placement = ControlSprites::placementOf (g, getLocalBounds()))
         {
-            std::shared_ptr<const ControlSprites::Sprite> images[3];
+            auto& sprites = look->controlSprites();
+            const bool same = heldBox.images[0] != nullptr && heldBox.palette == &p && heldBox.sprites == &sprites
+                              && heldBox.bounds == getLocalBounds() && heldBox.device == placement->device
+                              && heldBox.toDevice == placement->toDevice;
+            if (! same)
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    SpriteKey key;
+                    key << 'o' << &p << getWidth() << getHeight() << i;
+                    heldBox.images[i] = sprites.get (*placement, key, [&paintLayer, i] (juce::Graphics& lg) { paintLayer (lg, i); });
+                }
+                heldBox.palette = &p;
+                heldBox.sprites = &sprites;
+                heldBox.bounds = getLocalBounds();
+                heldBox.device = placement->device;
+                heldBox.toDevice = placement->toDevice;
+            }
             HeldLayer held[3];
             for (int i = 0; i < 3; ++i)
-            {
-                SpriteKey key;
-                key << 'o' << &p << getWidth() << getHeight() << i;
-                images[i] = look->controlSprites().get (*placement, key, [&paintLayer, i] (juce::Graphics& lg) { paintLayer (lg, i); });
-                held[i] = { &images[i]->image, &images[i]->held, placement->device.getPosition() };
-            }
+                held[i] = { &heldBox.images[i]->image, &heldBox.images[i]->held, placement->device.getPosition() };
             if (blendHeldLayers (g, placement->device, held, 3))
                 return;
         }
+    }
+    else
+    {
+        heldBox = {};
     }
     for (int i = 0; i < 3; ++i)
         paintLayer (g, i);

@@ -3,8 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 
 #include "processor/ViewServices.h"
+#include "ui/ControlSprites.h"
 
 namespace zelk::tornavel::ui
 {
@@ -40,5 +42,18 @@ private:
     // The line and its stroke's outline, kept between paints so that their points are not
     // allocated anew each frame.
     juce::Path line, stroke;
+
+    // The box's three images as the last paint took them, and what they were taken for: a box
+    // painted again in the same place, size and skin blends them without asking for them by key.
+    struct HeldBox
+    {
+        const void* palette = nullptr;
+        const void* sprites = nullptr;
+        juce::Rectangle<int> bounds;
+        juce::Rectangle<int> device;
+        juce::AffineTransform toDevice;
+        std::shared_ptr<const ControlSprites::Sprite> images[3];
+    };
+    HeldBox heldBox;
 };
 } // namespace zelk::tornavel::ui

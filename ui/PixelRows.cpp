@@ -98,6 +98,52 @@ void blendPixels (juce::uint8* toBytes, const juce::uint8* fromBytes, int count,
     for (; x < count; ++x)
         to[x] = blendOver (from[x], source);
 }
+
+void blendEachOver (juce::uint8* toBytes, const juce::uint8* sourceBytes, int count) noexcept
+{
+    auto* to = reinterpret_cast<juce::uint32*> (toBytes);
+    const auto* from = reinterpret_cast<const juce::uint32*> (sourceBytes);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32 (256);
+    // Up to four pixels under up to four sources (unused lanes hold nothing and are not stored).
+    const auto blend = [&] (__m128i source, __m128i pixels) {
+        // Each pixel's 256 - alpha in both 16-bit halves of its word, then spread over the four
+        // 16-bit lanes its channels take once unpacked.
+        const __m128i keep = _mm_sub_epi32 (full, _mm_srli_epi32 (source, 24));
+        const __m128i keepPairs = _mm_or_si128 (keep, _mm_slli_epi32 (keep, 16));
+        // Each byte moved to the top of its 16-bit lane: the high half of its product with its
+        // pixel's keep is then the byte times keep / 256.
+        const __m128i low = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, pixels), _mm_unpacklo_epi32 (keepPairs, keepPairs));
+        const __m128i high = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, pixels), _mm_unpackhi_epi32 (keepPairs, keepPairs));
+        return _mm_adds_epu8 (_mm_packus_epi16 (low, high), source);
+    };
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + x), blend (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + x)),
+                                                                      _mm_loadu_si128 (reinterpret_cast<const __m128i*> (to + x))));
+    if (x + 2 <= count)
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (to + x), blend (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (from + x)),
+                                                                      _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (to + x))));
+        x += 2;
+    }
+    if (x < count)
+    {
+        juce::uint32 source = 0, pixel = 0;
+        std::memcpy (&source, from + x, 4);
+        std::memcpy (&pixel, to + x, 4);
+        const auto blended = (juce::uint32) _mm_cvtsi128_si32 (blend (_mm_cvtsi32_si128 ((int) source), _mm_cvtsi32_si128 ((int) pixel)));
+        std::memcpy (to + x, &blended, 4);
+        ++x;
+    }
+#endif
+    for (; x < count; ++x)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (to + x);
+        pixel->blend (*reinterpret_cast<const juce::PixelARGB*> (from + x));
+    }
+}
 } // namespace pixelRows
 
 namespace

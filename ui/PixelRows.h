@@ -47,4 +47,9 @@ void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noe
 // `count` ARGB pixels of `from` with one premultiplied source blended over them (blendOver()),
 // into `to`; the two may be the same pixels.
 void blendPixels (juce::uint8* to, const juce::uint8* from, int count, juce::uint32 source) noexcept;
+
+// `count` premultiplied ARGB sources, each blended over the ARGB pixel under it in `to`, as
+// juce::PixelARGB::blend blends one pixel over another: each channel keeps (256 - the source's
+// alpha) / 256 of itself, the source adds on top and the sum stops at 255.
+void blendEachOver (juce::uint8* to, const juce::uint8* sources, int count) noexcept;
 } // namespace zelk::tornavel::ui::pixelRows

@@ -214,7 +214,7 @@ struct BadgeLook
 // The badges over a picture of noise (the scene lies under them), in the window's rounded clip
 // or a plain one, as the kept images or the glyphs drawn anew give them.
 juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look, juce::Image::PixelFormat format, float scale,
-                         juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept)
+                         juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept, ui::KeptRectangles* backs = nullptr)
 {
     const int width = 400, height = 90;
     juce::Image image (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2, true,
@@ -235,7 +235,8 @@ juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look
     for (const auto& badge : badges)
     {
         auto font = badge.large ? displayFont (look.largeHeight) : smallLetteringFont();
-        drawBadge (g, badge.text, badge.x, badge.y, font, look.fill, look.ink, badge.rightAligned, badge.muted, ! badge.large, kept);
+        drawBadge (g, badge.text, badge.x, badge.y, font, look.fill, look.ink, badge.rightAligned, badge.muted, ! badge.large, kept,
+                   backs);
     }
     return image;
 }
@@ -277,6 +278,65 @@ TEST (KeptLettering, BadgesGiveThePixelsOfTheirGlyphsDrawnAnew)
             if (c.scale == 1.75f && c.roundedClip && c.shift.isOrigin())
                 zelk::test::writeSnapshot (again, juce::String ("kept-badges-175-") + (skin == 0 ? "zelk" : "noche"));
         }
+    }
+}
+
+// A badge's translucent fill laid from the table kept for its place gives the very pixels of the
+// fill drawn anew, over the picture, at the window's scales and between device pixels, in both
+// skins' colours; in the window's rounded clip every badge takes the kept table (one made a
+// badge, none more when painted again), in a plain clip the renderer fills them all.
+TEST (KeptBadgeBacks, BadgesGiveThePixelsOfTheirFillsDrawnAnew)
+{
+    const PaintCase cases[] { { 1.0f, {}, juce::Image::ARGB, true },           { 1.0f, { 0.0f, 0.5f }, juce::Image::RGB, true },
+                              { 1.25f, { 0.5f, 0.0f }, juce::Image::ARGB, true }, { 1.25f, { 0.25f, 0.75f }, juce::Image::RGB, false },
+                              { 1.75f, {}, juce::Image::ARGB, true },           { 1.75f, { 0.3f, 0.6f }, juce::Image::RGB, true } };
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        BadgeLook look;
+        look.fill = currentPalette()[Palette::background];
+        look.ink = currentPalette()[Palette::ink];
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (skin) + " at " + juce::String (c.scale) + " + " + c.shift.toString());
+            ui::ControlSprites lettering;
+            ui::KeptRectangles backs;
+            const auto drawn = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering);
+            const auto first = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering, &backs);
+            EXPECT_TRUE (zelk::test::differingArea (drawn, first).isEmpty());
+            EXPECT_EQ (backs.made(), c.roundedClip ? pictureBadges.size() : 0u);
+            const auto again = paintBadges (pictureBadges, look, c.format, c.scale, c.shift, c.roundedClip, &lettering, &backs);
+            EXPECT_EQ (backs.made(), c.roundedClip ? pictureBadges.size() : 0u) << "painted again from the kept tables";
+            EXPECT_TRUE (zelk::test::differingArea (drawn, again).isEmpty());
+        }
+    }
+}
+
+// A line of lettering kept where it stood is blended from its glyphs' images only there: the
+// same text a quarter of a pixel along, right-aligned, in another face or under another
+// transform is laid out anew, and each gives the pixels of its glyphs drawn anew.
+TEST (KeptLettering, ALineKeptInOnePlaceServesThatPlaceAlone)
+{
+    const std::vector<Badge> sameText { { "00:01:29", 12.0f, 82.0f },          { "00:01:29", 12.25f, 60.0f },
+                                        { "00:01:29", 200.0f, 82.0f, false, true }, { "00:01:29", 120.0f, 40.0f, true },
+                                        { "00:01:29", 12.0f, 40.0f } };
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        const BadgeLook look;
+        ui::ControlSprites kept;
+        const auto drawn = paintBadges (sameText, look, juce::Image::ARGB, scale, {}, true, nullptr);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto painted = paintBadges (sameText, look, juce::Image::ARGB, scale, {}, true, &kept);
+            EXPECT_TRUE (zelk::test::differingArea (drawn, painted).isEmpty()) << "pass " << pass;
+        }
+        EXPECT_EQ (kept.linesKept(), sameText.size());
+        // Moved between device pixels, the whole picture takes lines of its own.
+        const auto shifted = paintBadges (sameText, look, juce::Image::ARGB, scale, { 0.5f, 0.25f }, true, &kept);
+        EXPECT_TRUE (zelk::test::differingArea (paintBadges (sameText, look, juce::Image::ARGB, scale, { 0.5f, 0.25f }, true, nullptr),
+                                                shifted)
+                         .isEmpty());
     }
 }
 

@@ -228,3 +228,77 @@ TEST (DeviceBlit, AnImageLaidInAShapesRunsIsTheRenderersCutBlit)
                 EXPECT_TRUE (samePixels (laid, expected));
             }
 }
+
+// A rectangle filled from the table kept for its place leaves the pixels the renderer's own
+// fill leaves, under a window's rounded clip, at 100 %, 125 % and 175 % between device pixels,
+// onto ARGB and RGB targets, in translucent and opaque colours; where the clip covers it in part
+// or is a list of rectangles, it declines and draws nothing. Filled again, the kept tables serve.
+TEST (DeviceBlit, ARectangleFilledFromItsKeptTableIsTheRenderersFill)
+{
+    if (! kDeviceBlitBuilt)
+        GTEST_SKIP() << "the renderer is read on JUCE 7.0.5 alone";
+    juce::Random random (38);
+    std::vector<juce::Rectangle<float>> areas;
+    for (int i = 0; i < 40; ++i)
+        areas.emplace_back (2.0f + 90.0f * random.nextFloat(), 2.0f + 50.0f * random.nextFloat(), 0.2f + 30.0f * random.nextFloat(),
+                            0.2f + 14.0f * random.nextFloat());
+    areas.emplace_back (10.0f, 10.0f, 20.0f, 8.0f);    // on whole pixels
+    areas.emplace_back (12.25f, 30.5f, 0.5f, 0.25f); // inside one pixel
+    // Across the picture's sides, where the clip's bounds cut them.
+    areas.emplace_back (90.0f, 20.0f, 30.0f, 6.3f);
+    areas.emplace_back (30.0f, -3.3f, 20.0f, 6.0f);
+    areas.emplace_back (20.0f, 40.5f, 30.0f, 40.0f);
+    areas.emplace_back (-4.6f, 20.2f, 8.0f, 4.7f);
+    const juce::Colour colours[] { juce::Colour (0xbf101418), juce::Colour (0xffe4e2da), juce::Colour (0x20ff8040) };
+    const juce::AffineTransform transforms[] { juce::AffineTransform(), juce::AffineTransform::translation (0.37f, 0.61f),
+                                               juce::AffineTransform::scale (1.25f).translated (0.5f, 0.0f),
+                                               juce::AffineTransform::scale (1.75f).translated (0.3f, 0.6f) };
+    for (const auto& toDevice : transforms)
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const bool rounded : { true, false })
+            {
+                KeptRectangles kept (64);
+                int filledKept = 0;
+                const auto paint = [&] (bool fromKept) {
+                    auto target = noiseImage (format, 200, 120, 3);
+                    juce::Graphics g (target);
+                    // A window's repaint region, then the frame's rounded shape.
+                    juce::RectangleList<int> region ({ 0, 0, 200, 44 });
+                    region.add ({ 0, 44, 70, 76 });
+                    g.reduceClipRegion (region);
+                    g.addTransform (toDevice);
+                    if (rounded)
+                    {
+                        juce::Path frame;
+                        frame.addRoundedRectangle (1.0f, 1.0f, 100.0f, 66.0f, 4.0f);
+                        g.reduceClipRegion (frame);
+                        // A picture's area inside the frame: its sides bound the clip.
+                        g.reduceClipRegion (juce::Rectangle<int> (3, 3, 92, 60));
+                    }
+                    for (size_t i = 0; i < areas.size(); ++i)
+                    {
+                        g.setColour (colours[i % 3]);
+                        if (fromKept && fillRectangleKept (g, areas[i], kept))
+                            ++filledKept;
+                        else
+                            g.fillRect (areas[i]);
+                    }
+                    return target;
+                };
+                SCOPED_TRACE (juce::String (toDevice.mat00) + " + " + juce::String (toDevice.mat02) + ", " + juce::String (toDevice.mat12)
+                              + (format == juce::Image::RGB ? " RGB" : " ARGB") + (rounded ? " rounded" : " plain"));
+                const auto drawn = paint (false);
+                EXPECT_TRUE (samePixels (paint (true), drawn));
+                const auto made = kept.made();
+                EXPECT_TRUE (samePixels (paint (true), drawn)) << "from the kept tables";
+                if (rounded)
+                {
+                    EXPECT_GT (filledKept, 20) << "many areas lie inside the frame and its repaint";
+                    EXPECT_EQ (kept.made(), made) << "filled again, nothing is made anew";
+                }
+                else
+                {
+                    EXPECT_EQ (filledKept, 0) << "a list of rectangles is the renderer's own to fill";
+                }
+            }
+}

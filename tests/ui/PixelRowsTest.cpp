@@ -1,3 +1,4 @@
+#include "ui/PixelRows.h"
 #include "ui/Scene.h"
 #include "tests/ui/SceneFixtures.h"
 
@@ -233,4 +234,31 @@ TEST (SceneOverlay, ScanlinesDarkenOrLightenEverySecondRowAfterTheOverlay)
                         EXPECT_NEAR (greenAt (image, (int) ((float) x * scale), row), 128.0f + share * (scanline - 128.0f), 2.0f)
                             << (light ? "light" : "dark") << " scale " << scale << " strobe " << strobe << " row " << row;
             }
+}
+
+// Premultiplied sources blended each over its pixel, four at a time, give what
+// juce::PixelARGB::blend gives pixel by pixel: every alpha from none to whole, channels above
+// their alpha (the sum stops at 255), rows of every length from any offset.
+TEST (PixelRows, EachSourceBlendedOverItsPixelIsJucesBlend)
+{
+    juce::Random random (38);
+    std::vector<juce::uint32> pixels (80), sources (80);
+    for (int round = 0; round < 40; ++round)
+    {
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            pixels[i] = (juce::uint32) random.nextInt();
+            const auto alpha = (juce::uint32) (i % 5 == 0 ? (i % 2 == 0 ? 0 : 255) : random.nextInt (256));
+            const auto channel = [&] { return (juce::uint32) random.nextInt ((int) (round % 4 == 0 ? 256 : alpha + 1)); };
+            sources[i] = (alpha << 24) | (channel() << 16) | (channel() << 8) | channel();
+        }
+        const int start = round % 7, count = round < 8 ? round : round * 3 % 73;
+        auto expected = pixels;
+        for (int i = start; i < start + count; ++i)
+            reinterpret_cast<juce::PixelARGB&> (expected[(size_t) i]).blend (reinterpret_cast<const juce::PixelARGB&> (sources[(size_t) i]));
+        auto blended = pixels;
+        ui::pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (blended.data() + start),
+                                      reinterpret_cast<const juce::uint8*> (sources.data() + start), count);
+        EXPECT_EQ (blended, expected) << "round " << round;
+    }
 }

@@ -149,8 +149,20 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
         }
     }
 
-    // A box kept in one skin, then shown in the other, is the other's.
+    // A box kept at one scale, size or place, then painted at another, is the other's.
     look.keepSprites (true);
+    for (const auto& [width, scale] : { std::pair { 120, 1.0f }, std::pair { 120, 1.75f }, std::pair { 97, 1.75f }, std::pair { 97, 1.25f } })
+    {
+        SCOPED_TRACE (juce::String (width) + " then at " + juce::String (scale));
+        scope.setBounds (0, 0, width, 44);
+        const auto kept = zelk::test::render (scope, scale);
+        look.keepSprites (false);
+        EXPECT_TRUE (zelk::test::differingArea (zelk::test::render (scope, scale), kept).isEmpty());
+        look.keepSprites (true);
+        (void) zelk::test::render (scope, scale);
+    }
+
+    // A box kept in one skin, then shown in the other, is the other's.
     scope.setBounds (0, 0, 120, 44);
     {
         zelk::test::SkinScope skinScope (0);
