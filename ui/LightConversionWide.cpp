@@ -4,7 +4,7 @@
 // No fused multiply-add: it rounds differently.
 #include "ui/LightRasteriser.h"
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
  #define ZELK_WIDE_LIGHT 1
 #else
