@@ -34,7 +34,8 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
 {
     const __m256 threshold = _mm256_set1_ps (0.002f);
     const __m256 steps = _mm256_set1_ps ((float) InkBuffer::kWeightSteps);
-    const __m256 reach = _mm256_set1_ps ((float) InkBuffer::kTableEntries / (float) InkBuffer::kWeightSteps);
+    const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
+    static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
     const __m256 none = _mm256_setzero_ps();
     const __m256i zero = _mm256_setzero_si256();
     const auto* const table = reinterpret_cast<const char*> (conversion.table);
@@ -47,17 +48,18 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
             _mm256_storeu_ps (weights + x, none);
             continue;
         }
-        // A weight past the table's reach: the eight go through the SSE2 form, which converts
-        // the four around it exactly.
-        if (_mm256_movemask_ps (_mm256_cmp_ps (cover, reach, _CMP_GE_OS)) != 0)
+        // The step of each weight (0 for a weight too small, below zero or not a number, whose
+        // entry leaves the pixel as it is). A step past the table's end is a weight at or past its
+        // reach (weights that large, or infinite, come out of the conversion as 0x80000000): the
+        // eight go through the SSE2 form, which converts the four around it exactly.
+        const __m256i step = _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (cover, steps), none));
+        if (! _mm256_testz_si256 (step, pastTheTable))
         {
             conversion.runWith<true> (weights + x, out + x, 8);
             continue;
         }
         _mm256_storeu_ps (weights + x, none);
-        // The entry of each weight's step (the first, which leaves the pixel as it is, for a
-        // weight too small, below zero or not a number).
-        const __m256i at = _mm256_slli_epi32 (_mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (cover, steps), none)), 4);
+        const __m256i at = _mm256_slli_epi32 (step, 4); // in bytes
         // Two offsets at a time out of the register, pixels 0 and 1, 2 and 3, 4 and 5, 6 and 7.
         const __m128i low = _mm256_castsi256_si128 (at), high = _mm256_extracti128_si256 (at, 1);
         const auto at01 = (std::uint64_t) _mm_cvtsi128_si64 (low), at23 = (std::uint64_t) _mm_extract_epi64 (low, 1);
