@@ -235,9 +235,9 @@ TEST (SceneFrames, HotPictureInBothSkinsAndBothSizesLooksAsItDid)
     }
 }
 
-// The wider loops (AVX2, where the processor has it) draw the very bits of their SSE2 forms:
-// the hot picture in both skins, every frame (strobes and flashes among
-// them) drawn both ways. Each frame is held by a checksum of its pixels, the kept ones whole.
+// The wider loops (where the processor has AVX2) draw the very bits of the narrower ones they
+// stand in for: the hot picture in both skins, every frame (strobes and flashes among them)
+// drawn both ways. Each frame is held by a checksum of its pixels, the kept ones whole.
 TEST (SceneFrames, TheWiderLoopsDrawTheSameBits)
 {
     if (! ui::cpu::wideKernels())
