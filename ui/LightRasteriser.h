@@ -980,6 +980,7 @@ struct InkConversion
             // The table holds while the colours, the background and the strobe do.
             const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
             table = tableRoom->conversionTable.data();
+            wide = cpu::wideKernels();
             if (std::memcmp (key, tableRoom->conversionKey, sizeof (key)) != 0)
             {
                 fillTable();
@@ -1010,6 +1011,13 @@ struct InkConversion
     {
         // The background's kind and the strobe are fixed for a frame, and so is the table:
         // each combination has a loop of its own.
+#if defined(__SSE2__)
+        if (wide)
+        {
+            runWide (weights, out, count);
+            return;
+        }
+#endif
         if (table != nullptr)
             runWith<true> (weights, out, count);
         else
@@ -1071,6 +1079,10 @@ struct InkConversion
     }
 
 #if defined(__SSE2__)
+    // run() with the table, eight pixels at a time where the processor has AVX2: the same
+    // entries blended by the same integer arithmetic, so the same bits (LightConversionWide.cpp).
+    void runWide (float* weights, juce::PixelARGB* out, int count) const noexcept;
+
     // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
     // first), then what the pixel below keeps of itself (256 - alpha, four times).
     void fillTable() noexcept
@@ -1099,5 +1111,6 @@ struct InkConversion
     juce::Colour fillColour;
     bool light, inverted;
     std::uint16_t* table = nullptr; // null: every pixel converted exactly
+    bool wide = false;              // the table is walked by runWide()
 };
 } // namespace zelk::tornavel::ui

@@ -1,6 +1,7 @@
 // The pixel-row primitives, and the scene's band and curve drawn with them.
 #include "ui/PixelRows.h"
 
+#include "ui/CpuFeatures.h"
 #include "ui/Scene.h"
 #include "ui/SceneMath.h"
 
@@ -297,6 +298,88 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
         auto* pixel = reinterpret_cast<juce::uint32*> (at);
         *pixel = blendOver (*pixel, source);
     };
+#if defined(__SSE2__)
+    // A column inside one segment with its strokes side by side (stroke k in lane k), where
+    // the wider loops run (the tests draw both ways and compare the bits): each shown stroke's
+    // rows (from, to) and the share of each, row from + r in shares[r]. The same arithmetic as
+    // the column's own walk below (partOf() and shareOf()), lane by lane.
+    static_assert (kMostCurveStrokes == 4, "one lane a stroke");
+    struct FourStrokes
+    {
+        alignas (16) int from[4];
+        alignas (16) int to[4];
+        alignas (16) float shares[kChunk][4];
+        int shown; // bit k: stroke k has rows in the frame
+    };
+    FourStrokes column4;
+    const bool strokesSideBySide = cpu::wideKernels();
+    const auto sharesOfFourStrokes = [frameHeight] (const Segment& segment, float left, FourStrokes& out) {
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+        const __m128 slope = _mm_set1_ps (segment.slope);
+        const __m128 y = _mm_add_ps (_mm_loadu_ps (segment.y), _mm_set1_ps ((left - segment.x) * segment.slope));
+        const __m128 end = _mm_add_ps (y, slope);
+        const __m128 thickness = _mm_loadu_ps (segment.half);
+        // std::min (a, b) is b < a ? b : a, and _mm_min_ps (b, a) the same; so for max.
+        const __m128 upper = _mm_sub_ps (_mm_min_ps (end, y), thickness);
+        const __m128 lower = _mm_add_ps (_mm_max_ps (end, y), thickness);
+        const __m128 drawn = _mm_castsi128_ps (_mm_setr_epi32 (segment.drawn[0] ? -1 : 0, segment.drawn[1] ? -1 : 0,
+                                                               segment.drawn[2] ? -1 : 0, segment.drawn[3] ? -1 : 0));
+        const __m128 shown = _mm_and_ps (drawn, _mm_and_ps (_mm_cmpgt_ps (lower, zero), _mm_cmplt_ps (upper, _mm_set1_ps (frameHeight))));
+        const auto floorOf = [] (__m128 v) {
+            const __m128i i = _mm_cvttps_epi32 (v);
+            return _mm_add_epi32 (i, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (i), v))); // i - 1 where i > v
+        };
+        const __m128i from = floorOf (_mm_max_ps (upper, zero));
+        const __m128i to = floorOf (_mm_min_ps (lower, _mm_set1_ps (frameHeight - 1.0f)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (out.from), from);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (out.to), to);
+        out.shown = _mm_movemask_ps (shown);
+        int rows = 0;
+        for (int k = 0; k < 4; ++k)
+            if ((out.shown >> k & 1) != 0)
+                rows = std::max (rows, out.to[k] - out.from[k] + 1);
+        if (rows > kChunk)
+            return false;
+
+        // shareOf(): nearly level, the overlap of the row with the stroke's middle +- half;
+        // otherwise the clamped integrals of its two edges.
+        const __m128 signless = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 nearlyLevel = _mm_cmplt_ps (_mm_and_ps (_mm_sub_ps (end, y), signless), _mm_set1_ps (0.25f));
+        const __m128 middle = _mm_mul_ps (half, _mm_add_ps (y, end));
+        const __m128 middleLow = _mm_add_ps (middle, thickness), middleHigh = _mm_sub_ps (middle, thickness);
+        const __m128 lowerEdge = _mm_add_ps (y, thickness), upperEdge = _mm_sub_ps (y, thickness);
+        const bool flat = std::abs (segment.slope * 1.0f) < 1.0e-4f;
+        const __m128 halfRise = _mm_mul_ps (half, _mm_mul_ps (slope, one));
+        const auto area = [half, zero, one] (__m128 v) {
+            const __m128 inside = _mm_mul_ps (_mm_mul_ps (half, v), v), beyond = _mm_sub_ps (v, half);
+            const __m128 upToOne = _mm_cmple_ps (v, one);
+            return _mm_and_ps (_mm_cmpgt_ps (v, zero), _mm_or_ps (_mm_and_ps (upToOne, inside), _mm_andnot_ps (upToOne, beyond)));
+        };
+        const auto integral = [&] (__m128 start) {
+            if (flat)
+                return _mm_mul_ps (one, _mm_max_ps (zero, _mm_min_ps (one, _mm_add_ps (start, halfRise))));
+            return _mm_div_ps (_mm_sub_ps (area (_mm_add_ps (start, _mm_mul_ps (slope, one))), area (start)), slope);
+        };
+        __m128 row = _mm_cvtepi32_ps (from);
+        if ((_mm_movemask_ps (nearlyLevel) & out.shown) == out.shown)
+        {
+            for (int r = 0; r < rows; ++r, row = _mm_add_ps (row, one))
+            {
+                const __m128 overlap = _mm_sub_ps (_mm_min_ps (middleLow, _mm_add_ps (row, one)), _mm_max_ps (middleHigh, row));
+                _mm_store_ps (out.shares[r], _mm_and_ps (_mm_cmpgt_ps (overlap, zero), _mm_mul_ps (overlap, one)));
+            }
+            return true;
+        }
+        for (int r = 0; r < rows; ++r, row = _mm_add_ps (row, one))
+        {
+            const __m128 overlap = _mm_sub_ps (_mm_min_ps (middleLow, _mm_add_ps (row, one)), _mm_max_ps (middleHigh, row));
+            const __m128 level = _mm_and_ps (_mm_cmpgt_ps (overlap, zero), _mm_mul_ps (overlap, one));
+            const __m128 sloped = _mm_sub_ps (integral (_mm_sub_ps (lowerEdge, row)), integral (_mm_sub_ps (upperEdge, row)));
+            _mm_store_ps (out.shares[r], _mm_or_ps (_mm_and_ps (nearlyLevel, level), _mm_andnot_ps (nearlyLevel, sloped)));
+        }
+        return true;
+    };
+#endif
     const int firstColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::floor (points[0].x));
     const int endColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::ceil (points[count - 1].x));
     const auto lineStride = (size_t) frame.lineStride;
@@ -312,6 +395,15 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
         if (points[first].x <= left && points[first + 1].x >= right)
         {
             const auto& segment = segmentAt (first);
+#if defined(__SSE2__)
+            if (strokesSideBySide && sharesOfFourStrokes (segment, left, column4))
+            {
+                for (size_t k = 0; k < strokesDrawn; ++k)
+                    for (int row = column4.from[k], r = 0; (column4.shown >> k & 1) != 0 && row <= column4.to[k]; ++row, ++r)
+                        blendAt (strokes[k], columnPixels + (size_t) row * lineStride, column4.shares[r][k]);
+                continue;
+            }
+#endif
             const float along = (left - segment.x) * segment.slope;
             for (size_t k = 0; k < strokesDrawn; ++k)
             {

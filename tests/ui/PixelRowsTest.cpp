@@ -1,3 +1,4 @@
+#include "ui/CpuFeatures.h"
 #include "ui/PixelRows.h"
 #include "ui/Scene.h"
 #include "tests/ui/SceneFixtures.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -110,6 +113,59 @@ TEST (SceneOverlay, CurvesLieOnTheirHeightAndKeepTheirThicknessAtEveryScale)
                 << "scale " << scale << " column " << column;
         }
     }
+}
+
+// The curves' strokes worked side by side (where the wider loops run) leave the bits of the
+// strokes drawn one after the other: level, gentle, steep and sawn curves, thin and thick
+// strokes (thicker than the side-by-side walk takes), one to four of them overlapping and
+// reaching past the frame's edges, over a frame of varied pixels.
+TEST (SceneOverlay, CurvesDrawTheSameBitsWithTheirStrokesSideBySide)
+{
+    if (! cpu::wideKernels())
+        GTEST_SKIP() << "this processor has no AVX2";
+    const std::function<float (float)> shapes[] {
+        [] (float) { return 40.0f; },
+        [] (float x) { return 40.0f + 12.0f * std::sin (x * 0.05f) + 0.6f * x; },
+        [] (float x) { return 70.0f - 60.0f * std::exp (-0.01f * (x - 90.0f) * (x - 90.0f)); },
+        [] (float x) { return (int) (x / 7.0f) % 2 == 0 ? 5.0f + x * 0.7f : 118.0f - x * 0.3f; },
+        [] (float x) { return -8.0f + x * 0.002f; },
+        [] (float x) { return 123.5f + 6.0f * std::sin (x * 0.3f); },
+    };
+    const Scene::CurveStroke strokeSets[][4] {
+        { { 0.0f, 0.9f, juce::Colours::white }, {}, {}, {} },
+        { { -1.2f, 0.6f, juce::Colour (0x4dffd080) }, { 0.0f, 0.9f, juce::Colour (0xd9ffd080) }, { 1.2f, 0.6f, juce::Colour (0x4dffd080) }, {} },
+        { { -2.0f, 2.5f, juce::Colour (0x80ff0000) }, { 0.0f, 1.5f, juce::Colour (0xc000ff00) }, { 0.5f, 40.0f, juce::Colour (0x300000ff) },
+          { 3.0f, 0.3f, juce::Colours::white } },
+    };
+    for (const auto& shape : shapes)
+        for (const auto& strokes : strokeSets)
+            for (float scale : { 1.0f, 1.75f })
+            {
+                std::vector<juce::Point<float>> points;
+                for (int i = 0; i <= 64; ++i)
+                {
+                    const float x = 180.0f * (float) i / 64.0f;
+                    points.push_back (juce::Point<float> (x, shape (x)) * scale);
+                }
+                juce::Image narrow (juce::Image::ARGB, (int) (180 * scale), (int) (128 * scale), false);
+                for (int y = 0; y < narrow.getHeight(); ++y)
+                    for (int x = 0; x < narrow.getWidth(); ++x)
+                        narrow.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x + y), (juce::uint8) (128 + (x * y) % 128)));
+                auto wide = narrow.createCopy();
+                const auto draw = [&] (juce::Image& image) {
+                    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+                    Scene::drawCurves (pixels, points.data(), points.size(), strokes, 4);
+                };
+                {
+                    const cpu::NarrowKernelsOnly held;
+                    draw (narrow);
+                }
+                draw (wide);
+                const juce::Image::BitmapData a (narrow, juce::Image::BitmapData::readOnly), b (wide, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < a.height; ++y)
+                    ASSERT_EQ (0, std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4))
+                        << "row " << y << ", scale " << scale;
+            }
 }
 
 TEST (SceneOverlay, CurvesDrawNothingWhereTheirHeightsAreNotNumbers)

@@ -12,6 +12,7 @@
 // thorough check while working on the picture. After a change to the picture that is meant,
 // ZELK_WRITE_SCENE_REFERENCES=1 makes SceneFrames.Write store the kept frames of this build.
 #include "bench/HotPicture.h"
+#include "ui/CpuFeatures.h"
 #include "ui/LookAndFeel.h"
 #include "ui/WheelView.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -230,6 +232,45 @@ TEST (SceneFrames, HotPictureInBothSkinsAndBothSizesLooksAsItDid)
             }
         });
         EXPECT_EQ (top, stored.getHeight()) << run.name();
+    }
+}
+
+// The wider loops (where the processor has AVX2) draw the very bits of the narrower ones they
+// stand in for: the hot picture in both skins, every frame (strobes and flashes among them)
+// drawn both ways. Each frame is held by a checksum of its pixels, the kept ones whole.
+TEST (SceneFrames, TheWiderLoopsDrawTheSameBits)
+{
+    if (! ui::cpu::wideKernels())
+        GTEST_SKIP() << "this processor has no AVX2";
+    const auto checksum = [] (const juce::Image& image) {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        std::uint64_t sum = 14695981039346656037ull;
+        for (int y = 0; y < data.height; ++y)
+            for (int i = 0; i < data.width * data.pixelStride; ++i)
+                sum = (sum ^ data.getLinePointer (y)[i]) * 1099511628211ull;
+        return sum;
+    };
+    const ::Run runs[] { { Skin::zelk, 100 }, { Skin::noche, 100 } };
+    for (const auto& run : runs)
+    {
+        std::vector<std::uint64_t> sums;
+        std::vector<juce::Image> kept;
+        {
+            const ui::cpu::NarrowKernelsOnly narrow;
+            drawRun (run, [&] (int frame, const juce::Image& image) {
+                sums.push_back (checksum (image));
+                if (keptIndex (frame) >= 0)
+                    kept.push_back (image.createCopy());
+            });
+        }
+        drawRun (run, [&] (int frame, const juce::Image& image) {
+            EXPECT_EQ (checksum (image), sums[(size_t) frame]) << run.name() << " frame " << frame;
+            if (const int index = keptIndex (frame); index >= 0)
+            {
+                const auto d = compare (image, kept[(size_t) index]);
+                EXPECT_EQ (d.largest, 0) << run.name() << " frame " << frame << ": first at " << d.first.x << ", " << d.first.y;
+            }
+        });
     }
 }
 
