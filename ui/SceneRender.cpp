@@ -3,6 +3,7 @@
 // together in the frame image and drawn onto the target in one blit.
 #include "ui/Scene.h"
 
+#include "ui/CpuFeatures.h"
 #include "ui/DeviceBlit.h"
 #include "ui/LightRasteriser.h"
 #include "ui/PixelRows.h"
@@ -15,6 +16,9 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
 #endif
 
 namespace zelk::tornavel::ui
@@ -201,27 +205,121 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
     return box.getBottom();
 }
 
-void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
+namespace
 {
-    // The columns from to to of one segment from a to b (a.x <= b.x, all finite).
-    const auto lowerSegment = [mask] (juce::Point<float> a, juce::Point<float> b, int from, int to) {
-        const float span = b.x - a.x, rise = b.y - a.y;
+// One segment of a terrain row in pixels: its ends in order along x (all finite) and the
+// columns it covers, from first to last.
+struct MaskSegment
+{
+    float ax, ay, bx, by;
+    int first, last;
+};
+
+// Lowers the mask to each segment in turn, column by column.
+void lowerMaskToSegments (float* mask, const MaskSegment* segments, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& s = segments[i];
+        const float span = s.bx - s.ax, rise = s.by - s.ay;
         if (span > 0.0f)
         {
-            for (int c = from; c <= to; ++c)
-                mask[c] = std::min (mask[c], a.y + rise * ((float) c - a.x) / span);
+            for (int c = s.first; c <= s.last; ++c)
+                mask[c] = std::min (mask[c], s.ay + rise * ((float) c - s.ax) / span);
         }
         else
         {
-            for (int c = from; c <= to; ++c)
-                mask[c] = std::min (mask[c], a.y);
+            for (int c = s.first; c <= s.last; ++c)
+                mask[c] = std::min (mask[c], s.ay);
         }
+    }
+}
+
+// Each row's heights become the highest of its own and the nearer row's.
+void hideBehindNearer (float* heights, const float* nearer, size_t columns) noexcept
+{
+    for (size_t c = 0; c < columns; ++c)
+        heights[c] = std::min (nearer[c], heights[c]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #define ZELK_MASK_EIGHT 1
+ #define ZELK_MASK_AVX2 __attribute__ ((target ("avx2")))
+
+// The same two loops eight columns at a time where the processor has AVX2: each column's
+// height is worked out by the same operations in the same order (no fused multiply-adds), and
+// a segment's last columns are read and written through a mask of those it covers.
+ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegment* segments, int count) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), eight = _mm256_set1_epi32 (8);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& s = segments[i];
+        const float span = s.bx - s.ax, rise = s.by - s.ay;
+        if (span > 0.0f)
+        {
+            const __m256 spans = _mm256_set1_ps (span), rises = _mm256_set1_ps (rise);
+            const __m256 xs = _mm256_set1_ps (s.ax), ys = _mm256_set1_ps (s.ay);
+            const __m256i beyond = _mm256_set1_epi32 (s.last + 1);
+            __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (s.first), lanes);
+            for (int c = s.first; c <= s.last; c += 8)
+            {
+                const __m256i covered = _mm256_cmpgt_epi32 (beyond, columns);
+                const __m256 heights = _mm256_maskload_ps (mask + c, covered);
+                const __m256 line = _mm256_add_ps (ys, _mm256_div_ps (_mm256_mul_ps (rises, _mm256_sub_ps (_mm256_cvtepi32_ps (columns), xs)), spans));
+                // std::min (height, line): the line where it lies below the height.
+                _mm256_maskstore_ps (mask + c, covered, _mm256_min_ps (line, heights));
+                columns = _mm256_add_epi32 (columns, eight);
+            }
+        }
+        else
+        {
+            for (int c = s.first; c <= s.last; ++c)
+                mask[c] = std::min (mask[c], s.ay);
+        }
+    }
+}
+
+ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, size_t columns) noexcept
+{
+    size_t c = 0;
+    for (; c + 8 <= columns; c += 8)
+        _mm256_storeu_ps (heights + c, _mm256_min_ps (_mm256_loadu_ps (heights + c), _mm256_loadu_ps (nearer + c)));
+    for (; c < columns; ++c)
+        heights[c] = std::min (nearer[c], heights[c]);
+}
+ #undef ZELK_MASK_AVX2
+#endif
+} // namespace
+
+void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
+{
+    // The segments that cover a column are gathered, then lowered a batch at a time.
+    constexpr int batch = 64;
+    MaskSegment segments[batch];
+    int count = 0;
+#if defined(ZELK_MASK_EIGHT)
+    const bool wide = cpu::wideKernels();
+#endif
+    const auto lowerGathered = [&] {
+#if defined(ZELK_MASK_EIGHT)
+        if (wide)
+            lowerMaskToSegmentsEight (mask, segments, count);
+        else
+#endif
+            lowerMaskToSegments (mask, segments, count);
+        count = 0;
+    };
+    const auto gather = [&] (float ax, float ay, float bx, float by, int first, int last) {
+        segments[count++] = { ax, ay, bx, by, first, last };
+        if (count == batch)
+            lowerGathered();
     };
 
     size_t j = 1;
 #if defined(__SSE2__)
     // Four segments at a time while four follow: their ends put in order, checked and turned
-    // into their first and last columns side by side, then lowered in turn. Whole columns are
+    // into their first and last columns side by side, then gathered in turn. Whole columns are
     // counted in integers, which gives the float ceiling's and floor's columns while every end
     // lies within 2^22 pixels (the picture's are far closer; a farther group goes one by one).
     const __m128 scales = _mm_set1_ps (scale), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -262,7 +360,7 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         _mm_store_si128 (reinterpret_cast<__m128i*> (lasts), last);
         for (int i = 0; i < 4; ++i)
             if ((finiteBits & (1 << i)) != 0 && firsts[i] <= lasts[i])
-                lowerSegment ({ ax[i], ay[i] }, { bx[i], by[i] }, firsts[i], lasts[i]);
+                gather (ax[i], ay[i], bx[i], by[i], firsts[i], lasts[i]);
     }
 #endif
     for (; j < row.size(); ++j)
@@ -275,8 +373,9 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         const float first = std::max (std::ceil (a.x), 0.0f);
         const float last = std::min (std::floor (b.x), (float) (pxW - 1));
         if (first <= last)
-            lowerSegment (a, b, (int) first, (int) last);
+            gather (a.x, a.y, b.x, b.y, (int) first, (int) last);
     }
+    lowerGathered();
 }
 
 void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
@@ -312,8 +411,12 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     {
         const float* nearer = rowHeights.data() + r * columns;
         float* heights = rowHeights.data() + (r - 1) * columns;
-        for (size_t c = 0; c < columns; ++c)
-            heights[c] = std::min (nearer[c], heights[c]);
+#if defined(ZELK_MASK_EIGHT)
+        if (cpu::wideKernels())
+            hideBehindNearerEight (heights, nearer, columns);
+        else
+#endif
+            hideBehindNearer (heights, nearer, columns);
     }
     if (terrain.empty())
         terrainMask.assign (columns, none);
