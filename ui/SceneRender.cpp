@@ -207,30 +207,34 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
 
 namespace
 {
-// One segment of a terrain row in pixels: its ends in order along x (all finite) and the
-// columns it covers, from first to last.
-struct MaskSegment
+// Segments of a terrain row in pixels, side by side: each one's ends in order along x and the
+// columns it covers, from first to last (none where first lies beyond last, as it does for a
+// segment with an end that is not finite).
+struct MaskSegments
 {
-    float ax, ay, bx, by;
-    int first, last;
+    static constexpr int capacity = 64;
+    float ax[capacity], ay[capacity], bx[capacity], by[capacity];
+    std::int32_t first[capacity], last[capacity];
+    int count = 0;
 };
 
 // Lowers the mask to each segment in turn, column by column.
-void lowerMaskToSegments (float* mask, const MaskSegment* segments, int count) noexcept
+void lowerMaskToSegments (float* mask, const MaskSegments& s) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < s.count; ++i)
     {
-        const auto& s = segments[i];
-        const float span = s.bx - s.ax, rise = s.by - s.ay;
+        if (s.first[i] > s.last[i])
+            continue;
+        const float span = s.bx[i] - s.ax[i], rise = s.by[i] - s.ay[i], ax = s.ax[i], ay = s.ay[i];
         if (span > 0.0f)
         {
-            for (int c = s.first; c <= s.last; ++c)
-                mask[c] = std::min (mask[c], s.ay + rise * ((float) c - s.ax) / span);
+            for (int c = s.first[i]; c <= s.last[i]; ++c)
+                mask[c] = std::min (mask[c], ay + rise * ((float) c - ax) / span);
         }
         else
         {
-            for (int c = s.first; c <= s.last; ++c)
-                mask[c] = std::min (mask[c], s.ay);
+            for (int c = s.first[i]; c <= s.last[i]; ++c)
+                mask[c] = std::min (mask[c], ay);
         }
     }
 }
@@ -249,20 +253,22 @@ void hideBehindNearer (float* heights, const float* nearer, size_t columns) noex
 // The same two loops eight columns at a time where the processor has AVX2: each column's
 // height is worked out by the same operations in the same order (no fused multiply-adds), and
 // a segment's last columns are read and written through a mask of those it covers.
-ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegment* segments, int count) noexcept
+ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegments& s) noexcept
 {
     const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), eight = _mm256_set1_epi32 (8);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < s.count; ++i)
     {
-        const auto& s = segments[i];
-        const float span = s.bx - s.ax, rise = s.by - s.ay;
+        const int first = s.first[i], last = s.last[i];
+        if (first > last)
+            continue;
+        const float span = s.bx[i] - s.ax[i], rise = s.by[i] - s.ay[i];
         if (span > 0.0f)
         {
             const __m256 spans = _mm256_set1_ps (span), rises = _mm256_set1_ps (rise);
-            const __m256 xs = _mm256_set1_ps (s.ax), ys = _mm256_set1_ps (s.ay);
-            const __m256i beyond = _mm256_set1_epi32 (s.last + 1);
-            __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (s.first), lanes);
-            for (int c = s.first; c <= s.last; c += 8)
+            const __m256 xs = _mm256_set1_ps (s.ax[i]), ys = _mm256_set1_ps (s.ay[i]);
+            const __m256i beyond = _mm256_set1_epi32 (last + 1);
+            __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (first), lanes);
+            for (int c = first; c <= last; c += 8)
             {
                 const __m256i covered = _mm256_cmpgt_epi32 (beyond, columns);
                 const __m256 heights = _mm256_maskload_ps (mask + c, covered);
@@ -274,8 +280,8 @@ ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegment* se
         }
         else
         {
-            for (int c = s.first; c <= s.last; ++c)
-                mask[c] = std::min (mask[c], s.ay);
+            for (int c = first; c <= last; ++c)
+                mask[c] = std::min (mask[c], s.ay[i]);
         }
     }
 }
@@ -294,39 +300,31 @@ ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, 
 
 void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
 {
-    // The segments that cover a column are gathered, then lowered a batch at a time.
-    constexpr int batch = 64;
-    MaskSegment segments[batch];
-    int count = 0;
+    // The segments are gathered with their columns, then lowered a batch at a time.
+    MaskSegments segments;
 #if defined(ZELK_MASK_EIGHT)
     const bool wide = cpu::wideKernels();
 #endif
     const auto lowerGathered = [&] {
 #if defined(ZELK_MASK_EIGHT)
         if (wide)
-            lowerMaskToSegmentsEight (mask, segments, count);
+            lowerMaskToSegmentsEight (mask, segments);
         else
 #endif
-            lowerMaskToSegments (mask, segments, count);
-        count = 0;
-    };
-    const auto gather = [&] (float ax, float ay, float bx, float by, int first, int last) {
-        segments[count++] = { ax, ay, bx, by, first, last };
-        if (count == batch)
-            lowerGathered();
+            lowerMaskToSegments (mask, segments);
+        segments.count = 0;
     };
 
     size_t j = 1;
 #if defined(__SSE2__)
     // Four segments at a time while four follow: their ends put in order, checked and turned
-    // into their first and last columns side by side, then gathered in turn. Whole columns are
+    // into their first and last columns side by side, then gathered all four. Whole columns are
     // counted in integers, which gives the float ceiling's and floor's columns while every end
     // lies within 2^22 pixels (the picture's are far closer; a farther group goes one by one).
     const __m128 scales = _mm_set1_ps (scale), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm_set1_ps (4194304.0f);
     const __m128i lastColumn = _mm_set1_epi32 (pxW - 1);
-    alignas (16) float ax[4], ay[4], bx[4], by[4];
-    alignas (16) std::int32_t firsts[4], lasts[4];
+    const __m128i noColumn = _mm_set1_epi32 (std::numeric_limits<std::int32_t>::max());
     for (; j + 4 <= row.size(); j += 4)
     {
         __m128 xa, ya, xb, yb;
@@ -340,7 +338,8 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         xb = x1;
         yb = y1;
         const auto finite = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), infinity); };
-        const int finiteBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (finite (xa), finite (xb)), _mm_and_ps (finite (ya), finite (yb))));
+        const __m128 finiteLanes = _mm_and_ps (_mm_and_ps (finite (xa), finite (xb)), _mm_and_ps (finite (ya), finite (yb)));
+        const int finiteBits = _mm_movemask_ps (finiteLanes);
         const __m128 near = _mm_and_ps (_mm_cmplt_ps (_mm_and_ps (xa, magnitude), countable),
                                         _mm_cmplt_ps (_mm_and_ps (xb, magnitude), countable));
         // A finite end too far out to count in integers: this group goes one segment at a time.
@@ -352,15 +351,19 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         first = _mm_and_si128 (first, _mm_cmpgt_epi32 (first, _mm_setzero_si128()));
         const __m128i beyond = _mm_cmpgt_epi32 (last, lastColumn);
         last = _mm_or_si128 (_mm_and_si128 (beyond, lastColumn), _mm_andnot_si128 (beyond, last));
-        _mm_store_ps (ax, xa);
-        _mm_store_ps (ay, ya);
-        _mm_store_ps (bx, xb);
-        _mm_store_ps (by, yb);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lasts), last);
-        for (int i = 0; i < 4; ++i)
-            if ((finiteBits & (1 << i)) != 0 && firsts[i] <= lasts[i])
-                gather (ax[i], ay[i], bx[i], by[i], firsts[i], lasts[i]);
+        // A segment with an end that is not finite covers no column.
+        const __m128i finiteColumns = _mm_castps_si128 (finiteLanes);
+        first = _mm_or_si128 (_mm_and_si128 (finiteColumns, first), _mm_andnot_si128 (finiteColumns, noColumn));
+        if (segments.count + 4 > MaskSegments::capacity)
+            lowerGathered();
+        const int n = segments.count;
+        _mm_storeu_ps (segments.ax + n, xa);
+        _mm_storeu_ps (segments.ay + n, ya);
+        _mm_storeu_ps (segments.bx + n, xb);
+        _mm_storeu_ps (segments.by + n, yb);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segments.first + n), first);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segments.last + n), last);
+        segments.count = n + 4;
     }
 #endif
     for (; j < row.size(); ++j)
@@ -373,7 +376,17 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         const float first = std::max (std::ceil (a.x), 0.0f);
         const float last = std::min (std::floor (b.x), (float) (pxW - 1));
         if (first <= last)
-            gather (a.x, a.y, b.x, b.y, (int) first, (int) last);
+        {
+            if (segments.count == MaskSegments::capacity)
+                lowerGathered();
+            const int n = segments.count++;
+            segments.ax[n] = a.x;
+            segments.ay[n] = a.y;
+            segments.bx[n] = b.x;
+            segments.by[n] = b.y;
+            segments.first[n] = (int) first;
+            segments.last[n] = (int) last;
+        }
     }
     lowerGathered();
 }
