@@ -286,6 +286,70 @@ ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegments& s
     }
 }
 
+// The even and the odd values of sixteen, in order: the shuffles work within each half, the
+// permutes put the halves' quarters back in order.
+ZELK_MASK_AVX2 inline __m256 evensOfEight (__m256 low, __m256 high) noexcept
+{
+    const __m256 mixed = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (mixed), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+ZELK_MASK_AVX2 inline __m256 oddsOfEight (__m256 low, __m256 high) noexcept
+{
+    const __m256 mixed = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (mixed), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// Where |v| lies below the limit.
+ZELK_MASK_AVX2 inline __m256 lowerMagnitudes (__m256 v, __m256 magnitude, __m256 limit) noexcept
+{
+    return _mm256_cmp_ps (_mm256_and_ps (v, magnitude), limit, _CMP_LT_OS);
+}
+
+// Gathers the eight segments from points[0] on, as lowerMaskToRow gathers four: false (and
+// nothing gathered) where a finite end lies too far out to count its column in integers.
+ZELK_MASK_AVX2 bool gatherEightSegments (const juce::Point<float>* points, float scale, int pxW, MaskSegments& s) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    const __m256 scales = _mm256_set1_ps (scale);
+    // x and y of points 0..7 and 1..8.
+    const __m256 a03 = _mm256_loadu_ps (from), a47 = _mm256_loadu_ps (from + 8);
+    const __m256 b03 = _mm256_loadu_ps (from + 2), b47 = _mm256_loadu_ps (from + 10);
+    __m256 xa = _mm256_mul_ps (evensOfEight (a03, a47), scales), ya = _mm256_mul_ps (oddsOfEight (a03, a47), scales);
+    __m256 xb = _mm256_mul_ps (evensOfEight (b03, b47), scales), yb = _mm256_mul_ps (oddsOfEight (b03, b47), scales);
+    const __m256 swap = _mm256_cmp_ps (xb, xa, _CMP_LT_OS);
+    const __m256 x0 = _mm256_blendv_ps (xa, xb, swap), y0 = _mm256_blendv_ps (ya, yb, swap);
+    const __m256 x1 = _mm256_blendv_ps (xb, xa, swap), y1 = _mm256_blendv_ps (yb, ya, swap);
+    xa = x0;
+    ya = y0;
+    xb = x1;
+    yb = y1;
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 infinity = _mm256_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm256_set1_ps (4194304.0f);
+    const __m256 finiteLanes = _mm256_and_ps (_mm256_and_ps (lowerMagnitudes (xa, magnitude, infinity), lowerMagnitudes (xb, magnitude, infinity)),
+                                              _mm256_and_ps (lowerMagnitudes (ya, magnitude, infinity), lowerMagnitudes (yb, magnitude, infinity)));
+    const int finiteBits = _mm256_movemask_ps (finiteLanes);
+    const __m256 near = _mm256_and_ps (lowerMagnitudes (xa, magnitude, countable), lowerMagnitudes (xb, magnitude, countable));
+    if ((_mm256_movemask_ps (near) & finiteBits) != finiteBits)
+        return false;
+    const __m256i truncatedA = _mm256_cvttps_epi32 (xa), truncatedB = _mm256_cvttps_epi32 (xb);
+    __m256i first = _mm256_sub_epi32 (truncatedA, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (truncatedA), xa, _CMP_LT_OS)));
+    __m256i last = _mm256_add_epi32 (truncatedB, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (truncatedB), xb, _CMP_GT_OS)));
+    first = _mm256_max_epi32 (first, _mm256_setzero_si256());
+    last = _mm256_min_epi32 (last, _mm256_set1_epi32 (pxW - 1));
+    first = _mm256_blendv_epi8 (_mm256_set1_epi32 (std::numeric_limits<std::int32_t>::max()), first, _mm256_castps_si256 (finiteLanes));
+    const int n = s.count;
+    _mm256_storeu_ps (s.ax + n, xa);
+    _mm256_storeu_ps (s.ay + n, ya);
+    _mm256_storeu_ps (s.bx + n, xb);
+    _mm256_storeu_ps (s.by + n, yb);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.first + n), first);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.last + n), last);
+    s.count = n + 8;
+    return true;
+}
+
 ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, size_t columns) noexcept
 {
     size_t c = 0;
@@ -325,6 +389,16 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
     const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm_set1_ps (4194304.0f);
     const __m128i lastColumn = _mm_set1_epi32 (pxW - 1);
     const __m128i noColumn = _mm_set1_epi32 (std::numeric_limits<std::int32_t>::max());
+#if defined(ZELK_MASK_EIGHT)
+    // Eight at a time first where the processor has AVX2.
+    for (; wide && j + 8 <= row.size(); j += 8)
+    {
+        if (segments.count + 8 > MaskSegments::capacity)
+            lowerGathered();
+        if (! gatherEightSegments (row.data() + (j - 1), scale, pxW, segments))
+            break;
+    }
+#endif
     for (; j + 4 <= row.size(); j += 4)
     {
         __m128 xa, ya, xb, yb;
