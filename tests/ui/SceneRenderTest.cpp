@@ -275,23 +275,18 @@ TEST (SceneRender, WideTerrainLeavesTheSameBitsAsTheNarrowTerrain)
         for (int tick = 0; tick < 24; ++tick)
         {
             display.peak = tick % 6 < 3 ? 0.95f : 0.05f;
-            for (auto* scene : { &wide, &narrow })
-            {
-                const bool held = scene == &narrow;
-                if (held)
-                    cpu::allowWideKernels (false);
-                scene->advance (picture.width, picture.height, 1.0f / 30.0f, display, 0.5f, steps.v);
-                // Every bar flat or at full height in turn: the spikes stand out and sink.
+            // Every bar flat or at full height in turn: the spikes stand out and sink.
+            const auto frameOf = [&] (Scene& scene) {
+                scene.advance (picture.width, picture.height, 1.0f / 30.0f, display, 0.5f, steps.v);
                 for (int i = 0; i < Scene::kBars; ++i)
-                    scene->bars[i] = (tick + i) % 4 < 2 ? 1.0f : 0.0f;
-                if (held)
-                    cpu::allowWideKernels (true);
-            }
-            const auto drawn = renderFrame (wide, picture.width, picture.height, picture.scale, darkColours());
+                    scene.bars[i] = (tick + i) % 4 < 2 ? 1.0f : 0.0f;
+                return renderFrame (scene, picture.width, picture.height, picture.scale, darkColours());
+            };
+            const auto drawn = frameOf (wide);
             juce::Image held;
             {
                 const cpu::NarrowKernelsOnly narrowOnly;
-                held = renderFrame (narrow, picture.width, picture.height, picture.scale, darkColours());
+                held = frameOf (narrow);
             }
             const auto where = [&] { return std::to_string (picture.width * picture.scale) + " wide, tick " + std::to_string (tick); };
             ASSERT_EQ (wide.terrain.size(), narrow.terrain.size()) << where();
