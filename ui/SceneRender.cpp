@@ -3,6 +3,7 @@
 // together in the frame image and drawn onto the target in one blit.
 #include "ui/Scene.h"
 
+#include "ui/CpuFeatures.h"
 #include "ui/DeviceBlit.h"
 #include "ui/LightRasteriser.h"
 #include "ui/PixelRows.h"
@@ -15,6 +16,9 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
 #endif
 
 namespace zelk::tornavel::ui
@@ -201,34 +205,200 @@ int Scene::paintSunArea (juce::Graphics& frameGraphics, float h, float scale, ju
     return box.getBottom();
 }
 
-void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
+namespace
 {
-    // The columns from to to of one segment from a to b (a.x <= b.x, all finite).
-    const auto lowerSegment = [mask] (juce::Point<float> a, juce::Point<float> b, int from, int to) {
-        const float span = b.x - a.x, rise = b.y - a.y;
+// Segments of a terrain row in pixels, side by side: each one's ends in order along x and the
+// columns it covers, from first to last (none where first lies beyond last, as it does for a
+// segment with an end that is not finite).
+struct MaskSegments
+{
+    static constexpr int capacity = 64;
+    float ax[capacity], ay[capacity], bx[capacity], by[capacity];
+    std::int32_t first[capacity], last[capacity];
+    int count = 0;
+};
+
+// Lowers the mask to each segment in turn, column by column.
+void lowerMaskToSegments (float* mask, const MaskSegments& s) noexcept
+{
+    for (int i = 0; i < s.count; ++i)
+    {
+        if (s.first[i] > s.last[i])
+            continue;
+        const float span = s.bx[i] - s.ax[i], rise = s.by[i] - s.ay[i], ax = s.ax[i], ay = s.ay[i];
         if (span > 0.0f)
         {
-            for (int c = from; c <= to; ++c)
-                mask[c] = std::min (mask[c], a.y + rise * ((float) c - a.x) / span);
+            for (int c = s.first[i]; c <= s.last[i]; ++c)
+                mask[c] = std::min (mask[c], ay + rise * ((float) c - ax) / span);
         }
         else
         {
-            for (int c = from; c <= to; ++c)
-                mask[c] = std::min (mask[c], a.y);
+            for (int c = s.first[i]; c <= s.last[i]; ++c)
+                mask[c] = std::min (mask[c], ay);
         }
+    }
+}
+
+// Each row's heights become the highest of its own and the nearer row's.
+void hideBehindNearer (float* heights, const float* nearer, size_t columns) noexcept
+{
+    for (size_t c = 0; c < columns; ++c)
+        heights[c] = std::min (nearer[c], heights[c]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #define ZELK_MASK_EIGHT 1
+ #define ZELK_MASK_AVX2 __attribute__ ((target ("avx2")))
+
+// The same two loops eight columns at a time where the processor has AVX2: each column's
+// height is worked out by the same operations in the same order (no fused multiply-adds), and
+// a segment's last columns are read and written through a mask of those it covers.
+ZELK_MASK_AVX2 void lowerMaskToSegmentsEight (float* mask, const MaskSegments& s) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), eight = _mm256_set1_epi32 (8);
+    for (int i = 0; i < s.count; ++i)
+    {
+        const int first = s.first[i], last = s.last[i];
+        if (first > last)
+            continue;
+        const float span = s.bx[i] - s.ax[i], rise = s.by[i] - s.ay[i];
+        if (span > 0.0f)
+        {
+            const __m256 spans = _mm256_set1_ps (span), rises = _mm256_set1_ps (rise);
+            const __m256 xs = _mm256_set1_ps (s.ax[i]), ys = _mm256_set1_ps (s.ay[i]);
+            const __m256i beyond = _mm256_set1_epi32 (last + 1);
+            __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (first), lanes);
+            for (int c = first; c <= last; c += 8)
+            {
+                const __m256i covered = _mm256_cmpgt_epi32 (beyond, columns);
+                const __m256 heights = _mm256_maskload_ps (mask + c, covered);
+                const __m256 line = _mm256_add_ps (ys, _mm256_div_ps (_mm256_mul_ps (rises, _mm256_sub_ps (_mm256_cvtepi32_ps (columns), xs)), spans));
+                // std::min (height, line): the line where it lies below the height.
+                _mm256_maskstore_ps (mask + c, covered, _mm256_min_ps (line, heights));
+                columns = _mm256_add_epi32 (columns, eight);
+            }
+        }
+        else
+        {
+            for (int c = first; c <= last; ++c)
+                mask[c] = std::min (mask[c], s.ay[i]);
+        }
+    }
+}
+
+// The even and the odd values of sixteen, in order: the shuffles work within each half, the
+// permutes put the halves' quarters back in order.
+ZELK_MASK_AVX2 inline __m256 evensOfEight (__m256 low, __m256 high) noexcept
+{
+    const __m256 mixed = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (mixed), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+ZELK_MASK_AVX2 inline __m256 oddsOfEight (__m256 low, __m256 high) noexcept
+{
+    const __m256 mixed = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (mixed), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// Where |v| lies below the limit.
+ZELK_MASK_AVX2 inline __m256 lowerMagnitudes (__m256 v, __m256 magnitude, __m256 limit) noexcept
+{
+    return _mm256_cmp_ps (_mm256_and_ps (v, magnitude), limit, _CMP_LT_OS);
+}
+
+// Gathers the eight segments from points[0] on, as lowerMaskToRow gathers four: false (and
+// nothing gathered) where a finite end lies too far out to count its column in integers.
+ZELK_MASK_AVX2 bool gatherEightSegments (const juce::Point<float>* points, float scale, int pxW, MaskSegments& s) noexcept
+{
+    static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+    const float* from = &points[0].x;
+    const __m256 scales = _mm256_set1_ps (scale);
+    // x and y of points 0..7 and 1..8.
+    const __m256 a03 = _mm256_loadu_ps (from), a47 = _mm256_loadu_ps (from + 8);
+    const __m256 b03 = _mm256_loadu_ps (from + 2), b47 = _mm256_loadu_ps (from + 10);
+    __m256 xa = _mm256_mul_ps (evensOfEight (a03, a47), scales), ya = _mm256_mul_ps (oddsOfEight (a03, a47), scales);
+    __m256 xb = _mm256_mul_ps (evensOfEight (b03, b47), scales), yb = _mm256_mul_ps (oddsOfEight (b03, b47), scales);
+    const __m256 swap = _mm256_cmp_ps (xb, xa, _CMP_LT_OS);
+    const __m256 x0 = _mm256_blendv_ps (xa, xb, swap), y0 = _mm256_blendv_ps (ya, yb, swap);
+    const __m256 x1 = _mm256_blendv_ps (xb, xa, swap), y1 = _mm256_blendv_ps (yb, ya, swap);
+    xa = x0;
+    ya = y0;
+    xb = x1;
+    yb = y1;
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 infinity = _mm256_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm256_set1_ps (4194304.0f);
+    const __m256 finiteLanes = _mm256_and_ps (_mm256_and_ps (lowerMagnitudes (xa, magnitude, infinity), lowerMagnitudes (xb, magnitude, infinity)),
+                                              _mm256_and_ps (lowerMagnitudes (ya, magnitude, infinity), lowerMagnitudes (yb, magnitude, infinity)));
+    const int finiteBits = _mm256_movemask_ps (finiteLanes);
+    const __m256 near = _mm256_and_ps (lowerMagnitudes (xa, magnitude, countable), lowerMagnitudes (xb, magnitude, countable));
+    if ((_mm256_movemask_ps (near) & finiteBits) != finiteBits)
+        return false;
+    const __m256i truncatedA = _mm256_cvttps_epi32 (xa), truncatedB = _mm256_cvttps_epi32 (xb);
+    __m256i first = _mm256_sub_epi32 (truncatedA, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (truncatedA), xa, _CMP_LT_OS)));
+    __m256i last = _mm256_add_epi32 (truncatedB, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (truncatedB), xb, _CMP_GT_OS)));
+    first = _mm256_max_epi32 (first, _mm256_setzero_si256());
+    last = _mm256_min_epi32 (last, _mm256_set1_epi32 (pxW - 1));
+    first = _mm256_blendv_epi8 (_mm256_set1_epi32 (std::numeric_limits<std::int32_t>::max()), first, _mm256_castps_si256 (finiteLanes));
+    const int n = s.count;
+    _mm256_storeu_ps (s.ax + n, xa);
+    _mm256_storeu_ps (s.ay + n, ya);
+    _mm256_storeu_ps (s.bx + n, xb);
+    _mm256_storeu_ps (s.by + n, yb);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.first + n), first);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.last + n), last);
+    s.count = n + 8;
+    return true;
+}
+
+ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, size_t columns) noexcept
+{
+    size_t c = 0;
+    for (; c + 8 <= columns; c += 8)
+        _mm256_storeu_ps (heights + c, _mm256_min_ps (_mm256_loadu_ps (heights + c), _mm256_loadu_ps (nearer + c)));
+    for (; c < columns; ++c)
+        heights[c] = std::min (nearer[c], heights[c]);
+}
+ #undef ZELK_MASK_AVX2
+#endif
+} // namespace
+
+void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& row, float scale, int pxW) const noexcept
+{
+    // The segments are gathered with their columns, then lowered a batch at a time.
+    MaskSegments segments;
+#if defined(ZELK_MASK_EIGHT)
+    const bool wide = cpu::wideKernels();
+#endif
+    const auto lowerGathered = [&] {
+#if defined(ZELK_MASK_EIGHT)
+        if (wide)
+            lowerMaskToSegmentsEight (mask, segments);
+        else
+#endif
+            lowerMaskToSegments (mask, segments);
+        segments.count = 0;
     };
 
     size_t j = 1;
 #if defined(__SSE2__)
     // Four segments at a time while four follow: their ends put in order, checked and turned
-    // into their first and last columns side by side, then lowered in turn. Whole columns are
+    // into their first and last columns side by side, then gathered all four. Whole columns are
     // counted in integers, which gives the float ceiling's and floor's columns while every end
     // lies within 2^22 pixels (the picture's are far closer; a farther group goes one by one).
     const __m128 scales = _mm_set1_ps (scale), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity()), countable = _mm_set1_ps (4194304.0f);
     const __m128i lastColumn = _mm_set1_epi32 (pxW - 1);
-    alignas (16) float ax[4], ay[4], bx[4], by[4];
-    alignas (16) std::int32_t firsts[4], lasts[4];
+    const __m128i noColumn = _mm_set1_epi32 (std::numeric_limits<std::int32_t>::max());
+#if defined(ZELK_MASK_EIGHT)
+    // Eight at a time first where the processor has AVX2.
+    for (; wide && j + 8 <= row.size(); j += 8)
+    {
+        if (segments.count + 8 > MaskSegments::capacity)
+            lowerGathered();
+        if (! gatherEightSegments (row.data() + (j - 1), scale, pxW, segments))
+            break;
+    }
+#endif
     for (; j + 4 <= row.size(); j += 4)
     {
         __m128 xa, ya, xb, yb;
@@ -242,7 +412,8 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         xb = x1;
         yb = y1;
         const auto finite = [&] (__m128 v) { return _mm_cmplt_ps (_mm_and_ps (v, magnitude), infinity); };
-        const int finiteBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (finite (xa), finite (xb)), _mm_and_ps (finite (ya), finite (yb))));
+        const __m128 finiteLanes = _mm_and_ps (_mm_and_ps (finite (xa), finite (xb)), _mm_and_ps (finite (ya), finite (yb)));
+        const int finiteBits = _mm_movemask_ps (finiteLanes);
         const __m128 near = _mm_and_ps (_mm_cmplt_ps (_mm_and_ps (xa, magnitude), countable),
                                         _mm_cmplt_ps (_mm_and_ps (xb, magnitude), countable));
         // A finite end too far out to count in integers: this group goes one segment at a time.
@@ -254,15 +425,19 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         first = _mm_and_si128 (first, _mm_cmpgt_epi32 (first, _mm_setzero_si128()));
         const __m128i beyond = _mm_cmpgt_epi32 (last, lastColumn);
         last = _mm_or_si128 (_mm_and_si128 (beyond, lastColumn), _mm_andnot_si128 (beyond, last));
-        _mm_store_ps (ax, xa);
-        _mm_store_ps (ay, ya);
-        _mm_store_ps (bx, xb);
-        _mm_store_ps (by, yb);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (firsts), first);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (lasts), last);
-        for (int i = 0; i < 4; ++i)
-            if ((finiteBits & (1 << i)) != 0 && firsts[i] <= lasts[i])
-                lowerSegment ({ ax[i], ay[i] }, { bx[i], by[i] }, firsts[i], lasts[i]);
+        // A segment with an end that is not finite covers no column.
+        const __m128i finiteColumns = _mm_castps_si128 (finiteLanes);
+        first = _mm_or_si128 (_mm_and_si128 (finiteColumns, first), _mm_andnot_si128 (finiteColumns, noColumn));
+        if (segments.count + 4 > MaskSegments::capacity)
+            lowerGathered();
+        const int n = segments.count;
+        _mm_storeu_ps (segments.ax + n, xa);
+        _mm_storeu_ps (segments.ay + n, ya);
+        _mm_storeu_ps (segments.bx + n, xb);
+        _mm_storeu_ps (segments.by + n, yb);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segments.first + n), first);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (segments.last + n), last);
+        segments.count = n + 4;
     }
 #endif
     for (; j < row.size(); ++j)
@@ -275,8 +450,19 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
         const float first = std::max (std::ceil (a.x), 0.0f);
         const float last = std::min (std::floor (b.x), (float) (pxW - 1));
         if (first <= last)
-            lowerSegment (a, b, (int) first, (int) last);
+        {
+            if (segments.count == MaskSegments::capacity)
+                lowerGathered();
+            const int n = segments.count++;
+            segments.ax[n] = a.x;
+            segments.ay[n] = a.y;
+            segments.bx[n] = b.x;
+            segments.by[n] = b.y;
+            segments.first[n] = (int) first;
+            segments.last[n] = (int) last;
+        }
     }
+    lowerGathered();
 }
 
 void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::Colour ink2, juce::Colour fill,
@@ -312,8 +498,12 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     {
         const float* nearer = rowHeights.data() + r * columns;
         float* heights = rowHeights.data() + (r - 1) * columns;
-        for (size_t c = 0; c < columns; ++c)
-            heights[c] = std::min (nearer[c], heights[c]);
+#if defined(ZELK_MASK_EIGHT)
+        if (cpu::wideKernels())
+            hideBehindNearerEight (heights, nearer, columns);
+        else
+#endif
+            hideBehindNearer (heights, nearer, columns);
     }
     if (terrain.empty())
         terrainMask.assign (columns, none);

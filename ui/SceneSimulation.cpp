@@ -771,6 +771,129 @@ void Scene::buildFilaments (float w)
     }
 }
 
+namespace
+{
+#if defined(__SSE2__)
+// One terrain row's points on their way: where each lies (x), how far out from the middle (e),
+// the bar it follows (k) and how far from that bar's middle, then its hill, its spike and its
+// bar's random height.
+struct TerrainRowWork
+{
+    static constexpr int points = Scene::kTerrainPoints;
+    static_assert (points % 8 == 0, "the points go four and eight at a time");
+    alignas (32) float xs[points], es[points], hills[points], spikes[points], r3s[points];
+    alignas (32) std::int32_t ks[points];
+};
+
+struct TerrainRowSetting
+{
+    float w, t, yRow, shift, depth;
+};
+
+void placeTerrainFour (TerrainRowWork& a, const TerrainRowSetting& row) noexcept
+{
+    const __m128 wFour = _mm_set1_ps (row.w), halfW = _mm_set1_ps (0.5f * row.w), one = _mm_set1_ps (1.0f);
+    const __m128 spread = _mm_set1_ps (1.6f * row.t + 0.9f), half = _mm_set1_ps (0.5f);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (int j = 0; j < TerrainRowWork::points; j += 4)
+    {
+        const __m128 u = _mm_div_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (j, j + 1, j + 2, j + 3)), _mm_set1_ps ((float) (TerrainRowWork::points - 1)));
+        const __m128 x = _mm_add_ps (halfW, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (u, half), wFour), spread));
+        const __m128 off = _mm_and_ps (_mm_sub_ps (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (2.0f), x), wFour), one), magnitude);
+        // std::min (1, off): 1 unless off is below it (a NaN gives 1 too).
+        const __m128 e = _mm_min_ps (off, one);
+        const __m128 right = _mm_and_ps (_mm_cmpge_ps (x, halfW), _mm_set1_ps (8.0f));
+        const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (8.0f), e), right), half);
+        // roundToInt(): p lies within -0.5 .. 15.5, well inside the short way.
+        const __m128i whole = _mm_cvttps_epi32 (p);
+        const __m128 cut = _mm_sub_ps (p, _mm_cvtepi32_ps (whole));
+        // (The masks are -1 where they hold: one up for a cut of a half or more, one down for
+        // a cut of minus a half or less.)
+        __m128i k = _mm_add_epi32 (_mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmpge_ps (cut, half))),
+                                   _mm_castps_si128 (_mm_cmpge_ps (_mm_set1_ps (-0.5f), cut)));
+        k = _mm_and_si128 (k, _mm_cmpgt_epi32 (k, _mm_setzero_si128()));
+        const __m128i beyond = _mm_cmpgt_epi32 (k, _mm_set1_epi32 (15));
+        k = _mm_or_si128 (_mm_and_si128 (beyond, _mm_set1_epi32 (15)), _mm_andnot_si128 (beyond, k));
+        _mm_store_ps (a.xs + j, x);
+        _mm_store_ps (a.es + j, e);
+        _mm_store_ps (a.spikes + j, _mm_sub_ps (p, _mm_cvtepi32_ps (k))); // p - k, for now
+        _mm_store_si128 (reinterpret_cast<__m128i*> (a.ks + j), k);
+    }
+}
+
+void raiseTerrainFour (juce::Point<float>* out, const TerrainRowWork& a, const TerrainRowSetting& row) noexcept
+{
+    const __m128 lift = _mm_set1_ps ((0.55f * row.t + 0.05f)), depthFour = _mm_set1_ps (row.depth);
+    const __m128 yRowFour = _mm_set1_ps (row.yRow), shiftFour = _mm_set1_ps (row.shift);
+    for (int j = 0; j < TerrainRowWork::points; j += 4)
+    {
+        const __m128 e = _mm_load_ps (a.es + j);
+        const __m128 peak = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (0.4f), _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (a.r3s + j))),
+                                        _mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (_mm_set1_ps (0.8f), e)));
+        const __m128 rise = _mm_add_ps (_mm_mul_ps (peak, _mm_load_ps (a.spikes + j)), _mm_load_ps (a.hills + j));
+        const __m128 y = _mm_sub_ps (yRowFour, _mm_mul_ps (_mm_mul_ps (rise, lift), depthFour));
+        const __m128 x = _mm_add_ps (_mm_load_ps (a.xs + j), shiftFour);
+        _mm_storeu_ps (&out[j].x, _mm_unpacklo_ps (x, y));
+        _mm_storeu_ps (&out[j + 2].x, _mm_unpackhi_ps (x, y));
+    }
+}
+
+ #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  #define ZELK_TERRAIN_EIGHT 1
+  #define ZELK_TERRAIN_AVX2 __attribute__ ((target ("avx2")))
+
+// The same two loops eight points at a time where the processor has AVX2: every value is
+// worked out by the same operations in the same order (no fused multiply-adds), so the points
+// end on the same bits.
+ZELK_TERRAIN_AVX2 void placeTerrainEight (TerrainRowWork& a, const TerrainRowSetting& row) noexcept
+{
+    const __m256 wEight = _mm256_set1_ps (row.w), halfW = _mm256_set1_ps (0.5f * row.w), one = _mm256_set1_ps (1.0f);
+    const __m256 spread = _mm256_set1_ps (1.6f * row.t + 0.9f), half = _mm256_set1_ps (0.5f);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    for (int j = 0; j < TerrainRowWork::points; j += 8)
+    {
+        const __m256i js = _mm256_add_epi32 (_mm256_set1_epi32 (j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 u = _mm256_div_ps (_mm256_cvtepi32_ps (js), _mm256_set1_ps ((float) (TerrainRowWork::points - 1)));
+        const __m256 x = _mm256_add_ps (halfW, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (u, half), wEight), spread));
+        const __m256 off = _mm256_and_ps (_mm256_sub_ps (_mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), x), wEight), one), magnitude);
+        const __m256 e = _mm256_min_ps (off, one);
+        const __m256 right = _mm256_and_ps (_mm256_cmp_ps (x, halfW, _CMP_GE_OS), _mm256_set1_ps (8.0f));
+        const __m256 p = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (8.0f), e), right), half);
+        const __m256i whole = _mm256_cvttps_epi32 (p);
+        const __m256 cut = _mm256_sub_ps (p, _mm256_cvtepi32_ps (whole));
+        __m256i k = _mm256_add_epi32 (_mm256_sub_epi32 (whole, _mm256_castps_si256 (_mm256_cmp_ps (cut, half, _CMP_GE_OS))),
+                                      _mm256_castps_si256 (_mm256_cmp_ps (_mm256_set1_ps (-0.5f), cut, _CMP_GE_OS)));
+        k = _mm256_min_epi32 (_mm256_max_epi32 (k, _mm256_setzero_si256()), _mm256_set1_epi32 (15));
+        _mm256_store_ps (a.xs + j, x);
+        _mm256_store_ps (a.es + j, e);
+        _mm256_store_ps (a.spikes + j, _mm256_sub_ps (p, _mm256_cvtepi32_ps (k)));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (a.ks + j), k);
+    }
+}
+
+ZELK_TERRAIN_AVX2 void raiseTerrainEight (juce::Point<float>* out, const TerrainRowWork& a, const TerrainRowSetting& row) noexcept
+{
+    const __m256 lift = _mm256_set1_ps ((0.55f * row.t + 0.05f)), depthEight = _mm256_set1_ps (row.depth);
+    const __m256 yRowEight = _mm256_set1_ps (row.yRow), shiftEight = _mm256_set1_ps (row.shift);
+    for (int j = 0; j < TerrainRowWork::points; j += 8)
+    {
+        const __m256 e = _mm256_load_ps (a.es + j);
+        const __m256 peak = _mm256_mul_ps (_mm256_add_ps (_mm256_set1_ps (0.4f), _mm256_mul_ps (_mm256_set1_ps (0.6f), _mm256_load_ps (a.r3s + j))),
+                                           _mm256_add_ps (_mm256_set1_ps (0.2f), _mm256_mul_ps (_mm256_set1_ps (0.8f), e)));
+        const __m256 rise = _mm256_add_ps (_mm256_mul_ps (peak, _mm256_load_ps (a.spikes + j)), _mm256_load_ps (a.hills + j));
+        const __m256 y = _mm256_sub_ps (yRowEight, _mm256_mul_ps (_mm256_mul_ps (rise, lift), depthEight));
+        const __m256 x = _mm256_add_ps (_mm256_load_ps (a.xs + j), shiftEight);
+        // x, y pairs: the unpacks pair the points within each half, the permutes put the halves in order.
+        const __m256 low = _mm256_unpacklo_ps (x, y), high = _mm256_unpackhi_ps (x, y);
+        _mm256_storeu_ps (&out[j].x, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (&out[j + 4].x, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+}
+  #undef ZELK_TERRAIN_AVX2
+ #endif
+#endif
+} // namespace
+
 void Scene::buildTerrain (float w, float height)
 {
     terrain.resize ((size_t) kTerrainRows);
@@ -803,66 +926,37 @@ void Scene::buildTerrain (float w, float height)
         const float* roughness = memo.roughness;
 
 #if defined(__SSE2__)
-        // Four points at a time, each worked out as below: where they lie, how far out (e) and
-        // which bar they follow, then the library's curves point by point, then their heights.
-        static_assert (kTerrainPoints % 4 == 0, "the points go four at a time");
-        alignas (16) float xs[kTerrainPoints], es[kTerrainPoints], hills[kTerrainPoints], spikes[kTerrainPoints],
-            r3s[kTerrainPoints];
-        alignas (16) std::int32_t ks[kTerrainPoints];
-        const __m128 wFour = _mm_set1_ps (w), halfW = _mm_set1_ps (0.5f * w), one = _mm_set1_ps (1.0f);
-        const __m128 spread = _mm_set1_ps (1.6f * t + 0.9f), half = _mm_set1_ps (0.5f);
-        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        for (int j = 0; j < kTerrainPoints; j += 4)
-        {
-            const __m128 u = _mm_div_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (j, j + 1, j + 2, j + 3)), _mm_set1_ps ((float) (kTerrainPoints - 1)));
-            const __m128 x = _mm_add_ps (halfW, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (u, half), wFour), spread));
-            const __m128 off = _mm_and_ps (_mm_sub_ps (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (2.0f), x), wFour), one), magnitude);
-            // std::min (1, off): 1 unless off is below it (a NaN gives 1 too).
-            const __m128 e = _mm_min_ps (off, one);
-            const __m128 right = _mm_and_ps (_mm_cmpge_ps (x, halfW), _mm_set1_ps (8.0f));
-            const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (8.0f), e), right), half);
-            // roundToInt(): p lies within -0.5 .. 15.5, well inside the short way.
-            const __m128i whole = _mm_cvttps_epi32 (p);
-            const __m128 cut = _mm_sub_ps (p, _mm_cvtepi32_ps (whole));
-            // (The masks are -1 where they hold: one up for a cut of a half or more, one down for
-            // a cut of minus a half or less.)
-            __m128i k = _mm_add_epi32 (_mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmpge_ps (cut, half))),
-                                       _mm_castps_si128 (_mm_cmpge_ps (_mm_set1_ps (-0.5f), cut)));
-            k = _mm_and_si128 (k, _mm_cmpgt_epi32 (k, _mm_setzero_si128()));
-            const __m128i beyond = _mm_cmpgt_epi32 (k, _mm_set1_epi32 (15));
-            k = _mm_or_si128 (_mm_and_si128 (beyond, _mm_set1_epi32 (15)), _mm_andnot_si128 (beyond, k));
-            _mm_store_ps (xs + j, x);
-            _mm_store_ps (es + j, e);
-            _mm_store_ps (spikes + j, _mm_sub_ps (p, _mm_cvtepi32_ps (k))); // p - k, for now
-            _mm_store_si128 (reinterpret_cast<__m128i*> (ks + j), k);
-        }
+        // Several points at a time, each worked out as below: where they lie, how far out (e)
+        // and which bar they follow, then the library's curves point by point, then their heights.
+        TerrainRowWork work;
+        const TerrainRowSetting setting { w, t, yRow, shift, depth };
+ #if defined(ZELK_TERRAIN_EIGHT)
+        const bool wide = cpu::wideKernels();
+        if (wide)
+            placeTerrainEight (work, setting);
+        else
+ #endif
+            placeTerrainFour (work, setting);
         // The bars' random heights for this row, one per bar.
         float barHashes[kBars];
         for (std::uint32_t k = 0; k < (std::uint32_t) kBars; ++k)
             barHashes[k] = hash24 (k * p5 + travelled * p4 + 1925410063u);
         for (int j = 0; j < kTerrainPoints; ++j)
         {
-            const int k = ks[j];
-            const float off = spikes[j];
+            const int k = work.ks[j];
+            const float off = work.spikes[j];
+            const float e = work.es[j];
             // 1 to any power is 1: beyond the picture's sides e is 1.
-            hills[j] = (1.5f * (es[j] < 1.0f ? std::pow (es[j], 1.8f) : 1.0f) + 0.06f) * roughness[j];
-            spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
-            r3s[j] = barHashes[k];
+            work.hills[j] = (1.5f * (e < 1.0f ? std::pow (e, 1.8f) : 1.0f) + 0.06f) * roughness[j];
+            work.spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
+            work.r3s[j] = barHashes[k];
         }
-        const __m128 lift = _mm_set1_ps ((0.55f * t + 0.05f)), depthFour = _mm_set1_ps (depth);
-        const __m128 yRowFour = _mm_set1_ps (yRow), shiftFour = _mm_set1_ps (shift);
-        auto* out = row.data();
-        for (int j = 0; j < kTerrainPoints; j += 4)
-        {
-            const __m128 e = _mm_load_ps (es + j);
-            const __m128 peak = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (0.4f), _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (r3s + j))),
-                                            _mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (_mm_set1_ps (0.8f), e)));
-            const __m128 rise = _mm_add_ps (_mm_mul_ps (peak, _mm_load_ps (spikes + j)), _mm_load_ps (hills + j));
-            const __m128 y = _mm_sub_ps (yRowFour, _mm_mul_ps (_mm_mul_ps (rise, lift), depthFour));
-            const __m128 x = _mm_add_ps (_mm_load_ps (xs + j), shiftFour);
-            _mm_storeu_ps (&out[j].x, _mm_unpacklo_ps (x, y));
-            _mm_storeu_ps (&out[j + 2].x, _mm_unpackhi_ps (x, y));
-        }
+ #if defined(ZELK_TERRAIN_EIGHT)
+        if (wide)
+            raiseTerrainEight (row.data(), work, setting);
+        else
+ #endif
+            raiseTerrainFour (row.data(), work, setting);
 #else
         for (int j = 0; j < kTerrainPoints; ++j)
         {

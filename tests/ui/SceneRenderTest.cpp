@@ -1,10 +1,13 @@
+#include "ui/CpuFeatures.h"
 #include "ui/Scene.h"
 #include "tests/ui/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace zelk::tornavel;
@@ -248,5 +251,61 @@ TEST (SceneRender, AFrameAfterAnyChangeMatchesOneFromAFreshScene)
         juce::Image::BitmapData b (anew, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < a.height; ++y)
             ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4), 0) << step.what << ", row " << y;
+    }
+}
+
+// The terrain's wider forms (where the processor has AVX2) leave the same bits as their
+// four-wide forms: the rows' points, each row's heights per pixel column, the ground's edge and
+// the frame, at the editor's two pixel sizes and a small one, with the bars high and low.
+TEST (SceneRender, WideTerrainLeavesTheSameBitsAsTheNarrowTerrain)
+{
+    if (! cpu::wideKernels())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    struct Picture
+    {
+        float width, height, scale;
+    };
+    const Picture pictures[] { { 576.0f, 147.0f, 1.0f }, { 576.0f, 147.0f, 1.75f }, { 23.0f, 11.0f, 1.0f } };
+    for (const auto& picture : pictures)
+    {
+        Scene wide, narrow;
+        auto display = glowingGlass();
+        EdgeSteps steps (0.9f);
+        for (int tick = 0; tick < 24; ++tick)
+        {
+            display.peak = tick % 6 < 3 ? 0.95f : 0.05f;
+            // Every bar flat or at full height in turn: the spikes stand out and sink.
+            const auto frameOf = [&] (Scene& scene) {
+                scene.advance (picture.width, picture.height, 1.0f / 30.0f, display, 0.5f, steps.v);
+                for (int i = 0; i < Scene::kBars; ++i)
+                    scene.bars[i] = (tick + i) % 4 < 2 ? 1.0f : 0.0f;
+                return renderFrame (scene, picture.width, picture.height, picture.scale, darkColours());
+            };
+            const auto drawn = frameOf (wide);
+            juce::Image held;
+            {
+                const cpu::NarrowKernelsOnly narrowOnly;
+                held = frameOf (narrow);
+            }
+            const auto where = [&] { return std::to_string (picture.width * picture.scale) + " wide, tick " + std::to_string (tick); };
+            ASSERT_EQ (wide.terrain.size(), narrow.terrain.size()) << where();
+            for (size_t r = 0; r < wide.terrain.size(); ++r)
+            {
+                ASSERT_EQ (wide.terrain[r].size(), narrow.terrain[r].size()) << where();
+                ASSERT_EQ (std::memcmp (wide.terrain[r].data(), narrow.terrain[r].data(), wide.terrain[r].size() * sizeof (wide.terrain[r][0])), 0)
+                    << where() << ", row " << r;
+            }
+            ASSERT_EQ (wide.rowHeights.size(), narrow.rowHeights.size()) << where();
+            ASSERT_EQ (std::memcmp (wide.rowHeights.data(), narrow.rowHeights.data(), wide.rowHeights.size() * sizeof (float)), 0) << where();
+            ASSERT_EQ (wide.terrainMask, narrow.terrainMask) << where();
+            juce::Image::BitmapData a (drawn, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData b (held, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < a.height; ++y)
+                ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4), 0) << where() << ", row " << y;
+        }
+        // The terrain rose above the picture's bottom: some columns have heights.
+        const float none = std::ceil (picture.height * picture.scale) + 1.0f;
+        EXPECT_TRUE (std::any_of (wide.terrainMask.begin(), wide.terrainMask.end(), [&] (float v) { return v < none; }));
     }
 }
