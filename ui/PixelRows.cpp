@@ -43,6 +43,21 @@ void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept
     std::fill (words, words + count, colour.getNativeARGB());
 }
 
+#if ZELK_WIDE_ROWS
+__attribute__ ((target ("avx2"))) void fillEightDown (juce::uint8* at, size_t lineStride, int rows, juce::uint32 pixel) noexcept
+{
+    const __m256i eight = _mm256_set1_epi32 ((int) pixel);
+    for (juce::uint8* const last = at + (std::ptrdiff_t) rows * (std::ptrdiff_t) lineStride; at < last; at += lineStride)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (at), eight);
+}
+#else
+void fillEightDown (juce::uint8* at, size_t lineStride, int rows, juce::uint32 pixel) noexcept
+{
+    for (int y = 0; y < rows; ++y, at += lineStride)
+        std::fill (reinterpret_cast<juce::uint32*> (at), reinterpret_cast<juce::uint32*> (at) + 8, pixel);
+}
+#endif
+
 void addBandCoverage (std::vector<float>& rows, float top, float bottom) noexcept
 {
     const float height = (float) rows.size();

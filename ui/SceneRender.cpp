@@ -3,6 +3,7 @@
 // together in the frame image and drawn onto the target in one blit.
 #include "ui/Scene.h"
 
+#include "ui/CpuFeatures.h"
 #include "ui/DeviceBlit.h"
 #include "ui/LightRasteriser.h"
 #include "ui/PixelRows.h"
@@ -437,19 +438,32 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             for (int y = from; y < to; ++y, at += lineStride)
                 *reinterpret_cast<juce::PixelARGB*> (at) = fillPixel;
         };
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i fourFills = _mm_set1_epi32 ((int) fillPixel.getNativeARGB());
-        for (; x + 4 <= groundColumnCount; x += 4)
-        {
-            int from[4], shared = 0;
-            for (int i = 0; i < 4; ++i)
+        // Where the processor has AVX2, eight columns at a time.
+        const auto lowestWholeRow = [&] (int x, int count) {
+            int from[8], shared = 0;
+            for (int i = 0; i < count; ++i)
             {
                 from[i] = wholeFrom (x + i);
                 shared = std::max (shared, from[i]);
             }
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < count; ++i)
                 fillColumn (x + i, from[i], shared);
+            return shared;
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if (cpu::wideKernels())
+            for (; x + 8 <= groundColumnCount; x += 8)
+            {
+                const int shared = lowestWholeRow (x, 8);
+                if (shared < end)
+                    fillEightDown (data.getLinePointer (shared) + (size_t) x * pixelStride, lineStride, end - shared,
+                                   fillPixel.getNativeARGB());
+            }
+        const __m128i fourFills = _mm_set1_epi32 ((int) fillPixel.getNativeARGB());
+        for (; x + 4 <= groundColumnCount; x += 4)
+        {
+            const int shared = lowestWholeRow (x, 4);
             if (shared >= end)
                 continue;
             auto* at = data.getLinePointer (shared) + (size_t) x * pixelStride;
