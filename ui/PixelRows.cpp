@@ -13,6 +13,12 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define ZELK_WIDE_ROWS 1
+#else
+ #define ZELK_WIDE_ROWS 0
+#endif
 
 namespace zelk::tornavel::ui
 {
@@ -36,6 +42,21 @@ void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept
     auto* words = reinterpret_cast<juce::uint32*> (line);
     std::fill (words, words + count, colour.getNativeARGB());
 }
+
+#if ZELK_WIDE_ROWS
+__attribute__ ((target ("avx2"))) void fillEightDown (juce::uint8* at, size_t lineStride, int rows, juce::uint32 pixel) noexcept
+{
+    const __m256i eight = _mm256_set1_epi32 ((int) pixel);
+    for (juce::uint8* const last = at + (std::ptrdiff_t) rows * (std::ptrdiff_t) lineStride; at < last; at += lineStride)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (at), eight);
+}
+#else
+void fillEightDown (juce::uint8* at, size_t lineStride, int rows, juce::uint32 pixel) noexcept
+{
+    for (int y = 0; y < rows; ++y, at += lineStride)
+        std::fill (reinterpret_cast<juce::uint32*> (at), reinterpret_cast<juce::uint32*> (at) + 8, pixel);
+}
+#endif
 
 void addBandCoverage (std::vector<float>& rows, float top, float bottom) noexcept
 {
@@ -70,11 +91,57 @@ void blendRow (juce::Image::BitmapData& frame, int row, juce::uint32 source) noe
     blendPixels (pixels, pixels, frame.width, source);
 }
 
+#if ZELK_WIDE_ROWS
+namespace
+{
+// Eight pixels with one premultiplied source blended over them, as the SSE2 form's four: each
+// byte moved to the top of its 16-bit lane, the high half of its product with `keep` (256 minus
+// the source's alpha), packed back and the source added. Unpacking and packing both work within
+// each 128-bit half, so the pixels come back in their order.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256i blendEight (__m256i pixels, __m256i keep, __m256i add) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, pixels), keep);
+    const __m256i high = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, pixels), keep);
+    return _mm256_adds_epu8 (_mm256_packus_epi16 (low, high), add);
+}
+
+// blendPixels() eight pixels at a time, for processors with AVX2: sixteen and then eight at a
+// time, the pixels left over going to the SSE2 form's four and to blendOver() as they would
+// without it. Returns how many pixels it blended (a multiple of eight).
+__attribute__ ((target ("avx2"))) int blendPixelsEightAtATime (juce::uint32* to, const juce::uint32* from, int count,
+                                                               juce::uint32 source) noexcept
+{
+    const __m256i keep = _mm256_set1_epi16 ((short) (256u - (source >> 24)));
+    const __m256i add = _mm256_set1_epi32 ((int) source);
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+    {
+        const __m256i a = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x));
+        const __m256i b = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x + 8));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to + x), blendEight (a, keep, add));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to + x + 8), blendEight (b, keep, add));
+    }
+    if (x + 8 <= count)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to + x),
+                             blendEight (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x)), keep, add));
+        x += 8;
+    }
+    return x;
+}
+} // namespace
+#endif
+
 void blendPixels (juce::uint8* toBytes, const juce::uint8* fromBytes, int count, juce::uint32 source) noexcept
 {
     auto* to = reinterpret_cast<juce::uint32*> (toBytes);
     const auto* from = reinterpret_cast<const juce::uint32*> (fromBytes);
     int x = 0;
+#if ZELK_WIDE_ROWS
+    if (count >= 8 && cpu::wideKernels())
+        x = blendPixelsEightAtATime (to, from, count, source);
+#endif
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi16 ((short) (256u - (source >> 24)));
     const __m128i add = _mm_set1_epi32 ((int) source);

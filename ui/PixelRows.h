@@ -19,6 +19,11 @@ void makeCleared (juce::Image& image, int width, int height);
 // One colour across a row of ARGB pixels, written as plain 32-bit words so it is vectorised.
 void fillRow (juce::uint8* line, int count, juce::PixelARGB colour) noexcept;
 
+// `rows` rows of eight neighbouring ARGB pixels filled with one colour, one store a row, from
+// `at` down, each row `lineStride` bytes below the one before. For processors with AVX2 alone
+// (cpu::wideKernels()).
+void fillEightDown (juce::uint8* at, size_t lineStride, int rows, juce::uint32 pixel) noexcept;
+
 // Adds the share of each pixel row that the band from top to bottom (pixels) covers.
 void addBandCoverage (std::vector<float>& rows, float top, float bottom) noexcept;
 

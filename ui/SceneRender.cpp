@@ -523,7 +523,42 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // The outline's heights at the vertices either side of the column: two columns share
     // them, and each vertex's right height is the next one's left.
     float left = 0.0f, right = pxW > 0 ? outlineAt (0) : 0.0f;
-    for (int x = 0; x < pxW; ++x)
+    int columnsSetUp = 0;
+#if defined(__SSE2__)
+    // Four columns, the spans of two vertices, at a time: the loop's own arithmetic below, lane
+    // by lane (std::min (a, b) is b < a ? b : a, as _mm_min_ps (b, a); so for max).
+    {
+        const __m128 half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
+        const __m128 leftSteps = _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f), rightSteps = _mm_setr_ps (1.0f, 2.0f, 1.0f, 2.0f);
+        const auto floorOf = [] (__m128 v) {
+            const __m128i i = _mm_cvttps_epi32 (v);
+            return _mm_add_epi32 (i, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (i), v))); // i - 1 where i > v
+        };
+        alignas (16) float tops[4], bottoms[4];
+        alignas (16) int firstRows[4], fullRows[4];
+        for (; columnsSetUp + 4 <= lastVertex; columnsSetUp += 4)
+        {
+            const float a = right, b = outlineAt (columnsSetUp + 2), c = outlineAt (columnsSetUp + 4);
+            const __m128 ya = _mm_setr_ps (a, a, b, b), yb = _mm_setr_ps (b, b, c, c);
+            const __m128 rise = _mm_sub_ps (yb, ya);
+            const __m128 top = _mm_add_ps (ya, _mm_mul_ps (_mm_mul_ps (rise, leftSteps), half));
+            const __m128 bottom = _mm_add_ps (ya, _mm_mul_ps (_mm_mul_ps (rise, rightSteps), half));
+            _mm_store_ps (tops, top);
+            _mm_store_ps (bottoms, bottom);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (firstRows), floorOf (_mm_min_ps (bottom, top)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (fullRows),
+                             _mm_sub_epi32 (_mm_setzero_si128(), floorOf (_mm_xor_ps (_mm_max_ps (bottom, top), sign))));
+            for (int i = 0; i < 4; ++i)
+            {
+                groundColumns[(size_t) (columnsSetUp + i)] = { tops[i], bottoms[i], 1.0f, firstRows[i], fullRows[i] };
+                groundTop = std::min (groundTop, firstRows[i]);
+                groundFull = std::max (groundFull, fullRows[i]);
+            }
+            right = c;
+        }
+    }
+#endif
+    for (int x = columnsSetUp; x < pxW; ++x)
     {
         GroundColumn column;
         if (x < lastVertex)
@@ -627,19 +662,32 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             for (int y = from; y < to; ++y, at += lineStride)
                 *reinterpret_cast<juce::PixelARGB*> (at) = fillPixel;
         };
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i fourFills = _mm_set1_epi32 ((int) fillPixel.getNativeARGB());
-        for (; x + 4 <= groundColumnCount; x += 4)
-        {
-            int from[4], shared = 0;
-            for (int i = 0; i < 4; ++i)
+        // Where the processor has AVX2, eight columns at a time.
+        const auto lowestWholeRow = [&] (int x, int count) {
+            int from[8], shared = 0;
+            for (int i = 0; i < count; ++i)
             {
                 from[i] = wholeFrom (x + i);
                 shared = std::max (shared, from[i]);
             }
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < count; ++i)
                 fillColumn (x + i, from[i], shared);
+            return shared;
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if (cpu::wideKernels())
+            for (; x + 8 <= groundColumnCount; x += 8)
+            {
+                const int shared = lowestWholeRow (x, 8);
+                if (shared < end)
+                    fillEightDown (data.getLinePointer (shared) + (size_t) x * pixelStride, lineStride, end - shared,
+                                   fillPixel.getNativeARGB());
+            }
+        const __m128i fourFills = _mm_set1_epi32 ((int) fillPixel.getNativeARGB());
+        for (; x + 4 <= groundColumnCount; x += 4)
+        {
+            const int shared = lowestWholeRow (x, 4);
             if (shared >= end)
                 continue;
             auto* at = data.getLinePointer (shared) + (size_t) x * pixelStride;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -316,5 +317,71 @@ TEST (PixelRows, EachSourceBlendedOverItsPixelIsJucesBlend)
         ui::pixelRows::blendEachOver (reinterpret_cast<juce::uint8*> (blended.data() + start),
                                       reinterpret_cast<const juce::uint8*> (sources.data() + start), count);
         EXPECT_EQ (blended, expected) << "round " << round;
+    }
+}
+
+// One source blended over a row eight pixels at a time (where the wider loops run) leaves the
+// bits of the four-at-a-time form: rows of a rendered frame at both scales, every length up to
+// seventeen and whole rows, from unaligned starts, into other pixels and in place, with the
+// frame's own scanline colours and with none, whole, half and out-of-range sources.
+TEST (PixelRows, ARowBlendsTheSameBitsEightPixelsAtATime)
+{
+    if (! cpu::wideKernels())
+        GTEST_SKIP() << "this processor has no AVX2";
+    const juce::uint32 sources[] {
+        0u,
+        0xff204060u,
+        0x80402010u,
+        pixelRows::sourcePixel (juce::Colour (0x38000000u), 1.0f),
+        pixelRows::sourcePixel (juce::Colour (0x1cffffffu), 0.75f),
+        0x40ff80c0u, // channels above the alpha: the sum stops at 255
+    };
+    for (float scale : { 1.0f, 1.75f })
+    {
+        Scene scene;
+        EdgeSteps steps;
+        for (int tick = 0; tick < 3; ++tick)
+            scene.advance (400.0f, 200.0f, 1.0f / 30.0f, EngineDisplay {}, 0.4f, steps.v);
+        juce::Image frame (juce::Image::ARGB, (int) (400.0f * scale), (int) (200.0f * scale), true);
+        {
+            juce::Graphics g (frame);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            scene.render (g, { 0.0f, 0.0f, 400.0f, 200.0f }, darkColours(), 0.45f, {});
+        }
+        const juce::Image::BitmapData rows (frame, juce::Image::BitmapData::readOnly);
+        const int width = rows.width;
+        std::vector<int> counts;
+        for (int count = 0; count <= 17; ++count)
+            counts.push_back (count);
+        for (int count : { 31, 33, width - 3, width })
+            counts.push_back (count);
+        for (int y = 0; y < rows.height; y += 13)
+        {
+            const auto* const line = reinterpret_cast<const juce::uint32*> (rows.getLinePointer (y));
+            for (auto source : sources)
+                for (int count : counts)
+                    for (int start = 0; start < 4 && start + count <= width; ++start)
+                        for (bool inPlace : { false, true })
+                        {
+                            const auto blend = [&] {
+                                std::vector<juce::uint32> to (line, line + width);
+                                std::reverse (to.begin(), to.end());
+                                const auto* from = inPlace ? to.data() : line;
+                                if (inPlace)
+                                    std::copy (line, line + width, to.begin());
+                                pixelRows::blendPixels (reinterpret_cast<juce::uint8*> (to.data() + start),
+                                                        reinterpret_cast<const juce::uint8*> (from + start), count, source);
+                                return to;
+                            };
+                            std::vector<juce::uint32> narrow;
+                            {
+                                const cpu::NarrowKernelsOnly held;
+                                narrow = blend();
+                            }
+                            ASSERT_EQ (blend(), narrow) << "scale " << scale << ", row " << y << ", source " << std::hex << source
+                                                        << std::dec << ", " << count << " pixels from " << start
+                                                        << (inPlace ? " in place" : "");
+                        }
+        }
     }
 }
