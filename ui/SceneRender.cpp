@@ -526,7 +526,9 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     int columnsSetUp = 0;
 #if defined(__SSE2__)
     // Four columns, the spans of two vertices, at a time: the loop's own arithmetic below, lane
-    // by lane (std::min (a, b) is b < a ? b : a, as _mm_min_ps (b, a); so for max).
+    // by lane (std::min (a, b) is b < a ? b : a, as _mm_min_ps (b, a); so for max). Taken where
+    // the wider loops run, so that drawing with and without them holds it to the loop's bits.
+    if (cpu::wideKernels())
     {
         const __m128 half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
         const __m128 leftSteps = _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f), rightSteps = _mm_setr_ps (1.0f, 2.0f, 1.0f, 2.0f);
