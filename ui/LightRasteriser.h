@@ -360,6 +360,23 @@ public:
         }
     }
 
+    // Separate lines, each from[i * step] to to[i * step] for i below count (in points; `scale`
+    // pixels a point), drawn in that order as line() draws them: a terrain's cross lines.
+    void linesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count, size_t step,
+                       float scale) noexcept
+    {
+        size_t i = 0;
+#if ZELK_INK_PEN_EIGHT_WIDE
+        if (eightWide)
+            i = eightLinesBetween (from, to, count, step, scale);
+#endif
+        for (; i < count; ++i)
+        {
+            const auto a = from[i * step] * scale, b = to[i * step] * scale;
+            drawLine (a.x, a.y, b.x, b.y);
+        }
+    }
+
 private:
     // Coordinates this far out (or not finite) take the careful road; the picture's never do.
     static constexpr float kNear = 1.0e6f;
@@ -722,6 +739,14 @@ private:
     // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp).
     __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
                                                                  float scale) noexcept;
+    // linesBetween()'s lines eight at a time, the same way; returns the first line left.
+    __attribute__ ((target ("avx2"))) size_t eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to,
+                                                                 size_t count, size_t step, float scale) noexcept;
+    // Both: `count` lines eight at a time, line i from from[i * step] to to[i * step] (apart)
+    // or from from[i] to from[i + 1] (a polyline's). Returns the first line left.
+    template <bool apart>
+    __attribute__ ((target ("avx2"))) size_t eightAtATime (const juce::Point<float>* from, const juce::Point<float>* to,
+                                                            size_t count, size_t step, float scale) noexcept;
     bool eightWide = false; // the processor has AVX2 and the eight-wide form may run
 #endif
 #if defined(__SSE2__)

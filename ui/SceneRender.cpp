@@ -512,11 +512,9 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             {
                 const auto& behind = terrain[(size_t) (r - 1)];
                 ink.setStrength (0.8f * b);
-                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
-                {
-                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
-                    ink.line (p0.x, p0.y, p1.x, p1.y);
-                }
+                // Every third point to the same point of the row behind.
+                const size_t shared = std::min (row.size(), behind.size());
+                ink.linesBetween (row.data(), behind.data(), (shared + 2) / 3, 3, scale);
             }
         }
     }

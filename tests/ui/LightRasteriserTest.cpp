@@ -259,7 +259,8 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
 // scene's own, frame after frame at 100 % and 175 %: its filaments under the terrain's mask and
 // its terrain rows each hiding what lies behind, as the render draws them, and the same
 // polylines moved across the buffer's edges, turned steep, with every point doubled (lines
-// without length), stretched into long lines and drawn without a mask.
+// without length), stretched into long lines and drawn without a mask. The terrain's cross lines
+// (every third point to the row behind), drawn as one list, light what they do drawn one by one.
 TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
 {
     if (! cpu::wideKernels())
@@ -275,9 +276,10 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
     };
 
     // Draws the scene's polylines, moved, into `buffer` as the render does.
-    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked) {
+    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked,
+                          bool crossOneByOne = false) {
         const float w = scene.bounds.getWidth(), h = scene.bounds.getHeight();
-        std::vector<juce::Point<float>> points;
+        std::vector<juce::Point<float>> points, behindPoints;
         const auto moved = [&] (const juce::Point<float>* from, int count) {
             points.clear();
             for (int i = 0; i < count; ++i)
@@ -308,6 +310,22 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
                 const float* hiding = scene.rowHeights.data() + (size_t) r * (size_t) buffer.width;
                 if (scene.rowHeights.size() >= (size_t) (r + 1) * (size_t) buffer.width)
                     std::copy (hiding, hiding + buffer.width, rowMask.begin());
+                if (r == 0)
+                    continue;
+                behindPoints.clear();
+                for (const auto& p : scene.terrain[(size_t) (r - 1)])
+                    for (int twice = doubled ? 2 : 1; twice > 0; --twice)
+                        behindPoints.push_back (move (p, w, h));
+                ink.setStrength (0.24f + 0.024f * (float) r);
+                const size_t shared = std::min (count, behindPoints.size());
+                if (! crossOneByOne)
+                    ink.linesBetween (points.data(), behindPoints.data(), (shared + 2) / 3, 3, scale);
+                else
+                    for (size_t j = 0; j < shared; j += 3)
+                    {
+                        const auto a = points[j] * scale, b = behindPoints[j] * scale;
+                        ink.line (a.x, a.y, b.x, b.y);
+                    }
             }
         }
         buffer.mask = nullptr;
@@ -336,19 +354,23 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
                 for (bool doubled : { false, true })
                     for (bool masked : { true, false })
                     {
-                        InkBuffer wide, narrow;
-                        for (auto* b : { &wide, &narrow })
+                        InkBuffer wide, narrow, oneByOne;
+                        for (auto* b : { &wide, &narrow, &oneByOne })
                             b->resize (image.getWidth(), image.getHeight());
                         draw (scene, wide, scale, move, doubled, masked);
+                        draw (scene, oneByOne, scale, move, doubled, masked, true);
                         {
                             const cpu::NarrowKernelsOnly narrowOnly;
                             draw (scene, narrow, scale, move, doubled, masked);
                         }
-                        ASSERT_EQ (std::memcmp (wide.weights.data(), narrow.weights.data(), wide.weights.size() * sizeof (float)), 0)
-                            << "frame " << frame << ", scale " << scale << ", " << name << (doubled ? ", doubled" : "")
-                            << (masked ? "" : ", no mask");
-                        EXPECT_EQ (wide.dirtyTop, narrow.dirtyTop);
-                        EXPECT_EQ (wide.dirtyBottom, narrow.dirtyBottom);
+                        for (const auto* other : { &narrow, &oneByOne })
+                        {
+                            ASSERT_EQ (std::memcmp (wide.weights.data(), other->weights.data(), wide.weights.size() * sizeof (float)), 0)
+                                << (other == &narrow ? "narrow" : "cross lines one by one") << ", frame " << frame << ", scale "
+                                << scale << ", " << name << (doubled ? ", doubled" : "") << (masked ? "" : ", no mask");
+                            EXPECT_EQ (wide.dirtyTop, other->dirtyTop);
+                            EXPECT_EQ (wide.dirtyBottom, other->dirtyBottom);
+                        }
                         if (std::strcmp (name, "as drawn") == 0)
                         {
                             EXPECT_TRUE (std::any_of (wide.weights.begin(), wide.weights.end(), [] (float v) { return v > 0.0f; }));
