@@ -132,6 +132,11 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
             const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
             markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
+            // Along the line y only rises or only falls (each step of its sum rounds the same
+            // way), so with its first and last columns both below or both above the buffer
+            // every column is, and none would be lit.
+            if (std::min (ya, yb) >= (float) height || std::max (ya, yb) < -1.0f)
+                return;
         }
         const float lowest = (float) height;
         for (int c = first; c < end; ++c)

@@ -54,6 +54,51 @@ TEST (SceneRasteriser, NeverWritesOutsideTheBufferAtAnySize)
     }
 }
 
+// A shallow line leaving the buffer across its top or bottom edge lights the columns where it
+// still reaches a row of it (its own row, or the row below where it runs just above the top);
+// one that lies wholly above or below lights nothing. Each drawn both ways round.
+TEST (SceneRasteriser, AShallowLineAcrossTheTopOrBottomEdgeLightsWhatStillLiesInside)
+{
+    constexpr int w = 40, h = 12;
+    struct Case
+    {
+        float x0, y0, x1, y1;
+        int column, row; // a pixel it lights (-1: none)
+    };
+    const Case cases[] {
+        { 2.0f, 11.5f, 30.0f, 14.0f, 2, 11 },  // from inside the last row on down
+        { 2.0f, -0.5f, 30.0f, -3.0f, 2, 0 },   // from just above the top on up
+        { 3.0f, -2.5f, 31.0f, -0.25f, 30, 0 }, // from above the top down to just above it
+        { 2.0f, 13.0f, 30.0f, 11.75f, 29, 11 }, // from below up into the last row
+        { 2.0f, 12.0f, 30.0f, 13.0f, -1, -1 },  // wholly below
+        { 2.0f, -1.5f, 30.0f, -9.0f, -1, -1 },  // wholly above
+    };
+    for (const auto& c : cases)
+        for (bool reversed : { false, true })
+        {
+            InkBuffer buffer;
+            buffer.resize (w, h);
+            {
+                InkPen pen (buffer);
+                pen.setStrength (1.0f);
+                if (reversed)
+                    pen.line (c.x1, c.y1, c.x0, c.y0);
+                else
+                    pen.line (c.x0, c.y0, c.x1, c.y1);
+            }
+            const float total = std::accumulate (buffer.weights.begin(), buffer.weights.end(), 0.0f);
+            const auto where = juce::String (c.x0) + ", " + juce::String (c.y0) + (reversed ? " reversed" : "");
+            if (c.row < 0)
+            {
+                EXPECT_EQ (total, 0.0f) << where;
+                continue;
+            }
+            EXPECT_GT (buffer.weights[(size_t) (c.row * w + c.column)], 0.0f) << where;
+            EXPECT_LE (buffer.dirtyTop, c.row) << where;
+            EXPECT_GE (buffer.dirtyBottom, c.row) << where;
+        }
+}
+
 TEST (SceneRasteriser, AddsOneUnitPerColumnAndRespectsTheMask)
 {
     GlowBuffer buffer;
