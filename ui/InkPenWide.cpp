@@ -56,6 +56,17 @@ ZELK_AVX2 inline void eightLinesEnds (const juce::Point<float>* points, __m256 s
     yb = _mm256_mul_ps (_mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (3, 1, 3, 1)), scale);
 }
 
+// The ends of the eight lines from from[i * step] to to[i * step], i = 0..7, scaled.
+ZELK_AVX2 inline void eightLinesEndsApart (const juce::Point<float>* from, const juce::Point<float>* to, __m256i xIndices,
+                                           __m256 scale, __m256& xa, __m256& ya, __m256& xb, __m256& yb) noexcept
+{
+    const __m256i yIndices = _mm256_add_epi32 (xIndices, _mm256_set1_epi32 (1));
+    xa = _mm256_mul_ps (_mm256_i32gather_ps (&from[0].x, xIndices, 4), scale);
+    ya = _mm256_mul_ps (_mm256_i32gather_ps (&from[0].x, yIndices, 4), scale);
+    xb = _mm256_mul_ps (_mm256_i32gather_ps (&to[0].x, xIndices, 4), scale);
+    yb = _mm256_mul_ps (_mm256_i32gather_ps (&to[0].x, yIndices, 4), scale);
+}
+
 // The largest and the smallest of eight ints.
 ZELK_AVX2 inline int largestOf (__m256i v) noexcept
 {
@@ -126,7 +137,26 @@ ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const f
 // one would give them.
 ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
+    // Line i runs from point i to point i + 1; the first left ends at the point returned.
+    return eightAtATime<false> (points, points + 1, count - 1, 1, scale) + 1;
+}
+
+ZELK_AVX2 size_t InkPen::eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count,
+                                            size_t step, float scale) noexcept
+{
+    // Eight lines' coordinates lie within 32-bit reach of the first's.
+    if (step > (size_t) std::numeric_limits<std::int32_t>::max() / 16)
+        return 0;
+    return eightAtATime<true> (from, to, count, step, scale);
+}
+
+template <bool apart>
+ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juce::Point<float>* to, size_t count, size_t step,
+                                       float scale) noexcept
+{
     using namespace inkPenWide;
+    // Apart: where the eight lines' x lie from their first line's, in floats.
+    const __m256i xIndices = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14), _mm256_set1_epi32 ((std::int32_t) step));
     const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), nearLimit = _mm256_set1_ps (kNear);
     const __m256i widths = _mm256_set1_epi32 (width), heights = _mm256_set1_epi32 (height);
@@ -141,12 +171,15 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
     alignas (32) float nearShares[8 * kSideBySideSteps], farShares[8 * kSideBySideSteps];
     alignas (32) std::int32_t places[8 * kSideBySideSteps];
     float* const pixels = weights;
-    size_t p = 1;
-    for (; p + 8 <= count; p += 8)
+    size_t line = 0;
+    for (; line + 8 <= count; line += 8)
     {
-        // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..7.
+        // Lines line + i, i = 0..7.
         __m256 xa, ya, xb, yb;
-        eightLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
+        if constexpr (apart)
+            eightLinesEndsApart (from + line * step, to + line * step, xIndices, scales, xa, ya, xb, yb);
+        else
+            eightLinesEnds (from + line, scales, xa, ya, xb, yb);
         const __m256 nearLanes = _mm256_and_ps (_mm256_and_ps (isNear (xa, magnitude, nearLimit), isNear (ya, magnitude, nearLimit)),
                                                 _mm256_and_ps (isNear (xb, magnitude, nearLimit), isNear (yb, magnitude, nearLimit)));
         const int nearBits = _mm256_movemask_ps (nearLanes);
@@ -280,7 +313,7 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
                 steepWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
         }
     }
-    return p;
+    return line;
 }
 
 #undef ZELK_AVX2

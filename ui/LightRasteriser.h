@@ -132,6 +132,11 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
             const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
             markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
+            // Along the line y only rises or only falls (each step of its sum rounds the same
+            // way), so with its first and last columns both below or both above the buffer
+            // every column is, and none would be lit.
+            if (std::min (ya, yb) >= (float) height || std::max (ya, yb) < -1.0f)
+                return;
         }
         const float lowest = (float) height;
         for (int c = first; c < end; ++c)
@@ -357,6 +362,23 @@ public:
                 carefulLine (a.x, a.y, b.x, b.y);
             a = b;
             aNear = bNear;
+        }
+    }
+
+    // Separate lines, each from[i * step] to to[i * step] for i below count (in points; `scale`
+    // pixels a point), drawn in that order as line() draws them: a terrain's cross lines.
+    void linesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count, size_t step,
+                       float scale) noexcept
+    {
+        size_t i = 0;
+#if ZELK_INK_PEN_EIGHT_WIDE
+        if (eightWide)
+            i = eightLinesBetween (from, to, count, step, scale);
+#endif
+        for (; i < count; ++i)
+        {
+            const auto a = from[i * step] * scale, b = to[i * step] * scale;
+            drawLine (a.x, a.y, b.x, b.y);
         }
     }
 
@@ -722,6 +744,14 @@ private:
     // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp).
     __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
                                                                  float scale) noexcept;
+    // linesBetween()'s lines eight at a time, the same way; returns the first line left.
+    __attribute__ ((target ("avx2"))) size_t eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to,
+                                                                 size_t count, size_t step, float scale) noexcept;
+    // Both: `count` lines eight at a time, line i from from[i * step] to to[i * step] (apart)
+    // or from from[i] to from[i + 1] (a polyline's). Returns the first line left.
+    template <bool apart>
+    __attribute__ ((target ("avx2"))) size_t eightAtATime (const juce::Point<float>* from, const juce::Point<float>* to,
+                                                            size_t count, size_t step, float scale) noexcept;
     bool eightWide = false; // the processor has AVX2 and the eight-wide form may run
 #endif
 #if defined(__SSE2__)

@@ -718,15 +718,14 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 continue;
             ink.setStrength (f.width * m);
             const auto* points = filamentPoints.data() + f.first;
+            ink.polyline (points, (size_t) f.count, scale);
             if (! f.glitched)
-            {
-                ink.polyline (points, (size_t) f.count, scale);
                 continue;
-            }
+            // The ghosts light the other buffer, so drawing them after the ink's lines leaves
+            // every sum of both buffers in the order it had.
             for (int p = 1; p < f.count; ++p)
             {
                 const auto a = points[p - 1] * scale, b = points[p] * scale;
-                ink.line (a.x, a.y, b.x, b.y);
                 ghosts.setLight (hot.r, hot.g, hot.b, ghostLevel);
                 ghosts.line (a.x - ghostShift, a.y, b.x - ghostShift, b.y);
                 ghosts.setLight (electric.r, electric.g, electric.b, ghostLevel);
@@ -753,11 +752,9 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             {
                 const auto& behind = terrain[(size_t) (r - 1)];
                 ink.setStrength (0.8f * b);
-                for (size_t j = 0; j < row.size() && j < behind.size(); j += 3)
-                {
-                    const auto p0 = row[j] * scale, p1 = behind[j] * scale;
-                    ink.line (p0.x, p0.y, p1.x, p1.y);
-                }
+                // Every third point to the same point of the row behind.
+                const size_t shared = std::min (row.size(), behind.size());
+                ink.linesBetween (row.data(), behind.data(), (shared + 2) / 3, 3, scale);
             }
         }
     }

@@ -54,6 +54,51 @@ TEST (SceneRasteriser, NeverWritesOutsideTheBufferAtAnySize)
     }
 }
 
+// A shallow line leaving the buffer across its top or bottom edge lights the columns where it
+// still reaches a row of it (its own row, or the row below where it runs just above the top);
+// one that lies wholly above or below lights nothing. Each drawn both ways round.
+TEST (SceneRasteriser, AShallowLineAcrossTheTopOrBottomEdgeLightsWhatStillLiesInside)
+{
+    constexpr int w = 40, h = 12;
+    struct Case
+    {
+        float x0, y0, x1, y1;
+        int column, row; // a pixel it lights (-1: none)
+    };
+    const Case cases[] {
+        { 2.0f, 11.5f, 30.0f, 14.0f, 2, 11 },  // from inside the last row on down
+        { 2.0f, -0.5f, 30.0f, -3.0f, 2, 0 },   // from just above the top on up
+        { 3.0f, -2.5f, 31.0f, -0.25f, 30, 0 }, // from above the top down to just above it
+        { 2.0f, 13.0f, 30.0f, 11.75f, 29, 11 }, // from below up into the last row
+        { 2.0f, 12.0f, 30.0f, 13.0f, -1, -1 },  // wholly below
+        { 2.0f, -1.5f, 30.0f, -9.0f, -1, -1 },  // wholly above
+    };
+    for (const auto& c : cases)
+        for (bool reversed : { false, true })
+        {
+            InkBuffer buffer;
+            buffer.resize (w, h);
+            {
+                InkPen pen (buffer);
+                pen.setStrength (1.0f);
+                if (reversed)
+                    pen.line (c.x1, c.y1, c.x0, c.y0);
+                else
+                    pen.line (c.x0, c.y0, c.x1, c.y1);
+            }
+            const float total = std::accumulate (buffer.weights.begin(), buffer.weights.end(), 0.0f);
+            const auto where = juce::String (c.x0) + ", " + juce::String (c.y0) + (reversed ? " reversed" : "");
+            if (c.row < 0)
+            {
+                EXPECT_EQ (total, 0.0f) << where;
+                continue;
+            }
+            EXPECT_GT (buffer.weights[(size_t) (c.row * w + c.column)], 0.0f) << where;
+            EXPECT_LE (buffer.dirtyTop, c.row) << where;
+            EXPECT_GE (buffer.dirtyBottom, c.row) << where;
+        }
+}
+
 TEST (SceneRasteriser, AddsOneUnitPerColumnAndRespectsTheMask)
 {
     GlowBuffer buffer;
@@ -259,7 +304,8 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
 // scene's own, frame after frame at 100 % and 175 %: its filaments under the terrain's mask and
 // its terrain rows each hiding what lies behind, as the render draws them, and the same
 // polylines moved across the buffer's edges, turned steep, with every point doubled (lines
-// without length), stretched into long lines and drawn without a mask.
+// without length), stretched into long lines and drawn without a mask. The terrain's cross lines
+// (every third point to the row behind), drawn as one list, light what they do drawn one by one.
 TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
 {
     if (! cpu::wideKernels())
@@ -275,9 +321,10 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
     };
 
     // Draws the scene's polylines, moved, into `buffer` as the render does.
-    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked) {
+    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked,
+                          bool crossOneByOne = false) {
         const float w = scene.bounds.getWidth(), h = scene.bounds.getHeight();
-        std::vector<juce::Point<float>> points;
+        std::vector<juce::Point<float>> points, behindPoints;
         const auto moved = [&] (const juce::Point<float>* from, int count) {
             points.clear();
             for (int i = 0; i < count; ++i)
@@ -308,6 +355,22 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
                 const float* hiding = scene.rowHeights.data() + (size_t) r * (size_t) buffer.width;
                 if (scene.rowHeights.size() >= (size_t) (r + 1) * (size_t) buffer.width)
                     std::copy (hiding, hiding + buffer.width, rowMask.begin());
+                if (r == 0)
+                    continue;
+                behindPoints.clear();
+                for (const auto& p : scene.terrain[(size_t) (r - 1)])
+                    for (int twice = doubled ? 2 : 1; twice > 0; --twice)
+                        behindPoints.push_back (move (p, w, h));
+                ink.setStrength (0.24f + 0.024f * (float) r);
+                const size_t shared = std::min (count, behindPoints.size());
+                if (! crossOneByOne)
+                    ink.linesBetween (points.data(), behindPoints.data(), (shared + 2) / 3, 3, scale);
+                else
+                    for (size_t j = 0; j < shared; j += 3)
+                    {
+                        const auto a = points[j] * scale, b = behindPoints[j] * scale;
+                        ink.line (a.x, a.y, b.x, b.y);
+                    }
             }
         }
         buffer.mask = nullptr;
@@ -336,19 +399,23 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
                 for (bool doubled : { false, true })
                     for (bool masked : { true, false })
                     {
-                        InkBuffer wide, narrow;
-                        for (auto* b : { &wide, &narrow })
+                        InkBuffer wide, narrow, oneByOne;
+                        for (auto* b : { &wide, &narrow, &oneByOne })
                             b->resize (image.getWidth(), image.getHeight());
                         draw (scene, wide, scale, move, doubled, masked);
+                        draw (scene, oneByOne, scale, move, doubled, masked, true);
                         {
                             const cpu::NarrowKernelsOnly narrowOnly;
                             draw (scene, narrow, scale, move, doubled, masked);
                         }
-                        ASSERT_EQ (std::memcmp (wide.weights.data(), narrow.weights.data(), wide.weights.size() * sizeof (float)), 0)
-                            << "frame " << frame << ", scale " << scale << ", " << name << (doubled ? ", doubled" : "")
-                            << (masked ? "" : ", no mask");
-                        EXPECT_EQ (wide.dirtyTop, narrow.dirtyTop);
-                        EXPECT_EQ (wide.dirtyBottom, narrow.dirtyBottom);
+                        for (const auto* other : { &narrow, &oneByOne })
+                        {
+                            ASSERT_EQ (std::memcmp (wide.weights.data(), other->weights.data(), wide.weights.size() * sizeof (float)), 0)
+                                << (other == &narrow ? "narrow" : "cross lines one by one") << ", frame " << frame << ", scale "
+                                << scale << ", " << name << (doubled ? ", doubled" : "") << (masked ? "" : ", no mask");
+                            EXPECT_EQ (wide.dirtyTop, other->dirtyTop);
+                            EXPECT_EQ (wide.dirtyBottom, other->dirtyBottom);
+                        }
                         if (std::strcmp (name, "as drawn") == 0)
                         {
                             EXPECT_TRUE (std::any_of (wide.weights.begin(), wide.weights.end(), [] (float v) { return v > 0.0f; }));
