@@ -180,7 +180,11 @@ TEST (ClapGui, OpensResizesAndClosesTwentyTimesWhileAudioRuns)
                 host.pumpFor (p.plugin, 15);
                 uint32_t shownWidth = 0, shownHeight = 0;
                 ASSERT_TRUE (p.gui->get_size (p.plugin, &shownWidth, &shownHeight));
-                EXPECT_NEAR ((double) shownWidth, 1000.0 * size, 2.0) << size;
+                // A size the screen has no room for gives way to a smaller one of the same shape.
+                if (hostWindow.roomFor ((int) std::lround (1000.0 * size), (int) std::lround (864.0 * size)))
+                    EXPECT_NEAR ((double) shownWidth, 1000.0 * size, 2.0) << size;
+                else
+                    EXPECT_LE ((double) shownWidth, 1000.0 * size + 2.0) << size;
                 EXPECT_NEAR ((double) shownHeight / (double) shownWidth, 0.864, 0.005) << size;
             }
 

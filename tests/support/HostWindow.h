@@ -58,6 +58,15 @@ public:
         return { (int) std::floor (width * fit), (int) std::floor (height * fit) };
     }
 
+    // Whether a window of this shape fits the screen with room to spare for a host's title bar
+    // and a desktop's panels: a plug-in window that doesn't stays within the screen instead.
+    bool roomFor (int width, int height) const
+    {
+        const int screen = DefaultScreen (display);
+        return width <= DisplayWidth (display, screen) && height + kFrameRoom <= DisplayHeight (display, screen);
+    }
+    static constexpr int kFrameRoom = 100;
+
     Display* display = nullptr;
     Window window = 0;
 

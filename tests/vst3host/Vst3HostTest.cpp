@@ -1112,8 +1112,17 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesTwentyTimesWhileAudioRuns)
             frame.pumpFor (15);
             ViewRect shown {};
             ASSERT_EQ (view->getSize (&shown), kResultTrue);
-            EXPECT_NEAR ((double) shown.getWidth(), 1000.0 * size, 2.0) << size;
-            EXPECT_NEAR ((double) shown.getHeight(), 864.0 * size, 2.0) << size;
+            // A size the screen has no room for gives way to a smaller one of the same shape.
+            if (hostWindow.roomFor ((int) std::lround (1000.0 * size), (int) std::lround (864.0 * size)))
+            {
+                EXPECT_NEAR ((double) shown.getWidth(), 1000.0 * size, 2.0) << size;
+                EXPECT_NEAR ((double) shown.getHeight(), 864.0 * size, 2.0) << size;
+            }
+            else
+            {
+                EXPECT_LE ((double) shown.getWidth(), 1000.0 * size + 2.0) << size;
+                EXPECT_NEAR ((double) shown.getHeight() / (double) shown.getWidth(), 0.864, 0.005) << size;
+            }
         }
 
         EXPECT_EQ (view->removed(), kResultOk);
