@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/DeviceBlit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <utility>
 
 // What a control of the window carries for the look and feel and the editor: how it is drawn,
 // the target a right-click's MIDI learn links, and what the audio thread really used of its
@@ -54,12 +57,52 @@ public:
 };
 
 // One of JUCE's controls (or one of ours) with a look.
+//
+// A control without children of its own is drawn within its bounds by itself rather than by the
+// window: JUCE would otherwise clip the whole repainted region to every control's bounds, on
+// every frame, to find that most controls lie outside it. The pixels are the same: the control
+// is skipped where the region misses it, and clipped to its bounds where it does not.
 template <typename T>
 class WithLook : public T,
                  public HasLook
 {
 public:
-    using T::T;
+    template <typename... Args>
+    explicit WithLook (Args&&... args) : T (std::forward<Args> (args)...)
+    {
+        clipsItself();
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (! this->isPaintingUnclipped())
+        {
+            T::paint (g);
+            return;
+        }
+        if (! clipReaches (g, this->getLocalBounds()))
+            return;
+        juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (this->getLocalBounds()))
+            T::paint (g);
+    }
+
+    void childrenChanged() override
+    {
+        T::childrenChanged();
+        clipsItself();
+    }
+
+    void parentHierarchyChanged() override
+    {
+        T::parentHierarchyChanged();
+        clipsItself();
+    }
+
+private:
+    // JUCE paints a component's children through the clip it is given, so only a control
+    // without any clips itself.
+    void clipsItself() { this->setPaintingIsUnclipped (this->getNumChildComponents() == 0); }
 };
 
 using StyledKey = WithLook<juce::TextButton>;

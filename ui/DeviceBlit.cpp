@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <type_traits>
 
 namespace zelk::tornavel::ui
@@ -19,7 +20,11 @@ struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
 {
     static SavedState* of (juce::LowLevelGraphicsContext& context)
     {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+        // JUCE's own software contexts are this very class: told apart by their type alone,
+        // which costs far less than a cast that searches the class tree.
+        auto* renderer = typeid (context) == typeid (juce::LowLevelGraphicsSoftwareRenderer)
+                             ? static_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context)
+                             : dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
         if (renderer == nullptr)
             return nullptr;
         auto states = &RendererState::stack;
@@ -340,6 +345,22 @@ std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g)
     if (auto* state = RendererState::of (g.getInternalContext()))
         return state->transform.getTransform();
     return std::nullopt;
+}
+
+bool clipReaches (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    // The device rectangle the renderer would clip to (SavedStateBase::clipToRectangle, 7.0.5),
+    // against each of the clip's rectangles. JUCE's own test does so only while the transform is
+    // a translation: under a scale it tries the clip's bounds alone.
+    auto* state = RendererState::of (g.getInternalContext());
+    if (state == nullptr || state->clip == nullptr || state->transform.isRotated)
+        return g.clipRegionIntersects (area);
+    const auto& clip = *state->clip;
+    if (typeid (clip) != typeid (Regions::RectangleListRegion))
+        return g.clipRegionIntersects (area);
+    const auto* list = static_cast<const Regions::RectangleListRegion*> (&clip);
+    const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+    return list->clip.intersects (device);
 }
 
 std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g)
@@ -710,6 +731,11 @@ std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics&)
 std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics&)
 {
     return std::nullopt;
+}
+
+bool clipReaches (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    return g.clipRegionIntersects (area);
 }
 
 bool blitOpaqueImage (juce::Graphics&, const juce::Image&, const juce::AffineTransform&, const juce::uint32*)

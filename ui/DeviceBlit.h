@@ -89,6 +89,12 @@ bool reduceClipToDeviceShape (juce::Graphics& g, const juce::EdgeTable& shape);
 // pixels (as a window's repaint gives it); nothing for a shaped clip or another renderer.
 std::optional<juce::RectangleList<int>> deviceClipOf (juce::Graphics& g);
 
+// Whether clipping to the area (user space) would leave the context anything to paint: exact for
+// the software renderer with a clip of whole pixels under any transform that does not rotate,
+// where Graphics::clipRegionIntersects tries the clip's bounds alone once the context scales;
+// that test elsewhere (it may say yes where the clip leaves nothing).
+bool clipReaches (juce::Graphics& g, juce::Rectangle<int> area);
+
 // The pixels of a premultiplied ARGB image that hold anything, row by row: the runs of row y are
 // runs[rowStarts[y]] up to runs[rowStarts[y + 1]], as image columns [start, end), each either
 // wholly opaque or wholly translucent.

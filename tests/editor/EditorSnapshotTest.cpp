@@ -7,6 +7,7 @@
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/ControlLook.h"
 #include "ui/Skins.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,64 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
                 for (int y = r.getY(); y < r.getBottom(); ++y)
                     for (int x = r.getX(); x < r.getRight(); ++x)
                         differing += apart (frame.getPixelAt (x, y), whole.getPixelAt (x, y)) > 3 ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+}
+
+TEST (EditorPainting, ControlsCutByTheRepaintedAreaPaintWhatJucesClipPaints)
+{
+    // The window's controls clip themselves to their bounds, and skip a paint whose area misses
+    // them, rather than have JUCE cut the area to each of them. Bands across the window cut many
+    // controls in part, miss others and cross the gaps between them: the pixels must be those
+    // JUCE's own clipping gives, at a plain scale and at the scales that round the bounds.
+    PaintedEditor p;
+    ASSERT_NE (p.editor, nullptr);
+    auto& editor = *p.editor;
+    auto& surface = *editor.control<ZelkTornavelEditor::Control::edgeKnob>().getParentComponent();
+    int clippingThemselves = 0;
+    for (auto* child : surface.getChildren())
+        clippingThemselves += child->isPaintingUnclipped() ? 1 : 0;
+    EXPECT_GT (clippingThemselves, 40); // the knobs, faders and keys
+    const auto letJuceClip = [&surface] (bool juceClips) {
+        for (auto* child : surface.getChildren())
+            if (child->getNumChildComponents() == 0 && zelk::tornavel::ui::lookOf (*child) != nullptr)
+                child->setPaintingIsUnclipped (! juceClips);
+    };
+
+    const auto wheelArea = editor.control<ZelkTornavelEditor::Control::wheel>().getBounds();
+    for (int skin : { 0, 1 })
+        for (float scale : { 1.0f, 1.75f, 1.3f })
+        {
+            SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
+            editor.applySkin (skin);
+            editor.setScale (scale);
+            p.settle();
+            juce::RectangleList<int> bands;
+            for (int y : { 101, 187, 380, 430, 530, 600, 666, 780, 805 })
+                bands.add ((juce::Rectangle<float> (0.0f, (float) y, 1000.0f, 7.0f) * scale).getSmallestIntegerContainer());
+            bands.add ((juce::Rectangle<float> (747.0f, 0.0f, 9.0f, 864.0f) * scale).getSmallestIntegerContainer());
+            // Left out: the picture, which moves from one paint to the next.
+            bands.subtract ((wheelArea.toFloat() * scale).getSmallestIntegerContainer().expanded (2));
+
+            const auto paintBands = [&] {
+                juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::magenta);
+                g.fillRectList (bands);
+                g.reduceClipRegion (bands);
+                editor.paintEntireComponent (g, true);
+                return image;
+            };
+            letJuceClip (true);
+            const auto clippedByJuce = paintBands();
+            letJuceClip (false);
+            const auto clippedThemselves = paintBands();
+
+            int differing = 0;
+            for (const auto& r : bands)
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    for (int x = r.getX(); x < r.getRight(); ++x)
+                        differing += clippedThemselves.getPixelAt (x, y) != clippedByJuce.getPixelAt (x, y) ? 1 : 0;
             EXPECT_EQ (differing, 0);
         }
 }
