@@ -37,6 +37,13 @@ struct PaintedEditor
         editor->timerCallback();
         editor->frame().titleReveal().slots.clear();
     }
+    // In a skin at a scale, settled.
+    void show (int skin, float scale)
+    {
+        editor->applySkin (skin);
+        editor->setScale (scale);
+        settle();
+    }
 
     zelk::test::SkinScope keepSkin { zelk::tornavel::currentSkin };
     ZelkTornavelProcessor processor;
@@ -173,9 +180,7 @@ TEST (EditorPainting, ARepaintOfWhatMovedPaintsWhatTheWholeWindowPaints)
         for (float scale : { 1.0f, 1.75f, 1.3f })
         {
             SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
-            editor.applySkin (skin);
-            editor.setScale (scale);
-            p.settle();
+            p.show (skin, scale);
             editor.showStatus ("A STATUS");
             const auto whole = zelk::test::render (editor);
 
@@ -235,9 +240,7 @@ TEST (EditorPainting, ControlsCutByTheRepaintedAreaPaintWhatJucesClipPaints)
         for (float scale : { 1.0f, 1.75f, 1.3f })
         {
             SCOPED_TRACE (juce::String (skin) + " " + juce::String (scale));
-            editor.applySkin (skin);
-            editor.setScale (scale);
-            p.settle();
+            p.show (skin, scale);
             juce::RectangleList<int> bands;
             for (int y : { 101, 187, 380, 430, 530, 600, 666, 780, 805 })
                 bands.add ((juce::Rectangle<float> (0.0f, (float) y, 1000.0f, 7.0f) * scale).getSmallestIntegerContainer());
