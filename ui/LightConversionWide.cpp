@@ -16,19 +16,10 @@ namespace zelk::tornavel::ui
 #if ZELK_WIDE_LIGHT
 namespace
 {
-// Two of the table's entries (the premultiplied source, 16 bits a channel, then 256 - alpha
-// four times), one in each half of the register: the two halves of an eight-pixel blend. The
-// entries are given by their offsets in bytes.
-__attribute__ ((target ("avx2"), always_inline)) inline __m256i twoEntries (const char* table, std::uint32_t first,
-                                                                            std::uint32_t second) noexcept
-{
-    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (table + first))),
-                                    _mm_loadu_si128 (reinterpret_cast<const __m128i*> (table + second)), 1);
-}
-
-// Eight weights at a time through the table, each pixel's entry blended over the frame's pixel
-// as blendFourSources() blends it: source + pixel x (256 - alpha) / 256. The entries are read
-// one by one: on the processors measured a gather of them took longer than the eight loads.
+// Eight weights at a time through the table, each pixel's source blended over the frame's pixel
+// as blendFourSources() blends it: source + pixel x (256 - alpha) / 256, the source and what the
+// pixel keeps widened from the table's pixels (read eight at once) rather than read from its
+// entries: the same numbers, so the same bits.
 __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
                                                        int count) noexcept
 {
@@ -37,8 +28,14 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
     const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
     static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
     const __m256 none = _mm256_setzero_ps();
-    const __m256i zero = _mm256_setzero_si256();
-    const auto* const table = reinterpret_cast<const char*> (conversion.table);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (256);
+    // Each pixel's alpha byte into the four 16-bit channels of its widened form: pixels 0, 1 (and
+    // 4, 5) for the blend's first half, 2, 3 (and 6, 7) for its last.
+    const __m256i firstAlphas = _mm256_setr_epi8 (3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                                  3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i lastAlphas = _mm256_setr_epi8 (11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                                 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const auto* const pixels = reinterpret_cast<const int*> (conversion.tablePixels);
     int x = 0;
     for (; x + 8 <= count; x += 8)
     {
@@ -59,25 +56,19 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
             continue;
         }
         _mm256_storeu_ps (weights + x, none);
-        const __m256i at = _mm256_slli_epi32 (step, 4); // in bytes
-        // Two offsets at a time out of the register, pixels 0 and 1, 2 and 3, 4 and 5, 6 and 7.
-        const __m128i low = _mm256_castsi256_si128 (at), high = _mm256_extracti128_si256 (at, 1);
-        const auto at01 = (std::uint64_t) _mm_cvtsi128_si64 (low), at23 = (std::uint64_t) _mm_extract_epi64 (low, 1);
-        const auto at45 = (std::uint64_t) _mm_cvtsi128_si64 (high), at67 = (std::uint64_t) _mm_extract_epi64 (high, 1);
-        // The blend's halves take pixels 0, 1, 4, 5 and 2, 3, 6, 7 (the frame's bytes widened
-        // within each half of the register).
-        const __m256i e04 = twoEntries (table, (std::uint32_t) at01, (std::uint32_t) at45);
-        const __m256i e15 = twoEntries (table, (std::uint32_t) (at01 >> 32), (std::uint32_t) (at45 >> 32));
-        const __m256i e26 = twoEntries (table, (std::uint32_t) at23, (std::uint32_t) at67);
-        const __m256i e37 = twoEntries (table, (std::uint32_t) (at23 >> 32), (std::uint32_t) (at67 >> 32));
+        const __m256i source = _mm256_i32gather_epi32 (pixels, step, 4);
         auto* target = reinterpret_cast<__m256i*> (out + x);
         const __m256i destination = _mm256_loadu_si256 (target);
         const __m256i firstHalf = _mm256_add_epi16 (
-            _mm256_unpacklo_epi64 (e04, e15),
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (destination, zero), _mm256_unpackhi_epi64 (e04, e15)), 8));
+            _mm256_unpacklo_epi8 (source, zero),
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (destination, zero),
+                                                   _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))),
+                               8));
         const __m256i lastHalf = _mm256_add_epi16 (
-            _mm256_unpacklo_epi64 (e26, e37),
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (destination, zero), _mm256_unpackhi_epi64 (e26, e37)), 8));
+            _mm256_unpackhi_epi8 (source, zero),
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (destination, zero),
+                                                   _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))),
+                               8));
         _mm256_storeu_si256 (target, _mm256_packus_epi16 (firstHalf, lastHalf));
     }
     if (x < count)

@@ -72,6 +72,9 @@ struct InkBuffer
     // allocates nothing): per step of weight, 8 channels of 16 bits; and what it was worked out
     // for (ink red, green, blue, fill red, green, blue, light background, strobing).
     std::vector<std::uint16_t> conversionTable;
+    // The same table's premultiplied pixels alone (ARGB, 8 bits a channel), which the wide
+    // conversion reads eight at a time.
+    std::vector<std::uint32_t> conversionPixels;
     float conversionKey[8] {};
     static constexpr int kWeightSteps = 256;   // steps per unit of weight: finer than a level
     static constexpr int kTableEntries = 1024; // weights 0 up to 4
@@ -1005,11 +1008,13 @@ struct InkConversion
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
 #if defined(__SSE2__)
-        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8)
+        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8
+            && tableRoom->conversionPixels.size() == (size_t) InkBuffer::kTableEntries)
         {
             // The table holds while the colours, the background and the strobe do.
             const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
             table = tableRoom->conversionTable.data();
+            tablePixels = tableRoom->conversionPixels.data();
             wide = cpu::wideKernels();
             if (std::memcmp (key, tableRoom->conversionKey, sizeof (key)) != 0)
             {
@@ -1127,6 +1132,7 @@ struct InkConversion
                                                        fillB);
             const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
             const __m128i firstRemaining = remainingUnder (firstTwo), lastRemaining = remainingUnder (lastTwo);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (tablePixels + at), source);
             auto* entries = reinterpret_cast<__m128i*> (table + 8 * at);
             _mm_storeu_si128 (entries, _mm_unpacklo_epi64 (firstTwo, firstRemaining));
             _mm_storeu_si128 (entries + 1, _mm_unpackhi_epi64 (firstTwo, firstRemaining));
@@ -1141,6 +1147,7 @@ struct InkConversion
     juce::Colour fillColour;
     bool light, inverted;
     std::uint16_t* table = nullptr; // null: every pixel converted exactly
+    std::uint32_t* tablePixels = nullptr; // the table's sources alone, as pixels
     bool wide = false;              // the table is walked by runWide()
 };
 } // namespace zelk::tornavel::ui
