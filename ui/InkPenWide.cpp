@@ -84,44 +84,56 @@ ZELK_AVX2 inline int smallestOf (__m256i v) noexcept
     return _mm_cvtsi128_si32 (m);
 }
 
-// The columns of a long shallow line that lies inside the buffer (weights `stride` floats a row,
-// `mask` per column), eight at a time while eight mask values can be read: each column's two
-// weights worked out with shallowWalk()'s arithmetic (so the same sums), then added to their
-// pixels, eight at once where the eight columns fall on one row. Each pixel takes one sum of
-// the line, so how they are added leaves the same bits. Returns the first column left.
-ZELK_AVX2 inline int columnsEightAtATime (float* weights, size_t stride, const float* mask, int width, float x0, float y0,
-                                          float q, float k, int first, int end) noexcept
+// The columns first to end of a shallow line that lies inside the buffer (weights `stride` floats
+// a row, `mask` per column), eight at a time while eight mask values and eight pixels of a row
+// can be read: each column's two shares worked out with shallowWalk()'s arithmetic, then added
+// a row at a time, eight pixels at once. The columns differ, so each pixel takes at most one
+// share of the line, and a pixel that takes none (lanes past the line's end, or on another row)
+// takes 0, which leaves its sum as it was: the same bits as shallowWalk(). Returns the first
+// column left.
+ZELK_AVX2 inline int columnsByRows (float* weights, size_t stride, const float* mask, int width, float x0, float y0, float q,
+                                    float k, int first, int end) noexcept
 {
     const __m256 x0Eight = _mm256_set1_ps (x0), y0Eight = _mm256_set1_ps (y0), qEight = _mm256_set1_ps (q), kEight = _mm256_set1_ps (k);
     const __m256 one = _mm256_set1_ps (1.0f), eight = _mm256_set1_ps (8.0f);
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), oneRow = _mm256_set1_epi32 (1);
     __m256 column = _mm256_add_ps (_mm256_set1_ps ((float) first), _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
-    alignas (32) float upper[8], lower[8];
-    alignas (32) std::int32_t rows[8];
     int c = first;
-    for (; end - c >= 8 && c + 8 <= width; c += 8, column = _mm256_add_ps (column, eight))
+    for (; c < end && c + 8 <= width; c += 8, column = _mm256_add_ps (column, eight))
     {
         const __m256 y = _mm256_add_ps (y0Eight, _mm256_mul_ps (_mm256_sub_ps (column, x0Eight), qEight));
         const __m256i row = _mm256_cvttps_epi32 (y);
         const __m256 f = _mm256_cvtepi32_ps (row), below = _mm256_sub_ps (y, f);
         const __m256 limit = _mm256_loadu_ps (mask + c);
-        const __m256 upperEight = _mm256_and_ps (_mm256_cmp_ps (f, limit, _CMP_LT_OS), _mm256_mul_ps (_mm256_sub_ps (one, below), kEight));
-        const __m256 lowerEight = _mm256_and_ps (_mm256_cmp_ps (_mm256_add_ps (f, one), limit, _CMP_LT_OS), _mm256_mul_ps (below, kEight));
+        // Columns past the line's end are worked out but take nothing.
+        const int last = std::min (end - c, 8) - 1;
+        const __m256 drawn = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (last + 1), lanes));
+        const __m256 upper = _mm256_and_ps (_mm256_and_ps (drawn, _mm256_cmp_ps (f, limit, _CMP_LT_OS)),
+                                            _mm256_mul_ps (_mm256_sub_ps (one, below), kEight));
+        const __m256 lower = _mm256_and_ps (_mm256_and_ps (drawn, _mm256_cmp_ps (_mm256_add_ps (f, one), limit, _CMP_LT_OS)),
+                                            _mm256_mul_ps (below, kEight));
+        // Along the line y only rises or only falls, so the first and last columns drawn hold
+        // its highest and lowest rows.
         const int firstRow = _mm256_cvtsi256_si32 (row);
-        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (row, _mm256_set1_epi32 (firstRow))) == -1)
+        const int lastRow = _mm256_cvtsi256_si32 (_mm256_permutevar8x32_epi32 (row, _mm256_set1_epi32 (last)));
+        if (firstRow == lastRow)
         {
             float* p = weights + (size_t) firstRow * stride + (size_t) c;
-            _mm256_storeu_ps (p, _mm256_add_ps (_mm256_loadu_ps (p), upperEight));
-            _mm256_storeu_ps (p + stride, _mm256_add_ps (_mm256_loadu_ps (p + stride), lowerEight));
+            _mm256_storeu_ps (p, _mm256_add_ps (_mm256_loadu_ps (p), upper));
+            _mm256_storeu_ps (p + stride, _mm256_add_ps (_mm256_loadu_ps (p + stride), lower));
             continue;
         }
-        _mm256_store_ps (upper, upperEight);
-        _mm256_store_ps (lower, lowerEight);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), row);
-        for (int i = 0; i < 8; ++i)
+        // Each row from the highest to the one below the lowest: the upper shares of the columns
+        // on it and the lower shares of those on the row above.
+        const __m256i rowBelow = _mm256_add_epi32 (row, oneRow);
+        const int highest = std::min (firstRow, lastRow), lowest = std::max (firstRow, lastRow) + 1;
+        float* p = weights + (size_t) highest * stride + (size_t) c;
+        for (int r = highest; r <= lowest; ++r, p += stride)
         {
-            float* p = weights + (size_t) rows[i] * stride + (size_t) (c + i);
-            p[0] += upper[i];
-            p[stride] += lower[i];
+            const __m256i here = _mm256_set1_epi32 (r);
+            const __m256 shares = _mm256_or_ps (_mm256_and_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (row, here)), upper),
+                                                _mm256_and_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (rowBelow, here)), lower));
+            _mm256_storeu_ps (p, _mm256_add_ps (_mm256_loadu_ps (p), shares));
         }
     }
     return c;
@@ -306,7 +318,7 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             else if ((shallowBits & bit) != 0)
             {
                 // A long line: its columns eight at a time, the rest as one line alone.
-                const int rest = columnsEightAtATime (pixels, stride, mask, width, x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
+                const int rest = columnsByRows (pixels, stride, mask, width, x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
                 shallowWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], rest, ends[i], highs[i], lows[i]);
             }
             else
