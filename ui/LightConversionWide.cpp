@@ -23,7 +23,6 @@ namespace
 __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
                                                        int count) noexcept
 {
-    const __m256 threshold = _mm256_set1_ps (0.002f);
     const __m256 steps = _mm256_set1_ps ((float) InkBuffer::kWeightSteps);
     const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
     static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
@@ -39,17 +38,17 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
     int x = 0;
     for (; x + 8 <= count; x += 8)
     {
-        const __m256 cover = _mm256_loadu_ps (weights + x);
-        if (_mm256_movemask_ps (_mm256_cmp_ps (cover, threshold, _CMP_GT_OS)) == 0)
+        // The step of each weight (0 for a weight too small, below zero or not a number, whose
+        // entry leaves the pixel as it is: eight of them leave the frame as it was). A step past
+        // the table's end is a weight at or past its reach (weights that large, or infinite, come
+        // out of the conversion as 0x80000000): the eight go through the SSE2 form, which
+        // converts the four around it exactly.
+        const __m256i step = _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (_mm256_loadu_ps (weights + x), steps), none));
+        if (_mm256_testz_si256 (step, step))
         {
             _mm256_storeu_ps (weights + x, none);
             continue;
         }
-        // The step of each weight (0 for a weight too small, below zero or not a number, whose
-        // entry leaves the pixel as it is). A step past the table's end is a weight at or past its
-        // reach (weights that large, or infinite, come out of the conversion as 0x80000000): the
-        // eight go through the SSE2 form, which converts the four around it exactly.
-        const __m256i step = _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (cover, steps), none));
         if (! _mm256_testz_si256 (step, pastTheTable))
         {
             conversion.runWith<true> (weights + x, out + x, 8);
