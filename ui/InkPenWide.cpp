@@ -138,6 +138,12 @@ ZELK_AVX2 inline int columnsByRows (float* weights, size_t stride, const float* 
     }
     return c;
 }
+// Adds the two lowest of `shares` to the two pixels from p on.
+ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
+{
+    const __m128 pair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+    _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (_mm_add_ps (pair, shares)));
+}
 } // namespace inkPenWide
 
 // Each line's set-up is fourLinesAtATime()'s, lane for lane. The lines that lie inside and
@@ -179,9 +185,12 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
 
     alignas (32) float ax[8], ay[8], bx[8], by[8], x0s8[8], y0s8[8], x1s[8], y1s[8], qs8[8], ks8[8], highs[8], lows[8];
     alignas (32) std::int32_t firsts[8], ends[8], counts[8];
-    // Per step and line, the shares of the pixel the line falls in and of the next one.
-    alignas (32) float nearShares[8 * kSideBySideSteps], farShares[8 * kSideBySideSteps];
+    // Per step and line, the shares of the pixel the line falls in and of the next one, side by
+    // side: lines 0, 1, 4, 5 in the step's first eight floats, 2, 3, 6, 7 in its last.
+    alignas (32) float shares[16 * kSideBySideSteps];
     alignas (32) std::int32_t places[8 * kSideBySideSteps];
+    // The rows the lines walked side by side light, gathered over the groups.
+    __m256i highestRows = _mm256_set1_epi32 (height), lowestRows = _mm256_set1_epi32 (-1);
     float* const pixels = weights;
     size_t line = 0;
     for (; line + 8 <= count; line += 8)
@@ -257,8 +266,8 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             const __m256i tops = pickEight (shallowInt, _mm256_cvttps_epi32 (high), first);
             const __m256i bottoms = pickEight (shallowInt, _mm256_add_epi32 (_mm256_cvttps_epi32 (low), _mm256_set1_epi32 (1)),
                                                _mm256_sub_epi32 (end, _mm256_set1_epi32 (1)));
-            top = std::min (top, smallestOf (pickEight (together, tops, _mm256_set1_epi32 (height))));
-            bottom = std::max (bottom, largestOf (pickEight (together, bottoms, _mm256_set1_epi32 (-1))));
+            highestRows = _mm256_min_epi32 (highestRows, pickEight (together, tops, highestRows));
+            lowestRows = _mm256_max_epi32 (lowestRows, pickEight (together, bottoms, lowestRows));
 
             // Each line's columns (shallow) or rows (steep) one at a time, all eight at once,
             // with shallowWalk()'s and steepWalk()'s arithmetic: across the line at `along`, the
@@ -283,10 +292,10 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
                 const __m256 limit1 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (secondMask, noColumn), lastMaskColumn), 4);
                 const __m256 height0 = pickEight (shallow, f, along);
                 const __m256 height1 = pickEight (shallow, _mm256_add_ps (f, one), along);
-                _mm256_store_ps (nearShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height0, limit0, _CMP_LT_OS),
-                                                                   _mm256_mul_ps (_mm256_sub_ps (one, fraction), k)));
-                _mm256_store_ps (farShares + 8 * s, _mm256_and_ps (_mm256_cmp_ps (height1, limit1, _CMP_LT_OS),
-                                                                  _mm256_mul_ps (fraction, k)));
+                const __m256 nearEight = _mm256_and_ps (_mm256_cmp_ps (height0, limit0, _CMP_LT_OS), _mm256_mul_ps (_mm256_sub_ps (one, fraction), k));
+                const __m256 farEight = _mm256_and_ps (_mm256_cmp_ps (height1, limit1, _CMP_LT_OS), _mm256_mul_ps (fraction, k));
+                _mm256_store_ps (shares + 16 * s, _mm256_unpacklo_ps (nearEight, farEight));
+                _mm256_store_ps (shares + 16 * s + 8, _mm256_unpackhi_ps (nearEight, farEight));
                 // A pixel's place is row x stride + column: the row and the stride are below
                 // 2^15, so one multiply-add of 16-bit halves gives it.
                 const __m256i row = pickEight (shallowInt, acrossIndex, alongIndex);
@@ -300,14 +309,21 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             const int bit = 1 << i;
             if ((togetherBits & bit) != 0)
             {
-                // The pixel below (shallow) or to the right (steep).
-                const size_t next = (shallowBits & bit) != 0 ? stride : 1;
-                for (int s = 0; s < counts[i]; ++s)
-                {
-                    float* at = pixels + places[8 * s + i];
-                    at[0] += nearShares[8 * s + i];
-                    at[next] += farShares[8 * s + i];
-                }
+                // The line's shares among the step's sixteen.
+                static constexpr int keptAt[8] { 0, 2, 8, 10, 4, 6, 12, 14 };
+                const float* kept = shares + keptAt[i];
+                if ((shallowBits & bit) != 0)
+                    for (int s = 0; s < counts[i]; ++s, kept += 16)
+                    {
+                        // The pixel and the one below.
+                        float* at = pixels + places[8 * s + i];
+                        at[0] += kept[0];
+                        at[stride] += kept[1];
+                    }
+                else
+                    for (int s = 0; s < counts[i]; ++s, kept += 16)
+                        // The pixel and the one to its right, as a pair.
+                        addPair (pixels + places[8 * s + i], _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (kept))));
             }
             else if ((nearBits & bit) == 0)
                 carefulLine (ax[i], ay[i], bx[i], by[i]);
@@ -325,6 +341,8 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
                 steepWalk (x0s8[i], y0s8[i], qs8[i], ks8[i], firsts[i], ends[i]);
         }
     }
+    top = std::min (top, smallestOf (highestRows));
+    bottom = std::max (bottom, largestOf (lowestRows));
     return line;
 }
 
