@@ -16,17 +16,21 @@ namespace zelk::tornavel::ui
 #if ZELK_WIDE_LIGHT
 namespace
 {
-// Eight weights at a time through the table, each pixel's source blended over the frame's pixel
-// as blendFourSources() blends it: source + pixel x (256 - alpha) / 256, the source and what the
-// pixel keeps widened from the table's pixels (read eight at once) rather than read from its
-// entries: the same numbers, so the same bits.
-__attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
-                                                       int count) noexcept
+// The step of each of eight weights: 0 for a weight too small, below zero or not a number, whose
+// entry leaves the pixel as it is. A step past the table's end is a weight at or past its reach
+// (weights that large, or infinite, come out of the conversion as 0x80000000).
+__attribute__ ((target ("avx2"), always_inline)) inline __m256i stepsOf (const float* weights) noexcept
 {
     const __m256 steps = _mm256_set1_ps ((float) InkBuffer::kWeightSteps);
-    const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
-    static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
-    const __m256 none = _mm256_setzero_ps();
+    return _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (_mm256_loadu_ps (weights), steps), _mm256_setzero_ps()));
+}
+
+// Eight pixels' sources, by their steps through the table's pixels (read eight at once), blended
+// over the frame's eight as blendFourSources() blends them: source + pixel x (256 - alpha) / 256,
+// the source and what the pixel keeps widened from the table's pixel rather than read from its
+// entry: the same numbers, so the same bits.
+__attribute__ ((target ("avx2"), always_inline)) inline void blendEight (const int* tablePixels, __m256i step, void* pixels) noexcept
+{
     const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (256);
     // Each pixel's alpha byte into the four 16-bit channels of its widened form: pixels 0, 1 (and
     // 4, 5) for the blend's first half, 2, 3 (and 6, 7) for its last.
@@ -34,41 +38,62 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
                                                   3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
     const __m256i lastAlphas = _mm256_setr_epi8 (11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
                                                  11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    auto* target = static_cast<__m256i*> (pixels);
+    const __m256i destination = _mm256_loadu_si256 (target);
+    const __m256i source = _mm256_i32gather_epi32 (tablePixels, step, 4);
+    const __m256i firstHalf = _mm256_add_epi16 (
+        _mm256_unpacklo_epi8 (source, zero),
+        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (destination, zero),
+                                               _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))),
+                           8));
+    const __m256i lastHalf = _mm256_add_epi16 (
+        _mm256_unpackhi_epi8 (source, zero),
+        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (destination, zero),
+                                               _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))),
+                           8));
+    _mm256_storeu_si256 (target, _mm256_packus_epi16 (firstHalf, lastHalf));
+}
+
+// The ink's weights through the table, sixteen and then eight at a time: groups whose steps are
+// all 0 leave the frame as it was; a group with a step past the table's end goes through the
+// SSE2 form, which converts the four around it exactly.
+__attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
+                                                       int count) noexcept
+{
+    const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
+    static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
+    const __m256 none = _mm256_setzero_ps();
     const auto* const pixels = reinterpret_cast<const int*> (conversion.tablePixels);
     int x = 0;
-    for (; x + 8 <= count; x += 8)
+    for (; x + 16 <= count; x += 16)
     {
-        // The step of each weight (0 for a weight too small, below zero or not a number, whose
-        // entry leaves the pixel as it is: eight of them leave the frame as it was). A step past
-        // the table's end is a weight at or past its reach (weights that large, or infinite, come
-        // out of the conversion as 0x80000000): the eight go through the SSE2 form, which
-        // converts the four around it exactly.
-        const __m256i step = _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (_mm256_loadu_ps (weights + x), steps), none));
-        if (_mm256_testz_si256 (step, step))
+        const __m256i firstSteps = stepsOf (weights + x), lastSteps = stepsOf (weights + x + 8);
+        const __m256i either = _mm256_or_si256 (firstSteps, lastSteps);
+        if (! _mm256_testz_si256 (either, pastTheTable))
         {
-            _mm256_storeu_ps (weights + x, none);
+            conversion.runWith<true> (weights + x, out + x, 16);
             continue;
         }
-        if (! _mm256_testz_si256 (step, pastTheTable))
+        _mm256_storeu_ps (weights + x, none);
+        _mm256_storeu_ps (weights + x + 8, none);
+        if (_mm256_testz_si256 (either, either))
+            continue;
+        if (! _mm256_testz_si256 (firstSteps, firstSteps))
+            blendEight (pixels, firstSteps, out + x);
+        if (! _mm256_testz_si256 (lastSteps, lastSteps))
+            blendEight (pixels, lastSteps, out + x + 8);
+    }
+    for (; x + 8 <= count; x += 8)
+    {
+        const __m256i steps = stepsOf (weights + x);
+        if (! _mm256_testz_si256 (steps, pastTheTable))
         {
             conversion.runWith<true> (weights + x, out + x, 8);
             continue;
         }
         _mm256_storeu_ps (weights + x, none);
-        const __m256i source = _mm256_i32gather_epi32 (pixels, step, 4);
-        auto* target = reinterpret_cast<__m256i*> (out + x);
-        const __m256i destination = _mm256_loadu_si256 (target);
-        const __m256i firstHalf = _mm256_add_epi16 (
-            _mm256_unpacklo_epi8 (source, zero),
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (destination, zero),
-                                                   _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))),
-                               8));
-        const __m256i lastHalf = _mm256_add_epi16 (
-            _mm256_unpackhi_epi8 (source, zero),
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (destination, zero),
-                                                   _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))),
-                               8));
-        _mm256_storeu_si256 (target, _mm256_packus_epi16 (firstHalf, lastHalf));
+        if (! _mm256_testz_si256 (steps, steps))
+            blendEight (pixels, steps, out + x);
     }
     if (x < count)
         conversion.runWith<true> (weights + x, out + x, count - x);
