@@ -41,16 +41,14 @@ __attribute__ ((target ("avx2"), always_inline)) inline void blendEight (const i
     auto* target = static_cast<__m256i*> (pixels);
     const __m256i destination = _mm256_loadu_si256 (target);
     const __m256i source = _mm256_i32gather_epi32 (tablePixels, step, 4);
+    // The pixel's channels widened into the high byte of 16 bits (d x 256): the high half of their
+    // product with 256 - alpha is d x (256 - alpha) / 256, rounded down, as the blend has it.
     const __m256i firstHalf = _mm256_add_epi16 (
         _mm256_unpacklo_epi8 (source, zero),
-        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (destination, zero),
-                                               _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))),
-                           8));
+        _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, destination), _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))));
     const __m256i lastHalf = _mm256_add_epi16 (
         _mm256_unpackhi_epi8 (source, zero),
-        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (destination, zero),
-                                               _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))),
-                           8));
+        _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, destination), _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))));
     _mm256_storeu_si256 (target, _mm256_packus_epi16 (firstHalf, lastHalf));
 }
 
