@@ -42,14 +42,14 @@ __attribute__ ((target ("avx2"), always_inline)) inline void blendEight (const i
     const __m256i destination = _mm256_loadu_si256 (target);
     const __m256i source = _mm256_i32gather_epi32 (tablePixels, step, 4);
     // The pixel's channels widened into the high byte of 16 bits (d x 256): the high half of their
-    // product with 256 - alpha is d x (256 - alpha) / 256, rounded down, as the blend has it.
-    const __m256i firstHalf = _mm256_add_epi16 (
-        _mm256_unpacklo_epi8 (source, zero),
-        _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, destination), _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas))));
-    const __m256i lastHalf = _mm256_add_epi16 (
-        _mm256_unpackhi_epi8 (source, zero),
-        _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, destination), _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas))));
-    _mm256_storeu_si256 (target, _mm256_packus_epi16 (firstHalf, lastHalf));
+    // product with 256 - alpha is d x (256 - alpha) / 256, rounded down, as the blend has it, and
+    // below 256. The source is added to it in bytes held at 255, as the blend's sum in 16 bits
+    // packed back into bytes would be.
+    const __m256i firstKept = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, destination),
+                                                  _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, firstAlphas)));
+    const __m256i lastKept = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, destination),
+                                                 _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, lastAlphas)));
+    _mm256_storeu_si256 (target, _mm256_adds_epu8 (source, _mm256_packus_epi16 (firstKept, lastKept)));
 }
 
 // The ink's weights through the table, sixteen and then eight at a time: groups whose steps are
