@@ -304,6 +304,8 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             }
         }
 
+        // Unrolled: each line's bit and the place of its kept shares are then known as written.
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
         {
             const int bit = 1 << i;
