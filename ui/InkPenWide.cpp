@@ -239,20 +239,24 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             _mm256_and_si256 (_mm256_cmpgt_epi32 (columns, _mm256_setzero_si256()), _mm256_cmpgt_epi32 (steepest, columns)));
         const int togetherBits = sideBySide ? _mm256_movemask_ps (_mm256_castsi256_ps (together)) : 0;
 
-        _mm256_store_ps (ax, xa);
-        _mm256_store_ps (ay, ya);
-        _mm256_store_ps (bx, xb);
-        _mm256_store_ps (by, yb);
-        _mm256_store_ps (x0s8, x0);
-        _mm256_store_ps (y0s8, y0);
-        _mm256_store_ps (x1s, x1);
-        _mm256_store_ps (y1s, y1);
-        _mm256_store_ps (qs8, q);
-        _mm256_store_ps (ks8, k);
-        _mm256_store_ps (highs, high);
-        _mm256_store_ps (lows, low);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), first);
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (ends), end);
+        // What a line walked alone needs, kept only where one is (most groups have none).
+        if (togetherBits != 0xff)
+        {
+            _mm256_store_ps (ax, xa);
+            _mm256_store_ps (ay, ya);
+            _mm256_store_ps (bx, xb);
+            _mm256_store_ps (by, yb);
+            _mm256_store_ps (x0s8, x0);
+            _mm256_store_ps (y0s8, y0);
+            _mm256_store_ps (x1s, x1);
+            _mm256_store_ps (y1s, y1);
+            _mm256_store_ps (qs8, q);
+            _mm256_store_ps (ks8, k);
+            _mm256_store_ps (highs, high);
+            _mm256_store_ps (lows, low);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), first);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (ends), end);
+        }
 
         if (togetherBits != 0)
         {
