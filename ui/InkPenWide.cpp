@@ -155,8 +155,20 @@ ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
 // one would give them.
 ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
-    // Line i runs from point i to point i + 1; the first left ends at the point returned.
-    return eightAtATime<false> (points, points + 1, count - 1, 1, scale) + 1;
+    // Line i runs from point i to point i + 1.
+    const size_t lines = count - 1;
+    const size_t done = eightAtATime<false> (points, points + 1, lines, 1, scale);
+    if (done < lines)
+    {
+        // The last few lines as eight more: those past the end run from the last point to
+        // itself, which lights nothing and marks no row.
+        const size_t left = lines - done;
+        juce::Point<float> lastPoints[9];
+        for (size_t i = 0; i < 9; ++i)
+            lastPoints[i] = points[done + std::min (i, left)];
+        eightAtATime<false> (lastPoints, lastPoints + 1, 8, 1, scale);
+    }
+    return count;
 }
 
 ZELK_AVX2 size_t InkPen::eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count,
