@@ -177,7 +177,21 @@ ZELK_AVX2 size_t InkPen::eightLinesBetween (const juce::Point<float>* from, cons
     // Eight lines' coordinates lie within 32-bit reach of the first's.
     if (step > (size_t) std::numeric_limits<std::int32_t>::max() / 16)
         return 0;
-    return eightAtATime<true> (from, to, count, step, scale);
+    const size_t done = eightAtATime<true> (from, to, count, step, scale);
+    if (done < count)
+    {
+        // The last few lines as eight more: those past the end run from the last line's end to
+        // itself, which lights nothing and marks no row.
+        const size_t left = count - done;
+        juce::Point<float> lastFrom[8], lastTo[8];
+        for (size_t i = 0; i < 8; ++i)
+        {
+            lastTo[i] = to[(done + std::min (i, left - 1)) * step];
+            lastFrom[i] = i < left ? from[(done + i) * step] : lastTo[i];
+        }
+        eightAtATime<true> (lastFrom, lastTo, 8, 1, scale);
+    }
+    return count;
 }
 
 template <bool apart>
