@@ -207,7 +207,6 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
     const __m256 lastRows = _mm256_set1_ps (lastRow), lastColumns = _mm256_set1_ps (lastColumn);
     const __m256 strengths = _mm256_set1_ps (strength);
     const __m256i steepest = _mm256_set1_epi32 (kSideBySideSteps + 1), strides = _mm256_set1_epi32 ((std::int32_t) stride);
-    const __m256i lastMaskColumn = _mm256_set1_epi32 (width - 1);
 
     alignas (32) float ax[8], ay[8], bx[8], by[8], x0s8[8], y0s8[8], x1s[8], y1s[8], qs8[8], ks8[8], highs[8], lows[8];
     alignas (32) std::int32_t firsts[8], ends[8], counts[8];
@@ -302,14 +301,15 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
             // Each line's columns (shallow) or rows (steep) one at a time, all eight at once,
             // with shallowWalk()'s and steepWalk()'s arithmetic: across the line at `along`, the
             // pixel it falls in and the next lit by their shares. A line not walked here starts
-            // at 0; a line shorter than the longest reads the mask no further than the buffer's
-            // edges (what it works out there is not drawn).
+            // at 0; the mask is read only for the steps a line has (inside the buffer), and what
+            // is worked out past a line's end is not drawn.
             const __m256i start = _mm256_and_si256 (together, first);
             __m256 along = _mm256_cvtepi32_ps (start);
-            __m256i alongIndex = start;
-            const __m256i noColumn = _mm256_setzero_si256();
-            for (int s = 0; s < steps; ++s, along = _mm256_add_ps (along, one), alongIndex = _mm256_add_epi32 (alongIndex, _mm256_set1_epi32 (1)))
+            __m256i alongIndex = start, stepsLeft = taken;
+            for (int s = 0; s < steps; ++s, along = _mm256_add_ps (along, one), alongIndex = _mm256_add_epi32 (alongIndex, _mm256_set1_epi32 (1)),
+                     stepsLeft = _mm256_sub_epi32 (stepsLeft, _mm256_set1_epi32 (1)))
             {
+                const __m256 walked = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (stepsLeft, _mm256_setzero_si256()));
                 const __m256 across = _mm256_add_ps (across0, _mm256_mul_ps (_mm256_sub_ps (along, along0), q));
                 const __m256i acrossIndex = _mm256_cvttps_epi32 (across);
                 const __m256 f = _mm256_cvtepi32_ps (acrossIndex), fraction = _mm256_sub_ps (across, f);
@@ -318,8 +318,8 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
                 const __m256i nextIndex = _mm256_add_epi32 (acrossIndex, _mm256_set1_epi32 (1));
                 const __m256i firstMask = pickEight (shallowInt, alongIndex, acrossIndex);
                 const __m256i secondMask = pickEight (shallowInt, alongIndex, nextIndex);
-                const __m256 limit0 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (firstMask, noColumn), lastMaskColumn), 4);
-                const __m256 limit1 = _mm256_i32gather_ps (mask, _mm256_min_epi32 (_mm256_max_epi32 (secondMask, noColumn), lastMaskColumn), 4);
+                const __m256 limit0 = _mm256_mask_i32gather_ps (_mm256_setzero_ps(), mask, firstMask, walked, 4);
+                const __m256 limit1 = _mm256_mask_i32gather_ps (_mm256_setzero_ps(), mask, secondMask, walked, 4);
                 const __m256 height0 = pickEight (shallow, f, along);
                 const __m256 height1 = pickEight (shallow, _mm256_add_ps (f, one), along);
                 const __m256 nearEight = _mm256_and_ps (_mm256_cmp_ps (height0, limit0, _CMP_LT_OS), _mm256_mul_ps (_mm256_sub_ps (one, fraction), k));
