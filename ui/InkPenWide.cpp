@@ -152,7 +152,8 @@ ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
 // the same weights), each step's pixel and two weights kept; finally the eight lines are drawn
 // in order: a line walked side by side adds its kept weights, any other takes its own road as
 // drawLine() would send it. So every pixel takes its sums in the order the lines drawn one by
-// one would give them.
+// one would give them. The last few lines of a polyline (or of linesBetween()) go as eight
+// more, padded with lines from a point to itself, which light nothing and mark no row.
 ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
     // Line i runs from point i to point i + 1.

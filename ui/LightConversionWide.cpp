@@ -1,7 +1,7 @@
-// The light's conversion eight pixels at a time, for processors with AVX2. Each loop here works
-// the same arithmetic per value as its SSE2 form in LightRasteriser.h, in the same order, so
-// it leaves the same bits; the SSE2 form stays for processors without AVX2 (cpu::wideKernels()).
-// No fused multiply-add: it rounds differently.
+// The light's conversion eight pixels at a time, for processors with AVX2. Each loop here gives
+// every value what its SSE2 form in LightRasteriser.h gives it, so it leaves the same bits; the
+// SSE2 form stays for processors without AVX2 (cpu::wideKernels()). No fused multiply-add: it
+// rounds differently.
 #include "ui/LightRasteriser.h"
 
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

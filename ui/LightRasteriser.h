@@ -744,10 +744,12 @@ private:
     const float* mask = nullptr;
 #if ZELK_INK_PEN_EIGHT_WIDE
     // The same as fourLinesAtATime(), eight lines at a time, on processors with AVX2: the same
-    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp).
+    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp). Draws
+    // every line, the last few as eight more; returns `count`.
     __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
                                                                  float scale) noexcept;
-    // linesBetween()'s lines eight at a time, the same way; returns the first line left.
+    // linesBetween()'s lines eight at a time, the same way; returns the first line left (all
+    // are drawn unless the lines lie too far apart to be read eight at once: then none is).
     __attribute__ ((target ("avx2"))) size_t eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to,
                                                                  size_t count, size_t step, float scale) noexcept;
     // Both: `count` lines eight at a time, line i from from[i * step] to to[i * step] (apart)
@@ -1114,8 +1116,9 @@ struct InkConversion
     }
 
 #if defined(__SSE2__)
-    // run() with the table, eight pixels at a time where the processor has AVX2: the same
-    // entries blended by the same integer arithmetic, so the same bits (LightConversionWide.cpp).
+    // run() with the table, eight or sixteen pixels at a time where the processor has AVX2: the
+    // same sources, each pixel keeping the same share of itself, so the same bits
+    // (LightConversionWide.cpp).
     void runWide (float* weights, juce::PixelARGB* out, int count) const noexcept;
 
     // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
