@@ -16,13 +16,13 @@ namespace zelk::tornavel::ui
 #if ZELK_WIDE_LIGHT
 namespace
 {
-// The step of each of eight weights: 0 for a weight too small, below zero or not a number, whose
-// entry leaves the pixel as it is. A step past the table's end is a weight at or past its reach
-// (weights that large, or infinite, come out of the conversion as 0x80000000).
+// The step of each of eight weights: 0 for a weight too small (or a step's worth below zero),
+// whose entry leaves the pixel as it is. A weight at or past the table's reach, further below
+// zero, or not a number has a step with bits past the table's end (weights that large, or
+// infinite, or not a number come out of the conversion as 0x80000000).
 __attribute__ ((target ("avx2"), always_inline)) inline __m256i stepsOf (const float* weights) noexcept
 {
-    const __m256 steps = _mm256_set1_ps ((float) InkBuffer::kWeightSteps);
-    return _mm256_cvttps_epi32 (_mm256_max_ps (_mm256_mul_ps (_mm256_loadu_ps (weights), steps), _mm256_setzero_ps()));
+    return _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_loadu_ps (weights), _mm256_set1_ps ((float) InkBuffer::kWeightSteps)));
 }
 
 // Eight pixels' sources, by their steps through the table's pixels (read eight at once), blended
@@ -54,7 +54,8 @@ __attribute__ ((target ("avx2"), always_inline)) inline void blendEight (const i
 
 // The ink's weights through the table, sixteen and then eight at a time: groups whose steps are
 // all 0 leave the frame as it was; a group with a step past the table's end goes through the
-// SSE2 form, which converts the four around it exactly.
+// SSE2 form, which converts the four around it exactly (and leaves a pixel whose weight is below
+// zero or not a number as it was).
 __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
                                                        int count) noexcept
 {
