@@ -50,6 +50,7 @@ void InkBuffer::resize (int newWidth, int newHeight)
     height = std::max (1, newHeight);
     weights.assign ((size_t) width * (size_t) height, 0.0f);
     conversionTable.assign ((size_t) kTableEntries * 8, 0);
+    conversionPixels.assign ((size_t) kTableEntries, 0);
     std::fill (std::begin (conversionKey), std::end (conversionKey), -1.0f); // worked out for nothing yet
     dirtyTop = height;
     dirtyBottom = -1;

@@ -72,6 +72,9 @@ struct InkBuffer
     // allocates nothing): per step of weight, 8 channels of 16 bits; and what it was worked out
     // for (ink red, green, blue, fill red, green, blue, light background, strobing).
     std::vector<std::uint16_t> conversionTable;
+    // The same table's premultiplied pixels alone (ARGB, 8 bits a channel), which the wide
+    // conversion reads eight at a time.
+    std::vector<std::uint32_t> conversionPixels;
     float conversionKey[8] {};
     static constexpr int kWeightSteps = 256;   // steps per unit of weight: finer than a level
     static constexpr int kTableEntries = 1024; // weights 0 up to 4
@@ -741,10 +744,12 @@ private:
     const float* mask = nullptr;
 #if ZELK_INK_PEN_EIGHT_WIDE
     // The same as fourLinesAtATime(), eight lines at a time, on processors with AVX2: the same
-    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp).
+    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp). Draws
+    // every line, the last few as eight more; returns `count`.
     __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
                                                                  float scale) noexcept;
-    // linesBetween()'s lines eight at a time, the same way; returns the first line left.
+    // linesBetween()'s lines eight at a time, the same way; returns the first line left (all
+    // are drawn unless the lines lie too far apart to be read eight at once: then none is).
     __attribute__ ((target ("avx2"))) size_t eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to,
                                                                  size_t count, size_t step, float scale) noexcept;
     // Both: `count` lines eight at a time, line i from from[i * step] to to[i * step] (apart)
@@ -1005,11 +1010,13 @@ struct InkConversion
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
 #if defined(__SSE2__)
-        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8)
+        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8
+            && tableRoom->conversionPixels.size() == (size_t) InkBuffer::kTableEntries)
         {
             // The table holds while the colours, the background and the strobe do.
             const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
             table = tableRoom->conversionTable.data();
+            tablePixels = tableRoom->conversionPixels.data();
             wide = cpu::wideKernels();
             if (std::memcmp (key, tableRoom->conversionKey, sizeof (key)) != 0)
             {
@@ -1109,8 +1116,9 @@ struct InkConversion
     }
 
 #if defined(__SSE2__)
-    // run() with the table, eight pixels at a time where the processor has AVX2: the same
-    // entries blended by the same integer arithmetic, so the same bits (LightConversionWide.cpp).
+    // run() with the table, eight or sixteen pixels at a time where the processor has AVX2: the
+    // same sources, each pixel keeping the same share of itself, so the same bits
+    // (LightConversionWide.cpp).
     void runWide (float* weights, juce::PixelARGB* out, int count) const noexcept;
 
     // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
@@ -1127,6 +1135,7 @@ struct InkConversion
                                                        fillB);
             const __m128i firstTwo = _mm_unpacklo_epi8 (source, zero), lastTwo = _mm_unpackhi_epi8 (source, zero);
             const __m128i firstRemaining = remainingUnder (firstTwo), lastRemaining = remainingUnder (lastTwo);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (tablePixels + at), source);
             auto* entries = reinterpret_cast<__m128i*> (table + 8 * at);
             _mm_storeu_si128 (entries, _mm_unpacklo_epi64 (firstTwo, firstRemaining));
             _mm_storeu_si128 (entries + 1, _mm_unpackhi_epi64 (firstTwo, firstRemaining));
@@ -1141,6 +1150,7 @@ struct InkConversion
     juce::Colour fillColour;
     bool light, inverted;
     std::uint16_t* table = nullptr; // null: every pixel converted exactly
+    std::uint32_t* tablePixels = nullptr; // the table's sources alone, as pixels
     bool wide = false;              // the table is walked by runWide()
 };
 } // namespace zelk::tornavel::ui
