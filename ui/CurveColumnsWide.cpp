@@ -25,6 +25,13 @@ namespace
 {
 #define ZELK_CURVE_AVX2 __attribute__ ((target ("avx2")))
 
+// Per lane: the value is finite (all ones) or not (zeros).
+ZELK_CURVE_AVX2 inline __m256 finite (__m256 v) noexcept
+{
+    const __m256 signless = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    return _mm256_cmp_ps (_mm256_and_ps (v, signless), _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
+}
+
 // A run of segments side by side, from segment `base` on: eight columns find theirs among the
 // eight from the one under their first column by one permute. Past the last segment: none
 // (starting at infinity, drawn nowhere).
@@ -45,8 +52,11 @@ struct SegmentRun
         if (base != std::numeric_limits<size_t>::max() && first >= base && first + 10 <= base + kLength)
             return;
         base = first;
+        int j = 0;
+        for (; j + 8 <= kLength && base + (size_t) j + 8 < walk.count; j += 8)
+            describeEight (walk, j);
         Segment segment;
-        for (int j = 0; j < kLength; ++j)
+        for (; j < kLength; ++j)
         {
             const size_t i = base + (size_t) j;
             if (i + 1 < walk.count)
@@ -67,6 +77,39 @@ struct SegmentRun
                 half[k][j] = segment.half[k];
                 drawn[k][j] = segment.drawn[k] ? -1 : 0;
             }
+        }
+    }
+
+    // describeSegment() for the eight segments from base + j on, whose nine points all exist.
+    ZELK_CURVE_AVX2 void describeEight (const Walk& walk, int j) noexcept
+    {
+        static_assert (sizeof (juce::Point<float>) == 2 * sizeof (float), "points are x, y pairs");
+        const float* const from = &walk.points[base + (size_t) j].x;
+        // Each load holds four points; the halves are paired so that one shuffle gives the eight
+        // x (or y) in order.
+        const __m256 a03 = _mm256_loadu_ps (from), a47 = _mm256_loadu_ps (from + 8);
+        const __m256 b03 = _mm256_loadu_ps (from + 2), b47 = _mm256_loadu_ps (from + 10);
+        const __m256 a0145 = _mm256_permute2f128_ps (a03, a47, 0x20), a2367 = _mm256_permute2f128_ps (a03, a47, 0x31);
+        const __m256 b0145 = _mm256_permute2f128_ps (b03, b47, 0x20), b2367 = _mm256_permute2f128_ps (b03, b47, 0x31);
+        const __m256 ax = _mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 ay = _mm256_shuffle_ps (a0145, a2367, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m256 bx = _mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 by = _mm256_shuffle_ps (b0145, b2367, _MM_SHUFFLE (3, 1, 3, 1));
+
+        const __m256 wide = _mm256_cmp_ps (bx, ax, _CMP_GT_OQ);
+        const __m256 slopes = _mm256_and_ps (wide, _mm256_div_ps (_mm256_sub_ps (by, ay), _mm256_sub_ps (bx, ax)));
+        const __m256 stretch = _mm256_sqrt_ps (_mm256_add_ps (_mm256_set1_ps (1.0f), _mm256_mul_ps (slopes, slopes)));
+        const __m256 shown = _mm256_and_ps (wide, _mm256_and_ps (finite (by), finite (slopes)));
+        _mm256_storeu_ps (x + j, ax);
+        _mm256_storeu_ps (endX + j, bx);
+        _mm256_storeu_ps (slope + j, slopes);
+        for (size_t k = 0; k < walk.strokeCount; ++k)
+        {
+            const __m256 heights = _mm256_add_ps (ay, _mm256_set1_ps (walk.strokes[k].yOffset));
+            const __m256 halves = _mm256_mul_ps (_mm256_set1_ps (walk.strokes[k].halfThickness), stretch);
+            _mm256_storeu_ps (y[k] + j, heights);
+            _mm256_storeu_ps (half[k] + j, halves);
+            _mm256_storeu_ps (reinterpret_cast<float*> (drawn[k] + j), _mm256_and_ps (shown, _mm256_and_ps (finite (heights), finite (halves))));
         }
     }
 };
@@ -103,6 +146,7 @@ ZELK_CURVE_AVX2 inline int largestOf (__m256i v) noexcept
 struct PartLanes
 {
     __m256i from, to;          // its rows; from > to in the lanes it has none
+    __m256 drawn;              // mask: the lanes that draw it
     __m256 span, slope;        // its width in the column, the segment's slope
     __m256 middleLow, middleHigh, edgeLow, edgeHigh, halfRise, rise;
     __m256 nearlyLevel, flat;  // masks: how its share is worked out
@@ -130,23 +174,6 @@ ZELK_CURVE_AVX2 inline __m256 clampedIntegral (__m256 start, const PartLanes& pa
     return _mm256_blendv_ps (sloped, level, part.flat);
 }
 
-// The share of row `row` (also as a float, and plus one) that the part covers in each lane, 0
-// outside its rows.
-ZELK_CURVE_AVX2 inline __m256 shareOf (const PartLanes& part, __m256i row, __m256 top, __m256 nextTop) noexcept
-{
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 overlap = _mm256_sub_ps (_mm256_min_ps (part.middleLow, nextTop), _mm256_max_ps (part.middleHigh, top));
-    __m256 share = _mm256_and_ps (_mm256_cmp_ps (overlap, zero, _CMP_GT_OQ), _mm256_mul_ps (overlap, part.span));
-    if (part.sloped)
-    {
-        const __m256 sloped = _mm256_sub_ps (clampedIntegral (_mm256_sub_ps (part.edgeLow, top), part),
-                                             clampedIntegral (_mm256_sub_ps (part.edgeHigh, top), part));
-        share = _mm256_blendv_ps (sloped, share, part.nearlyLevel);
-    }
-    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (part.from, row), _mm256_cmpgt_epi32 (row, part.to));
-    return _mm256_andnot_ps (_mm256_castsi256_ps (outside), share);
-}
-
 // Eight pixels' channels (as 16-bit lanes, two pixels a 128-bit half) with a stroke blended over
 // them at levels `alphaLow` / `alphaHigh` (0 to 256, each pixel's in its four channels), as
 // pixelRows::blendOver() blends it: the source is the colour times the level / 256 (its alpha
@@ -158,6 +185,54 @@ ZELK_CURVE_AVX2 inline __m256i blendChannels (__m256i pixels, __m256i colour, __
                                                       14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i keep = _mm256_sub_epi16 (_mm256_set1_epi16 (256), _mm256_shuffle_epi8 (source, alphaEverywhere));
     return _mm256_add_epi16 (_mm256_srli_epi16 (_mm256_mullo_epi16 (pixels, keep), 8), source);
+}
+
+// The share of row `row` (also as a float, and plus one) that the part covers in each lane, 0
+// outside its rows. Where the part is nearly level the overlap comes to nothing by itself outside
+// them (its middle +- half lies within the rows' upper and lower edges), so only the lanes that
+// draw the part are kept; the integrals of a sloped part are cut to its rows.
+ZELK_CURVE_AVX2 inline __m256 shareOf (const PartLanes& part, __m256i row, __m256 top, __m256 nextTop) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 overlap = _mm256_sub_ps (_mm256_min_ps (part.middleLow, nextTop), _mm256_max_ps (part.middleHigh, top));
+    const __m256 share = _mm256_and_ps (_mm256_cmp_ps (overlap, zero, _CMP_GT_OQ), _mm256_mul_ps (overlap, part.span));
+    if (! part.sloped)
+        return _mm256_and_ps (part.drawn, share);
+    const __m256 sloped = _mm256_sub_ps (clampedIntegral (_mm256_sub_ps (part.edgeLow, top), part),
+                                         clampedIntegral (_mm256_sub_ps (part.edgeHigh, top), part));
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (part.from, row), _mm256_cmpgt_epi32 (row, part.to));
+    return _mm256_andnot_ps (_mm256_castsi256_ps (outside), _mm256_blendv_ps (sloped, share, part.nearlyLevel));
+}
+
+// The rows from `from` to `to` of the eight columns with one stroke blended over them, its share
+// of each pixel summed over the columns' parts (one, or two where `second` is given) in their
+// order, from nothing.
+template <bool twoParts>
+ZELK_CURVE_AVX2 inline void blendStrokeRows (juce::uint8* firstPixel, size_t lineStride, int from, int to, const PartLanes& first,
+                                             const PartLanes& second, __m256i colour, float alphaLevelOfStroke) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+    const __m256 alphaLevel = _mm256_set1_ps (alphaLevelOfStroke);
+    const __m256i zeroBytes = _mm256_setzero_si256();
+    __m256 top = _mm256_set1_ps ((float) from);
+    for (int row = from; row <= to; ++row, top = _mm256_add_ps (top, one))
+    {
+        const __m256i rowLanes = _mm256_set1_epi32 (row);
+        const __m256 nextTop = _mm256_add_ps (top, one);
+        __m256 cover = shareOf (first, rowLanes, top, nextTop);
+        if constexpr (twoParts)
+            cover = _mm256_add_ps (cover, shareOf (second, rowLanes, top, nextTop));
+        // blendAt(): the level from the share, 0 where it comes to nothing.
+        const __m256i level = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (alphaLevel, _mm256_min_ps (one, cover)), half));
+        const __m256i a = _mm256_min_epi32 (_mm256_max_epi32 (level, _mm256_setzero_si256()), _mm256_set1_epi32 (256));
+        const __m256i pairs = _mm256_or_si256 (a, _mm256_slli_epi32 (a, 16));
+        // Pixels 0, 1, 4 and 5 in `low`, 2, 3, 6 and 7 in `high`, 16 bits a channel.
+        auto* const at = reinterpret_cast<__m256i*> (firstPixel + (size_t) row * lineStride);
+        const __m256i pixels = _mm256_loadu_si256 (at);
+        const __m256i low = blendChannels (_mm256_unpacklo_epi8 (pixels, zeroBytes), colour, _mm256_unpacklo_epi32 (pairs, pairs));
+        const __m256i high = blendChannels (_mm256_unpackhi_epi8 (pixels, zeroBytes), colour, _mm256_unpackhi_epi32 (pairs, pairs));
+        _mm256_storeu_si256 (at, _mm256_packus_epi16 (low, high));
+    }
 }
 
 ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, size_t first, int endColumn,
@@ -211,7 +286,6 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
     // Per stroke: its parts' rows and shares, and the rows the eight columns take from it.
     PartLanes parts[kMostStrokes][2];
     int strokeFrom[kMostStrokes], strokeTo[kMostStrokes];
-    int rowFrom = std::numeric_limits<int>::max(), rowTo = std::numeric_limits<int>::min();
     for (size_t k = 0; k < walk.strokeCount; ++k)
     {
         __m256 upper[2], lower[2], drawn[2], top = infinity, bottom = _mm256_sub_ps (zero, infinity);
@@ -224,9 +298,8 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
             y[s] = _mm256_add_ps (pickFrom (run.y[k], at, pick), _mm256_mul_ps (_mm256_sub_ps (from[s], segmentX), slope));
             end[s] = _mm256_add_ps (y[s], _mm256_mul_ps (slope, span[s]));
             thickness[s] = pickFrom (run.half[k], at, pick);
-            const __m256 finite = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (y[s], signless), infinity, _CMP_LT_OQ),
-                                                 _mm256_cmp_ps (_mm256_and_ps (end[s], signless), infinity, _CMP_LT_OQ));
-            drawn[s] = _mm256_and_ps (_mm256_and_ps (inside[s], finite), _mm256_castsi256_ps (pickFrom (run.drawn[k], at, pick)));
+            const __m256 known = _mm256_and_ps (finite (y[s]), finite (end[s]));
+            drawn[s] = _mm256_and_ps (_mm256_and_ps (inside[s], known), _mm256_castsi256_ps (pickFrom (run.drawn[k], at, pick)));
             upper[s] = _mm256_sub_ps (_mm256_min_ps (end[s], y[s]), thickness[s]);
             lower[s] = _mm256_add_ps (_mm256_max_ps (end[s], y[s]), thickness[s]);
             top = _mm256_min_ps (top, _mm256_blendv_ps (infinity, upper[s], drawn[s]));
@@ -249,6 +322,7 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
             const __m256i rowsTo = _mm256_cvttps_epi32 (
                 _mm256_floor_ps (_mm256_max_ps (_mm256_set1_ps (-1.0f), _mm256_min_ps (_mm256_sub_ps (frameHeight, one), lower[s]))));
             const __m256i usedBits = _mm256_castps_si256 (used);
+            part.drawn = used;
             part.from = _mm256_blendv_epi8 (_mm256_set1_epi32 (std::numeric_limits<int>::max()), rowsFrom, usedBits);
             part.to = _mm256_blendv_epi8 (_mm256_set1_epi32 (std::numeric_limits<int>::min()), rowsTo, usedBits);
             strokeRowsFrom = _mm256_min_epi32 (strokeRowsFrom, part.from);
@@ -272,11 +346,6 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
             parts[k][1].used = false;
         strokeFrom[k] = smallestOf (strokeRowsFrom);
         strokeTo[k] = largestOf (strokeRowsTo);
-        if (strokeFrom[k] <= strokeTo[k])
-        {
-            rowFrom = std::min (rowFrom, strokeFrom[k]);
-            rowTo = std::max (rowTo, strokeTo[k]);
-        }
     }
 
     // Each stroke's colour as 16-bit channels, blue, green, red and 255 for alpha, twice a half.
@@ -288,37 +357,20 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
         colours[k] = _mm256_setr_epi16 (blue, green, red, 255, blue, green, red, 255, blue, green, red, 255, blue, green, red, 255);
     }
 
-    const __m256i zeroBytes = _mm256_setzero_si256();
+    // The strokes one after the other, so that every pixel takes them in their order.
     auto* const firstPixel = walk.pixels + (size_t) column * 4;
-    for (int row = rowFrom; row <= rowTo; ++row)
+    for (size_t k = 0; k < walk.strokeCount; ++k)
     {
-        auto* const at = reinterpret_cast<__m256i*> (firstPixel + (size_t) row * walk.lineStride);
-        const __m256i pixels = _mm256_loadu_si256 (at);
-        // Pixels 0, 1, 4 and 5 in `low`, 2, 3, 6 and 7 in `high`, 16 bits a channel.
-        __m256i low = _mm256_unpacklo_epi8 (pixels, zeroBytes), high = _mm256_unpackhi_epi8 (pixels, zeroBytes);
-        const __m256i rowLanes = _mm256_set1_epi32 (row);
-        const __m256 top = _mm256_set1_ps ((float) row), nextTop = _mm256_add_ps (top, one);
-        for (size_t k = 0; k < walk.strokeCount; ++k)
-        {
-            if (row < strokeFrom[k] || row > strokeTo[k])
-                continue;
-            // The rows are summed over the column's parts in their order, from nothing.
-            const auto& first0 = parts[k][0];
-            const auto& second = parts[k][1];
-            __m256 cover;
-            if (first0.used && second.used)
-                cover = _mm256_add_ps (shareOf (first0, rowLanes, top, nextTop), shareOf (second, rowLanes, top, nextTop));
-            else
-                cover = shareOf (first0.used ? first0 : second, rowLanes, top, nextTop);
-            // blendAt(): the level from the share, 0 where it comes to nothing.
-            const __m256 alphaLevel = _mm256_set1_ps (walk.strokes[k].alphaLevel);
-            const __m256i level = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (alphaLevel, _mm256_min_ps (one, cover)), half));
-            const __m256i a = _mm256_min_epi32 (_mm256_max_epi32 (level, _mm256_setzero_si256()), _mm256_set1_epi32 (256));
-            const __m256i pairs = _mm256_or_si256 (a, _mm256_slli_epi32 (a, 16));
-            low = blendChannels (low, colours[k], _mm256_unpacklo_epi32 (pairs, pairs));
-            high = blendChannels (high, colours[k], _mm256_unpackhi_epi32 (pairs, pairs));
-        }
-        _mm256_storeu_si256 (at, _mm256_packus_epi16 (low, high));
+        const auto& firstPart = parts[k][0];
+        const auto& secondPart = parts[k][1];
+        if (strokeFrom[k] > strokeTo[k])
+            continue;
+        if (firstPart.used && secondPart.used)
+            blendStrokeRows<true> (firstPixel, walk.lineStride, strokeFrom[k], strokeTo[k], firstPart, secondPart, colours[k],
+                                   walk.strokes[k].alphaLevel);
+        else
+            blendStrokeRows<false> (firstPixel, walk.lineStride, strokeFrom[k], strokeTo[k], firstPart.used ? firstPart : secondPart,
+                                    secondPart, colours[k], walk.strokes[k].alphaLevel);
     }
 }
 } // namespace
