@@ -281,7 +281,16 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
         span[s] = _mm256_sub_ps (partTo, partFrom);
         inside[s] = _mm256_and_ps (taken, _mm256_cmp_ps (partTo, partFrom, _CMP_GT_OQ));
     }
-    const bool secondParts = _mm256_movemask_ps (inside[1]) != 0;
+    const int partsPerColumn = _mm256_movemask_ps (inside[1]) != 0 ? 2 : 1;
+    // What the strokes share: each part's slope, how far the segment has risen at its start and
+    // how far it rises across it.
+    __m256 slopes[2], along[2], rises[2];
+    for (int s = 0; s < partsPerColumn; ++s)
+    {
+        slopes[s] = pickFrom (run.slope, offset + (size_t) s, pick);
+        along[s] = _mm256_mul_ps (_mm256_sub_ps (from[s], pickFrom (run.x, offset + (size_t) s, pick)), slopes[s]);
+        rises[s] = _mm256_mul_ps (slopes[s], span[s]);
+    }
 
     // Per stroke: its parts' rows and shares, and the rows the eight columns take from it.
     PartLanes parts[kMostStrokes][2];
@@ -290,13 +299,11 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
     {
         __m256 upper[2], lower[2], drawn[2], top = infinity, bottom = _mm256_sub_ps (zero, infinity);
         __m256 y[2], end[2], thickness[2];
-        for (int s = 0; s < (secondParts ? 2 : 1); ++s)
+        for (int s = 0; s < partsPerColumn; ++s)
         {
             const size_t at = offset + (size_t) s;
-            const __m256 slope = pickFrom (run.slope, at, pick);
-            const __m256 segmentX = pickFrom (run.x, at, pick);
-            y[s] = _mm256_add_ps (pickFrom (run.y[k], at, pick), _mm256_mul_ps (_mm256_sub_ps (from[s], segmentX), slope));
-            end[s] = _mm256_add_ps (y[s], _mm256_mul_ps (slope, span[s]));
+            y[s] = _mm256_add_ps (pickFrom (run.y[k], at, pick), along[s]);
+            end[s] = _mm256_add_ps (y[s], rises[s]);
             thickness[s] = pickFrom (run.half[k], at, pick);
             const __m256 known = _mm256_and_ps (finite (y[s]), finite (end[s]));
             drawn[s] = _mm256_and_ps (_mm256_and_ps (inside[s], known), _mm256_castsi256_ps (pickFrom (run.drawn[k], at, pick)));
@@ -304,13 +311,12 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
             lower[s] = _mm256_add_ps (_mm256_max_ps (end[s], y[s]), thickness[s]);
             top = _mm256_min_ps (top, _mm256_blendv_ps (infinity, upper[s], drawn[s]));
             bottom = _mm256_max_ps (bottom, _mm256_blendv_ps (_mm256_sub_ps (zero, infinity), lower[s], drawn[s]));
-            parts[k][s].slope = slope;
         }
         // The column walk leaves a stroke out of a column whose rows all lie outside the frame.
         const __m256 shown = _mm256_and_ps (_mm256_cmp_ps (bottom, zero, _CMP_GT_OQ), _mm256_cmp_ps (top, frameHeight, _CMP_LT_OQ));
         __m256i strokeRowsFrom = _mm256_set1_epi32 (std::numeric_limits<int>::max());
         __m256i strokeRowsTo = _mm256_set1_epi32 (std::numeric_limits<int>::min());
-        for (int s = 0; s < (secondParts ? 2 : 1); ++s)
+        for (int s = 0; s < partsPerColumn; ++s)
         {
             auto& part = parts[k][s];
             const __m256 used = _mm256_and_ps (drawn[s], shown);
@@ -332,17 +338,20 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
             const __m256 middle = _mm256_mul_ps (half, _mm256_add_ps (y[s], end[s]));
             part.middleLow = _mm256_add_ps (middle, thickness[s]);
             part.middleHigh = _mm256_sub_ps (middle, thickness[s]);
-            part.edgeLow = _mm256_add_ps (y[s], thickness[s]);
-            part.edgeHigh = _mm256_sub_ps (y[s], thickness[s]);
-            part.rise = _mm256_mul_ps (part.slope, part.span);
-            part.halfRise = _mm256_mul_ps (half, part.rise);
             part.nearlyLevel = _mm256_cmp_ps (_mm256_and_ps (_mm256_sub_ps (end[s], y[s]), signless), _mm256_set1_ps (0.25f), _CMP_LT_OQ);
-            part.flat = _mm256_cmp_ps (_mm256_and_ps (part.rise, signless), _mm256_set1_ps (1.0e-4f), _CMP_LT_OQ);
             const int slopedLanes = usedLanes & ~_mm256_movemask_ps (part.nearlyLevel);
             part.sloped = slopedLanes != 0;
+            if (! part.sloped)
+                continue;
+            part.slope = slopes[s];
+            part.rise = rises[s];
+            part.edgeLow = _mm256_add_ps (y[s], thickness[s]);
+            part.edgeHigh = _mm256_sub_ps (y[s], thickness[s]);
+            part.halfRise = _mm256_mul_ps (half, part.rise);
+            part.flat = _mm256_cmp_ps (_mm256_and_ps (part.rise, signless), _mm256_set1_ps (1.0e-4f), _CMP_LT_OQ);
             part.anyFlat = (slopedLanes & _mm256_movemask_ps (part.flat)) != 0;
         }
-        if (! secondParts)
+        if (partsPerColumn == 1)
             parts[k][1].used = false;
         strokeFrom[k] = smallestOf (strokeRowsFrom);
         strokeTo[k] = largestOf (strokeRowsTo);
