@@ -6,6 +6,7 @@
 // Built for plain x86-64 like the rest: only these functions are compiled for AVX2, without fused
 // multiply-add (it rounds differently).
 #include "ui/CurveWalk.h"
+#include "ui/EightLanes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -125,21 +126,8 @@ ZELK_CURVE_AVX2 inline __m256i pickFrom (const std::int32_t* values, size_t offs
     return _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (values + offset)), pick);
 }
 
-ZELK_CURVE_AVX2 inline int smallestOf (__m256i v) noexcept
-{
-    __m128i m = _mm_min_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
-    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
-    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
-    return _mm_cvtsi128_si32 (m);
-}
-
-ZELK_CURVE_AVX2 inline int largestOf (__m256i v) noexcept
-{
-    __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
-    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
-    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
-    return _mm_cvtsi128_si32 (m);
-}
+using eightLanes::largestOf;
+using eightLanes::smallestOf;
 
 // The part of one segment inside each of the eight columns, for one stroke: its rows and what
 // the share of a row needs (the column walk's Part, partOf() and shareOf()).
