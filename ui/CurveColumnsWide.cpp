@@ -223,8 +223,8 @@ ZELK_CURVE_AVX2 inline void blendStrokeRows (juce::uint8* firstPixel, size_t lin
     }
 }
 
-ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, size_t first, int endColumn,
-                                unsigned& leftOver) noexcept
+ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, const __m256i* colours, int column, size_t first,
+                                int endColumn, unsigned& leftOver) noexcept
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
     const __m256 infinity = _mm256_set1_ps (std::numeric_limits<float>::infinity());
@@ -345,15 +345,6 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
         strokeTo[k] = largestOf (strokeRowsTo);
     }
 
-    // Each stroke's colour as 16-bit channels, blue, green, red and 255 for alpha, twice a half.
-    __m256i colours[kMostStrokes];
-    for (size_t k = 0; k < walk.strokeCount; ++k)
-    {
-        const auto& stroke = walk.strokes[k];
-        const auto red = (short) (stroke.pairRB >> 16), blue = (short) (stroke.pairRB & 0xff), green = (short) (stroke.pairAG & 0xff);
-        colours[k] = _mm256_setr_epi16 (blue, green, red, 255, blue, green, red, 255, blue, green, red, 255, blue, green, red, 255);
-    }
-
     // The strokes one after the other, so that every pixel takes them in their order.
     auto* const firstPixel = walk.pixels + (size_t) column * 4;
     for (size_t k = 0; k < walk.strokeCount; ++k)
@@ -375,6 +366,14 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, int column, s
 ZELK_CURVE_AVX2 void drawColumnsEightAtATime (const Walk& walk, int column, int endColumn, const NarrowColumns& narrow) noexcept
 {
     SegmentRun run;
+    // Each stroke's colour as 16-bit channels, blue, green, red and 255 for alpha, twice a half.
+    __m256i colours[kMostStrokes];
+    for (size_t k = 0; k < walk.strokeCount; ++k)
+    {
+        const auto& stroke = walk.strokes[k];
+        const auto red = (short) (stroke.pairRB >> 16), blue = (short) (stroke.pairRB & 0xff), green = (short) (stroke.pairAG & 0xff);
+        colours[k] = _mm256_setr_epi16 (blue, green, red, 255, blue, green, red, 255, blue, green, red, 255, blue, green, red, 255);
+    }
     size_t first = 0;
     for (; column < endColumn; column += 8)
     {
@@ -384,7 +383,7 @@ ZELK_CURVE_AVX2 void drawColumnsEightAtATime (const Walk& walk, int column, int 
         while (first + 2 < walk.count && walk.points[first + 1].x <= left)
             ++first;
         unsigned leftOver = 0;
-        drawEight (walk, run, column, first, endColumn, leftOver);
+        drawEight (walk, run, colours, column, first, endColumn, leftOver);
         for (int lane = 0; leftOver != 0; ++lane, leftOver >>= 1)
             if ((leftOver & 1) != 0)
                 narrow.draw (narrow.context, column + lane);
