@@ -17,6 +17,11 @@ namespace
 
     Complex floored (Complex d) noexcept
     {
+        // Well clear of the floor (the square of the magnitude a millionth above the floor's
+        // square, far beyond rounding) the magnitude itself is not needed: it costs a hypot().
+        const double square = d.real() * d.real() + d.imag() * d.imag();
+        if (square >= 1.000001 * kSmallestDenominator * kSmallestDenominator)
+            return d;
         const double magnitude = std::abs (d);
         if (! (magnitude >= kSmallestDenominator))
             return magnitude > 0.0 ? d * (kSmallestDenominator / magnitude) : Complex (kSmallestDenominator, 0.0);

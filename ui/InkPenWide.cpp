@@ -4,6 +4,8 @@
 #include "ui/LightRasteriser.h"
 
 #if ZELK_INK_PEN_EIGHT_WIDE
+ #include "ui/EightLanes.h"
+
  #include <immintrin.h>
 
 namespace zelk::tornavel::ui
@@ -67,22 +69,8 @@ ZELK_AVX2 inline void eightLinesEndsApart (const juce::Point<float>* from, const
     yb = _mm256_mul_ps (_mm256_i32gather_ps (&to[0].x, yIndices, 4), scale);
 }
 
-// The largest and the smallest of eight ints.
-ZELK_AVX2 inline int largestOf (__m256i v) noexcept
-{
-    __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
-    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
-    m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
-    return _mm_cvtsi128_si32 (m);
-}
-
-ZELK_AVX2 inline int smallestOf (__m256i v) noexcept
-{
-    __m128i m = _mm_min_epi32 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1));
-    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
-    m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
-    return _mm_cvtsi128_si32 (m);
-}
+using eightLanes::largestOf;
+using eightLanes::smallestOf;
 
 // The columns first to end of a shallow line that lies inside the buffer (weights `stride` floats
 // a row, `mask` per column), eight at a time while eight mask values and eight pixels of a row

@@ -2,6 +2,7 @@
 #include "ui/PixelRows.h"
 
 #include "ui/CpuFeatures.h"
+#include "ui/CurveWalk.h"
 #include "ui/Scene.h"
 #include "ui/SceneMath.h"
 
@@ -263,15 +264,9 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
         if (! std::isfinite (points[i].x) || (i > 0 && points[i].x < points[i - 1].x))
             return;
 
-    // The strokes that draw anything, in their order, each with its colour at full opacity as
-    // its red and blue, and its alpha and green, each pair in the two halves of a word: one
-    // multiply scales a pair by the pixel's share of the alpha.
-    struct Stroke
-    {
-        float yOffset, halfThickness, alphaLevel;
-        juce::uint32 pairRB, pairAG;
-    };
-    Stroke strokes[kMostCurveStrokes];
+    // The strokes that draw anything, in their order.
+    static_assert (kMostCurveStrokes == curveWalk::kMostStrokes, "the walk takes as many strokes as a curve has");
+    curveWalk::Stroke strokes[kMostCurveStrokes];
     size_t strokesDrawn = 0;
     for (size_t k = 0; k < strokeCount && strokesDrawn < kMostCurveStrokes; ++k)
     {
@@ -287,37 +282,24 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
 
     const float frameHeight = (float) frame.height;
 
-    // Segment i as the walk needs it: its slope and, per stroke, its height and half its
-    // vertical thickness (a stroke t wide is t x sqrt (1 + slope^2) tall), worked out once for
-    // all the columns it crosses. The columns visit the segments in order, so a small ring of
-    // them is enough.
-    struct Segment
+    // Segment i as the walk needs it, worked out once for all the columns it crosses. The
+    // columns visit the segments in order, so a small ring of them is enough.
+    using curveWalk::Segment;
+    struct RingEntry
     {
         size_t index = std::numeric_limits<size_t>::max();
-        float x = 0.0f, endX = 0.0f, slope = 0.0f;
-        bool drawn[kMostCurveStrokes] {};
-        float y[kMostCurveStrokes] {}, half[kMostCurveStrokes] {};
+        Segment segment;
     };
     constexpr size_t kRing = 16;
-    Segment ring[kRing];
+    RingEntry ring[kRing];
     const auto segmentAt = [&] (size_t i) -> const Segment& {
-        auto& segment = ring[i % kRing];
-        if (segment.index == i)
-            return segment;
-        segment.index = i;
-        const auto a = points[i], b = points[i + 1];
-        segment.x = a.x;
-        segment.endX = b.x;
-        segment.slope = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : 0.0f;
-        const float stretch = std::sqrt (1.0f + segment.slope * segment.slope);
-        const bool drawn = b.x > a.x && std::isfinite (b.y) && std::isfinite (segment.slope);
-        for (size_t k = 0; k < strokesDrawn; ++k)
+        auto& entry = ring[i % kRing];
+        if (entry.index != i)
         {
-            segment.y[k] = a.y + strokes[k].yOffset;
-            segment.half[k] = strokes[k].halfThickness * stretch;
-            segment.drawn[k] = drawn && std::isfinite (segment.y[k]) && std::isfinite (segment.half[k]);
+            entry.index = i;
+            curveWalk::describeSegment (entry.segment, points[i], points[i + 1], strokes, strokesDrawn);
         }
-        return segment;
+        return entry.segment;
     };
 
     // The part of a segment inside the column: where it starts, how wide it is, its height at
@@ -356,7 +338,7 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
     // strokes go one after the other, so every pixel takes them in their order.
     constexpr int kChunk = 32;
     float coverage[kChunk];
-    const auto blendAt = [] (const Stroke& stroke, juce::uint8* at, float share) {
+    const auto blendAt = [] (const curveWalk::Stroke& stroke, juce::uint8* at, float share) {
         const int level = (int) (stroke.alphaLevel * std::min (share, 1.0f) + 0.5f);
         if (level <= 0)
             return;
@@ -365,94 +347,9 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
         auto* pixel = reinterpret_cast<juce::uint32*> (at);
         *pixel = blendOver (*pixel, source);
     };
-#if defined(__SSE2__)
-    // A column inside one segment with its strokes side by side (stroke k in lane k), where
-    // the wider loops run (the tests draw both ways and compare the bits): each shown stroke's
-    // rows (from, to) and the share of each, row from + r in shares[r]. The same arithmetic as
-    // the column's own walk below (partOf() and shareOf()), lane by lane.
-    static_assert (kMostCurveStrokes == 4, "one lane a stroke");
-    struct FourStrokes
-    {
-        alignas (16) int from[4];
-        alignas (16) int to[4];
-        alignas (16) float shares[kChunk][4];
-        int shown; // bit k: stroke k has rows in the frame
-    };
-    FourStrokes column4;
-    const bool strokesSideBySide = cpu::wideKernels();
-    const auto sharesOfFourStrokes = [frameHeight] (const Segment& segment, float left, FourStrokes& out) {
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
-        const __m128 slope = _mm_set1_ps (segment.slope);
-        const __m128 y = _mm_add_ps (_mm_loadu_ps (segment.y), _mm_set1_ps ((left - segment.x) * segment.slope));
-        const __m128 end = _mm_add_ps (y, slope);
-        const __m128 thickness = _mm_loadu_ps (segment.half);
-        // std::min (a, b) is b < a ? b : a, and _mm_min_ps (b, a) the same; so for max.
-        const __m128 upper = _mm_sub_ps (_mm_min_ps (end, y), thickness);
-        const __m128 lower = _mm_add_ps (_mm_max_ps (end, y), thickness);
-        const __m128 drawn = _mm_castsi128_ps (_mm_setr_epi32 (segment.drawn[0] ? -1 : 0, segment.drawn[1] ? -1 : 0,
-                                                               segment.drawn[2] ? -1 : 0, segment.drawn[3] ? -1 : 0));
-        const __m128 shown = _mm_and_ps (drawn, _mm_and_ps (_mm_cmpgt_ps (lower, zero), _mm_cmplt_ps (upper, _mm_set1_ps (frameHeight))));
-        const auto floorOf = [] (__m128 v) {
-            const __m128i i = _mm_cvttps_epi32 (v);
-            return _mm_add_epi32 (i, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (i), v))); // i - 1 where i > v
-        };
-        const __m128i from = floorOf (_mm_max_ps (upper, zero));
-        const __m128i to = floorOf (_mm_min_ps (lower, _mm_set1_ps (frameHeight - 1.0f)));
-        _mm_store_si128 (reinterpret_cast<__m128i*> (out.from), from);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (out.to), to);
-        out.shown = _mm_movemask_ps (shown);
-        int rows = 0;
-        for (int k = 0; k < 4; ++k)
-            if ((out.shown >> k & 1) != 0)
-                rows = std::max (rows, out.to[k] - out.from[k] + 1);
-        if (rows > kChunk)
-            return false;
-
-        // shareOf(): nearly level, the overlap of the row with the stroke's middle +- half;
-        // otherwise the clamped integrals of its two edges.
-        const __m128 signless = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128 nearlyLevel = _mm_cmplt_ps (_mm_and_ps (_mm_sub_ps (end, y), signless), _mm_set1_ps (0.25f));
-        const __m128 middle = _mm_mul_ps (half, _mm_add_ps (y, end));
-        const __m128 middleLow = _mm_add_ps (middle, thickness), middleHigh = _mm_sub_ps (middle, thickness);
-        const __m128 lowerEdge = _mm_add_ps (y, thickness), upperEdge = _mm_sub_ps (y, thickness);
-        const bool flat = std::abs (segment.slope * 1.0f) < 1.0e-4f;
-        const __m128 halfRise = _mm_mul_ps (half, _mm_mul_ps (slope, one));
-        const auto area = [half, zero, one] (__m128 v) {
-            const __m128 inside = _mm_mul_ps (_mm_mul_ps (half, v), v), beyond = _mm_sub_ps (v, half);
-            const __m128 upToOne = _mm_cmple_ps (v, one);
-            return _mm_and_ps (_mm_cmpgt_ps (v, zero), _mm_or_ps (_mm_and_ps (upToOne, inside), _mm_andnot_ps (upToOne, beyond)));
-        };
-        const auto integral = [&] (__m128 start) {
-            if (flat)
-                return _mm_mul_ps (one, _mm_max_ps (zero, _mm_min_ps (one, _mm_add_ps (start, halfRise))));
-            return _mm_div_ps (_mm_sub_ps (area (_mm_add_ps (start, _mm_mul_ps (slope, one))), area (start)), slope);
-        };
-        __m128 row = _mm_cvtepi32_ps (from);
-        if ((_mm_movemask_ps (nearlyLevel) & out.shown) == out.shown)
-        {
-            for (int r = 0; r < rows; ++r, row = _mm_add_ps (row, one))
-            {
-                const __m128 overlap = _mm_sub_ps (_mm_min_ps (middleLow, _mm_add_ps (row, one)), _mm_max_ps (middleHigh, row));
-                _mm_store_ps (out.shares[r], _mm_and_ps (_mm_cmpgt_ps (overlap, zero), _mm_mul_ps (overlap, one)));
-            }
-            return true;
-        }
-        for (int r = 0; r < rows; ++r, row = _mm_add_ps (row, one))
-        {
-            const __m128 overlap = _mm_sub_ps (_mm_min_ps (middleLow, _mm_add_ps (row, one)), _mm_max_ps (middleHigh, row));
-            const __m128 level = _mm_and_ps (_mm_cmpgt_ps (overlap, zero), _mm_mul_ps (overlap, one));
-            const __m128 sloped = _mm_sub_ps (integral (_mm_sub_ps (lowerEdge, row)), integral (_mm_sub_ps (upperEdge, row)));
-            _mm_store_ps (out.shares[r], _mm_or_ps (_mm_and_ps (nearlyLevel, level), _mm_andnot_ps (nearlyLevel, sloped)));
-        }
-        return true;
-    };
-#endif
-    const int firstColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::floor (points[0].x));
-    const int endColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::ceil (points[count - 1].x));
     const auto lineStride = (size_t) frame.lineStride;
     size_t first = 0;
-    for (int column = firstColumn; column < endColumn; ++column)
-    {
+    const auto drawColumn = [&] (int column) {
         const float left = (float) column, right = left + 1.0f;
         while (first + 2 < count && points[first + 1].x <= left)
             ++first;
@@ -462,15 +359,6 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
         if (points[first].x <= left && points[first + 1].x >= right)
         {
             const auto& segment = segmentAt (first);
-#if defined(__SSE2__)
-            if (strokesSideBySide && sharesOfFourStrokes (segment, left, column4))
-            {
-                for (size_t k = 0; k < strokesDrawn; ++k)
-                    for (int row = column4.from[k], r = 0; (column4.shown >> k & 1) != 0 && row <= column4.to[k]; ++row, ++r)
-                        blendAt (strokes[k], columnPixels + (size_t) row * lineStride, column4.shares[r][k]);
-                continue;
-            }
-#endif
             const float along = (left - segment.x) * segment.slope;
             for (size_t k = 0; k < strokesDrawn; ++k)
             {
@@ -487,7 +375,7 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
                 for (int row = floorToInt (std::max (0.0f, upper)); row <= to; ++row)
                     blendAt (strokes[k], columnPixels + (size_t) row * lineStride, shareOf (segment, half, part, (float) row));
             }
-            continue;
+            return;
         }
 
         for (size_t k = 0; k < strokesDrawn; ++k)
@@ -527,6 +415,21 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
                     blendAt (strokes[k], columnPixels + (size_t) (chunk + r) * lineStride, coverage[r]);
             }
         }
+    };
+
+    const int firstColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::floor (points[0].x));
+    const int endColumn = (int) juce::jlimit (0.0f, (float) frame.width, std::ceil (points[count - 1].x));
+    // Where the wider loops run, eight columns at a time, the columns they leave drawn as here.
+    if (cpu::wideKernels())
+    {
+        const curveWalk::Walk walk { frame.data, lineStride, frame.width, frameHeight, points, count, strokes, strokesDrawn };
+        const curveWalk::NarrowColumns narrow { const_cast<void*> (static_cast<const void*> (&drawColumn)), [] (void* context, int column) {
+                                                   (*static_cast<const decltype (drawColumn)*> (context)) (column);
+                                               } };
+        curveWalk::drawColumnsEightAtATime (walk, firstColumn, endColumn, narrow);
+        return;
     }
+    for (int column = firstColumn; column < endColumn; ++column)
+        drawColumn (column);
 }
 } // namespace zelk::tornavel::ui

@@ -61,6 +61,20 @@ TEST (FilterSnapshot, UndampedSectionsGiveFiniteCurves)
             }
 }
 
+TEST (FilterSnapshot, AnUndampedLowPassIsHeldTallAtItsCutoff)
+{
+    // Its denominator held at the floor rather than at nothing: the peak stays on the curve.
+    for (int stages : { 1, 2 })
+    {
+        FilterSnapshot lowPass;
+        lowPass.damping = 0.0f;
+        lowPass.knifeBand = 0.0f;
+        lowPass.knifeHigh = 0.0f;
+        lowPass.stages = stages;
+        EXPECT_GT (filterMagnitudeAt (lowPass, 1000.0f), 1.0e4f) << stages;
+    }
+}
+
 TEST (FilterSnapshot, OddInputsGiveFiniteCurves)
 {
     FilterSnapshot snapshot;

@@ -116,10 +116,11 @@ TEST (SceneOverlay, CurvesLieOnTheirHeightAndKeepTheirThicknessAtEveryScale)
     }
 }
 
-// The curves' strokes worked side by side (where the wider loops run) leave the bits of the
-// strokes drawn one after the other: level, gentle, steep and sawn curves, thin and thick
-// strokes (thicker than the side-by-side walk takes), one to four of them overlapping and
-// reaching past the frame's edges, over a frame of varied pixels.
+// The curves drawn eight columns at a time (where the wider loops run) leave the bits of the
+// column walk: level, gentle, steep and sawn curves, through points a few pixels apart and
+// through points closer together (columns that three segments cross, eight columns that more
+// than eight cross), thin and thick strokes, one to four of them overlapping and reaching
+// past the frame's edges, over a frame of varied pixels whose width is no multiple of eight.
 TEST (SceneOverlay, CurvesDrawTheSameBitsWithTheirStrokesSideBySide)
 {
     if (! cpu::wideKernels())
@@ -141,11 +142,15 @@ TEST (SceneOverlay, CurvesDrawTheSameBitsWithTheirStrokesSideBySide)
     for (const auto& shape : shapes)
         for (const auto& strokes : strokeSets)
             for (float scale : { 1.0f, 1.75f })
+                for (bool crowded : { false, true })
             {
+                // Crowded: 300 points, closer and closer together towards the left edge.
                 std::vector<juce::Point<float>> points;
-                for (int i = 0; i <= 64; ++i)
+                const int segments = crowded ? 300 : 64;
+                for (int i = 0; i <= segments; ++i)
                 {
-                    const float x = 180.0f * (float) i / 64.0f;
+                    const float along = (float) i / (float) segments;
+                    const float x = 180.0f * (crowded ? along * along : along);
                     points.push_back (juce::Point<float> (x, shape (x)) * scale);
                 }
                 juce::Image narrow (juce::Image::ARGB, (int) (180 * scale), (int) (128 * scale), false);
@@ -165,7 +170,7 @@ TEST (SceneOverlay, CurvesDrawTheSameBitsWithTheirStrokesSideBySide)
                 const juce::Image::BitmapData a (narrow, juce::Image::BitmapData::readOnly), b (wide, juce::Image::BitmapData::readOnly);
                 for (int y = 0; y < a.height; ++y)
                     ASSERT_EQ (0, std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4))
-                        << "row " << y << ", scale " << scale;
+                        << "row " << y << ", scale " << scale << (crowded ? ", crowded" : "");
             }
 }
 

@@ -236,8 +236,9 @@ TEST (SceneFrames, HotPictureInBothSkinsAndBothSizesLooksAsItDid)
 }
 
 // The wider loops (where the processor has AVX2) draw the very bits of the narrower ones they
-// stand in for: the hot picture in both skins, every frame (strobes and flashes among them)
-// drawn both ways. Each frame is held by a checksum of its pixels, the kept ones whole.
+// stand in for: the hot picture in both skins, and at 175 % (where the response curve's points
+// fall between pixels), every frame (strobes and flashes among them) drawn both ways. Each frame
+// is held by a checksum of its pixels, the kept ones whole.
 TEST (SceneFrames, TheWiderLoopsDrawTheSameBits)
 {
     if (! ui::cpu::wideKernels())
@@ -250,7 +251,7 @@ TEST (SceneFrames, TheWiderLoopsDrawTheSameBits)
                 sum = (sum ^ data.getLinePointer (y)[i]) * 1099511628211ull;
         return sum;
     };
-    const ::Run runs[] { { Skin::zelk, 100 }, { Skin::noche, 100 } };
+    const ::Run runs[] { { Skin::zelk, 100 }, { Skin::noche, 100 }, { Skin::zelk, 175 } };
     for (const auto& run : runs)
     {
         std::vector<std::uint64_t> sums;
