@@ -117,29 +117,27 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
     // the glyphs drawn one after another give (glyphs kept together in one image would not,
     // where two touch a pixel), and a number that changes every frame reuses the images of its
     // digits. An image reaches a quarter of the height past its glyph's box, for ink that leans
-    // out. A line that stands where it stood is blended from the images it took last time.
+    // out. A line that stands where it stood is blended from the images it took last time; a
+    // line whose text changed in the same look takes the images of the glyphs that stand where
+    // they stood (the clock's digits that did not turn) from the line before it.
     if (kept.keeps())
     {
         if (const auto toDevice = ui::deviceTransformOf (g))
         {
-            ui::SpriteKey key;
-            key << 'g' << colour.getARGB() << font;
-            const auto styleLength = key.bytes.size();
-
-            ui::SpriteKey lineKey;
-            lineKey.bytes = key.bytes;
-            lineKey << text << area.getX() << area.getY() << area.getWidth() << area.getHeight() << justification.getFlags()
-                    << toDevice->mat00 << toDevice->mat01 << toDevice->mat02 << toDevice->mat10 << toDevice->mat11
-                    << toDevice->mat12;
-            if (const auto* line = kept.findLine (lineKey.bytes))
+            const auto look = ui::ControlSprites::LineLook::of (font, colour, area, justification, *toDevice);
+            const ui::ControlSprites::Line* previous = nullptr;
+            if (const auto* line = kept.findLine (look, text, &previous))
                 if (ui::blendHeldLayers (g, line->reach, line->layers.data(), line->layers.size()))
                     return;
 
             layOut();
             const float margin = 0.25f * font.getHeight();
-            ui::ControlSprites::Line line;
+            ui::SpriteKey key;
+            size_t styleLength = 0;
+            auto& line = kept.lineToFill();
             line.images.reserve ((size_t) glyphs.getNumGlyphs());
             line.layers.reserve ((size_t) glyphs.getNumGlyphs());
+            line.glyphs.reserve ((size_t) glyphs.getNumGlyphs());
             bool placed = true;
             for (int i = 0; i < glyphs.getNumGlyphs() && placed; ++i)
             {
@@ -150,21 +148,37 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
                 placed = placement.has_value();
                 if (! placed)
                     continue;
-                key.bytes.resize (styleLength);
-                key << glyph.getCharacter() << glyph.getLeft() << glyph.getBaselineY();
-                line.images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
-                    sg.setColour (colour);
-                    glyph.draw (sg);
-                }));
+                const ui::ControlSprites::Line::Glyph laid { glyph.getCharacter(), glyph.getLeft(), glyph.getBaselineY(), placement->device };
+                const auto k = line.glyphs.size();
+                if (previous != nullptr && k < previous->glyphs.size() && previous->glyphs[k] == laid)
+                {
+                    line.images.push_back (previous->images[k]);
+                }
+                else
+                {
+                    if (styleLength == 0)
+                    {
+                        key << 'g' << colour.getARGB() << font;
+                        styleLength = key.bytes.size();
+                    }
+                    key.bytes.resize (styleLength);
+                    key << laid.character << laid.left << laid.baseline;
+                    line.images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
+                        sg.setColour (colour);
+                        glyph.draw (sg);
+                    }));
+                }
+                line.glyphs.push_back (laid);
                 line.layers.push_back ({ &line.images.back()->image, &line.images.back()->held, placement->device.getPosition() });
                 line.reach = line.reach.isEmpty() ? placement->device : line.reach.getUnion (placement->device);
             }
             if (placed)
             {
-                const auto& keptLine = kept.keepLine (std::move (lineKey.bytes), std::move (line));
+                const auto& keptLine = kept.keepLine (look, text, line);
                 if (ui::blendHeldLayers (g, keptLine.reach, keptLine.layers.data(), keptLine.layers.size()))
                     return;
             }
+            line.clear();
         }
     }
     if (glyphs.getNumGlyphs() == 0)
