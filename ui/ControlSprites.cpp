@@ -245,6 +245,8 @@ void ControlSprites::Line::clear() noexcept
     layers.clear();
     glyphs.clear();
     reach = {};
+    characters.clear();
+    offsets.clear();
 }
 
 const ControlSprites::Line* ControlSprites::findLine (const LineLook& look, const juce::String& text, const Line** previous)

@@ -144,6 +144,8 @@ public:
         std::vector<HeldLayer> layers; // into images, in the order they are blended
         std::vector<Glyph> glyphs;     // one an image, in the same order
         juce::Rectangle<int> reach;    // the device pixels they cover
+        std::vector<juce::juce_wchar> characters; // of every glyph laid out, whitespace too
+        std::vector<float> offsets;    // the font's advances for the whole text (Font::getGlyphPositions)
 
         void clear() noexcept;
     };

@@ -426,13 +426,15 @@ TEST (KeptLettering, ATimecodeKeepsAnImageADigitAndPlace)
 // glyphs that stand where they stood from the line before it, and every other glyph anew: frame
 // after frame, the pixels of the line drawn by the renderer. The texts move glyphs along (a
 // wider or narrower character before them), keep a character in its place beside another
-// neighbour (kerning), and come back to a text kept before.
+// neighbour (kerning), put a mark where a space stood at the same advance (and back), and come
+// back to a text kept before.
 TEST (KeptLettering, ALineWhoseTextChangesGivesThePixelsOfTheLineDrawnAnew)
 {
     const std::vector<std::vector<const char*>> runs {
         { "00:01:28", "00:01:29", "00:02:00", "00:02:01", "00:01:29", "10:11:11" },
         { "A1 WAVE", "W1 WAVE", "AV", "AX", "AVA", "To", "Tx", "Yo", "Y.", "AV" },
         { "EDGE 963 Hz", "EDGE 964 Hz", "EDGE 1.2 kHz", "EDGE 964 Hz", "EDGE  964 Hz" },
+        { "AB CD", "AB.CD", "AB CD", "ABXCD", "AB\xc2\xa0" "CD", "AB:CD", "AB C", "AB CDE" },
     };
     const juce::Justification justifications[] { juce::Justification::centredLeft, juce::Justification::centredRight,
                                                   juce::Justification::centred };
@@ -467,8 +469,9 @@ TEST (KeptLettering, ALineWhoseTextChangesGivesThePixelsOfTheLineDrawnAnew)
                     for (const auto& run : runs)
                     {
                         ui::ControlSprites kept;
-                        for (const char* text : run)
+                        for (const char* utf8 : run)
                         {
+                            const auto text = juce::String::fromUTF8 (utf8);
                             SCOPED_TRACE (juce::String (skin) + " " + font.getTypefaceName() + " at " + juce::String (scale) + " "
                                           + juce::String (justification.getFlags()) + ": " + text);
                             EXPECT_TRUE (zelk::test::differingArea (paint (text, font, justification, scale, &kept),
