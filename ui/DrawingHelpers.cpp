@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelk::tornavel
@@ -106,6 +107,8 @@ namespace
 // Whether a glyph at this character is laid out as whitespace (GlyphArrangement's own rule).
 bool laidOutAsWhitespace (juce::juce_wchar c) noexcept
 {
+    if (c > 0x20 && c < 0x7f)
+        return false; // printable ASCII, the lettering's own
     return c == 0x00a0 || c == 0x2007 || c == 0x202f || c == 0x2060 || juce::CharacterFunctions::isWhitespace (c);
 }
 
@@ -177,11 +180,18 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
     if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
 
-    // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there.
-    juce::GlyphArrangement glyphs;
-    const auto layOut = [&] {
-        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
-        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there
+    // (made only when a line is laid out: an arrangement takes room for many glyphs up front).
+    std::optional<juce::GlyphArrangement> arrangement;
+    const auto layOut = [&]() -> juce::GlyphArrangement& {
+        if (! arrangement.has_value())
+        {
+            arrangement.emplace();
+            arrangement->addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
+            arrangement->justifyGlyphs (0, arrangement->getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        justification);
+        }
+        return *arrangement;
     };
 
     // One image a glyph in its place, blended one after another: they give exactly the pixels
@@ -212,7 +222,7 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
                 || ! fillFromPrevious (kept, line, *previous, text, glyphNumbers, offsets, font, colour, *toDevice))
             {
                 line.clear();
-                layOut();
+                auto& glyphs = layOut();
                 line.offsets.assign (offsets.begin(), offsets.end());
                 const float margin = 0.25f * font.getHeight();
                 ui::SpriteKey key;
@@ -264,11 +274,9 @@ void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::Stri
             line.clear();
         }
     }
-    if (glyphs.getNumGlyphs() == 0)
-        layOut();
     g.setColour (colour);
     g.setFont (font);
-    glyphs.draw (g);
+    layOut().draw (g);
 }
 
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,
