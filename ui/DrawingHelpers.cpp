@@ -123,7 +123,7 @@ bool fillFromPrevious (ui::ControlSprites& kept, ui::ControlSprites::Line& line,
                        const juce::String& text, const juce::Array<int>& glyphNumbers, const juce::Array<float>& offsets,
                        const juce::Font& font, juce::Colour colour, const juce::AffineTransform& toDevice)
 {
-    if (offsets.size() != glyphNumbers.size() + 1 || (size_t) offsets.size() != previous.offsets.size()
+    if (offsets.isEmpty() || offsets.size() != glyphNumbers.size() + 1 || (size_t) offsets.size() != previous.offsets.size()
         || std::memcmp (offsets.begin(), previous.offsets.data(), previous.offsets.size() * sizeof (float)) != 0
         || previous.characters.size() > (size_t) glyphNumbers.size())
         return false;

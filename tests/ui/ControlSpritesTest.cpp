@@ -217,13 +217,7 @@ juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look
                          juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept, ui::KeptRectangles* backs = nullptr)
 {
     const int width = 400, height = 90;
-    juce::Image image (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2, true,
-                       juce::SoftwareImageType());
-    juce::Random random (38);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
-
+    auto image = zelk::test::noisePicture (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
     if (roundedClip)

@@ -118,17 +118,33 @@ TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
     }
 }
 
+namespace
+{
+// LFO 1's scope showing a sine, in the window's look and feel (which keeps the box's images).
+struct SineScope
+{
+    SineScope()
+    {
+        scope.setLookAndFeel (&look);
+        for (int i = 0; i < ui::LfoScope::kHistory; ++i)
+            scope.push (std::sin ((float) i * 0.3f));
+    }
+    ~SineScope() { scope.setLookAndFeel (nullptr); }
+
+    ZelkTornavelProcessor processor;
+    LookAndFeel look;
+    ui::LfoScope scope { processor, 0 };
+};
+} // namespace
+
 // The scope's still box, blended from the look and feel's kept images, gives the very pixels of
 // the box drawn anew, at the window's scales and in both skins; painted again it makes no image
 // more, and a box of another size or skin is told apart.
 TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
 {
-    ZelkTornavelProcessor processor;
-    LookAndFeel look;
-    ui::LfoScope scope (processor, 0);
-    scope.setLookAndFeel (&look);
-    for (int i = 0; i < ui::LfoScope::kHistory; ++i)
-        scope.push (std::sin ((float) i * 0.3f));
+    SineScope rig;
+    auto& look = rig.look;
+    auto& scope = rig.scope;
 
     for (int skin : { 0, 1 })
     {
@@ -175,7 +191,6 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
     const auto kept = zelk::test::render (scope, 1.75f);
     look.keepSprites (false);
     EXPECT_TRUE (zelk::test::differingArea (zelk::test::render (scope, 1.75f), kept).isEmpty());
-    scope.setLookAndFeel (nullptr);
 }
 
 // The kept box blended over a picture (noise, the scope's own colours nowhere) gives the pixels
@@ -185,21 +200,13 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
 // matched the box drawn anew).
 TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnewOverAPicture)
 {
-    ZelkTornavelProcessor processor;
-    LookAndFeel look;
-    ui::LfoScope scope (processor, 0);
-    scope.setLookAndFeel (&look);
-    for (int i = 0; i < ui::LfoScope::kHistory; ++i)
-        scope.push (std::sin ((float) i * 0.3f));
+    SineScope rig;
+    auto& look = rig.look;
+    auto& scope = rig.scope;
     scope.setBounds (0, 0, 120, 44);
 
     const auto paint = [&scope] (juce::Image::PixelFormat format, float scale, juce::Point<float> shift, bool rounded) {
-        juce::Image image (format, (int) std::ceil (122.0f * scale) + 2, (int) std::ceil (46.0f * scale) + 2, true,
-                           juce::SoftwareImageType());
-        juce::Random random (38);
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+        auto image = zelk::test::noisePicture (format, (int) std::ceil (122.0f * scale) + 2, (int) std::ceil (46.0f * scale) + 2);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
         if (rounded)
@@ -230,7 +237,6 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnewOverAPicture)
                     EXPECT_TRUE (zelk::test::differingArea (drawn, paint (format, scale, shift, rounded)).isEmpty());
                 }
     }
-    scope.setLookAndFeel (nullptr);
 }
 
 TEST (LfoScope, RepaintsOnlyWhenItsLineOrColourMoves)
