@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <cstring>
 
 
@@ -570,10 +571,13 @@ void AnimaPane::paintBadges (juce::Graphics& g)
     const auto fill = colours.background, ink = colours.ink;
     auto* kept = &badgeLettering;
 
-    for (int hz : { 100, 1000, 10000 })
+    // The marks' texts never change: made once rather than formatted every frame.
+    static const std::pair<int, juce::String> marks[] { { 100, frequencyMarkText (100) }, { 1000, frequencyMarkText (1000) },
+                                                        { 10000, frequencyMarkText (10000) } };
+    for (const auto& [hz, mark] : marks)
     {
         const float x = w * std::log10 ((float) hz / 20.0f) / 3.0f + 4.0f;
-        drawBadge (g, frequencyMarkText (hz), x, h * kHorizon - 6.0f, small, fill, ink, false, true, true, kept, &badgeBacks);
+        drawBadge (g, mark, x, h * kHorizon - 6.0f, small, fill, ink, false, true, true, kept, &badgeBacks);
     }
 
     paintedReadout = readoutText ? readoutText() : juce::String();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace zelk::tornavel::ui
@@ -175,28 +176,128 @@ void ControlSprites::trim()
     }
 }
 
-const ControlSprites::Line* ControlSprites::findLine (const std::string& key)
+namespace
 {
-    const auto it = lines.find (key);
-    if (it == lines.end())
-        return nullptr;
-    it->second.lastUse = ++useCount;
-    return &it->second.line;
+bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+} // namespace
+
+ControlSprites::LineLook ControlSprites::LineLook::of (const juce::Font& font, juce::Colour colour, juce::Rectangle<float> area,
+                                                       juce::Justification justification, const juce::AffineTransform& toDevice)
+{
+    LineLook look;
+    look.face = font.getTypefacePtr();
+    look.faceName = font.getTypefaceName();
+    look.faceStyle = font.getTypefaceStyle();
+    look.height = font.getHeight();
+    look.horizontalScale = font.getHorizontalScale();
+    look.kerning = font.getExtraKerningFactor();
+    look.underlined = font.isUnderlined();
+    look.colour = colour.getARGB();
+    look.area = area;
+    look.justification = justification.getFlags();
+    look.toDevice = toDevice;
+
+    size_t hash = std::hash<const void*>() (look.face.get());
+    const auto mix = [&hash] (std::uint32_t bits) { hash = (hash ^ bits) * 0x100000001b3ull; };
+    const auto mixFloat = [&mix] (float value) {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        mix (bits);
+    };
+    for (const float value : { area.getX(), area.getY(), area.getWidth(), area.getHeight(), toDevice.mat00, toDevice.mat01,
+                               toDevice.mat02, toDevice.mat10, toDevice.mat11, toDevice.mat12, look.height, look.horizontalScale,
+                               look.kerning })
+        mixFloat (value);
+    mix (look.colour);
+    mix ((std::uint32_t) look.justification);
+    mix (look.underlined ? 1u : 0u);
+    look.hash = hash;
+    return look;
 }
 
-const ControlSprites::Line& ControlSprites::keepLine (std::string key, Line line)
+bool ControlSprites::LineLook::operator== (const LineLook& o) const noexcept
 {
-    if (lines.size() >= kLinesKept && lines.find (key) == lines.end())
+    // The place first: lines kept side by side differ there.
+    const auto& t = toDevice;
+    const auto& u = o.toDevice;
+    return hash == o.hash && sameBits (area.getX(), o.area.getX()) && sameBits (area.getY(), o.area.getY())
+        && sameBits (area.getWidth(), o.area.getWidth()) && sameBits (area.getHeight(), o.area.getHeight())
+        && justification == o.justification && colour == o.colour && sameBits (t.mat00, u.mat00) && sameBits (t.mat01, u.mat01)
+        && sameBits (t.mat02, u.mat02) && sameBits (t.mat10, u.mat10) && sameBits (t.mat11, u.mat11) && sameBits (t.mat12, u.mat12)
+        && face == o.face && sameBits (height, o.height) && sameBits (horizontalScale, o.horizontalScale)
+        && sameBits (kerning, o.kerning) && underlined == o.underlined && faceName == o.faceName && faceStyle == o.faceStyle;
+}
+
+bool ControlSprites::Line::Glyph::operator== (const Glyph& o) const noexcept
+{
+    return character == o.character && sameBits (left, o.left) && sameBits (baseline, o.baseline) && device == o.device;
+}
+
+void ControlSprites::Line::clear() noexcept
+{
+    images.clear();
+    layers.clear();
+    glyphs.clear();
+    reach = {};
+    characters.clear();
+    offsets.clear();
+}
+
+const ControlSprites::Line* ControlSprites::findLine (const LineLook& look, const juce::String& text, const Line** previous)
+{
+    // The timecode leaves many lines of one look behind: told apart by their hashes, and only
+    // the latest of them is compared whole.
+    const auto textHash = text.hash();
+    KeptLine* latest = nullptr;
+    for (auto& kept : lines)
     {
-        auto oldest = lines.begin();
-        for (auto it = lines.begin(); it != lines.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse)
-                oldest = it;
-        lines.erase (oldest);
+        if (kept.look.hash != look.hash)
+            continue;
+        if (kept.textHash == textHash && kept.text == text && kept.look == look)
+        {
+            kept.lastUse = ++useCount;
+            return &kept.line;
+        }
+        if (latest == nullptr || kept.lastUse > latest->lastUse)
+            latest = &kept;
     }
-    auto& kept = lines[std::move (key)];
-    kept = KeptLine { std::move (line), ++useCount };
-    return kept.line;
+    if (previous != nullptr)
+        *previous = latest != nullptr && latest->look == look ? &latest->line : nullptr;
+    return nullptr;
+}
+
+const ControlSprites::Line& ControlSprites::keepLine (const LineLook& look, const juce::String& text, Line& line)
+{
+    const auto textHash = text.hash();
+    KeptLine* place = nullptr;
+    for (auto& kept : lines)
+        if (kept.look.hash == look.hash && kept.textHash == textHash && kept.text == text && kept.look == look)
+            place = &kept;
+    if (place == nullptr && lines.size() < kLinesKept)
+    {
+        lines.reserve (kLinesKept);
+        place = &lines.emplace_back();
+    }
+    if (place == nullptr)
+    {
+        place = &lines.front();
+        for (auto& kept : lines)
+            if (kept.lastUse < place->lastUse)
+                place = &kept;
+    }
+    place->look = look;
+    place->text = text;
+    place->textHash = textHash;
+    place->lastUse = ++useCount;
+    std::swap (place->line, line);
+    line.clear();
+    return place->line;
 }
 
 void ControlSprites::keep (bool shouldKeep)
@@ -210,6 +311,7 @@ void ControlSprites::clear()
 {
     sprites.clear();
     lines.clear();
+    spareLine.clear();
     totalBytes = 0;
 }
 } // namespace zelk::tornavel::ui

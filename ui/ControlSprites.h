@@ -108,15 +108,60 @@ public:
     // line painted again where it stood blends the same images in the same order without being
     // laid out and looked up glyph by glyph again. The least recently used of kLinesKept lines
     // gives way.
+    //
+    // What a line's pixels depend on besides its text, compared field by field (numbers bit for
+    // bit) rather than written out and hashed every paint.
+    struct LineLook
+    {
+        juce::Typeface::Ptr face;
+        juce::String faceName, faceStyle;
+        float height = 0.0f, horizontalScale = 1.0f, kerning = 0.0f;
+        bool underlined = false;
+        juce::uint32 colour = 0;
+        juce::Rectangle<float> area;
+        int justification = 0;
+        juce::AffineTransform toDevice;
+        size_t hash = 0; // of the numbers and the face, told apart first
+
+        static LineLook of (const juce::Font& font, juce::Colour colour, juce::Rectangle<float> area,
+                            juce::Justification justification, const juce::AffineTransform& toDevice);
+        bool operator== (const LineLook& other) const noexcept;
+    };
     struct Line
     {
+        // A glyph that has an image, as it was laid out: with the same look, the same character
+        // standing on the same device pixels with the same left edge and baseline has the same
+        // image.
+        struct Glyph
+        {
+            juce::juce_wchar character = 0;
+            float left = 0.0f, baseline = 0.0f;
+            juce::Rectangle<int> device;
+
+            bool operator== (const Glyph& other) const noexcept; // numbers bit for bit
+        };
         std::vector<std::shared_ptr<const Sprite>> images;
         std::vector<HeldLayer> layers; // into images, in the order they are blended
+        std::vector<Glyph> glyphs;     // one an image, in the same order
         juce::Rectangle<int> reach;    // the device pixels they cover
+        std::vector<juce::juce_wchar> characters; // of every glyph laid out, whitespace too
+        std::vector<float> offsets;    // the font's advances for the whole text (Font::getGlyphPositions)
+
+        void clear() noexcept;
     };
     static constexpr size_t kLinesKept = 32;
-    const Line* findLine (const std::string& key);
-    const Line& keepLine (std::string key, Line line);
+    // The line kept for the text in the look, touched as used; nothing when there is none, and
+    // then `previous` (when given) is the latest line kept in the same look with another text.
+    const Line* findLine (const LineLook& look, const juce::String& text, const Line** previous = nullptr);
+    // Keeps `line` for the text in the look, in the place of the least recently used line when
+    // kLinesKept are kept; `line` is left empty (holding the storage of the line that gave way).
+    const Line& keepLine (const LineLook& look, const juce::String& text, Line& line);
+    // An empty line to lay a new one out in, reusing the storage of lines that gave way.
+    Line& lineToFill() noexcept
+    {
+        spareLine.clear();
+        return spareLine;
+    }
     size_t linesKept() const noexcept { return lines.size(); }
 
     // Whether images are kept at all (off, everything is drawn anew); turning it off lets go of
@@ -151,12 +196,16 @@ private:
 
     struct KeptLine
     {
+        LineLook look;
+        juce::String text;
+        size_t textHash = 0;
         Line line;
         juce::uint64 lastUse = 0;
     };
 
     std::unordered_map<std::string, Entry> sprites;
-    std::unordered_map<std::string, KeptLine> lines;
+    std::vector<KeptLine> lines;
+    Line spareLine;
     size_t limitAt175 = kByteLimit;
     size_t totalBytes = 0;
     float pixelArea = 1.0f; // device pixels per user pixel, of the latest image

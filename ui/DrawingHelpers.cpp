@@ -5,7 +5,9 @@
 #include "ui/Skins.h"
 #include "ui/TextReveal.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelk::tornavel
@@ -100,78 +102,181 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::St
                 juce::Justification::centredLeft, true);
 }
 
+namespace
+{
+// Whether a glyph at this character is laid out as whitespace (GlyphArrangement's own rule).
+bool laidOutAsWhitespace (juce::juce_wchar c) noexcept
+{
+    if (c > 0x20 && c < 0x7f)
+        return false; // printable ASCII, the lettering's own
+    return c == 0x00a0 || c == 0x2007 || c == 0x202f || c == 0x2060 || juce::CharacterFunctions::isWhitespace (c);
+}
+
+// A line whose text changed in the same look, laid out by GlyphArrangement, puts every glyph where
+// the line before it put its glyph of the same index, when the font gives the new text the very
+// same advances (bit for bit) and its whitespace stands where it stood: its glyphs' places are
+// made from those advances, the area and the justification alone (spreading a justified line
+// reads the characters themselves, so it is not taken). Then the line is made from the one before
+// it without laying it out again: a glyph that stayed keeps its image, one that turned takes the
+// image of its character in that place.
+bool fillFromPrevious (ui::ControlSprites& kept, ui::ControlSprites::Line& line, const ui::ControlSprites::Line& previous,
+                       const juce::String& text, const juce::Array<int>& glyphNumbers, const juce::Array<float>& offsets,
+                       const juce::Font& font, juce::Colour colour, const juce::AffineTransform& toDevice)
+{
+    if (offsets.isEmpty() || offsets.size() != glyphNumbers.size() + 1 || (size_t) offsets.size() != previous.offsets.size()
+        || std::memcmp (offsets.begin(), previous.offsets.data(), previous.offsets.size() * sizeof (float)) != 0
+        || previous.characters.size() > (size_t) glyphNumbers.size())
+        return false;
+    auto t = text.getCharPointer();
+    for (const auto before : previous.characters)
+        if (laidOutAsWhitespace (t.getAndAdvance()) != laidOutAsWhitespace (before))
+            return false;
+
+    ui::SpriteKey key;
+    size_t styleLength = 0;
+    t = text.getCharPointer();
+    size_t k = 0;
+    for (size_t i = 0; i < previous.characters.size(); ++i)
+    {
+        const auto c = t.getAndAdvance();
+        line.characters.push_back (c);
+        if (laidOutAsWhitespace (c))
+            continue;
+        auto laid = previous.glyphs[k];
+        if (laid.character == c)
+        {
+            line.images.push_back (previous.images[k]);
+        }
+        else
+        {
+            laid.character = c;
+            if (styleLength == 0)
+            {
+                key << 'g' << colour.getARGB() << font;
+                styleLength = key.bytes.size();
+            }
+            key.bytes.resize (styleLength);
+            key << laid.character << laid.left << laid.baseline;
+            const juce::PositionedGlyph glyph (font, c, glyphNumbers[(int) i], laid.left, laid.baseline,
+                                               offsets[(int) i + 1] - offsets[(int) i], false);
+            line.images.push_back (kept.get ({ laid.device, toDevice }, key, [&glyph, colour] (juce::Graphics& sg) {
+                sg.setColour (colour);
+                glyph.draw (sg);
+            }));
+        }
+        line.glyphs.push_back (laid);
+        line.layers.push_back ({ &line.images.back()->image, &line.images.back()->held, laid.device.getPosition() });
+        ++k;
+    }
+    line.offsets = previous.offsets;
+    line.reach = previous.reach;
+    return true;
+}
+} // namespace
+
 void drawKeptText (juce::Graphics& g, ui::ControlSprites& kept, const juce::String& text, const juce::Font& font,
                    juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
 {
     if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
 
-    // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there.
-    juce::GlyphArrangement glyphs;
-    const auto layOut = [&] {
-        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
-        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+    // Laid out as Graphics::drawText lays a line out, so every glyph lands where it lands there
+    // (made only when a line is laid out: an arrangement takes room for many glyphs up front).
+    std::optional<juce::GlyphArrangement> arrangement;
+    const auto layOut = [&]() -> juce::GlyphArrangement& {
+        if (! arrangement.has_value())
+        {
+            arrangement.emplace();
+            arrangement->addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
+            arrangement->justifyGlyphs (0, arrangement->getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        justification);
+        }
+        return *arrangement;
     };
 
     // One image a glyph in its place, blended one after another: they give exactly the pixels
     // the glyphs drawn one after another give (glyphs kept together in one image would not,
     // where two touch a pixel), and a number that changes every frame reuses the images of its
     // digits. An image reaches a quarter of the height past its glyph's box, for ink that leans
-    // out. A line that stands where it stood is blended from the images it took last time.
+    // out. A line that stands where it stood is blended from the images it took last time; a
+    // line whose text changed in the same look takes the images of the glyphs that stand where
+    // they stood (the clock's digits that did not turn) from the line before it.
     if (kept.keeps())
     {
         if (const auto toDevice = ui::deviceTransformOf (g))
         {
-            ui::SpriteKey key;
-            key << 'g' << colour.getARGB() << font;
-            const auto styleLength = key.bytes.size();
-
-            ui::SpriteKey lineKey;
-            lineKey.bytes = key.bytes;
-            lineKey << text << area.getX() << area.getY() << area.getWidth() << area.getHeight() << justification.getFlags()
-                    << toDevice->mat00 << toDevice->mat01 << toDevice->mat02 << toDevice->mat10 << toDevice->mat11
-                    << toDevice->mat12;
-            if (const auto* line = kept.findLine (lineKey.bytes))
+            const auto look = ui::ControlSprites::LineLook::of (font, colour, area, justification, *toDevice);
+            const ui::ControlSprites::Line* previous = nullptr;
+            if (const auto* line = kept.findLine (look, text, &previous))
                 if (ui::blendHeldLayers (g, line->reach, line->layers.data(), line->layers.size()))
                     return;
 
-            layOut();
-            const float margin = 0.25f * font.getHeight();
-            ui::ControlSprites::Line line;
-            line.images.reserve ((size_t) glyphs.getNumGlyphs());
-            line.layers.reserve ((size_t) glyphs.getNumGlyphs());
+            // The advances the layout would take, kept with the line to tell whether the next
+            // text in this look stands where this one stands.
+            juce::Array<int> glyphNumbers;
+            juce::Array<float> offsets;
+            font.getGlyphPositions (text, glyphNumbers, offsets);
+            auto& line = kept.lineToFill();
             bool placed = true;
-            for (int i = 0; i < glyphs.getNumGlyphs() && placed; ++i)
+            if (previous == nullptr || justification.testFlags (juce::Justification::horizontallyJustified)
+                || ! fillFromPrevious (kept, line, *previous, text, glyphNumbers, offsets, font, colour, *toDevice))
             {
-                const auto& glyph = glyphs.getGlyph (i);
-                if (glyph.isWhitespace())
-                    continue;
-                const auto placement = ui::ControlSprites::placementOf (*toDevice, glyph.getBounds().expanded (margin).getSmallestIntegerContainer());
-                placed = placement.has_value();
-                if (! placed)
-                    continue;
-                key.bytes.resize (styleLength);
-                key << glyph.getCharacter() << glyph.getLeft() << glyph.getBaselineY();
-                line.images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
-                    sg.setColour (colour);
-                    glyph.draw (sg);
-                }));
-                line.layers.push_back ({ &line.images.back()->image, &line.images.back()->held, placement->device.getPosition() });
-                line.reach = line.reach.isEmpty() ? placement->device : line.reach.getUnion (placement->device);
+                line.clear();
+                auto& glyphs = layOut();
+                line.offsets.assign (offsets.begin(), offsets.end());
+                const float margin = 0.25f * font.getHeight();
+                ui::SpriteKey key;
+                size_t styleLength = 0;
+                line.images.reserve ((size_t) glyphs.getNumGlyphs());
+                line.layers.reserve ((size_t) glyphs.getNumGlyphs());
+                line.glyphs.reserve ((size_t) glyphs.getNumGlyphs());
+                for (int i = 0; i < glyphs.getNumGlyphs() && placed; ++i)
+                {
+                    const auto& glyph = glyphs.getGlyph (i);
+                    line.characters.push_back (glyph.getCharacter());
+                    if (glyph.isWhitespace())
+                        continue;
+                    const auto placement = ui::ControlSprites::placementOf (*toDevice, glyph.getBounds().expanded (margin).getSmallestIntegerContainer());
+                    placed = placement.has_value();
+                    if (! placed)
+                        continue;
+                    const ui::ControlSprites::Line::Glyph laid { glyph.getCharacter(), glyph.getLeft(), glyph.getBaselineY(), placement->device };
+                    const auto k = line.glyphs.size();
+                    if (previous != nullptr && k < previous->glyphs.size() && previous->glyphs[k] == laid)
+                    {
+                        line.images.push_back (previous->images[k]);
+                    }
+                    else
+                    {
+                        if (styleLength == 0)
+                        {
+                            key << 'g' << colour.getARGB() << font;
+                            styleLength = key.bytes.size();
+                        }
+                        key.bytes.resize (styleLength);
+                        key << laid.character << laid.left << laid.baseline;
+                        line.images.push_back (kept.get (*placement, key, [&glyph, colour] (juce::Graphics& sg) {
+                            sg.setColour (colour);
+                            glyph.draw (sg);
+                        }));
+                    }
+                    line.glyphs.push_back (laid);
+                    line.layers.push_back ({ &line.images.back()->image, &line.images.back()->held, placement->device.getPosition() });
+                    line.reach = line.reach.isEmpty() ? placement->device : line.reach.getUnion (placement->device);
+                }
             }
             if (placed)
             {
-                const auto& keptLine = kept.keepLine (std::move (lineKey.bytes), std::move (line));
+                const auto& keptLine = kept.keepLine (look, text, line);
                 if (ui::blendHeldLayers (g, keptLine.reach, keptLine.layers.data(), keptLine.layers.size()))
                     return;
             }
+            line.clear();
         }
     }
-    if (glyphs.getNumGlyphs() == 0)
-        layOut();
     g.setColour (colour);
     g.setFont (font);
-    glyphs.draw (g);
+    layOut().draw (g);
 }
 
 juce::Rectangle<float> drawBadge (juce::Graphics& g, const juce::String& text, float x, float y, juce::Font& font,

@@ -82,11 +82,18 @@ void LfoScope::paintBox (juce::Graphics& g)
                 heldBox.bounds = getLocalBounds();
                 heldBox.device = placement->device;
                 heldBox.toDevice = placement->toDevice;
+                HeldLayer layers[3];
+                for (int i = 0; i < 3; ++i)
+                    layers[i] = { &heldBox.images[i]->image, &heldBox.images[i]->held, {} };
+                heldBox.flat = FlattenedLayers::of (layers, 3);
             }
-            HeldLayer held[3];
+            HeldLayer held[3], flat[4];
             for (int i = 0; i < 3; ++i)
                 held[i] = { &heldBox.images[i]->image, &heldBox.images[i]->held, placement->device.getPosition() };
-            if (blendHeldLayers (g, placement->device, held, 3))
+            const auto flatCount = std::min<size_t> (heldBox.flat.images.size(), 4);
+            for (size_t i = 0; i < flatCount; ++i)
+                flat[i] = { &heldBox.flat.images[i], &heldBox.flat.held[i], placement->device.getPosition() };
+            if (blendHeldLayers (g, placement->device, held, 3, flatCount == 4 ? flat : nullptr, flatCount == 4 ? 4 : 0))
                 return;
         }
     }
@@ -108,25 +115,18 @@ void LfoScope::paint (juce::Graphics& g)
     const float height = juce::jmax (0.0f, h - 8.0f);
     const float middle = height / 2.0f + 4.0f;
 
-    line.clear();
-    line.preallocateSpace (3 * kHistory + 3);
     for (int i = 0; i < kHistory; ++i)
     {
         const float value = history[(size_t) ((head + i) % kHistory)];
-        const juce::Point<float> point (5.0f + (float) i * inner / (float) (kHistory - 1), middle - value * height / 2.0f);
-        if (i == 0)
-            line.startNewSubPath (point);
-        else
-            line.lineTo (point);
+        points[(size_t) i] = { 5.0f + (float) i * inner / (float) (kHistory - 1), middle - value * height / 2.0f };
     }
 
     paintedOn = isLfoOn();
     const auto colour = paintedOn ? p[Palette::cool].withAlpha ((juce::uint8) 230) : p[Palette::dim].withAlpha ((juce::uint8) 115);
     g.setColour (colour);
-    // As Graphics::strokePath strokes it, into an outline kept between paints.
-    stroke.clear();
-    juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (stroke, line, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    // The outline Graphics::strokePath would fill (1.2 wide, mitered, butt ends), made straight
+    // from the points into a path kept between paints.
+    stroker.stroke (stroke, points.data(), points.size(), 1.2f);
     g.fillPath (stroke);
 
     const float newest = history[(size_t) ((head + kHistory - 1) % kHistory)];

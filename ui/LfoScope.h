@@ -7,6 +7,7 @@
 
 #include "processor/ViewServices.h"
 #include "ui/ControlSprites.h"
+#include "ui/PolylineStroke.h"
 
 namespace zelk::tornavel::ui
 {
@@ -39,9 +40,11 @@ private:
     // The box, its outline and its middle line: the same pixels every paint.
     void paintBox (juce::Graphics& g);
 
-    // The line and its stroke's outline, kept between paints so that their points are not
+    // The line's points and its stroke's outline, kept between paints so that they are not
     // allocated anew each frame.
-    juce::Path line, stroke;
+    std::array<juce::Point<float>, kHistory> points {};
+    PolylineStroke stroker;
+    juce::Path stroke;
 
     // The box's three images as the last paint took them, and what they were taken for: a box
     // painted again in the same place, size and skin blends them without asking for them by key.
@@ -53,6 +56,7 @@ private:
         juce::Rectangle<int> device;
         juce::AffineTransform toDevice;
         std::shared_ptr<const ControlSprites::Sprite> images[3];
+        FlattenedLayers flat; // the three in fewer passes, under a clip that covers the box whole
     };
     HeldBox heldBox;
 };

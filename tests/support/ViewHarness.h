@@ -65,6 +65,17 @@ inline juce::File snapshotFolder()
     return folder;
 }
 
+// A picture of opaque noise from a fixed seed: whatever is blended over it shows in every pixel.
+inline juce::Image noisePicture (juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, true, juce::SoftwareImageType());
+    juce::Random random (38);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    return image;
+}
+
 // Paints the component and its children into an image, as the screen would show them.
 inline juce::Image render (juce::Component& component, float scale = 1.0f)
 {

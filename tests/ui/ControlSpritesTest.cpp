@@ -217,13 +217,7 @@ juce::Image paintBadges (const std::vector<Badge>& badges, const BadgeLook& look
                          juce::Point<float> shift, bool roundedClip, ui::ControlSprites* kept, ui::KeptRectangles* backs = nullptr)
 {
     const int width = 400, height = 90;
-    juce::Image image (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2, true,
-                       juce::SoftwareImageType());
-    juce::Random random (38);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
-
+    auto image = zelk::test::noisePicture (format, (int) std::ceil ((float) width * scale) + 2, (int) std::ceil ((float) height * scale) + 2);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
     if (roundedClip)
@@ -420,4 +414,64 @@ TEST (KeptLettering, ATimecodeKeepsAnImageADigitAndPlace)
     }
     EXPECT_LE (kept.size(), 8u * 11u);
     EXPECT_LE (kept.size(), afterAMinute + 4u) << "two more minutes add the minutes' digits alone";
+}
+
+// A line whose text changes where it stands (the timecode, a readout) takes the images of the
+// glyphs that stand where they stood from the line before it, and every other glyph anew: frame
+// after frame, the pixels of the line drawn by the renderer. The texts move glyphs along (a
+// wider or narrower character before them), keep a character in its place beside another
+// neighbour (kerning), put a mark where a space stood at the same advance (and back), and come
+// back to a text kept before.
+TEST (KeptLettering, ALineWhoseTextChangesGivesThePixelsOfTheLineDrawnAnew)
+{
+    const std::vector<std::vector<const char*>> runs {
+        { "00:01:28", "00:01:29", "00:02:00", "00:02:01", "00:01:29", "10:11:11" },
+        { "A1 WAVE", "W1 WAVE", "AV", "AX", "AVA", "To", "Tx", "Yo", "Y.", "AV" },
+        { "EDGE 963 Hz", "EDGE 964 Hz", "EDGE 1.2 kHz", "EDGE 964 Hz", "EDGE  964 Hz" },
+        { "AB CD", "AB.CD", "AB CD", "ABXCD", "AB\xc2\xa0" "CD", "AB:CD", "AB C", "AB CDE" },
+    };
+    const juce::Justification justifications[] { juce::Justification::centredLeft, juce::Justification::centredRight,
+                                                  juce::Justification::centred };
+    const auto paint = [] (const juce::String& text, const juce::Font& font, juce::Justification justification, float scale,
+                           ui::ControlSprites* kept) {
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (160.0f * scale), (int) std::ceil (24.0f * scale), true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff101418));
+        g.addTransform (juce::AffineTransform::scale (scale).translated (0.0f, 0.25f));
+        const juce::Rectangle<float> area (6.3f, 4.0f, 140.0f, 14.0f);
+        const juce::Colour ink (0xffe4e2da);
+        if (kept != nullptr)
+        {
+            drawKeptText (g, *kept, text, font, ink, area, justification);
+        }
+        else
+        {
+            g.setColour (ink);
+            g.setFont (font);
+            g.drawText (text, area, justification, false);
+        }
+        return image;
+    };
+
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        for (const auto& font : { smallLetteringFont().withHeight (10.0f), displayFont (13.0f) })
+            for (const float scale : { 1.0f, 1.75f })
+                for (const auto justification : justifications)
+                    for (const auto& run : runs)
+                    {
+                        ui::ControlSprites kept;
+                        for (const char* utf8 : run)
+                        {
+                            const auto text = juce::String::fromUTF8 (utf8);
+                            SCOPED_TRACE (juce::String (skin) + " " + font.getTypefaceName() + " at " + juce::String (scale) + " "
+                                          + juce::String (justification.getFlags()) + ": " + text);
+                            EXPECT_TRUE (zelk::test::differingArea (paint (text, font, justification, scale, &kept),
+                                                                    paint (text, font, justification, scale, nullptr))
+                                             .isEmpty());
+                        }
+                    }
+    }
 }

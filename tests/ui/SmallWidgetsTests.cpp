@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 using namespace zelk::tornavel;
 using zelk::test::Mouse;
 
@@ -115,17 +118,33 @@ TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
     }
 }
 
+namespace
+{
+// LFO 1's scope showing a sine, in the window's look and feel (which keeps the box's images).
+struct SineScope
+{
+    SineScope()
+    {
+        scope.setLookAndFeel (&look);
+        for (int i = 0; i < ui::LfoScope::kHistory; ++i)
+            scope.push (std::sin ((float) i * 0.3f));
+    }
+    ~SineScope() { scope.setLookAndFeel (nullptr); }
+
+    ZelkTornavelProcessor processor;
+    LookAndFeel look;
+    ui::LfoScope scope { processor, 0 };
+};
+} // namespace
+
 // The scope's still box, blended from the look and feel's kept images, gives the very pixels of
 // the box drawn anew, at the window's scales and in both skins; painted again it makes no image
 // more, and a box of another size or skin is told apart.
 TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
 {
-    ZelkTornavelProcessor processor;
-    LookAndFeel look;
-    ui::LfoScope scope (processor, 0);
-    scope.setLookAndFeel (&look);
-    for (int i = 0; i < ui::LfoScope::kHistory; ++i)
-        scope.push (std::sin ((float) i * 0.3f));
+    SineScope rig;
+    auto& look = rig.look;
+    auto& scope = rig.scope;
 
     for (int skin : { 0, 1 })
     {
@@ -172,7 +191,52 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
     const auto kept = zelk::test::render (scope, 1.75f);
     look.keepSprites (false);
     EXPECT_TRUE (zelk::test::differingArea (zelk::test::render (scope, 1.75f), kept).isEmpty());
-    scope.setLookAndFeel (nullptr);
+}
+
+// The kept box blended over a picture (noise, the scope's own colours nowhere) gives the pixels
+// of the box drawn anew, its layers flattened where its well is opaque: into ARGB and RGB,
+// between device pixels, under a plain clip and under the rounded clip of a panel around it
+// (on whole device pixels: scaled or moved between them, a box kept under such a clip has never
+// matched the box drawn anew).
+TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnewOverAPicture)
+{
+    SineScope rig;
+    auto& look = rig.look;
+    auto& scope = rig.scope;
+    scope.setBounds (0, 0, 120, 44);
+
+    const auto paint = [&scope] (juce::Image::PixelFormat format, float scale, juce::Point<float> shift, bool rounded) {
+        auto image = zelk::test::noisePicture (format, (int) std::ceil (122.0f * scale) + 2, (int) std::ceil (46.0f * scale) + 2);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale).translated (shift));
+        if (rounded)
+        {
+            juce::Path clip;
+            clip.addRoundedRectangle (-6.3f, -6.3f, 134.0f, 58.0f, 5.0f);
+            g.reduceClipRegion (clip);
+        }
+        scope.paint (g);
+        return image;
+    };
+
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope skinScope (skin);
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+            for (const auto& [scale, shift, rounded] : { std::tuple { 1.0f, juce::Point<float>(), false },
+                                                         std::tuple { 1.75f, juce::Point<float>(), false },
+                                                         std::tuple { 1.25f, juce::Point<float> (0.5f, 0.25f), false },
+                                                         std::tuple { 1.0f, juce::Point<float>(), true } })
+                {
+                    SCOPED_TRACE (juce::String (skin) + (format == juce::Image::RGB ? " RGB" : " ARGB") + " at " + juce::String (scale)
+                                  + (rounded ? " rounded" : " plain"));
+                    look.keepSprites (false);
+                    const auto drawn = paint (format, scale, shift, rounded);
+                    look.keepSprites (true);
+                    (void) paint (format, scale, shift, rounded);
+                    EXPECT_TRUE (zelk::test::differingArea (drawn, paint (format, scale, shift, rounded)).isEmpty());
+                }
+    }
 }
 
 TEST (LfoScope, RepaintsOnlyWhenItsLineOrColourMoves)
