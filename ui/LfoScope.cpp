@@ -115,18 +115,25 @@ void LfoScope::paint (juce::Graphics& g)
     const float height = juce::jmax (0.0f, h - 8.0f);
     const float middle = height / 2.0f + 4.0f;
 
+    line.clear();
+    line.preallocateSpace (3 * kHistory + 3);
     for (int i = 0; i < kHistory; ++i)
     {
         const float value = history[(size_t) ((head + i) % kHistory)];
-        points[(size_t) i] = { 5.0f + (float) i * inner / (float) (kHistory - 1), middle - value * height / 2.0f };
+        const juce::Point<float> point (5.0f + (float) i * inner / (float) (kHistory - 1), middle - value * height / 2.0f);
+        if (i == 0)
+            line.startNewSubPath (point);
+        else
+            line.lineTo (point);
     }
 
     paintedOn = isLfoOn();
     const auto colour = paintedOn ? p[Palette::cool].withAlpha ((juce::uint8) 230) : p[Palette::dim].withAlpha ((juce::uint8) 115);
     g.setColour (colour);
-    // The outline Graphics::strokePath would fill (1.2 wide, mitered, butt ends), made straight
-    // from the points into a path kept between paints.
-    stroker.stroke (stroke, points.data(), points.size(), 1.2f);
+    // As Graphics::strokePath strokes it, into an outline kept between paints.
+    stroke.clear();
+    juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (stroke, line, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.fillPath (stroke);
 
     const float newest = history[(size_t) ((head + kHistory - 1) % kHistory)];

@@ -7,7 +7,6 @@
 
 #include "processor/ViewServices.h"
 #include "ui/ControlSprites.h"
-#include "ui/PolylineStroke.h"
 
 namespace zelk::tornavel::ui
 {
@@ -40,11 +39,9 @@ private:
     // The box, its outline and its middle line: the same pixels every paint.
     void paintBox (juce::Graphics& g);
 
-    // The line's points and its stroke's outline, kept between paints so that they are not
+    // The line and its stroke's outline, kept between paints so that their points are not
     // allocated anew each frame.
-    std::array<juce::Point<float>, kHistory> points {};
-    PolylineStroke stroker;
-    juce::Path stroke;
+    juce::Path line, stroke;
 
     // The box's three images as the last paint took them, and what they were taken for: a box
     // painted again in the same place, size and skin blends them without asking for them by key.
