@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -358,6 +359,102 @@ ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, 
     for (; c < columns; ++c)
         heights[c] = std::min (nearer[c], heights[c]);
 }
+// The part of a pixel the ground covers in one row, as the loop in paintLight() takes it: the
+// integral of the clamped depth v across the pixel's width.
+ZELK_MASK_AVX2 inline __m256 groundArea (__m256 v) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 inner = _mm256_blendv_ps (_mm256_sub_ps (v, half), _mm256_mul_ps (_mm256_mul_ps (half, v), v),
+                                           _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LE_OQ));
+    return _mm256_andnot_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_LE_OQ), inner);
+}
+
+// juce::maskPixelComponents and juce::clampPixelComponents, eight at a time.
+ZELK_MASK_AVX2 inline __m256i pixelComponents (__m256i v) noexcept
+{
+    return _mm256_and_si256 (_mm256_srli_epi32 (v, 8), _mm256_set1_epi32 (0x00ff00ff));
+}
+
+ZELK_MASK_AVX2 inline __m256i clampedComponents (__m256i v) noexcept
+{
+    return _mm256_and_si256 (_mm256_or_si256 (v, _mm256_sub_epi32 (_mm256_set1_epi32 (0x01000100), pixelComponents (v))),
+                             _mm256_set1_epi32 (0x00ff00ff));
+}
+
+ // The ground's pixels along its outline (see paintLight()), eight columns side by side: each
+// column's rows from its first to its first whole one, one row of all eight at a time, each
+// pixel's share and blend worked out by the same operations as the loop there (no fused
+// multiply-adds; the blend is juce::PixelARGB::blend's, in 32-bit lanes). Columns are read as
+// the loop keeps them: top, bottom, width, first row, full row.
+template <typename Column>
+ZELK_MASK_AVX2 void blendGroundEdgesEight (juce::uint8* pixels, int lineStride, const Column* columns, int groundTop, int end,
+                                          juce::uint32 fill) noexcept
+{
+    static_assert (sizeof (Column) == 5 * sizeof (float) && offsetof (Column, top) == 0 && offsetof (Column, bottom) == 4
+                       && offsetof (Column, width) == 8 && offsetof (Column, firstRow) == 12 && offsetof (Column, fullRow) == 16,
+                   "a column is its five numbers in a row");
+    const float* from = &columns[0].top;
+    const __m256i fields = _mm256_setr_epi32 (0, 5, 10, 15, 20, 25, 30, 35);
+    const __m256 top = _mm256_i32gather_ps (from, fields, 4), bottom = _mm256_i32gather_ps (from + 1, fields, 4);
+    const __m256 width = _mm256_i32gather_ps (from + 2, fields, 4);
+    const auto* ints = reinterpret_cast<const int*> (from);
+    const __m256i firstRow = _mm256_i32gather_epi32 (ints + 3, fields, 4), fullRow = _mm256_i32gather_epi32 (ints + 4, fields, 4);
+    const __m256i ends = _mm256_set1_epi32 (end);
+    const __m256i first = _mm256_max_epi32 (_mm256_set1_epi32 (groundTop), firstRow);
+    const __m256i inside = _mm256_cmpgt_epi32 (ends, first);
+    // The rows each column walks: none from the end on, else up to its first whole row.
+    const __m256i whole = _mm256_max_epi32 (first, _mm256_min_epi32 (fullRow, ends));
+    const __m256i counts = _mm256_and_si256 (inside, _mm256_sub_epi32 (whole, first));
+    alignas (32) int countOf[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (countOf), counts);
+    int most = 0;
+    for (int count : countOf)
+        most = std::max (most, count);
+    if (most == 0)
+        return;
+
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256i evens = _mm256_set1_epi32 (0x00ff00ff);
+    const __m256i fillEvens = _mm256_set1_epi32 ((int) (fill & 0x00ff00ffu)), fillOdds = _mm256_set1_epi32 ((int) ((fill >> 8) & 0x00ff00ffu));
+    const __m256i fills = _mm256_set1_epi32 ((int) fill);
+    const __m256i stride = _mm256_set1_epi32 (lineStride / 4), lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    auto* words = reinterpret_cast<juce::uint32*> (pixels);
+    for (int k = 0; k < most; ++k)
+    {
+        const __m256i step = _mm256_set1_epi32 (k);
+        const __m256i walking = _mm256_cmpgt_epi32 (counts, step);
+        const __m256i y = _mm256_add_epi32 (first, step);
+        const __m256 below = _mm256_cvtepi32_ps (_mm256_add_epi32 (y, _mm256_set1_epi32 (1)));
+        const __m256 a = _mm256_sub_ps (below, top), b = _mm256_sub_ps (below, bottom);
+        const __m256 slope = _mm256_div_ps (_mm256_sub_ps (groundArea (a), groundArea (b)), _mm256_sub_ps (a, b));
+        // jlimit (0, 1, a): 0 below 0, 1 above 1, else a (a NaN stays).
+        const __m256 limited = _mm256_blendv_ps (_mm256_blendv_ps (a, one, _mm256_cmp_ps (one, a, _CMP_LT_OQ)), zero,
+                                                 _mm256_cmp_ps (a, zero, _CMP_LT_OQ));
+        const __m256 share = _mm256_mul_ps (width, _mm256_blendv_ps (limited, slope, _mm256_cmp_ps (a, b, _CMP_NEQ_UQ)));
+        const __m256i amount = _mm256_cvttps_epi32 (_mm256_mul_ps (share, _mm256_set1_ps (256.0f)));
+        const __m256i covered = _mm256_cmpgt_epi32 (amount, _mm256_set1_epi32 (254));
+        const __m256i touched = _mm256_and_si256 (walking, _mm256_cmpgt_epi32 (amount, _mm256_setzero_si256()));
+        const int touchedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (touched));
+        if (touchedLanes == 0)
+            continue;
+        const __m256i at = _mm256_add_epi32 (_mm256_mullo_epi32 (y, stride), lanes);
+        const __m256i pixel = _mm256_mask_i32gather_epi32 (_mm256_setzero_si256(), reinterpret_cast<const int*> (words), at, touched, 4);
+        // juce::PixelARGB::blend (fill, amount).
+        __m256i rb = pixelComponents (_mm256_mullo_epi32 (amount, fillEvens));
+        __m256i ag = pixelComponents (_mm256_mullo_epi32 (amount, fillOdds));
+        const __m256i alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (ag, 16));
+        rb = _mm256_add_epi32 (rb, pixelComponents (_mm256_mullo_epi32 (_mm256_and_si256 (pixel, evens), alpha)));
+        ag = _mm256_add_epi32 (ag, pixelComponents (_mm256_mullo_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (pixel, 8), evens), alpha)));
+        const __m256i blended = _mm256_or_si256 (clampedComponents (rb), _mm256_slli_epi32 (clampedComponents (ag), 8));
+        alignas (32) juce::uint32 results[8];
+        alignas (32) int places[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (results), _mm256_blendv_epi8 (blended, fills, covered));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (places), at);
+        for (int lane = 0; lane < 8; ++lane)
+            if ((touchedLanes & (1 << lane)) != 0)
+                words[places[lane]] = results[lane];
+    }
+}
  #undef ZELK_MASK_AVX2
 #endif
 } // namespace
@@ -633,8 +730,16 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const int first = std::max (groundTop, column.firstRow);
             return first >= end ? end : std::max (first, std::min (column.fullRow, end));
         };
-        // Column by column: each walks only its own rows, the few its outline crosses...
-        for (int x = 0; x < groundColumnCount; ++x)
+        // Column by column: each walks only its own rows, the few its outline crosses (eight
+        // columns side by side where the processor has AVX2)...
+        int edgesDone = 0;
+#if defined(ZELK_MASK_EIGHT)
+        if (cpu::wideKernels() && data.pixelStride == 4)
+            for (; edgesDone + 8 <= groundColumnCount; edgesDone += 8)
+                blendGroundEdgesEight (data.getLinePointer (0) + (size_t) edgesDone * 4u, data.lineStride, groundColumns.data() + edgesDone,
+                                       groundTop, end, fillPixel.getNativeARGB());
+#endif
+        for (int x = edgesDone; x < groundColumnCount; ++x)
         {
             const auto& column = groundColumns[(size_t) x];
             const int first = std::max (groundTop, column.firstRow), whole = wholeFrom (x);
