@@ -374,21 +374,74 @@ ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
 }
 
-// sheetAtFour() for eight points near enough (nearEight()), the lattice values gathered.
-ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 y) noexcept
+// The strands of every anchor side by side, walked eight at a time where the processor has
+// AVX2: as StrandLanes, with each strand's own noise sheets (of its anchor) and its own number
+// of steps. The anchors go in order of their steps, most first, so the groups of eight wait on
+// few strands that have stopped.
+struct PackedStrands
+{
+    static constexpr int capacity = Scene::kBars * kStrandsInStep;
+    static_assert (capacity % 8 == 0, "the strands go eight at a time");
+    alignas (32) float xs[capacity];
+    alignas (32) float ys[capacity];
+    alignas (32) float headings[capacity];
+    alignas (32) float ghosts[capacity];
+    alignas (32) float thetas[capacity];
+    alignas (32) std::int32_t climbs[capacity];
+    alignas (32) std::int32_t glitchSteps[capacity];
+    alignas (32) std::int32_t steps[capacity]; // 0 past the last strand: it never stores a point
+    // Per octave: where the strand's sheet starts (in floats from the first sheet's lattice
+    // values), the sheet's first cells and its depth's weight.
+    alignas (32) std::int32_t sheetAt[2][capacity];
+    alignas (32) std::int32_t firstXs[2][capacity];
+    alignas (32) std::int32_t firstYs[2][capacity];
+    alignas (32) float depthWeights[2][capacity];
+    const NoiseSheet* sheets[2][capacity];
+    juce::Point<float>* outs[capacity];
+    int lanes = 0; // the strands, then repeats of the last up to a whole group
+    int groupMost[capacity / 8];  // the most steps of a group's strands
+    int groupLeast[capacity / 8]; // the fewest
+};
+
+// What every step of the walk reads besides the strands: the first sheet's lattice values (the
+// others are found from it), the noise's scale and the heat.
+struct PackedSetting
+{
+    const float* firstSheet = nullptr;
+    float noiseScale = 0.0f;
+    float heat = 0.0f;
+};
+
+// One strand's heading at this step, as turnFour() gives it lane by lane.
+inline void turnOne (PackedStrands& s, const PackedSetting& setting, int l) noexcept
+{
+    const float nx = s.xs[l] * setting.noiseScale, ny = 1.6f * s.ys[l] * setting.noiseScale;
+    const float octave0 = s.sheets[0][l]->at (latticeAxis (nx), latticeAxis (ny));
+    const float octave1 = s.sheets[1][l]->at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
+    const float noise = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+    float theta = (noise - 0.5f) * 3.2f + s.headings[l];
+    if (s.climbs[l] != 0)
+        theta = theta + (-0.5f * kPi - theta) * 0.55f * setting.heat;
+    s.thetas[l] = theta;
+}
+
+// sheetAtFour() for the eight strands of the group at g in the octave's sheets, near enough
+// (nearEight()), the lattice values gathered.
+ZELK_AVX2 inline __m256 sheetAtEight (const PackedStrands& s, const float* firstSheet, int octave, int g, __m256 x, __m256 y) noexcept
 {
     const LatticeEight ax = latticeEight (x), ay = latticeEight (y);
     constexpr int cells = NoiseSheet::kCells, points = NoiseSheet::kPoints;
-    const __m256i i = _mm256_sub_epi32 (ax.cell, _mm256_set1_epi32 ((int) sheet.firstX));
-    const __m256i j = _mm256_sub_epi32 (ay.cell, _mm256_set1_epi32 ((int) sheet.firstY));
+    const __m256i i = _mm256_sub_epi32 (ax.cell, _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.firstXs[octave] + g)));
+    const __m256i j = _mm256_sub_epi32 (ay.cell, _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.firstYs[octave] + g)));
     const __m256i inside = _mm256_cmpeq_epi32 (
         _mm256_and_si256 (_mm256_or_si256 (i, j), _mm256_set1_epi32 (~(NoiseSheet::kCells - 1))), _mm256_setzero_si256());
     const int insideLanes = _mm256_movemask_ps (_mm256_castsi256_ps (inside));
-    const __m256i index = _mm256_and_si256 (
-        inside, _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_mullo_epi16 (j, _mm256_set1_epi32 (cells)), i), 1));
+    const __m256i index = _mm256_add_epi32 (
+        _mm256_and_si256 (inside, _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_mullo_epi16 (j, _mm256_set1_epi32 (cells)), i), 1)),
+        _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.sheetAt[octave] + g)));
 
     constexpr int row = 2 * cells, layer = points * row;
-    const float* base = &sheet.spans[0][0][0][0];
+    const float* base = firstSheet;
     const __m256 near0 = _mm256_i32gather_ps (base, index, 4), near0Rise = _mm256_i32gather_ps (base + 1, index, 4);
     const __m256 far0 = _mm256_i32gather_ps (base + row, index, 4), far0Rise = _mm256_i32gather_ps (base + row + 1, index, 4);
     const __m256 near1 = _mm256_i32gather_ps (base + layer, index, 4), near1Rise = _mm256_i32gather_ps (base + layer + 1, index, 4);
@@ -398,19 +451,21 @@ ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 
     const __m256 x10 = _mm256_add_ps (far0, _mm256_mul_ps (far0Rise, ax.weight));
     const __m256 x01 = _mm256_add_ps (near1, _mm256_mul_ps (near1Rise, ax.weight));
     const __m256 x11 = _mm256_add_ps (far1, _mm256_mul_ps (far1Rise, ax.weight));
-    const __m256 noise = lerpEight (lerpEight (x00, x10, ay.weight), lerpEight (x01, x11, ay.weight), _mm256_set1_ps (sheet.depth.weight));
+    const __m256 noise = lerpEight (lerpEight (x00, x10, ay.weight), lerpEight (x01, x11, ay.weight), _mm256_load_ps (s.depthWeights[octave] + g));
     if (insideLanes == 0xff)
         return noise;
     alignas (32) float out[8], xs[8], ys[8];
     _mm256_store_ps (out, noise);
     _mm256_store_ps (xs, x);
     _mm256_store_ps (ys, y);
-    offTheSheet (sheet, insideLanes, 8, xs, ys, out);
+    for (int l = 0; l < 8; ++l)
+        if ((insideLanes & (1 << l)) == 0)
+            out[l] = s.sheets[octave][g + l]->at (latticeAxis (xs[l]), latticeAxis (ys[l]));
     return _mm256_load_ps (out);
 }
 
 // turnFour() for the eight strands of the group at g.
-ZELK_AVX2 inline void turnEight (StrandLanes& s, const WalkSetting& setting, int g) noexcept
+ZELK_AVX2 inline void turnEight (PackedStrands& s, const PackedSetting& setting, int g) noexcept
 {
     const __m256 scale = _mm256_set1_ps (setting.noiseScale);
     const __m256 x = _mm256_load_ps (s.xs + g), y = _mm256_load_ps (s.ys + g);
@@ -418,15 +473,15 @@ ZELK_AVX2 inline void turnEight (StrandLanes& s, const WalkSetting& setting, int
     const __m256 ny = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y), scale);
     if (! nearEight (nx, ny))
     {
-        turnFour (s, setting, g);
-        turnFour (s, setting, g + 4);
+        for (int l = g; l < g + 8; ++l)
+            turnOne (s, setting, l);
         return;
     }
     const __m256 fine = _mm256_set1_ps (2.03f);
     const __m256 nx1 = _mm256_add_ps (_mm256_mul_ps (fine, nx), _mm256_set1_ps (17.1f));
     const __m256 ny1 = _mm256_add_ps (_mm256_mul_ps (fine, ny), _mm256_set1_ps (3.7f));
-    const __m256 octave0 = sheetAtEight (setting.sheets[0], nx, ny);
-    const __m256 octave1 = sheetAtEight (setting.sheets[1], nx1, ny1);
+    const __m256 octave0 = sheetAtEight (s, setting.firstSheet, 0, g, nx, ny);
+    const __m256 octave1 = sheetAtEight (s, setting.firstSheet, 1, g, nx1, ny1);
     const __m256 noise = _mm256_div_ps (
         _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.5f), octave0), _mm256_mul_ps (_mm256_set1_ps (0.25f), octave1)),
         _mm256_set1_ps (0.75f));
@@ -490,8 +545,8 @@ ZELK_AVX2 inline void cosSinEight (__m256 angle, float* cosines, float* sines) n
     _mm256_store_ps (cosines, cosineOut);
 }
 
-// stepFour() for the eight strands of the group at g.
-ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int g) noexcept
+// stepFour() for the eight strands of the group at g; a strand past its last step stores nothing.
+ZELK_AVX2 inline void stepEight (PackedStrands& s, const Scene& scene, int m, int g) noexcept
 {
     alignas (32) float cosines[8], sines[8];
     cosSinEight (_mm256_load_ps (s.thetas + g), cosines, sines);
@@ -503,40 +558,44 @@ ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int 
     const __m256i tears = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (s.glitchSteps + g)),
                                               _mm256_set1_epi32 (m));
     if (_mm256_movemask_epi8 (tears) != 0)
-        tearAt (s, scene, m, g, g + 8);
+        for (int l = g; l < g + 8; ++l)
+            if (s.glitchSteps[l] == m)
+                s.ghosts[l] = scene.rowGlitch (s.ys[l]);
+    if (m > s.groupLeast[g / 8])
+    {
+        for (int l = g; l < g + 8; ++l)
+            if (m <= s.steps[l])
+                s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
+        return;
+    }
     const __m256 shown = _mm256_add_ps (x, _mm256_load_ps (s.ghosts + g));
     // Strands g, g + 1 and g + 4, g + 5 in the first; g + 2, g + 3 and g + 6, g + 7 in the second.
     const __m256 first = _mm256_unpacklo_ps (shown, y), second = _mm256_unpackhi_ps (shown, y);
-    if (g + 8 <= s.lanes)
-    {
-        const __m128 first0 = _mm256_castps256_ps128 (first), second0 = _mm256_castps256_ps128 (second);
-        const __m128 first1 = _mm256_extractf128_ps (first, 1), second1 = _mm256_extractf128_ps (second, 1);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first0);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first0);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second0);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second0);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 4] + m), first1);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 5] + m), first1);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 6] + m), second1);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
-    }
-    else
-    {
-        for (int l = g; l < s.lanes; ++l)
-            s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
-    }
+    const __m128 first0 = _mm256_castps256_ps128 (first), second0 = _mm256_castps256_ps128 (second);
+    const __m128 first1 = _mm256_extractf128_ps (first, 1), second1 = _mm256_extractf128_ps (second, 1);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first0);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first0);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second0);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second0);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 4] + m), first1);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 5] + m), first1);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 6] + m), second1);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
 }
 
-// walkFour() eight strands at a time. A last group of four is walked eight wide too, beside
-// four repeats: that costs fewer instructions than a group of four in the four-wide form.
-ZELK_AVX2 void walkEight (StrandLanes& s, const WalkSetting& setting, const Scene& scene, int steps) noexcept
+// walkFour() for every anchor's strands at once, eight at a time: at each step the groups with
+// strands still walking (a leading run of them, as the anchors go most steps first).
+ZELK_AVX2 void walkEight (PackedStrands& s, const PackedSetting& setting, const Scene& scene) noexcept
 {
-    const int padded = (s.lanes + 7) & ~7;
-    for (int m = 1; m <= steps; ++m)
+    const int groups = s.lanes / 8;
+    int walking = groups;
+    for (int m = 1; groups > 0 && m <= s.groupMost[0]; ++m)
     {
-        for (int g = 0; g < padded; g += 8)
+        while (walking > 0 && s.groupMost[walking - 1] < m)
+            --walking;
+        for (int g = 0; g < walking * 8; g += 8)
             turnEight (s, setting, g);
-        for (int g = 0; g < padded; g += 8)
+        for (int g = 0; g < walking * 8; g += 8)
             stepEight (s, scene, m, g);
     }
 }
@@ -647,12 +706,45 @@ void Scene::buildDueShapes()
 void Scene::buildFilaments (float w)
 {
     filaments.clear();
-    filamentPoints.clear();
     // At most 40 strands of 31 points per anchor; the lists keep their room from frame to frame.
     filaments.reserve ((size_t) kBars * 40);
     filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
+
+    // Each anchor's strands and steps, and where its points start. The list of points is sized
+    // once: every point is written below, so the room it kept from the last frame is not cleared.
+    int strandsOf[kBars], stepsOf[kBars], firstOf[kBars];
+    int pointCount = 0;
+    for (int i = 0; i < kBars; ++i)
+    {
+        const float v = unitClamp (bars[i]);
+        strandsOf[i] = (int) (34.0f * v) + 6;
+        stepsOf[i] = (int) (14.0f * v) + 16;
+        firstOf[i] = pointCount;
+        pointCount += strandsOf[i] * (stepsOf[i] + 1);
+    }
+    filamentPoints.resize ((size_t) pointCount);
+
+#if defined(ZELK_WALK_EIGHT)
+    // Where the processor has AVX2 every anchor's strands are walked together (see PackedStrands).
+    const bool packedWalk = cpu::wideKernels();
+    PackedStrands pack;
+    int packStart[kBars] {};
+    const float* firstSheet = &filamentSheets[0][0].spans[0][0][0][0];
+    if (packedWalk)
+    {
+        int order[kBars];
+        for (int i = 0; i < kBars; ++i)
+            order[i] = i;
+        std::stable_sort (order, order + kBars, [&] (int a, int b) { return stepsOf[a] > stepsOf[b]; });
+        for (int n = 0; n < kBars; ++n)
+        {
+            packStart[order[n]] = pack.lanes;
+            pack.lanes += juce::jlimit (0, kStrandsInStep, strandsOf[order[n]]);
+        }
+    }
+#endif
 
     for (int i = 0; i < kBars; ++i)
     {
@@ -661,10 +753,10 @@ void Scene::buildFilaments (float w)
         const auto ui = (std::uint32_t) i;
 
         const float r0 = hash24 (ui * p5 + 2915087782u);
-        const int strands = (int) (34.0f * v) + 6;
+        const int strands = strandsOf[i];
         const float a = (r0 - 0.5f) * 1.4f + 0.15f * std::sin (0.1f * time + (float) i);
         const float reach = 0.3f * horizon * (0.45f * weight + 0.1f) * (0.7f * v + 0.5f);
-        const int steps = (int) (14.0f * v) + 16;
+        const int steps = stepsOf[i];
         const juce::Point<float> origin { 0.5f * w + 0.42f * w * ax, 0.42f * horizon + 0.3f * horizon * ay };
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
@@ -683,8 +775,7 @@ void Scene::buildFilaments (float w)
         // so one strand alone is a chain of waits, while neighbouring strands are independent
         // (and four of them fill a vector).
         const int count = steps + 1;
-        const int firstOfAnchor = (int) filamentPoints.size();
-        filamentPoints.resize ((size_t) (firstOfAnchor + strands * count));
+        const int firstOfAnchor = firstOf[i];
         auto* points = filamentPoints.data();
 
         for (int k0 = 0; k0 < strands; k0 += kStrandsInStep)
@@ -714,6 +805,35 @@ void Scene::buildFilaments (float w)
                 strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
 
+#if defined(ZELK_WALK_EIGHT)
+            if (packedWalk)
+            {
+                // Into the pack, walked below with every other anchor's strands.
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const int at = packStart[i] + k0 + l;
+                    const auto& strand = walk[l];
+                    pack.xs[at] = strand.position.x;
+                    pack.ys[at] = strand.position.y;
+                    pack.headings[at] = strand.heading;
+                    pack.climbs[at] = strand.climb ? -1 : 0;
+                    pack.glitchSteps[at] = strand.glitchStep;
+                    pack.ghosts[at] = strand.ghost;
+                    pack.steps[at] = steps;
+                    pack.outs[at] = strand.out;
+                    for (int octave = 0; octave < 2; ++octave)
+                    {
+                        const auto& sheet = kept[octave];
+                        pack.sheets[octave][at] = &sheet;
+                        pack.sheetAt[octave][at] = (std::int32_t) (&sheet.spans[0][0][0][0] - firstSheet);
+                        pack.firstXs[octave][at] = (std::int32_t) sheet.firstX;
+                        pack.firstYs[octave][at] = (std::int32_t) sheet.firstY;
+                        pack.depthWeights[octave][at] = sheet.depth.weight;
+                    }
+                }
+                continue;
+            }
+#endif
 #if defined(__SSE2__)
             StrandLanes lanesInStep;
             lanesInStep.lanes = lanes;
@@ -730,12 +850,7 @@ void Scene::buildFilaments (float w)
                 lanesInStep.outs[l] = strand.out;
             }
             const WalkSetting setting { sheets, noiseScale, heat };
- #if defined(ZELK_WALK_EIGHT)
-            if (cpu::wideKernels())
-                walkEight (lanesInStep, setting, *this, steps);
-            else
- #endif
-                walkFour (lanesInStep, setting, *this, steps);
+            walkFour (lanesInStep, setting, *this, steps);
             for (int l = 0; l < lanes; ++l)
                 walk[l].ghost = lanesInStep.ghosts[l];
 #else
@@ -769,6 +884,51 @@ void Scene::buildFilaments (float w)
             }
         }
     }
+
+#if defined(ZELK_WALK_EIGHT)
+    if (! packedWalk || pack.lanes == 0)
+        return;
+    // The last group is made whole with repeats of the last strand, which never tear nor store.
+    const int strandCount = pack.lanes;
+    pack.lanes = (strandCount + 7) & ~7;
+    for (int l = strandCount; l < pack.lanes; ++l)
+    {
+        const int last = strandCount - 1;
+        pack.xs[l] = pack.xs[last];
+        pack.ys[l] = pack.ys[last];
+        pack.headings[l] = pack.headings[last];
+        pack.climbs[l] = pack.climbs[last];
+        pack.glitchSteps[l] = -1;
+        pack.ghosts[l] = pack.ghosts[last];
+        pack.steps[l] = 0;
+        pack.outs[l] = pack.outs[last];
+        for (int octave = 0; octave < 2; ++octave)
+        {
+            pack.sheets[octave][l] = pack.sheets[octave][last];
+            pack.sheetAt[octave][l] = pack.sheetAt[octave][last];
+            pack.firstXs[octave][l] = pack.firstXs[octave][last];
+            pack.firstYs[octave][l] = pack.firstYs[octave][last];
+            pack.depthWeights[octave][l] = pack.depthWeights[octave][last];
+        }
+    }
+    for (int g = 0; g < pack.lanes / 8; ++g)
+    {
+        const auto* steps = pack.steps + 8 * g;
+        pack.groupMost[g] = *std::max_element (steps, steps + 8);
+        pack.groupLeast[g] = *std::min_element (steps, steps + 8);
+    }
+    walkEight (pack, PackedSetting { firstSheet, noiseScale, heat }, *this);
+
+    for (int i = 0; i < kBars; ++i)
+    {
+        const float v = unitClamp (bars[i]);
+        const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
+        const int count = stepsOf[i] + 1;
+        for (int k = 0; k < std::min (strandsOf[i], kStrandsInStep); ++k)
+            filaments.push_back ({ firstOf[i] + k * count, count, (k % 9 == 0) ? trunkWidth : branchWidth,
+                                   std::abs (pack.ghosts[packStart[i] + k]) > 4.0f });
+    }
+#endif
 }
 
 namespace
