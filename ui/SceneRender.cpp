@@ -381,11 +381,11 @@ ZELK_MASK_AVX2 inline __m256i clampedComponents (__m256i v) noexcept
                              _mm256_set1_epi32 (0x00ff00ff));
 }
 
- // The ground's pixels along its outline (see paintLight()), eight columns side by side: each
-// column's rows from its first to its first whole one, one row of all eight at a time, each
-// pixel's share and blend worked out by the same operations as the loop there (no fused
-// multiply-adds; the blend is juce::PixelARGB::blend's, in 32-bit lanes). Columns are read as
-// the loop keeps them: top, bottom, width, first row, full row.
+ // The ground's pixels (see paintLight()), eight columns side by side: each column's rows from
+// its first to its first whole one, one row of all eight at a time, each pixel's share and
+// blend worked out by the same operations as the loop there (no fused multiply-adds; the blend
+// is juce::PixelARGB::blend's, in 32-bit lanes), then the fill below them down to the end.
+// Columns are read as the loop keeps them: top, bottom, width, first row, full row.
 template <typename Column>
 ZELK_MASK_AVX2 void blendGroundEdgesEight (juce::uint8* pixels, int lineStride, const Column* columns, int groundTop, int end,
                                           juce::uint32 fill) noexcept
@@ -405,13 +405,13 @@ ZELK_MASK_AVX2 void blendGroundEdgesEight (juce::uint8* pixels, int lineStride, 
     // The rows each column walks: none from the end on, else up to its first whole row.
     const __m256i whole = _mm256_max_epi32 (first, _mm256_min_epi32 (fullRow, ends));
     const __m256i counts = _mm256_and_si256 (inside, _mm256_sub_epi32 (whole, first));
-    alignas (32) int countOf[8];
+    alignas (32) int countOf[8], wholeOf[8];
     _mm256_store_si256 (reinterpret_cast<__m256i*> (countOf), counts);
+    // The first row each column covers whole (the end where it covers none).
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (wholeOf), _mm256_blendv_epi8 (ends, whole, inside));
     int most = 0;
     for (int count : countOf)
         most = std::max (most, count);
-    if (most == 0)
-        return;
 
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const __m256i evens = _mm256_set1_epi32 (0x00ff00ff);
@@ -454,6 +454,18 @@ ZELK_MASK_AVX2 void blendGroundEdgesEight (juce::uint8* pixels, int lineStride, 
             if ((touchedLanes & (1 << lane)) != 0)
                 words[places[lane]] = results[lane];
     }
+
+    // Then the rows they cover whole: each column alone down to the lowest of their first whole
+    // rows, then all eight, one store a row.
+    int shared = 0;
+    for (int row : wholeOf)
+        shared = std::max (shared, row);
+    const auto wordStride = (size_t) lineStride / 4u;
+    for (int lane = 0; lane < 8; ++lane)
+        for (int y = wholeOf[lane]; y < shared; ++y)
+            words[(size_t) y * wordStride + (size_t) lane] = fill;
+    for (int y = shared; y < end; ++y)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (words + (size_t) y * wordStride), fills);
 }
  #undef ZELK_MASK_AVX2
 #endif
@@ -731,7 +743,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             return first >= end ? end : std::max (first, std::min (column.fullRow, end));
         };
         // Column by column: each walks only its own rows, the few its outline crosses (eight
-        // columns side by side where the processor has AVX2)...
+        // columns side by side where the processor has AVX2, each eight filled whole below at once)...
         int edgesDone = 0;
 #if defined(ZELK_MASK_EIGHT)
         if (cpu::wideKernels() && data.pixelStride == 4)
@@ -781,7 +793,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 fillColumn (x + i, from[i], shared);
             return shared;
         };
-        int x = 0;
+        int x = edgesDone; // the columns filled with their edges
 #if defined(__SSE2__)
         if (cpu::wideKernels())
             for (; x + 8 <= groundColumnCount; x += 8)

@@ -768,8 +768,6 @@ void Scene::buildFilaments (float w)
         kept[0].place (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
         kept[1].place (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
                        latticeAxis (1.7f * noiseZ));
-        // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
-        const NoiseSheet sheets[2] { kept[0], kept[1] };
 
         // The strands are walked side by side, step by step: each point hangs on the one before,
         // so one strand alone is a chain of waits, while neighbouring strands are independent
@@ -834,6 +832,8 @@ void Scene::buildFilaments (float w)
                 continue;
             }
 #endif
+            // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
+            const NoiseSheet sheets[2] { kept[0], kept[1] };
 #if defined(__SSE2__)
             StrandLanes lanesInStep;
             lanesInStep.lanes = lanes;
