@@ -380,7 +380,8 @@ ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
 // few strands that have stopped.
 struct PackedStrands
 {
-    static constexpr int capacity = Scene::kBars * kStrandsInStep;
+    // Room for every strand and for a last group of eight written whole past them.
+    static constexpr int capacity = Scene::kBars * kStrandsInStep + 8;
     static_assert (capacity % 8 == 0, "the strands go eight at a time");
     alignas (32) float xs[capacity];
     alignas (32) float ys[capacity];
@@ -583,6 +584,86 @@ ZELK_AVX2 inline void stepEight (PackedStrands& s, const Scene& scene, int m, in
     _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
 }
 
+// What setting up an anchor's strands reads (see Scene::buildFilaments()).
+struct AnchorStrands
+{
+    std::uint32_t anchor = 0, seed = 0;
+    int steps = 0;
+    float w = 0.0f, weight = 0.0f, reach = 0.0f, a = 0.0f, sinA = 0.0f, cosA = 0.0f;
+    float originX = 0.0f, originY = 0.0f, heat = 0.0f;
+    juce::Point<float>* points = nullptr; // its first strand's first point
+    const NoiseSheet* sheets = nullptr;   // its two octaves' sheets
+    const float* firstSheet = nullptr;
+};
+
+// hash24() of eight values.
+ZELK_AVX2 inline __m256 hashEight (__m256i v) noexcept
+{
+    const __m256i m = _mm256_mullo_epi32 (_mm256_xor_si256 (v, _mm256_srli_epi32 (v, 13)), _mm256_set1_epi32 ((int) mix));
+    const __m256i bits = _mm256_xor_si256 (_mm256_and_si256 (m, _mm256_set1_epi32 (0xFFFFFF)), _mm256_srli_epi32 (m, 16));
+    return _mm256_mul_ps (_mm256_cvtepi32_ps (bits), _mm256_set1_ps (1.0f / 16777216.0f));
+}
+
+ZELK_AVX2 inline __m256 hashEight (__m256i base, std::uint32_t offset) noexcept
+{
+    return hashEight (_mm256_add_epi32 (base, _mm256_set1_epi32 ((int) offset)));
+}
+
+// Strands k .. k + 7 of an anchor into the pack from lane `at` on, as buildFilaments() sets
+// each up: the same hashes and the same arithmetic lane by lane, and each strand's first point.
+// Strands past the anchor's last (`lanes` are its own) are written to the pack too, and are
+// overwritten by the next anchor's or made repeats of the last; they store no point.
+ZELK_AVX2 void setUpEight (PackedStrands& s, int at, int k, int lanes, const AnchorStrands& anchor, const Scene& scene) noexcept
+{
+    const __m256i ks = _mm256_add_epi32 (_mm256_set1_epi32 (k), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i base = _mm256_add_epi32 (_mm256_mullo_epi32 (ks, _mm256_set1_epi32 ((int) p4)), _mm256_set1_epi32 ((int) (anchor.anchor * p5)));
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 rA = hashEight (base, 2445500261u), rB = hashEight (base, 198677742u), rC = hashEight (base, 2644178003u);
+    const __m256 bend = _mm256_mul_ps (_mm256_sub_ps (rC, half), _mm256_set1_ps (0.35f));
+    const __m256 rE = hashEight (base, 397355484u);
+    const __m256 along = _mm256_sub_ps (
+        _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (rE, half), _mm256_set1_ps (0.42f)), _mm256_set1_ps (anchor.w)), half),
+                       _mm256_set1_ps (anchor.weight)),
+        _mm256_set1_ps (2.0f * (float) anchor.steps));
+    const __m256 lateral = _mm256_mul_ps (_mm256_sub_ps (_mm256_add_ps (rA, rB), _mm256_set1_ps (1.0f)), _mm256_set1_ps (anchor.reach));
+    const __m256 sinA = _mm256_set1_ps (anchor.sinA), cosA = _mm256_set1_ps (anchor.cosA);
+    const __m256 x = _mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (anchor.originX), _mm256_mul_ps (_mm256_set1_ps (-anchor.sinA), lateral)),
+                                    _mm256_mul_ps (cosA, along));
+    const __m256 y = _mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (anchor.originY), _mm256_mul_ps (cosA, lateral)), _mm256_mul_ps (sinA, along));
+    _mm256_storeu_ps (s.xs + at, x);
+    _mm256_storeu_ps (s.ys + at, y);
+    _mm256_storeu_ps (s.headings + at, _mm256_add_ps (bend, _mm256_set1_ps (anchor.a)));
+    const __m256 climbs = _mm256_cmp_ps (hashEight (base, 596033226u), _mm256_set1_ps (0.3f * anchor.heat), _CMP_LT_OQ);
+    _mm256_storeu_ps (reinterpret_cast<float*> (s.climbs + at), anchor.heat > 0.05f ? climbs : _mm256_setzero_ps());
+    const __m256i tearing = _mm256_castps_si256 (_mm256_cmp_ps (hashEight (_mm256_add_epi32 (base, _mm256_set1_epi32 ((int) anchor.seed))),
+                                                                half, _CMP_LT_OQ));
+    const __m256i tearStep = _mm256_cvttps_epi32 (_mm256_mul_ps (hashEight (base, 794710968u), _mm256_set1_ps ((float) anchor.steps)));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.glitchSteps + at), _mm256_blendv_epi8 (_mm256_set1_epi32 (-1), tearStep, tearing));
+    _mm256_storeu_ps (s.ghosts + at, _mm256_setzero_ps());
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.steps + at), _mm256_set1_epi32 (anchor.steps));
+    for (int octave = 0; octave < 2; ++octave)
+    {
+        const auto& sheet = anchor.sheets[octave];
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.sheetAt[octave] + at),
+                             _mm256_set1_epi32 ((int) (&sheet.spans[0][0][0][0] - anchor.firstSheet)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.firstXs[octave] + at), _mm256_set1_epi32 ((int) sheet.firstX));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.firstYs[octave] + at), _mm256_set1_epi32 ((int) sheet.firstY));
+        _mm256_storeu_ps (s.depthWeights[octave] + at, _mm256_set1_ps (sheet.depth.weight));
+        for (int l = 0; l < 8; ++l)
+            s.sheets[octave][at + l] = &sheet;
+    }
+    const int count = anchor.steps + 1;
+    for (int l = 0; l < 8; ++l)
+        s.outs[at + l] = anchor.points + (l < lanes ? (k + l) * count : 0);
+    // Each strand's first point, with its tear where it tears at once.
+    for (int l = 0; l < lanes; ++l)
+    {
+        if (s.glitchSteps[at + l] == 0)
+            s.ghosts[at + l] = scene.rowGlitch (s.ys[at + l]);
+        s.outs[at + l][0] = { s.xs[at + l] + s.ghosts[at + l], s.ys[at + l] };
+    }
+}
+
 // walkFour() for every anchor's strands at once, eight at a time: at each step the groups with
 // strands still walking (a leading run of them, as the anchors go most steps first).
 ZELK_AVX2 void walkEight (PackedStrands& s, const PackedSetting& setting, const Scene& scene) noexcept
@@ -732,11 +813,13 @@ void Scene::buildFilaments (float w)
     PackedStrands pack;
     int packStart[kBars] {};
     const float* firstSheet = &filamentSheets[0][0].spans[0][0][0][0];
+    // The anchors are set up in the order of the pack, each writing whole groups of eight over
+    // the start of the next.
+    int order[kBars];
+    for (int i = 0; i < kBars; ++i)
+        order[i] = i;
     if (packedWalk)
     {
-        int order[kBars];
-        for (int i = 0; i < kBars; ++i)
-            order[i] = i;
         std::stable_sort (order, order + kBars, [&] (int a, int b) { return stepsOf[a] > stepsOf[b]; });
         for (int n = 0; n < kBars; ++n)
         {
@@ -746,8 +829,13 @@ void Scene::buildFilaments (float w)
     }
 #endif
 
-    for (int i = 0; i < kBars; ++i)
+    for (int n = 0; n < kBars; ++n)
     {
+#if defined(ZELK_WALK_EIGHT)
+        const int i = order[n];
+#else
+        const int i = n;
+#endif
         const float ax = kAnchors[i][0], ay = kAnchors[i][1], weight = kAnchors[i][2];
         const float v = unitClamp (bars[i]);
         const auto ui = (std::uint32_t) i;
@@ -776,6 +864,32 @@ void Scene::buildFilaments (float w)
         const int firstOfAnchor = firstOf[i];
         auto* points = filamentPoints.data();
 
+#if defined(ZELK_WALK_EIGHT)
+        if (packedWalk)
+        {
+            AnchorStrands setUp;
+            setUp.anchor = ui;
+            setUp.seed = seedA;
+            setUp.steps = steps;
+            setUp.w = w;
+            setUp.weight = weight;
+            setUp.reach = reach;
+            setUp.a = a;
+            setUp.sinA = sinA;
+            setUp.cosA = cosA;
+            setUp.originX = origin.x;
+            setUp.originY = origin.y;
+            setUp.heat = heat;
+            setUp.points = points + firstOfAnchor;
+            setUp.sheets = kept;
+            setUp.firstSheet = firstSheet;
+            const int own = juce::jlimit (0, kStrandsInStep, strands);
+            for (int k = 0; k < own; k += 8)
+                setUpEight (pack, packStart[i] + k, k, std::min (8, own - k), setUp, *this);
+            continue;
+        }
+#endif
+
         for (int k0 = 0; k0 < strands; k0 += kStrandsInStep)
         {
             const int lanes = std::min (kStrandsInStep, strands - k0);
@@ -803,35 +917,6 @@ void Scene::buildFilaments (float w)
                 strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
 
-#if defined(ZELK_WALK_EIGHT)
-            if (packedWalk)
-            {
-                // Into the pack, walked below with every other anchor's strands.
-                for (int l = 0; l < lanes; ++l)
-                {
-                    const int at = packStart[i] + k0 + l;
-                    const auto& strand = walk[l];
-                    pack.xs[at] = strand.position.x;
-                    pack.ys[at] = strand.position.y;
-                    pack.headings[at] = strand.heading;
-                    pack.climbs[at] = strand.climb ? -1 : 0;
-                    pack.glitchSteps[at] = strand.glitchStep;
-                    pack.ghosts[at] = strand.ghost;
-                    pack.steps[at] = steps;
-                    pack.outs[at] = strand.out;
-                    for (int octave = 0; octave < 2; ++octave)
-                    {
-                        const auto& sheet = kept[octave];
-                        pack.sheets[octave][at] = &sheet;
-                        pack.sheetAt[octave][at] = (std::int32_t) (&sheet.spans[0][0][0][0] - firstSheet);
-                        pack.firstXs[octave][at] = (std::int32_t) sheet.firstX;
-                        pack.firstYs[octave][at] = (std::int32_t) sheet.firstY;
-                        pack.depthWeights[octave][at] = sheet.depth.weight;
-                    }
-                }
-                continue;
-            }
-#endif
             // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
             const NoiseSheet sheets[2] { kept[0], kept[1] };
 #if defined(__SSE2__)
