@@ -43,6 +43,29 @@ Rgb rgbOf (juce::Colour c, float scale) noexcept
 {
     return { c.getFloatRed() * scale, c.getFloatGreen() * scale, c.getFloatBlue() * scale };
 }
+
+// values.assign (count, value), four values a store and four stores a turn (the library's
+// fill goes one value at a time).
+void assignAll (std::vector<float>& values, size_t count, float value)
+{
+    values.resize (count);
+    float* at = values.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 four = _mm_set1_ps (value);
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm_storeu_ps (at + i, four);
+        _mm_storeu_ps (at + i + 4, four);
+        _mm_storeu_ps (at + i + 8, four);
+        _mm_storeu_ps (at + i + 12, four);
+    }
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (at + i, four);
+#endif
+    for (; i < count; ++i)
+        at[i] = value;
+}
 } // namespace
 
 void Scene::render (juce::Graphics& g, juce::Rectangle<float> area, const SceneColours& colours, float level,
@@ -597,7 +620,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // ground's top edge, the highest of them.
     const float none = (float) pxH + 1.0f;
     const size_t columns = (size_t) pxW;
-    rowHeights.assign (terrain.size() * columns, none);
+    assignAll (rowHeights, terrain.size() * columns, none);
     for (size_t r = 0; r < terrain.size(); ++r)
         lowerMaskToRow (rowHeights.data() + r * columns, terrain[r], scale, pxW);
     // Each row's heights then become the highest of its own and those of every row nearer the
@@ -853,7 +876,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     glowBuffer.mask = nullptr;
 
     // Terrain, nearest row first, each row hiding what lies behind it.
-    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    assignAll (rowMask, (size_t) pxW, (float) pxH + 1.0f);
     inkBuffer.mask = &rowMask;
     {
         InkPen ink (inkBuffer);
