@@ -404,6 +404,74 @@ ZELK_MASK_AVX2 inline __m256i clampedComponents (__m256i v) noexcept
                              _mm256_set1_epi32 (0x00ff00ff));
 }
 
+// The ground's outline across eight columns at a time (the spans of four vertices), as the
+// four-wide loop in paintLight() sets them up: the same operations lane by lane. Starts from the
+// outline's height at column 0 (`right`, left at the last vertex reached) and returns the
+// columns set up; the highest first row and the lowest full row go into groundTop and groundFull.
+template <typename Column>
+ZELK_MASK_AVX2 int setUpGroundEight (const float* mask, float scale, float floorY, int lastVertex, float& right, Column* columns,
+                                     int& groundTop, int& groundFull) noexcept
+{
+    static_assert (sizeof (Column) == 5 * sizeof (float) && offsetof (Column, top) == 0 && offsetof (Column, fullRow) == 16,
+                   "a column is its five numbers in a row");
+    const __m256 half = _mm256_set1_ps (0.5f), sign = _mm256_set1_ps (-0.0f);
+    const __m256 leftSteps = _mm256_setr_ps (0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    const __m256 rightSteps = _mm256_setr_ps (1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f);
+    const __m256i leftVertices = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), rightVertices = _mm256_setr_epi32 (1, 1, 2, 2, 3, 3, 4, 4);
+    __m256i tops = _mm256_set1_epi32 (groundTop), fulls = _mm256_set1_epi32 (groundFull);
+    alignas (32) float vertices[8] {};
+    alignas (32) std::int32_t fullRows[8];
+    int x = 0;
+    for (; x + 8 <= lastVertex; x += 8)
+    {
+        // outlineAt() of the next four vertices.
+        const __m128 heights = _mm_i32gather_ps (mask + x, _mm_setr_epi32 (2, 4, 6, 8), 4);
+        const __m128 next = _mm_mul_ps (
+            _mm_min_ps (_mm_set1_ps (floorY), _mm_add_ps (_mm_div_ps (heights, _mm_set1_ps (scale)), _mm_set1_ps (0.5f))), _mm_set1_ps (scale));
+        vertices[0] = right;
+        _mm_storeu_ps (vertices + 1, next);
+        const __m256 known = _mm256_load_ps (vertices);
+        const __m256 ya = _mm256_permutevar8x32_ps (known, leftVertices), yb = _mm256_permutevar8x32_ps (known, rightVertices);
+        right = vertices[4];
+        const __m256 rise = _mm256_sub_ps (yb, ya);
+        const __m256 top = _mm256_add_ps (ya, _mm256_mul_ps (_mm256_mul_ps (rise, leftSteps), half));
+        const __m256 bottom = _mm256_add_ps (ya, _mm256_mul_ps (_mm256_mul_ps (rise, rightSteps), half));
+        const __m256 least = _mm256_min_ps (bottom, top), most = _mm256_xor_ps (_mm256_max_ps (bottom, top), sign);
+        const __m256i leastWhole = _mm256_cvttps_epi32 (least), mostWhole = _mm256_cvttps_epi32 (most);
+        const __m256i firstRow = _mm256_add_epi32 (leastWhole, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (leastWhole), least, _CMP_GT_OS)));
+        const __m256i fullRow = _mm256_sub_epi32 (
+            _mm256_setzero_si256(), _mm256_add_epi32 (mostWhole, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (mostWhole), most, _CMP_GT_OS))));
+        tops = _mm256_min_epi32 (tops, firstRow);
+        fulls = _mm256_max_epi32 (fulls, fullRow);
+        // Each column's first four numbers in a row (a 4 x 4 transpose in each half), then its full row.
+        const __m256 widths = _mm256_set1_ps (1.0f), firsts = _mm256_castsi256_ps (firstRow);
+        const __m256 tb0 = _mm256_unpacklo_ps (top, bottom), tb1 = _mm256_unpackhi_ps (top, bottom);
+        const __m256 wf0 = _mm256_unpacklo_ps (widths, firsts), wf1 = _mm256_unpackhi_ps (widths, firsts);
+        const __m256 c0 = _mm256_shuffle_ps (tb0, wf0, _MM_SHUFFLE (1, 0, 1, 0)), c1 = _mm256_shuffle_ps (tb0, wf0, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 c2 = _mm256_shuffle_ps (tb1, wf1, _MM_SHUFFLE (1, 0, 1, 0)), c3 = _mm256_shuffle_ps (tb1, wf1, _MM_SHUFFLE (3, 2, 3, 2));
+        auto* out = reinterpret_cast<float*> (columns + x);
+        _mm_storeu_ps (out, _mm256_castps256_ps128 (c0));
+        _mm_storeu_ps (out + 5, _mm256_castps256_ps128 (c1));
+        _mm_storeu_ps (out + 10, _mm256_castps256_ps128 (c2));
+        _mm_storeu_ps (out + 15, _mm256_castps256_ps128 (c3));
+        _mm_storeu_ps (out + 20, _mm256_extractf128_ps (c0, 1));
+        _mm_storeu_ps (out + 25, _mm256_extractf128_ps (c1, 1));
+        _mm_storeu_ps (out + 30, _mm256_extractf128_ps (c2, 1));
+        _mm_storeu_ps (out + 35, _mm256_extractf128_ps (c3, 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (fullRows), fullRow);
+        for (int i = 0; i < 8; ++i)
+            columns[x + i].fullRow = fullRows[i];
+    }
+    alignas (32) std::int32_t reduced[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (reduced), tops);
+    for (int value : reduced)
+        groundTop = std::min (groundTop, value);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (reduced), fulls);
+    for (int value : reduced)
+        groundFull = std::max (groundFull, value);
+    return x;
+}
+
  // The ground's pixels (see paintLight()), eight columns side by side: each column's rows from
 // its first to its first whole one, one row of all eight at a time, each pixel's share and
 // blend worked out by the same operations as the loop there (no fused multiply-adds; the blend
@@ -662,6 +730,11 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // the wider loops run, so that drawing with and without them holds it to the loop's bits.
     if (cpu::wideKernels())
     {
+ #if defined(ZELK_MASK_EIGHT)
+        // Eight columns at a time first.
+        if (pxW > 0)
+            columnsSetUp = setUpGroundEight (terrainMask.data(), scale, floorY, lastVertex, right, groundColumns.data(), groundTop, groundFull);
+ #endif
         const __m128 half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
         const __m128 leftSteps = _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f), rightSteps = _mm_setr_ps (1.0f, 2.0f, 1.0f, 2.0f);
         const auto floorOf = [] (__m128 v) {
