@@ -1186,14 +1186,32 @@ void Scene::buildTerrain (float w, float height)
         float barHashes[kBars];
         for (std::uint32_t k = 0; k < (std::uint32_t) kBars; ++k)
             barHashes[k] = hash24 (k * p5 + travelled * p4 + 1925410063u);
+        // The hill of each point, (1.5 e^1.8 + 0.06) times its roughness, and its spike, half
+        // its bar times exp (-5 off^2): the library's curves in loops of their own, the rest four
+        // points at a time.
+        alignas (16) float powers[kTerrainPoints], curves[kTerrainPoints];
+        for (int j = 0; j < kTerrainPoints; ++j)
+        {
+            // 1 to any power is 1: beyond the picture's sides e is 1.
+            const float e = work.es[j];
+            powers[j] = e < 1.0f ? std::pow (e, 1.8f) : 1.0f;
+        }
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 off = _mm_load_ps (work.spikes + j);
+            _mm_store_ps (curves + j, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-5.0f), off), off));
+        }
+        for (float& curve : curves)
+            curve = std::exp (curve);
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 hill = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_load_ps (powers + j)), _mm_set1_ps (0.06f));
+            _mm_store_ps (work.hills + j, _mm_mul_ps (hill, _mm_loadu_ps (roughness + j)));
+        }
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const int k = work.ks[j];
-            const float off = work.spikes[j];
-            const float e = work.es[j];
-            // 1 to any power is 1: beyond the picture's sides e is 1.
-            work.hills[j] = (1.5f * (e < 1.0f ? std::pow (e, 1.8f) : 1.0f) + 0.06f) * roughness[j];
-            work.spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
+            work.spikes[j] = 0.5f * bars[k] * curves[j];
             work.r3s[j] = barHashes[k];
         }
  #if defined(ZELK_TERRAIN_EIGHT)
