@@ -225,20 +225,26 @@ inline void cosSinFour (__m128 angle, float* cosines, float* sines) noexcept
     _mm_storeu_ps (cosines, cosineOut);
 }
 
-// The strands of one anchor side by side while they are walked: where they are, where they
-// head, whether they climb, at which step they tear and how far, and where their points go.
-// Past the last strand the last one is repeated up to a whole group of eight, and never tears.
-struct StrandLanes
+// Strands side by side while they are walked: where they are, where they head, whether they
+// climb, at which step they tear and how far, and where their points go.
+template <std::size_t size>
+struct StrandState
 {
-    alignas (32) float xs[kStrandsInStep];
-    alignas (32) float ys[kStrandsInStep];
-    alignas (32) float headings[kStrandsInStep];
-    alignas (32) float ghosts[kStrandsInStep];
-    alignas (32) float thetas[kStrandsInStep];
-    alignas (32) std::int32_t climbs[kStrandsInStep];
-    alignas (32) std::int32_t glitchSteps[kStrandsInStep];
-    juce::Point<float>* outs[kStrandsInStep];
+    alignas (32) float xs[size];
+    alignas (32) float ys[size];
+    alignas (32) float headings[size];
+    alignas (32) float ghosts[size];
+    alignas (32) float thetas[size];
+    alignas (32) std::int32_t climbs[size];
+    alignas (32) std::int32_t glitchSteps[size];
+    juce::Point<float>* outs[size];
     int lanes = 0; // the strands
+};
+
+// The strands of one anchor. Past the last strand the last one is repeated up to a whole group
+// of eight, and never tears.
+struct StrandLanes : StrandState<(std::size_t) kStrandsInStep>
+{
 };
 
 // What every step of an anchor's walk reads: its noise sheets, the noise's scale and the heat.
@@ -378,18 +384,13 @@ ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
 // AVX2: as StrandLanes, with each strand's own noise sheets (of its anchor) and its own number
 // of steps. The anchors go in order of their steps, most first, so the groups of eight wait on
 // few strands that have stopped.
-struct PackedStrands
+// Room for every strand and for a last group of eight written whole past them.
+constexpr std::size_t kPackedStrands = Scene::kBars * kStrandsInStep + 8;
+
+struct PackedStrands : StrandState<kPackedStrands>
 {
-    // Room for every strand and for a last group of eight written whole past them.
-    static constexpr int capacity = Scene::kBars * kStrandsInStep + 8;
+    static constexpr int capacity = (int) kPackedStrands;
     static_assert (capacity % 8 == 0, "the strands go eight at a time");
-    alignas (32) float xs[capacity];
-    alignas (32) float ys[capacity];
-    alignas (32) float headings[capacity];
-    alignas (32) float ghosts[capacity];
-    alignas (32) float thetas[capacity];
-    alignas (32) std::int32_t climbs[capacity];
-    alignas (32) std::int32_t glitchSteps[capacity];
     alignas (32) std::int32_t steps[capacity]; // 0 past the last strand: it never stores a point
     // Per octave: where the strand's sheet starts (in floats from the first sheet's lattice
     // values), the sheet's first cells and its depth's weight.
@@ -398,8 +399,6 @@ struct PackedStrands
     alignas (32) std::int32_t firstYs[2][capacity];
     alignas (32) float depthWeights[2][capacity];
     const NoiseSheet* sheets[2][capacity];
-    juce::Point<float>* outs[capacity];
-    int lanes = 0; // the strands, then repeats of the last up to a whole group
     int groupMost[capacity / 8];  // the most steps of a group's strands
     int groupLeast[capacity / 8]; // the fewest
 };
