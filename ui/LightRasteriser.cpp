@@ -4,6 +4,7 @@
 #include "ui/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zelk::tornavel::ui
 {
@@ -33,6 +34,18 @@ void GlowBuffer::clearDirtyRows() noexcept
         auto* flags = dirtyBlocks.data() + (size_t) y * (size_t) blocksPerRow;
         for (int b = 0; b < blocksPerRow; ++b)
         {
+            // The conversion clears the flags of the blocks it converts: most rows hold none,
+            // so eight flags are looked at together first.
+            if (b + 8 <= blocksPerRow)
+            {
+                std::uint64_t eight = 0;
+                std::memcpy (&eight, flags + b, sizeof (eight));
+                if (eight == 0)
+                {
+                    b += 7;
+                    continue;
+                }
+            }
             if (flags[b] == 0)
                 continue;
             const int first = b << kBlockShift, end = std::min (width, (b + 1) << kBlockShift);

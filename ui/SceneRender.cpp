@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -41,6 +42,29 @@ struct Rgb
 Rgb rgbOf (juce::Colour c, float scale) noexcept
 {
     return { c.getFloatRed() * scale, c.getFloatGreen() * scale, c.getFloatBlue() * scale };
+}
+
+// values.assign (count, value), four values a store and four stores a turn (the library's
+// fill goes one value at a time).
+void assignAll (std::vector<float>& values, size_t count, float value)
+{
+    values.resize (count);
+    float* at = values.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 four = _mm_set1_ps (value);
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm_storeu_ps (at + i, four);
+        _mm_storeu_ps (at + i + 4, four);
+        _mm_storeu_ps (at + i + 8, four);
+        _mm_storeu_ps (at + i + 12, four);
+    }
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (at + i, four);
+#endif
+    for (; i < count; ++i)
+        at[i] = value;
 }
 } // namespace
 
@@ -358,6 +382,182 @@ ZELK_MASK_AVX2 void hideBehindNearerEight (float* heights, const float* nearer, 
     for (; c < columns; ++c)
         heights[c] = std::min (nearer[c], heights[c]);
 }
+// The part of a pixel the ground covers in one row, as the loop in paintLight() takes it: the
+// integral of the clamped depth v across the pixel's width.
+ZELK_MASK_AVX2 inline __m256 groundArea (__m256 v) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 inner = _mm256_blendv_ps (_mm256_sub_ps (v, half), _mm256_mul_ps (_mm256_mul_ps (half, v), v),
+                                           _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LE_OQ));
+    return _mm256_andnot_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_LE_OQ), inner);
+}
+
+// juce::maskPixelComponents and juce::clampPixelComponents, eight at a time.
+ZELK_MASK_AVX2 inline __m256i pixelComponents (__m256i v) noexcept
+{
+    return _mm256_and_si256 (_mm256_srli_epi32 (v, 8), _mm256_set1_epi32 (0x00ff00ff));
+}
+
+ZELK_MASK_AVX2 inline __m256i clampedComponents (__m256i v) noexcept
+{
+    return _mm256_and_si256 (_mm256_or_si256 (v, _mm256_sub_epi32 (_mm256_set1_epi32 (0x01000100), pixelComponents (v))),
+                             _mm256_set1_epi32 (0x00ff00ff));
+}
+
+// The ground's outline across eight columns at a time (the spans of four vertices), as the
+// four-wide loop in paintLight() sets them up: the same operations lane by lane. Starts from the
+// outline's height at column 0 (`right`, left at the last vertex reached) and returns the
+// columns set up; the highest first row and the lowest full row go into groundTop and groundFull.
+template <typename Column>
+ZELK_MASK_AVX2 int setUpGroundEight (const float* mask, float scale, float floorY, int lastVertex, float& right, Column* columns,
+                                     int& groundTop, int& groundFull) noexcept
+{
+    static_assert (sizeof (Column) == 5 * sizeof (float) && offsetof (Column, top) == 0 && offsetof (Column, fullRow) == 16,
+                   "a column is its five numbers in a row");
+    const __m256 half = _mm256_set1_ps (0.5f), sign = _mm256_set1_ps (-0.0f);
+    const __m256 leftSteps = _mm256_setr_ps (0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    const __m256 rightSteps = _mm256_setr_ps (1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f);
+    const __m256i leftVertices = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), rightVertices = _mm256_setr_epi32 (1, 1, 2, 2, 3, 3, 4, 4);
+    __m256i tops = _mm256_set1_epi32 (groundTop), fulls = _mm256_set1_epi32 (groundFull);
+    alignas (32) float vertices[8] {};
+    alignas (32) std::int32_t fullRows[8];
+    int x = 0;
+    for (; x + 8 <= lastVertex; x += 8)
+    {
+        // outlineAt() of the next four vertices.
+        const __m128 heights = _mm_i32gather_ps (mask + x, _mm_setr_epi32 (2, 4, 6, 8), 4);
+        const __m128 next = _mm_mul_ps (
+            _mm_min_ps (_mm_set1_ps (floorY), _mm_add_ps (_mm_div_ps (heights, _mm_set1_ps (scale)), _mm_set1_ps (0.5f))), _mm_set1_ps (scale));
+        vertices[0] = right;
+        _mm_storeu_ps (vertices + 1, next);
+        const __m256 known = _mm256_load_ps (vertices);
+        const __m256 ya = _mm256_permutevar8x32_ps (known, leftVertices), yb = _mm256_permutevar8x32_ps (known, rightVertices);
+        right = vertices[4];
+        const __m256 rise = _mm256_sub_ps (yb, ya);
+        const __m256 top = _mm256_add_ps (ya, _mm256_mul_ps (_mm256_mul_ps (rise, leftSteps), half));
+        const __m256 bottom = _mm256_add_ps (ya, _mm256_mul_ps (_mm256_mul_ps (rise, rightSteps), half));
+        const __m256 least = _mm256_min_ps (bottom, top), most = _mm256_xor_ps (_mm256_max_ps (bottom, top), sign);
+        const __m256i leastWhole = _mm256_cvttps_epi32 (least), mostWhole = _mm256_cvttps_epi32 (most);
+        const __m256i firstRow = _mm256_add_epi32 (leastWhole, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (leastWhole), least, _CMP_GT_OS)));
+        const __m256i fullRow = _mm256_sub_epi32 (
+            _mm256_setzero_si256(), _mm256_add_epi32 (mostWhole, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (mostWhole), most, _CMP_GT_OS))));
+        tops = _mm256_min_epi32 (tops, firstRow);
+        fulls = _mm256_max_epi32 (fulls, fullRow);
+        // Each column's first four numbers in a row (a 4 x 4 transpose in each half), then its full row.
+        const __m256 widths = _mm256_set1_ps (1.0f), firsts = _mm256_castsi256_ps (firstRow);
+        const __m256 tb0 = _mm256_unpacklo_ps (top, bottom), tb1 = _mm256_unpackhi_ps (top, bottom);
+        const __m256 wf0 = _mm256_unpacklo_ps (widths, firsts), wf1 = _mm256_unpackhi_ps (widths, firsts);
+        const __m256 c0 = _mm256_shuffle_ps (tb0, wf0, _MM_SHUFFLE (1, 0, 1, 0)), c1 = _mm256_shuffle_ps (tb0, wf0, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 c2 = _mm256_shuffle_ps (tb1, wf1, _MM_SHUFFLE (1, 0, 1, 0)), c3 = _mm256_shuffle_ps (tb1, wf1, _MM_SHUFFLE (3, 2, 3, 2));
+        auto* out = reinterpret_cast<float*> (columns + x);
+        _mm_storeu_ps (out, _mm256_castps256_ps128 (c0));
+        _mm_storeu_ps (out + 5, _mm256_castps256_ps128 (c1));
+        _mm_storeu_ps (out + 10, _mm256_castps256_ps128 (c2));
+        _mm_storeu_ps (out + 15, _mm256_castps256_ps128 (c3));
+        _mm_storeu_ps (out + 20, _mm256_extractf128_ps (c0, 1));
+        _mm_storeu_ps (out + 25, _mm256_extractf128_ps (c1, 1));
+        _mm_storeu_ps (out + 30, _mm256_extractf128_ps (c2, 1));
+        _mm_storeu_ps (out + 35, _mm256_extractf128_ps (c3, 1));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (fullRows), fullRow);
+        for (int i = 0; i < 8; ++i)
+            columns[x + i].fullRow = fullRows[i];
+    }
+    alignas (32) std::int32_t reduced[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (reduced), tops);
+    for (int value : reduced)
+        groundTop = std::min (groundTop, value);
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (reduced), fulls);
+    for (int value : reduced)
+        groundFull = std::max (groundFull, value);
+    return x;
+}
+
+ // The ground's pixels (see paintLight()), eight columns side by side: each column's rows from
+// its first to its first whole one, one row of all eight at a time, each pixel's share and
+// blend worked out by the same operations as the loop there (no fused multiply-adds; the blend
+// is juce::PixelARGB::blend's, in 32-bit lanes), then the fill below them down to the end.
+// Columns are read as the loop keeps them: top, bottom, width, first row, full row.
+template <typename Column>
+ZELK_MASK_AVX2 void blendGroundEdgesEight (juce::uint8* pixels, int lineStride, const Column* columns, int groundTop, int end,
+                                          juce::uint32 fill) noexcept
+{
+    static_assert (sizeof (Column) == 5 * sizeof (float) && offsetof (Column, top) == 0 && offsetof (Column, bottom) == 4
+                       && offsetof (Column, width) == 8 && offsetof (Column, firstRow) == 12 && offsetof (Column, fullRow) == 16,
+                   "a column is its five numbers in a row");
+    const float* from = &columns[0].top;
+    const __m256i fields = _mm256_setr_epi32 (0, 5, 10, 15, 20, 25, 30, 35);
+    const __m256 top = _mm256_i32gather_ps (from, fields, 4), bottom = _mm256_i32gather_ps (from + 1, fields, 4);
+    const __m256 width = _mm256_i32gather_ps (from + 2, fields, 4);
+    const auto* ints = reinterpret_cast<const int*> (from);
+    const __m256i firstRow = _mm256_i32gather_epi32 (ints + 3, fields, 4), fullRow = _mm256_i32gather_epi32 (ints + 4, fields, 4);
+    const __m256i ends = _mm256_set1_epi32 (end);
+    const __m256i first = _mm256_max_epi32 (_mm256_set1_epi32 (groundTop), firstRow);
+    const __m256i inside = _mm256_cmpgt_epi32 (ends, first);
+    // The rows each column walks: none from the end on, else up to its first whole row.
+    const __m256i whole = _mm256_max_epi32 (first, _mm256_min_epi32 (fullRow, ends));
+    const __m256i counts = _mm256_and_si256 (inside, _mm256_sub_epi32 (whole, first));
+    alignas (32) int countOf[8], wholeOf[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (countOf), counts);
+    // The first row each column covers whole (the end where it covers none).
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (wholeOf), _mm256_blendv_epi8 (ends, whole, inside));
+    int most = 0;
+    for (int count : countOf)
+        most = std::max (most, count);
+
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const __m256i evens = _mm256_set1_epi32 (0x00ff00ff);
+    const __m256i fillEvens = _mm256_set1_epi32 ((int) (fill & 0x00ff00ffu)), fillOdds = _mm256_set1_epi32 ((int) ((fill >> 8) & 0x00ff00ffu));
+    const __m256i fills = _mm256_set1_epi32 ((int) fill);
+    const __m256i stride = _mm256_set1_epi32 (lineStride / 4), lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    auto* words = reinterpret_cast<juce::uint32*> (pixels);
+    for (int k = 0; k < most; ++k)
+    {
+        const __m256i step = _mm256_set1_epi32 (k);
+        const __m256i walking = _mm256_cmpgt_epi32 (counts, step);
+        const __m256i y = _mm256_add_epi32 (first, step);
+        const __m256 below = _mm256_cvtepi32_ps (_mm256_add_epi32 (y, _mm256_set1_epi32 (1)));
+        const __m256 a = _mm256_sub_ps (below, top), b = _mm256_sub_ps (below, bottom);
+        const __m256 slope = _mm256_div_ps (_mm256_sub_ps (groundArea (a), groundArea (b)), _mm256_sub_ps (a, b));
+        // jlimit (0, 1, a): 0 below 0, 1 above 1, else a (a NaN stays).
+        const __m256 limited = _mm256_blendv_ps (_mm256_blendv_ps (a, one, _mm256_cmp_ps (one, a, _CMP_LT_OQ)), zero,
+                                                 _mm256_cmp_ps (a, zero, _CMP_LT_OQ));
+        const __m256 share = _mm256_mul_ps (width, _mm256_blendv_ps (limited, slope, _mm256_cmp_ps (a, b, _CMP_NEQ_UQ)));
+        const __m256i amount = _mm256_cvttps_epi32 (_mm256_mul_ps (share, _mm256_set1_ps (256.0f)));
+        const __m256i covered = _mm256_cmpgt_epi32 (amount, _mm256_set1_epi32 (254));
+        const __m256i touched = _mm256_and_si256 (walking, _mm256_cmpgt_epi32 (amount, _mm256_setzero_si256()));
+        const int touchedLanes = _mm256_movemask_ps (_mm256_castsi256_ps (touched));
+        if (touchedLanes == 0)
+            continue;
+        const __m256i at = _mm256_add_epi32 (_mm256_mullo_epi32 (y, stride), lanes);
+        const __m256i pixel = _mm256_mask_i32gather_epi32 (_mm256_setzero_si256(), reinterpret_cast<const int*> (words), at, touched, 4);
+        // juce::PixelARGB::blend (fill, amount).
+        __m256i rb = pixelComponents (_mm256_mullo_epi32 (amount, fillEvens));
+        __m256i ag = pixelComponents (_mm256_mullo_epi32 (amount, fillOdds));
+        const __m256i alpha = _mm256_sub_epi32 (_mm256_set1_epi32 (0x100), _mm256_srli_epi32 (ag, 16));
+        rb = _mm256_add_epi32 (rb, pixelComponents (_mm256_mullo_epi32 (_mm256_and_si256 (pixel, evens), alpha)));
+        ag = _mm256_add_epi32 (ag, pixelComponents (_mm256_mullo_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (pixel, 8), evens), alpha)));
+        const __m256i blended = _mm256_or_si256 (clampedComponents (rb), _mm256_slli_epi32 (clampedComponents (ag), 8));
+        alignas (32) juce::uint32 results[8];
+        alignas (32) int places[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (results), _mm256_blendv_epi8 (blended, fills, covered));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (places), at);
+        for (int lane = 0; lane < 8; ++lane)
+            if ((touchedLanes & (1 << lane)) != 0)
+                words[places[lane]] = results[lane];
+    }
+
+    // Then the rows they cover whole: each column alone down to the lowest of their first whole
+    // rows, then all eight, one store a row.
+    int shared = 0;
+    for (int row : wholeOf)
+        shared = std::max (shared, row);
+    const auto wordStride = (size_t) lineStride / 4u;
+    for (int lane = 0; lane < 8; ++lane)
+        for (int y = wholeOf[lane]; y < shared; ++y)
+            words[(size_t) y * wordStride + (size_t) lane] = fill;
+    for (int y = shared; y < end; ++y)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (words + (size_t) y * wordStride), fills);
+}
  #undef ZELK_MASK_AVX2
 #endif
 } // namespace
@@ -488,7 +688,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // ground's top edge, the highest of them.
     const float none = (float) pxH + 1.0f;
     const size_t columns = (size_t) pxW;
-    rowHeights.assign (terrain.size() * columns, none);
+    assignAll (rowHeights, terrain.size() * columns, none);
     for (size_t r = 0; r < terrain.size(); ++r)
         lowerMaskToRow (rowHeights.data() + r * columns, terrain[r], scale, pxW);
     // Each row's heights then become the highest of its own and those of every row nearer the
@@ -530,6 +730,11 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     // the wider loops run, so that drawing with and without them holds it to the loop's bits.
     if (cpu::wideKernels())
     {
+ #if defined(ZELK_MASK_EIGHT)
+        // Eight columns at a time first.
+        if (pxW > 0)
+            columnsSetUp = setUpGroundEight (terrainMask.data(), scale, floorY, lastVertex, right, groundColumns.data(), groundTop, groundFull);
+ #endif
         const __m128 half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
         const __m128 leftSteps = _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f), rightSteps = _mm_setr_ps (1.0f, 2.0f, 1.0f, 2.0f);
         const auto floorOf = [] (__m128 v) {
@@ -633,8 +838,16 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             const int first = std::max (groundTop, column.firstRow);
             return first >= end ? end : std::max (first, std::min (column.fullRow, end));
         };
-        // Column by column: each walks only its own rows, the few its outline crosses...
-        for (int x = 0; x < groundColumnCount; ++x)
+        // Column by column: each walks only its own rows, the few its outline crosses (eight
+        // columns side by side where the processor has AVX2, each eight filled whole below at once)...
+        int edgesDone = 0;
+#if defined(ZELK_MASK_EIGHT)
+        if (cpu::wideKernels() && data.pixelStride == 4)
+            for (; edgesDone + 8 <= groundColumnCount; edgesDone += 8)
+                blendGroundEdgesEight (data.getLinePointer (0) + (size_t) edgesDone * 4u, data.lineStride, groundColumns.data() + edgesDone,
+                                       groundTop, end, fillPixel.getNativeARGB());
+#endif
+        for (int x = edgesDone; x < groundColumnCount; ++x)
         {
             const auto& column = groundColumns[(size_t) x];
             const int first = std::max (groundTop, column.firstRow), whole = wholeFrom (x);
@@ -676,7 +889,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
                 fillColumn (x + i, from[i], shared);
             return shared;
         };
-        int x = 0;
+        int x = edgesDone; // the columns filled with their edges
 #if defined(__SSE2__)
         if (cpu::wideKernels())
             for (; x + 8 <= groundColumnCount; x += 8)
@@ -736,7 +949,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     glowBuffer.mask = nullptr;
 
     // Terrain, nearest row first, each row hiding what lies behind it.
-    rowMask.assign ((size_t) pxW, (float) pxH + 1.0f);
+    assignAll (rowMask, (size_t) pxW, (float) pxH + 1.0f);
     inkBuffer.mask = &rowMask;
     {
         InkPen ink (inkBuffer);

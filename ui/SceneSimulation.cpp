@@ -225,20 +225,26 @@ inline void cosSinFour (__m128 angle, float* cosines, float* sines) noexcept
     _mm_storeu_ps (cosines, cosineOut);
 }
 
-// The strands of one anchor side by side while they are walked: where they are, where they
-// head, whether they climb, at which step they tear and how far, and where their points go.
-// Past the last strand the last one is repeated up to a whole group of eight, and never tears.
-struct StrandLanes
+// Strands side by side while they are walked: where they are, where they head, whether they
+// climb, at which step they tear and how far, and where their points go.
+template <std::size_t size>
+struct StrandState
 {
-    alignas (32) float xs[kStrandsInStep];
-    alignas (32) float ys[kStrandsInStep];
-    alignas (32) float headings[kStrandsInStep];
-    alignas (32) float ghosts[kStrandsInStep];
-    alignas (32) float thetas[kStrandsInStep];
-    alignas (32) std::int32_t climbs[kStrandsInStep];
-    alignas (32) std::int32_t glitchSteps[kStrandsInStep];
-    juce::Point<float>* outs[kStrandsInStep];
+    alignas (32) float xs[size];
+    alignas (32) float ys[size];
+    alignas (32) float headings[size];
+    alignas (32) float ghosts[size];
+    alignas (32) float thetas[size];
+    alignas (32) std::int32_t climbs[size];
+    alignas (32) std::int32_t glitchSteps[size];
+    juce::Point<float>* outs[size];
     int lanes = 0; // the strands
+};
+
+// The strands of one anchor. Past the last strand the last one is repeated up to a whole group
+// of eight, and never tears.
+struct StrandLanes : StrandState<(std::size_t) kStrandsInStep>
+{
 };
 
 // What every step of an anchor's walk reads: its noise sheets, the noise's scale and the heat.
@@ -374,21 +380,68 @@ ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
     return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
 }
 
-// sheetAtFour() for eight points near enough (nearEight()), the lattice values gathered.
-ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 y) noexcept
+// The strands of every anchor side by side, walked eight at a time where the processor has
+// AVX2: as StrandLanes, with each strand's own noise sheets (of its anchor) and its own number
+// of steps. The anchors go in order of their steps, most first, so the groups of eight wait on
+// few strands that have stopped.
+// Room for every strand and for a last group of eight written whole past them.
+constexpr std::size_t kPackedStrands = Scene::kBars * kStrandsInStep + 8;
+
+struct PackedStrands : StrandState<kPackedStrands>
+{
+    static constexpr int capacity = (int) kPackedStrands;
+    static_assert (capacity % 8 == 0, "the strands go eight at a time");
+    alignas (32) std::int32_t steps[capacity]; // 0 past the last strand: it never stores a point
+    // Per octave: where the strand's sheet starts (in floats from the first sheet's lattice
+    // values), the sheet's first cells and its depth's weight.
+    alignas (32) std::int32_t sheetAt[2][capacity];
+    alignas (32) std::int32_t firstXs[2][capacity];
+    alignas (32) std::int32_t firstYs[2][capacity];
+    alignas (32) float depthWeights[2][capacity];
+    const NoiseSheet* sheets[2][capacity];
+    int groupMost[capacity / 8];  // the most steps of a group's strands
+    int groupLeast[capacity / 8]; // the fewest
+};
+
+// What every step of the walk reads besides the strands: the first sheet's lattice values (the
+// others are found from it), the noise's scale and the heat.
+struct PackedSetting
+{
+    const float* firstSheet = nullptr;
+    float noiseScale = 0.0f;
+    float heat = 0.0f;
+};
+
+// One strand's heading at this step, as turnFour() gives it lane by lane.
+inline void turnOne (PackedStrands& s, const PackedSetting& setting, int l) noexcept
+{
+    const float nx = s.xs[l] * setting.noiseScale, ny = 1.6f * s.ys[l] * setting.noiseScale;
+    const float octave0 = s.sheets[0][l]->at (latticeAxis (nx), latticeAxis (ny));
+    const float octave1 = s.sheets[1][l]->at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
+    const float noise = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
+    float theta = (noise - 0.5f) * 3.2f + s.headings[l];
+    if (s.climbs[l] != 0)
+        theta = theta + (-0.5f * kPi - theta) * 0.55f * setting.heat;
+    s.thetas[l] = theta;
+}
+
+// sheetAtFour() for the eight strands of the group at g in the octave's sheets, near enough
+// (nearEight()), the lattice values gathered.
+ZELK_AVX2 inline __m256 sheetAtEight (const PackedStrands& s, const float* firstSheet, int octave, int g, __m256 x, __m256 y) noexcept
 {
     const LatticeEight ax = latticeEight (x), ay = latticeEight (y);
     constexpr int cells = NoiseSheet::kCells, points = NoiseSheet::kPoints;
-    const __m256i i = _mm256_sub_epi32 (ax.cell, _mm256_set1_epi32 ((int) sheet.firstX));
-    const __m256i j = _mm256_sub_epi32 (ay.cell, _mm256_set1_epi32 ((int) sheet.firstY));
+    const __m256i i = _mm256_sub_epi32 (ax.cell, _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.firstXs[octave] + g)));
+    const __m256i j = _mm256_sub_epi32 (ay.cell, _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.firstYs[octave] + g)));
     const __m256i inside = _mm256_cmpeq_epi32 (
         _mm256_and_si256 (_mm256_or_si256 (i, j), _mm256_set1_epi32 (~(NoiseSheet::kCells - 1))), _mm256_setzero_si256());
     const int insideLanes = _mm256_movemask_ps (_mm256_castsi256_ps (inside));
-    const __m256i index = _mm256_and_si256 (
-        inside, _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_mullo_epi16 (j, _mm256_set1_epi32 (cells)), i), 1));
+    const __m256i index = _mm256_add_epi32 (
+        _mm256_and_si256 (inside, _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_mullo_epi16 (j, _mm256_set1_epi32 (cells)), i), 1)),
+        _mm256_load_si256 (reinterpret_cast<const __m256i*> (s.sheetAt[octave] + g)));
 
     constexpr int row = 2 * cells, layer = points * row;
-    const float* base = &sheet.spans[0][0][0][0];
+    const float* base = firstSheet;
     const __m256 near0 = _mm256_i32gather_ps (base, index, 4), near0Rise = _mm256_i32gather_ps (base + 1, index, 4);
     const __m256 far0 = _mm256_i32gather_ps (base + row, index, 4), far0Rise = _mm256_i32gather_ps (base + row + 1, index, 4);
     const __m256 near1 = _mm256_i32gather_ps (base + layer, index, 4), near1Rise = _mm256_i32gather_ps (base + layer + 1, index, 4);
@@ -398,19 +451,21 @@ ZELK_AVX2 inline __m256 sheetAtEight (const NoiseSheet& sheet, __m256 x, __m256 
     const __m256 x10 = _mm256_add_ps (far0, _mm256_mul_ps (far0Rise, ax.weight));
     const __m256 x01 = _mm256_add_ps (near1, _mm256_mul_ps (near1Rise, ax.weight));
     const __m256 x11 = _mm256_add_ps (far1, _mm256_mul_ps (far1Rise, ax.weight));
-    const __m256 noise = lerpEight (lerpEight (x00, x10, ay.weight), lerpEight (x01, x11, ay.weight), _mm256_set1_ps (sheet.depth.weight));
+    const __m256 noise = lerpEight (lerpEight (x00, x10, ay.weight), lerpEight (x01, x11, ay.weight), _mm256_load_ps (s.depthWeights[octave] + g));
     if (insideLanes == 0xff)
         return noise;
     alignas (32) float out[8], xs[8], ys[8];
     _mm256_store_ps (out, noise);
     _mm256_store_ps (xs, x);
     _mm256_store_ps (ys, y);
-    offTheSheet (sheet, insideLanes, 8, xs, ys, out);
+    for (int l = 0; l < 8; ++l)
+        if ((insideLanes & (1 << l)) == 0)
+            out[l] = s.sheets[octave][g + l]->at (latticeAxis (xs[l]), latticeAxis (ys[l]));
     return _mm256_load_ps (out);
 }
 
 // turnFour() for the eight strands of the group at g.
-ZELK_AVX2 inline void turnEight (StrandLanes& s, const WalkSetting& setting, int g) noexcept
+ZELK_AVX2 inline void turnEight (PackedStrands& s, const PackedSetting& setting, int g) noexcept
 {
     const __m256 scale = _mm256_set1_ps (setting.noiseScale);
     const __m256 x = _mm256_load_ps (s.xs + g), y = _mm256_load_ps (s.ys + g);
@@ -418,15 +473,15 @@ ZELK_AVX2 inline void turnEight (StrandLanes& s, const WalkSetting& setting, int
     const __m256 ny = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y), scale);
     if (! nearEight (nx, ny))
     {
-        turnFour (s, setting, g);
-        turnFour (s, setting, g + 4);
+        for (int l = g; l < g + 8; ++l)
+            turnOne (s, setting, l);
         return;
     }
     const __m256 fine = _mm256_set1_ps (2.03f);
     const __m256 nx1 = _mm256_add_ps (_mm256_mul_ps (fine, nx), _mm256_set1_ps (17.1f));
     const __m256 ny1 = _mm256_add_ps (_mm256_mul_ps (fine, ny), _mm256_set1_ps (3.7f));
-    const __m256 octave0 = sheetAtEight (setting.sheets[0], nx, ny);
-    const __m256 octave1 = sheetAtEight (setting.sheets[1], nx1, ny1);
+    const __m256 octave0 = sheetAtEight (s, setting.firstSheet, 0, g, nx, ny);
+    const __m256 octave1 = sheetAtEight (s, setting.firstSheet, 1, g, nx1, ny1);
     const __m256 noise = _mm256_div_ps (
         _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.5f), octave0), _mm256_mul_ps (_mm256_set1_ps (0.25f), octave1)),
         _mm256_set1_ps (0.75f));
@@ -490,8 +545,8 @@ ZELK_AVX2 inline void cosSinEight (__m256 angle, float* cosines, float* sines) n
     _mm256_store_ps (cosines, cosineOut);
 }
 
-// stepFour() for the eight strands of the group at g.
-ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int g) noexcept
+// stepFour() for the eight strands of the group at g; a strand past its last step stores nothing.
+ZELK_AVX2 inline void stepEight (PackedStrands& s, const Scene& scene, int m, int g) noexcept
 {
     alignas (32) float cosines[8], sines[8];
     cosSinEight (_mm256_load_ps (s.thetas + g), cosines, sines);
@@ -503,40 +558,124 @@ ZELK_AVX2 inline void stepEight (StrandLanes& s, const Scene& scene, int m, int 
     const __m256i tears = _mm256_cmpeq_epi32 (_mm256_load_si256 (reinterpret_cast<const __m256i*> (s.glitchSteps + g)),
                                               _mm256_set1_epi32 (m));
     if (_mm256_movemask_epi8 (tears) != 0)
-        tearAt (s, scene, m, g, g + 8);
+        for (int l = g; l < g + 8; ++l)
+            if (s.glitchSteps[l] == m)
+                s.ghosts[l] = scene.rowGlitch (s.ys[l]);
+    if (m > s.groupLeast[g / 8])
+    {
+        for (int l = g; l < g + 8; ++l)
+            if (m <= s.steps[l])
+                s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
+        return;
+    }
     const __m256 shown = _mm256_add_ps (x, _mm256_load_ps (s.ghosts + g));
     // Strands g, g + 1 and g + 4, g + 5 in the first; g + 2, g + 3 and g + 6, g + 7 in the second.
     const __m256 first = _mm256_unpacklo_ps (shown, y), second = _mm256_unpackhi_ps (shown, y);
-    if (g + 8 <= s.lanes)
+    const __m128 first0 = _mm256_castps256_ps128 (first), second0 = _mm256_castps256_ps128 (second);
+    const __m128 first1 = _mm256_extractf128_ps (first, 1), second1 = _mm256_extractf128_ps (second, 1);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first0);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first0);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second0);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second0);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 4] + m), first1);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 5] + m), first1);
+    _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 6] + m), second1);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
+}
+
+// What setting up an anchor's strands reads (see Scene::buildFilaments()).
+struct AnchorStrands
+{
+    std::uint32_t anchor = 0, seed = 0;
+    int steps = 0;
+    float w = 0.0f, weight = 0.0f, reach = 0.0f, a = 0.0f, sinA = 0.0f, cosA = 0.0f;
+    float originX = 0.0f, originY = 0.0f, heat = 0.0f;
+    juce::Point<float>* points = nullptr; // its first strand's first point
+    const NoiseSheet* sheets = nullptr;   // its two octaves' sheets
+    const float* firstSheet = nullptr;
+};
+
+// hash24() of eight values.
+ZELK_AVX2 inline __m256 hashEight (__m256i v) noexcept
+{
+    const __m256i m = _mm256_mullo_epi32 (_mm256_xor_si256 (v, _mm256_srli_epi32 (v, 13)), _mm256_set1_epi32 ((int) mix));
+    const __m256i bits = _mm256_xor_si256 (_mm256_and_si256 (m, _mm256_set1_epi32 (0xFFFFFF)), _mm256_srli_epi32 (m, 16));
+    return _mm256_mul_ps (_mm256_cvtepi32_ps (bits), _mm256_set1_ps (1.0f / 16777216.0f));
+}
+
+ZELK_AVX2 inline __m256 hashEight (__m256i base, std::uint32_t offset) noexcept
+{
+    return hashEight (_mm256_add_epi32 (base, _mm256_set1_epi32 ((int) offset)));
+}
+
+// Strands k .. k + 7 of an anchor into the pack from lane `at` on, as buildFilaments() sets
+// each up: the same hashes and the same arithmetic lane by lane, and each strand's first point.
+// Strands past the anchor's last (`lanes` are its own) are written to the pack too, and are
+// overwritten by the next anchor's or made repeats of the last; they store no point.
+ZELK_AVX2 void setUpEight (PackedStrands& s, int at, int k, int lanes, const AnchorStrands& anchor, const Scene& scene) noexcept
+{
+    const __m256i ks = _mm256_add_epi32 (_mm256_set1_epi32 (k), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i base = _mm256_add_epi32 (_mm256_mullo_epi32 (ks, _mm256_set1_epi32 ((int) p4)), _mm256_set1_epi32 ((int) (anchor.anchor * p5)));
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 rA = hashEight (base, 2445500261u), rB = hashEight (base, 198677742u), rC = hashEight (base, 2644178003u);
+    const __m256 bend = _mm256_mul_ps (_mm256_sub_ps (rC, half), _mm256_set1_ps (0.35f));
+    const __m256 rE = hashEight (base, 397355484u);
+    const __m256 along = _mm256_sub_ps (
+        _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (rE, half), _mm256_set1_ps (0.42f)), _mm256_set1_ps (anchor.w)), half),
+                       _mm256_set1_ps (anchor.weight)),
+        _mm256_set1_ps (2.0f * (float) anchor.steps));
+    const __m256 lateral = _mm256_mul_ps (_mm256_sub_ps (_mm256_add_ps (rA, rB), _mm256_set1_ps (1.0f)), _mm256_set1_ps (anchor.reach));
+    const __m256 sinA = _mm256_set1_ps (anchor.sinA), cosA = _mm256_set1_ps (anchor.cosA);
+    const __m256 x = _mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (anchor.originX), _mm256_mul_ps (_mm256_set1_ps (-anchor.sinA), lateral)),
+                                    _mm256_mul_ps (cosA, along));
+    const __m256 y = _mm256_add_ps (_mm256_add_ps (_mm256_set1_ps (anchor.originY), _mm256_mul_ps (cosA, lateral)), _mm256_mul_ps (sinA, along));
+    _mm256_storeu_ps (s.xs + at, x);
+    _mm256_storeu_ps (s.ys + at, y);
+    _mm256_storeu_ps (s.headings + at, _mm256_add_ps (bend, _mm256_set1_ps (anchor.a)));
+    const __m256 climbs = _mm256_cmp_ps (hashEight (base, 596033226u), _mm256_set1_ps (0.3f * anchor.heat), _CMP_LT_OQ);
+    _mm256_storeu_ps (reinterpret_cast<float*> (s.climbs + at), anchor.heat > 0.05f ? climbs : _mm256_setzero_ps());
+    const __m256i tearing = _mm256_castps_si256 (_mm256_cmp_ps (hashEight (_mm256_add_epi32 (base, _mm256_set1_epi32 ((int) anchor.seed))),
+                                                                half, _CMP_LT_OQ));
+    const __m256i tearStep = _mm256_cvttps_epi32 (_mm256_mul_ps (hashEight (base, 794710968u), _mm256_set1_ps ((float) anchor.steps)));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.glitchSteps + at), _mm256_blendv_epi8 (_mm256_set1_epi32 (-1), tearStep, tearing));
+    _mm256_storeu_ps (s.ghosts + at, _mm256_setzero_ps());
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.steps + at), _mm256_set1_epi32 (anchor.steps));
+    for (int octave = 0; octave < 2; ++octave)
     {
-        const __m128 first0 = _mm256_castps256_ps128 (first), second0 = _mm256_castps256_ps128 (second);
-        const __m128 first1 = _mm256_extractf128_ps (first, 1), second1 = _mm256_extractf128_ps (second, 1);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g] + m), first0);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 1] + m), first0);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 2] + m), second0);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 3] + m), second0);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 4] + m), first1);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 5] + m), first1);
-        _mm_storel_pi (reinterpret_cast<__m64*> (s.outs[g + 6] + m), second1);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (s.outs[g + 7] + m), second1);
+        const auto& sheet = anchor.sheets[octave];
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.sheetAt[octave] + at),
+                             _mm256_set1_epi32 ((int) (&sheet.spans[0][0][0][0] - anchor.firstSheet)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.firstXs[octave] + at), _mm256_set1_epi32 ((int) sheet.firstX));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (s.firstYs[octave] + at), _mm256_set1_epi32 ((int) sheet.firstY));
+        _mm256_storeu_ps (s.depthWeights[octave] + at, _mm256_set1_ps (sheet.depth.weight));
+        for (int l = 0; l < 8; ++l)
+            s.sheets[octave][at + l] = &sheet;
     }
-    else
+    const int count = anchor.steps + 1;
+    for (int l = 0; l < 8; ++l)
+        s.outs[at + l] = anchor.points + (l < lanes ? (k + l) * count : 0);
+    // Each strand's first point, with its tear where it tears at once.
+    for (int l = 0; l < lanes; ++l)
     {
-        for (int l = g; l < s.lanes; ++l)
-            s.outs[l][m] = { s.xs[l] + s.ghosts[l], s.ys[l] };
+        if (s.glitchSteps[at + l] == 0)
+            s.ghosts[at + l] = scene.rowGlitch (s.ys[at + l]);
+        s.outs[at + l][0] = { s.xs[at + l] + s.ghosts[at + l], s.ys[at + l] };
     }
 }
 
-// walkFour() eight strands at a time. A last group of four is walked eight wide too, beside
-// four repeats: that costs fewer instructions than a group of four in the four-wide form.
-ZELK_AVX2 void walkEight (StrandLanes& s, const WalkSetting& setting, const Scene& scene, int steps) noexcept
+// walkFour() for every anchor's strands at once, eight at a time: at each step the groups with
+// strands still walking (a leading run of them, as the anchors go most steps first).
+ZELK_AVX2 void walkEight (PackedStrands& s, const PackedSetting& setting, const Scene& scene) noexcept
 {
-    const int padded = (s.lanes + 7) & ~7;
-    for (int m = 1; m <= steps; ++m)
+    const int groups = s.lanes / 8;
+    int walking = groups;
+    for (int m = 1; groups > 0 && m <= s.groupMost[0]; ++m)
     {
-        for (int g = 0; g < padded; g += 8)
+        while (walking > 0 && s.groupMost[walking - 1] < m)
+            --walking;
+        for (int g = 0; g < walking * 8; g += 8)
             turnEight (s, setting, g);
-        for (int g = 0; g < padded; g += 8)
+        for (int g = 0; g < walking * 8; g += 8)
             stepEight (s, scene, m, g);
     }
 }
@@ -647,24 +786,64 @@ void Scene::buildDueShapes()
 void Scene::buildFilaments (float w)
 {
     filaments.clear();
-    filamentPoints.clear();
     // At most 40 strands of 31 points per anchor; the lists keep their room from frame to frame.
     filaments.reserve ((size_t) kBars * 40);
     filamentPoints.reserve ((size_t) kBars * 40 * 31);
     const std::uint32_t seedA = ((std::uint32_t) frame / 2u) * p2 + 3041533487u;
     const float noiseScale = 1.0f / (0.22f * w);
 
+    // Each anchor's strands and steps, and where its points start. The list of points is sized
+    // once: every point is written below, so the room it kept from the last frame is not cleared.
+    int strandsOf[kBars], stepsOf[kBars], firstOf[kBars];
+    int pointCount = 0;
     for (int i = 0; i < kBars; ++i)
     {
+        const float v = unitClamp (bars[i]);
+        strandsOf[i] = (int) (34.0f * v) + 6;
+        stepsOf[i] = (int) (14.0f * v) + 16;
+        firstOf[i] = pointCount;
+        pointCount += strandsOf[i] * (stepsOf[i] + 1);
+    }
+    filamentPoints.resize ((size_t) pointCount);
+
+#if defined(ZELK_WALK_EIGHT)
+    // Where the processor has AVX2 every anchor's strands are walked together (see PackedStrands).
+    const bool packedWalk = cpu::wideKernels();
+    PackedStrands pack;
+    int packStart[kBars] {};
+    const float* firstSheet = &filamentSheets[0][0].spans[0][0][0][0];
+    // The anchors are set up in the order of the pack, each writing whole groups of eight over
+    // the start of the next.
+    int order[kBars];
+    for (int i = 0; i < kBars; ++i)
+        order[i] = i;
+    if (packedWalk)
+    {
+        std::stable_sort (order, order + kBars, [&] (int a, int b) { return stepsOf[a] > stepsOf[b]; });
+        for (int n = 0; n < kBars; ++n)
+        {
+            packStart[order[n]] = pack.lanes;
+            pack.lanes += juce::jlimit (0, kStrandsInStep, strandsOf[order[n]]);
+        }
+    }
+#endif
+
+    for (int n = 0; n < kBars; ++n)
+    {
+#if defined(ZELK_WALK_EIGHT)
+        const int i = order[n];
+#else
+        const int i = n;
+#endif
         const float ax = kAnchors[i][0], ay = kAnchors[i][1], weight = kAnchors[i][2];
         const float v = unitClamp (bars[i]);
         const auto ui = (std::uint32_t) i;
 
         const float r0 = hash24 (ui * p5 + 2915087782u);
-        const int strands = (int) (34.0f * v) + 6;
+        const int strands = strandsOf[i];
         const float a = (r0 - 0.5f) * 1.4f + 0.15f * std::sin (0.1f * time + (float) i);
         const float reach = 0.3f * horizon * (0.45f * weight + 0.1f) * (0.7f * v + 0.5f);
-        const int steps = (int) (14.0f * v) + 16;
+        const int steps = stepsOf[i];
         const juce::Point<float> origin { 0.5f * w + 0.42f * w * ax, 0.42f * horizon + 0.3f * horizon * ay };
         const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
         const float sinA = std::sin (a), cosA = std::cos (a);
@@ -676,16 +855,39 @@ void Scene::buildFilaments (float w)
         kept[0].place (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
         kept[1].place (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
                        latticeAxis (1.7f * noiseZ));
-        // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
-        const NoiseSheet sheets[2] { kept[0], kept[1] };
 
         // The strands are walked side by side, step by step: each point hangs on the one before,
         // so one strand alone is a chain of waits, while neighbouring strands are independent
         // (and four of them fill a vector).
         const int count = steps + 1;
-        const int firstOfAnchor = (int) filamentPoints.size();
-        filamentPoints.resize ((size_t) (firstOfAnchor + strands * count));
+        const int firstOfAnchor = firstOf[i];
         auto* points = filamentPoints.data();
+
+#if defined(ZELK_WALK_EIGHT)
+        if (packedWalk)
+        {
+            AnchorStrands setUp;
+            setUp.anchor = ui;
+            setUp.seed = seedA;
+            setUp.steps = steps;
+            setUp.w = w;
+            setUp.weight = weight;
+            setUp.reach = reach;
+            setUp.a = a;
+            setUp.sinA = sinA;
+            setUp.cosA = cosA;
+            setUp.originX = origin.x;
+            setUp.originY = origin.y;
+            setUp.heat = heat;
+            setUp.points = points + firstOfAnchor;
+            setUp.sheets = kept;
+            setUp.firstSheet = firstSheet;
+            const int own = juce::jlimit (0, kStrandsInStep, strands);
+            for (int k = 0; k < own; k += 8)
+                setUpEight (pack, packStart[i] + k, k, std::min (8, own - k), setUp, *this);
+            continue;
+        }
+#endif
 
         for (int k0 = 0; k0 < strands; k0 += kStrandsInStep)
         {
@@ -714,6 +916,8 @@ void Scene::buildFilaments (float w)
                 strand.out[0] = { strand.position.x + strand.ghost, strand.position.y };
             }
 
+            // The walk reads a copy beside its own state, which the compiler keeps closer at hand.
+            const NoiseSheet sheets[2] { kept[0], kept[1] };
 #if defined(__SSE2__)
             StrandLanes lanesInStep;
             lanesInStep.lanes = lanes;
@@ -730,12 +934,7 @@ void Scene::buildFilaments (float w)
                 lanesInStep.outs[l] = strand.out;
             }
             const WalkSetting setting { sheets, noiseScale, heat };
- #if defined(ZELK_WALK_EIGHT)
-            if (cpu::wideKernels())
-                walkEight (lanesInStep, setting, *this, steps);
-            else
- #endif
-                walkFour (lanesInStep, setting, *this, steps);
+            walkFour (lanesInStep, setting, *this, steps);
             for (int l = 0; l < lanes; ++l)
                 walk[l].ghost = lanesInStep.ghosts[l];
 #else
@@ -769,6 +968,51 @@ void Scene::buildFilaments (float w)
             }
         }
     }
+
+#if defined(ZELK_WALK_EIGHT)
+    if (! packedWalk || pack.lanes == 0)
+        return;
+    // The last group is made whole with repeats of the last strand, which never tear nor store.
+    const int strandCount = pack.lanes;
+    pack.lanes = (strandCount + 7) & ~7;
+    for (int l = strandCount; l < pack.lanes; ++l)
+    {
+        const int last = strandCount - 1;
+        pack.xs[l] = pack.xs[last];
+        pack.ys[l] = pack.ys[last];
+        pack.headings[l] = pack.headings[last];
+        pack.climbs[l] = pack.climbs[last];
+        pack.glitchSteps[l] = -1;
+        pack.ghosts[l] = pack.ghosts[last];
+        pack.steps[l] = 0;
+        pack.outs[l] = pack.outs[last];
+        for (int octave = 0; octave < 2; ++octave)
+        {
+            pack.sheets[octave][l] = pack.sheets[octave][last];
+            pack.sheetAt[octave][l] = pack.sheetAt[octave][last];
+            pack.firstXs[octave][l] = pack.firstXs[octave][last];
+            pack.firstYs[octave][l] = pack.firstYs[octave][last];
+            pack.depthWeights[octave][l] = pack.depthWeights[octave][last];
+        }
+    }
+    for (int g = 0; g < pack.lanes / 8; ++g)
+    {
+        const auto* steps = pack.steps + 8 * g;
+        pack.groupMost[g] = *std::max_element (steps, steps + 8);
+        pack.groupLeast[g] = *std::min_element (steps, steps + 8);
+    }
+    walkEight (pack, PackedSetting { firstSheet, noiseScale, heat }, *this);
+
+    for (int i = 0; i < kBars; ++i)
+    {
+        const float v = unitClamp (bars[i]);
+        const float trunkWidth = 0.55f * v + 0.3f, branchWidth = 0.3f * v + 0.08f;
+        const int count = stepsOf[i] + 1;
+        for (int k = 0; k < std::min (strandsOf[i], kStrandsInStep); ++k)
+            filaments.push_back ({ firstOf[i] + k * count, count, (k % 9 == 0) ? trunkWidth : branchWidth,
+                                   std::abs (pack.ghosts[packStart[i] + k]) > 4.0f });
+    }
+#endif
 }
 
 namespace
@@ -941,14 +1185,32 @@ void Scene::buildTerrain (float w, float height)
         float barHashes[kBars];
         for (std::uint32_t k = 0; k < (std::uint32_t) kBars; ++k)
             barHashes[k] = hash24 (k * p5 + travelled * p4 + 1925410063u);
+        // The hill of each point, (1.5 e^1.8 + 0.06) times its roughness, and its spike, half
+        // its bar times exp (-5 off^2): the library's curves in loops of their own, the rest four
+        // points at a time.
+        alignas (16) float powers[kTerrainPoints], curves[kTerrainPoints];
+        for (int j = 0; j < kTerrainPoints; ++j)
+        {
+            // 1 to any power is 1: beyond the picture's sides e is 1.
+            const float e = work.es[j];
+            powers[j] = e < 1.0f ? std::pow (e, 1.8f) : 1.0f;
+        }
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 off = _mm_load_ps (work.spikes + j);
+            _mm_store_ps (curves + j, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-5.0f), off), off));
+        }
+        for (float& curve : curves)
+            curve = std::exp (curve);
+        for (int j = 0; j < kTerrainPoints; j += 4)
+        {
+            const __m128 hill = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_load_ps (powers + j)), _mm_set1_ps (0.06f));
+            _mm_store_ps (work.hills + j, _mm_mul_ps (hill, _mm_loadu_ps (roughness + j)));
+        }
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const int k = work.ks[j];
-            const float off = work.spikes[j];
-            const float e = work.es[j];
-            // 1 to any power is 1: beyond the picture's sides e is 1.
-            work.hills[j] = (1.5f * (e < 1.0f ? std::pow (e, 1.8f) : 1.0f) + 0.06f) * roughness[j];
-            work.spikes[j] = 0.5f * bars[k] * std::exp (-5.0f * off * off);
+            work.spikes[j] = 0.5f * bars[k] * curves[j];
             work.r3s[j] = barHashes[k];
         }
  #if defined(ZELK_TERRAIN_EIGHT)
