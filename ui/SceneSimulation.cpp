@@ -723,11 +723,14 @@ void Scene::advance (float width, float height, float dt, const EngineDisplay& d
     horizonFraction = kHorizonFraction;
     sunFraction = kSunFraction;
 
-    // 3. Bars rise fast and fall slowly.
+    // 3. Bars rise fast and fall slowly. A step or a flash that is not a number leaves its bar
+    // at rest: the strands and steps each bar grows are counted from it.
     for (int i = 0; i < kBars; ++i)
     {
         const float rate = targets[i] > bars[i] ? 12.0f : 2.5f;
         bars[i] += std::min (rate * dt, 1.0f) * (targets[i] - bars[i]);
+        if (! std::isfinite (bars[i]))
+            bars[i] = 0.0f;
     }
 
     // 4, 5. Time stands while FRENO holds; heat follows the flash and the resonance.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace zelk::tornavel;
@@ -61,6 +62,34 @@ TEST (SceneAdvance, BarsRiseWithThePlayingPagesEdgeSteps)
     EXPECT_NEAR (scene.bars[0], 0.34f, 1e-3f);           // step 17
     EXPECT_NEAR (scene.bars[2], 0.34f + 0.2f, 1e-3f);    // the playing step 19
     EXPECT_NEAR (scene.bars[4], 0.0f, 1e-3f);            // step 21 lies beyond the length
+}
+
+TEST (SceneAdvance, AStepOrFlashThatIsNotANumberLeavesTheBarsAtRest)
+{
+    // Each bar grows its anchor's strands and steps: one that is not a number must not make a
+    // count of them.
+    Scene scene;
+    EngineDisplay display;
+    display.running = 1;
+    display.lanePos[0] = 2;
+    display.laneLength[0] = 16;
+    EdgeSteps steps (std::numeric_limits<float>::quiet_NaN());
+    EdgeSteps rest;
+    const struct
+    {
+        const float* steps;
+        float flash;
+    } cases[] { { steps.v, 0.0f }, { rest.v, std::numeric_limits<float>::quiet_NaN() } };
+    for (const auto& c : cases)
+        for (int i = 0; i < 3; ++i)
+        {
+            scene.advance (576.0f, 147.0f, 1.0f / 30.0f, display, c.flash, c.steps);
+            for (float bar : scene.bars)
+                ASSERT_TRUE (bar >= 0.0f && bar <= 1.0f);
+            ASSERT_LE (scene.filaments.size(), 16u * 40u);
+            for (const auto& p : scene.filamentPoints)
+                ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+        }
 }
 
 TEST (SceneAdvance, LevelJumpsFlashAndFrenoFreezesTime)
