@@ -129,8 +129,9 @@ ZELK_AVX2 inline int columnsByRows (float* weights, size_t stride, const float* 
 // Adds the two lowest of `shares` to the two pixels from p on.
 ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
 {
-    const __m128 pair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
-    _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (_mm_add_ps (pair, shares)));
+    // Moved as 64 bits through the integer forms, which may lie anywhere (a float's alignment).
+    const __m128 pair = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (_mm_add_ps (pair, shares)));
 }
 } // namespace inkPenWide
 
@@ -344,7 +345,7 @@ ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juc
                 else
                     for (int s = 0; s < counts[i]; ++s, kept += 16)
                         // The pixel and the one to its right, as a pair.
-                        addPair (pixels + places[8 * s + i], _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (kept))));
+                        addPair (pixels + places[8 * s + i], _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (kept))));
             }
             else if ((nearBits & bit) == 0)
                 carefulLine (ax[i], ay[i], bx[i], by[i]);
