@@ -532,8 +532,7 @@ bool blendHeldImage (juce::Graphics& g, const juce::Image& image, const HeldRuns
     return true;
 }
 
-bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count,
-                      const HeldLayer* whole, size_t wholeCount)
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count)
 {
     auto* state = RendererState::of (g.getInternalContext());
     if (state == nullptr)
@@ -567,23 +566,6 @@ bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const 
         return true;
     }
 
-    if (whole != nullptr && wholeCount > 0)
-    {
-        bool wholeFits = true;
-        for (size_t i = 0; i < wholeCount; ++i)
-        {
-            const auto& layer = whole[i];
-            wholeFits = wholeFits && layer.image != nullptr && layer.held != nullptr && layer.image->isValid()
-                        && layer.image->getFormat() == juce::Image::ARGB
-                        && (int) layer.held->rowStarts.size() == layer.image->getHeight() + 1
-                        && deviceArea.contains (layer.image->getBounds() + layer.devicePosition);
-        }
-        if (wholeFits)
-        {
-            layers = whole;
-            count = wholeCount;
-        }
-    }
     const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
     for (size_t i = 0; i < count; ++i)
     {
@@ -726,60 +708,7 @@ bool fillRectangleKept (juce::Graphics& g, juce::Rectangle<float> area, KeptRect
         fillRuns<juce::PixelRGB> (dest, table.runs, colour);
     return true;
 }
-FlattenedLayers FlattenedLayers::of (const HeldLayer* layers, size_t count)
-{
-    FlattenedLayers flat;
-    if (count < 2 || layers[0].image == nullptr || ! layers[0].image->isValid())
-        return flat;
-    const auto size = layers[0].image->getBounds();
-    for (size_t i = 0; i < count; ++i)
-        if (layers[i].image == nullptr || layers[i].image->getFormat() != juce::Image::ARGB || layers[i].image->getBounds() != size
-            || layers[i].devicePosition != layers[0].devicePosition)
-            return flat;
-
-    // Where the first layer is opaque: its pixels with the others blended over them, as a device
-    // under a whole clip blends them (the first copied, the rest by blendHeldUnclipped). Only
-    // that part is kept; elsewhere each layer keeps its own pixels.
-    juce::Image opaque (juce::Image::ARGB, size.getWidth(), size.getHeight(), true, juce::SoftwareImageType());
-    {
-        const juce::Image::BitmapData first (*layers[0].image, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (opaque, juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < size.getHeight(); ++y)
-            for (int x = 0; x < size.getWidth(); ++x)
-            {
-                const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (first.getPixelPointer (x, y));
-                if (pixel.getAlpha() == 255)
-                    *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) = pixel;
-            }
-        for (size_t i = 1; i < count; ++i)
-            blendHeldUnclipped<juce::PixelARGB> (to, { layers[i].image, layers[i].held, {} });
-    }
-    flat.images.push_back (opaque);
-    for (size_t i = 0; i < count; ++i)
-        flat.images.push_back (layers[i].image->createCopy());
-
-    const juce::Image::BitmapData first (*layers[0].image, juce::Image::BitmapData::readOnly);
-    for (size_t i = 0; i < flat.images.size(); ++i)
-    {
-        const juce::Image::BitmapData data (flat.images[i], juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < size.getHeight(); ++y)
-            for (int x = 0; x < size.getWidth(); ++x)
-            {
-                const bool underOpaque = reinterpret_cast<const juce::PixelARGB*> (first.getPixelPointer (x, y))->getAlpha() == 255;
-                if (underOpaque != (i == 0))
-                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (0, 0, 0, 0);
-            }
-    }
-    for (const auto& image : flat.images)
-        flat.held.push_back (HeldRuns::of (image));
-    return flat;
-}
 #else
-FlattenedLayers FlattenedLayers::of (const HeldLayer*, size_t)
-{
-    return {};
-}
-
 bool fillRectangleKept (juce::Graphics&, juce::Rectangle<float>, KeptRectangles&)
 {
     return false;
@@ -819,7 +748,7 @@ bool blendHeldImage (juce::Graphics&, const juce::Image&, const HeldRuns&, juce:
     return false;
 }
 
-bool blendHeldLayers (juce::Graphics&, juce::Rectangle<int>, const HeldLayer*, size_t, const HeldLayer*, size_t)
+bool blendHeldLayers (juce::Graphics&, juce::Rectangle<int>, const HeldLayer*, size_t)
 {
     return false;
 }

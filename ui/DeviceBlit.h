@@ -170,23 +170,5 @@ struct HeldLayer
 // a window's repaint, the clip is looked at once and the held pixels are blended straight, which
 // for many small images (a line's glyphs) costs far less than a pass each. Returns false, having
 // drawn nothing, for another renderer. Message thread, inside a paint.
-//
-// `whole`, when given, are layers that give the same pixels as `layers` wherever nothing but
-// `layers` is blended whole (FlattenedLayers): they are blended instead where the clip lets the
-// whole area through.
-bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count,
-                      const HeldLayer* whole = nullptr, size_t wholeCount = 0);
-
-// Layers of one size blended in turn at one place, in fewer and cheaper passes where the clip
-// lets every pixel through whole: where the first layer is opaque it replaces what lies under
-// it, so what the layers above make of it there is the same whatever lies under the box; that
-// is taken once into one opaque image, blended first, and each layer keeps only its other
-// pixels. Empty (then the layers are blended as they are) where this build cannot promise it.
-struct FlattenedLayers
-{
-    std::vector<juce::Image> images; // the opaque image, then each layer's other pixels
-    std::vector<HeldRuns> held;
-
-    static FlattenedLayers of (const HeldLayer* layers, size_t count);
-};
+bool blendHeldLayers (juce::Graphics& g, juce::Rectangle<int> deviceArea, const HeldLayer* layers, size_t count);
 } // namespace zelk::tornavel::ui

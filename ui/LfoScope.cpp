@@ -82,18 +82,11 @@ void LfoScope::paintBox (juce::Graphics& g)
                 heldBox.bounds = getLocalBounds();
                 heldBox.device = placement->device;
                 heldBox.toDevice = placement->toDevice;
-                HeldLayer layers[3];
-                for (int i = 0; i < 3; ++i)
-                    layers[i] = { &heldBox.images[i]->image, &heldBox.images[i]->held, {} };
-                heldBox.flat = FlattenedLayers::of (layers, 3);
             }
-            HeldLayer held[3], flat[4];
+            HeldLayer held[3];
             for (int i = 0; i < 3; ++i)
                 held[i] = { &heldBox.images[i]->image, &heldBox.images[i]->held, placement->device.getPosition() };
-            const auto flatCount = std::min<size_t> (heldBox.flat.images.size(), 4);
-            for (size_t i = 0; i < flatCount; ++i)
-                flat[i] = { &heldBox.flat.images[i], &heldBox.flat.held[i], placement->device.getPosition() };
-            if (blendHeldLayers (g, placement->device, held, 3, flatCount == 4 ? flat : nullptr, flatCount == 4 ? 4 : 0))
+            if (blendHeldLayers (g, placement->device, held, 3))
                 return;
         }
     }

@@ -53,7 +53,6 @@ private:
         juce::Rectangle<int> device;
         juce::AffineTransform toDevice;
         std::shared_ptr<const ControlSprites::Sprite> images[3];
-        FlattenedLayers flat; // the three in fewer passes, under a clip that covers the box whole
     };
     HeldBox heldBox;
 };

@@ -194,8 +194,7 @@ TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnew)
 }
 
 // The kept box blended over a picture (noise, the scope's own colours nowhere) gives the pixels
-// of the box drawn anew, its layers flattened where its well is opaque: into ARGB and RGB,
-// between device pixels, under a plain clip and under the rounded clip of a panel around it
+// of the box drawn anew: into ARGB and RGB, between device pixels, under a plain clip and under the rounded clip of a panel around it
 // (on whole device pixels: scaled or moved between them, a box kept under such a clip has never
 // matched the box drawn anew).
 TEST (LfoScope, ItsKeptBoxGivesThePixelsOfTheBoxDrawnAnewOverAPicture)
