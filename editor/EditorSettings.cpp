@@ -1,6 +1,8 @@
 #include "editor/EditorSettings.h"
 
 #include "editor/EditorLayout.h"
+#include "processor/NumberText.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -64,7 +66,14 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile()
 {
     const auto file = settingsFile();
     moveEarlierFile (earlierSettingsFile(), file);
-    return std::make_unique<juce::PropertiesFile> (file, settingsFileOptions());
+    if (readySettingsFile (file))
+        return std::make_unique<juce::PropertiesFile> (file, settingsFileOptions());
+
+    // A file that could not be made safe to open is left alone, and the window keeps its
+    // settings for this session only.
+    auto options = settingsFileOptions();
+    options.doNotSave = true;
+    return std::make_unique<juce::PropertiesFile> (juce::File(), options);
 }
 
 WindowSettings readWindowSettings (const juce::PropertiesFile* file)
@@ -73,14 +82,16 @@ WindowSettings readWindowSettings (const juce::PropertiesFile* file)
     if (file == nullptr)
         return s;
 
-    s.skin = file->getIntValue ("skin", 1) == 0 ? 0 : 1;
+    // The file sits in the musician's folder: its numbers are read as outside numbers.
+    const auto valueOf = [file] (const char* key) { return juce::var (file->getValue (key)); };
+    s.skin = intOf (valueOf ("skin"), 1, 0, 1) == 0 ? 0 : 1;
 
-    const auto scale = (float) file->getDoubleValue ("scale", 1.0);
-    s.scale = std::isfinite (scale) ? juce::jlimit (kMinScale, kMaxScale, scale) : 1.0f;
+    const auto scale = numberOf (valueOf ("scale"));
+    s.scale = scale.has_value() ? (float) juce::jlimit ((double) kMinScale, (double) kMaxScale, *scale) : 1.0f;
 
-    const int storedRate = file->getIntValue ("animaRate", 0);
-    s.animaRate = juce::jlimit (0, 2, storedRate);
-    s.descifre = storedRate >= 2 ? false : file->getBoolValue ("descifre", true);
+    const int storedRate = intOf (valueOf ("animaRate"), 0, 0, 2);
+    s.animaRate = storedRate;
+    s.descifre = storedRate >= 2 ? false : boolOf (valueOf ("descifre"), true);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "processor/NumberText.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/Skins.h"
 
@@ -161,7 +162,7 @@ int ZelkTornavelEditor::animaRate() const
 void ZelkTornavelEditor::chooseAnimaRate (int rate)
 {
     controlSet.get<Control::wheel>().setAnimaRate (rate);
-    zelk::tornavel::descifreEnabled = rate == 2 ? false : (settings == nullptr || settings->getBoolValue ("descifre", true));
+    zelk::tornavel::descifreEnabled = rate == 2 ? false : (settings == nullptr || zelk::tornavel::boolOf (settings->getValue ("descifre"), true));
     if (settings != nullptr)
     {
         settings->setValue ("animaRate", rate);

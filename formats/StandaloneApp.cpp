@@ -7,6 +7,7 @@
 
 #include "formats/JackLibrary.h"
 #include "formats/JackMidiInput.h"
+#include "processor/OutsideXml.h"
 
 #include <memory>
 
@@ -23,6 +24,13 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.folderName = "~/.config";
+        // JUCE reads the file with its own parser: it is made safe to open first. One that
+        // can't be (a folder it may not write) is not opened, and nothing is kept this time.
+        if (! zelk::tornavel::readySettingsFile (options.getDefaultFile()))
+        {
+            options.filenameSuffix = ".settings.unopened";
+            options.doNotSave = true;
+        }
         properties.setStorageParameters (options);
     }
 

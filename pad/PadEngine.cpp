@@ -1,8 +1,10 @@
 #include "pad/PadEngine.h"
 
 #include "pad/DrivePaths.h"
+#include "processor/NumberText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zelk::pad
 {
@@ -137,22 +139,31 @@ juce::ValueTree Engine::padTree() const
     return apvts.state.getOrCreateChildWithName (padType, nullptr);
 }
 
-bool Engine::isOn() const { return padTree().getProperty ("on", true); }
-bool Engine::isCorners() const { return padTree().getProperty ("corners", false); }
-bool Engine::isHold() const { return padTree().getProperty ("hold", false); }
-bool Engine::isDriveOn() const { return padTree().getProperty ("drive", false); }
-int Engine::driveRate() const { return juce::jlimit (0, 5, (int) padTree().getProperty ("rate", 2)); }
-int Engine::driveShape() const { return padTree().getProperty ("shape", 0); }
+using zelk::tornavel::boolOf;
+using zelk::tornavel::intOf;
+using zelk::tornavel::numberOf;
+
+// The pad's properties may come from a host's state or a preset: read with the outside-number
+// reader, never by JUCE's casts of a text.
+bool Engine::isOn() const { return boolOf (padTree().getProperty ("on"), true); }
+bool Engine::isCorners() const { return boolOf (padTree().getProperty ("corners"), false); }
+bool Engine::isHold() const { return boolOf (padTree().getProperty ("hold"), false); }
+bool Engine::isDriveOn() const { return boolOf (padTree().getProperty ("drive"), false); }
+int Engine::driveRate() const { return intOf (padTree().getProperty ("rate"), 2, 0, 5); }
+int Engine::driveShape() const
+{
+    return intOf (padTree().getProperty ("shape"), 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
 
 float Engine::driveSize() const
 {
-    const double size = padTree().getProperty ("size", 0.7);
-    return std::isfinite (size) ? (float) juce::jlimit (0.1, 1.0, size) : 0.7f;
+    const auto size = numberOf (padTree().getProperty ("size"));
+    return size.has_value() ? (float) juce::jlimit (0.1, 1.0, *size) : 0.7f;
 }
 
 bool Engine::direction (int slot) const
 {
-    return padTree().getProperty (slotProperty ("d", slot), false);
+    return boolOf (padTree().getProperty (slotProperty ("d", slot)), false);
 }
 
 juce::String Engine::templateName() const

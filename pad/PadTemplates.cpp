@@ -1,7 +1,7 @@
 #include "pad/PadTemplates.h"
 
 #include "pad/PadEngine.h"
-#include "processor/XmlGuard.h"
+#include "processor/OutsideXml.h"
 
 namespace zelk::pad
 {
@@ -99,12 +99,11 @@ PadTemplateList templatesFromXml (const juce::XmlElement& root)
 
 PadTemplateList readTemplatesFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // The outside-XML reader's tree, bounded in depth, as the elements the list is read from.
+    const auto tree = zelk::tornavel::readXmlFile (file);
+    if (! tree.isValid())
         return {};
-    const auto text = file.loadFileAsString();
-    if (text.isEmpty() || zelk::tornavel::unsafeXmlText (text))
-        return {};
-    if (auto xml = juce::XmlDocument::parse (text))
+    if (auto xml = tree.createXml())
         return templatesFromXml (*xml);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "processor/MidiMap.h"
-#include "processor/XmlGuard.h"
+#include "processor/NumberText.h"
+#include "processor/OutsideXml.h"
 
 namespace zelk::tornavel
 {
@@ -66,14 +67,14 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
 
     for (const auto& child : tree)
     {
-        const int channel = child.getProperty ("channel", 1);
-        const int controller = child.getProperty ("cc", 0);
+        const int channel = intOf (child.getProperty ("channel"), 1, 1, 16);
+        const int controller = intOf (child.getProperty ("cc"), 0, 0, 127);
         int target = -1;
 
         if (child.hasProperty ("action"))
         {
             // Only the five actions: any other number would sit in the map as a dead link.
-            const int action = child.getProperty ("action");
+            const int action = intOf (child.getProperty ("action"), -1, -1, kNumMidiActions);
             if (action >= 0 && action < kNumMidiActions)
                 target = firstMidiAction + action;
         }
@@ -98,11 +99,9 @@ void MidiMap::load (const juce::ValueTree& tree, bool shouldSave)
 
 void MidiMap::readFile()
 {
-    const auto text = file().loadFileAsString();
-    if (unsafeXmlText (text))
-        return;
-    if (auto xml = juce::XmlDocument::parse (text))
-        load (juce::ValueTree::fromXml (*xml), false);
+    // A file the reader refuses loads nothing: the links stay as they are, and the file is
+    // left for the musician to look at.
+    load (readXmlFile (file()), false);
 }
 
 bool MidiMap::save() const

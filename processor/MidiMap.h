@@ -72,7 +72,7 @@ public:
     bool save() const;
 
     // Reads the file as a new instance does: `load` of its links without saving. A missing or
-    // unreadable file, or one JUCE's parser can't take (unsafeXmlText), loads nothing.
+    // unreadable file, or one the outside-XML reader refuses, loads nothing.
     void readFile();
     std::vector<Link> listLinks() const;
 

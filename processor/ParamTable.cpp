@@ -1,10 +1,10 @@
 #include "processor/ParamTable.h"
 
+#include "processor/NumberText.h"
+
 #include <cmath>
-#include <locale.h>
 #include <map>
 #include <mutex>
-#include <stdlib.h>
 
 namespace zelk::tornavel
 {
@@ -206,45 +206,20 @@ juce::String fixed (double v, int decimals)
     return juce::String (v, decimals);
 }
 
-// Parses the leading number of a text (after an optional unit prefix), or NaN when none.
+// Parses the leading number of a text, read as C reads it whatever the host's locale; false
+// when no number starts it or it is not finite.
 bool parseLeadingNumber (const juce::String& text, double& number, juce::String& rest)
 {
-    auto t = text.trim();
-    int i = 0;
-    const int n = t.length();
-    if (i < n && (t[i] == '+' || t[i] == '-'))
-        ++i;
-    const int digitsStart = i;
-    bool sawDigit = false;
-    while (i < n && (juce::CharacterFunctions::isDigit (t[i]) || t[i] == '.'))
-    {
-        sawDigit = sawDigit || juce::CharacterFunctions::isDigit (t[i]);
-        ++i;
-    }
-    // Exponent, for numbers a host types in scientific form.
-    if (sawDigit && i < n && (t[i] == 'e' || t[i] == 'E'))
-    {
-        int j = i + 1;
-        if (j < n && (t[j] == '+' || t[j] == '-'))
-            ++j;
-        if (j < n && juce::CharacterFunctions::isDigit (t[j]))
-        {
-            while (j < n && juce::CharacterFunctions::isDigit (t[j]))
-                ++j;
-            i = j;
-        }
-    }
-    juce::ignoreUnused (digitsStart);
-    if (! sawDigit)
+    const auto t = text.trim();
+    const auto utf8 = t.toStdString();
+    size_t used = 0;
+    const auto value = readLeadingNumber (utf8, used);
+    if (! value.has_value())
         return false;
-    // Read as C reads it, whatever the host's locale. JUCE's own reader adds a long exponent up
-    // in an int (undefined past nine digits) and reads 0e500 as infinity.
-    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
-    const auto digits = t.substring (0, i).toStdString();
-    number = cLocale != static_cast<locale_t> (nullptr) ? strtod_l (digits.c_str(), nullptr, cLocale)
-                                                       : t.substring (0, i).getDoubleValue();
-    rest = t.substring (i).trim();
-    return std::isfinite (number);
+    number = *value;
+    // The number's characters are ASCII: as many characters as bytes.
+    rest = t.substring ((int) used).trim();
+    return true;
 }
 } // namespace
 

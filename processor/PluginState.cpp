@@ -1,7 +1,8 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/XmlGuard.h"
+#include "processor/NumberText.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <locale>
@@ -16,6 +17,7 @@ const juce::Identifier kMidiMapType ("MIDI_MAP");
 const juce::Identifier kMidiSettingsType ("MIDI_SETTINGS");
 const juce::Identifier kVaivenType ("VAIVEN");
 const juce::Identifier kShoreType ("SHORE");
+const juce::Identifier kPadType ("PAD");
 
 // FRENO and the VAIVEN group with TEMPO and MIX LOCK are never stored in a shore.
 bool storedInShore (int index)
@@ -48,11 +50,8 @@ float tokenValue (const juce::String& token)
     const int eq = token.indexOfChar ('=');
     if (eq < 0)
         return 0.0f;
-    const auto text = token.substring (eq + 1).trim();
-    if (text.isEmpty())
-        return 0.0f;
-    const double v = text.getDoubleValue();
-    return std::isfinite (v) ? (float) v : 0.0f;
+    const auto v = readNumber (token.substring (eq + 1));
+    return v.has_value() && std::isfinite ((float) *v) ? (float) *v : 0.0f;
 }
 
 ZelkTornavelProcessor::Shore readShore (const juce::ValueTree& child)
@@ -93,21 +92,24 @@ juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& typ
     return first;
 }
 
-// A parameter value that is not a finite number takes that parameter's default, so nothing
-// a broken state holds ever reaches a parameter or the audio thread.
+// Every parameter value of a loaded tree becomes a number, read here: the parameter tree and
+// its attachments cast the property as they find it, and JUCE's cast of a text is no reader of
+// outside numbers. A value that is not a finite number takes that parameter's default, so
+// nothing a broken state holds ever reaches a parameter or the audio thread.
 void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
 {
     for (auto child : tree)
     {
         if (! child.hasType ("PARAM"))
             continue;
-        const auto value = child.getProperty ("value");
-        const double v = value.isString() ? value.toString().getDoubleValue() : (double) value;
-        if (value.isVoid() || ! std::isfinite (v))
-        {
-            if (auto* p = apvts.getParameter (child.getProperty ("id").toString()))
-                child.setProperty ("value", p->convertFrom0to1 (p->getDefaultValue()), nullptr);
-        }
+        auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
+        if (parameter == nullptr)
+            continue;
+        const auto value = numberOf (child.getProperty ("value"));
+        if (value.has_value() && std::isfinite ((float) *value))
+            child.setProperty ("value", *value, nullptr);
+        else
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     }
 }
 
@@ -203,30 +205,12 @@ void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // getXmlFromBinary checks the size, the magic and the length; anything it can't read is
-    // ignored and nothing changes. A block shorter than its own length field was cut off on
-    // the way: its text would parse as a partial tree and reset every missing parameter, so
-    // it is refused as a whole.
-    if (data == nullptr || sizeInBytes <= 8)
+    // The whole text or nothing: a block cut off on the way, or any text the reader refuses, is
+    // ignored and nothing changes (a partial tree would reset every missing parameter).
+    if (data == nullptr || sizeInBytes <= 0)
         return;
-    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
-        return;
-
-    // Text that is not UTF-8 is not XML. JUCE's token splitter steps back over a stray
-    // continuation byte past the start of its token (a negative length, a corrupted heap), so
-    // such a block is refused before anything reads it.
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, (int) announced))
-        return;
-    if (unsafeXmlText (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) announced)))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || repeatsAProperty (tree))
+    auto tree = readXmlStateBlock (data, (size_t) sizeInBytes);
+    if (! tree.isValid())
         return;
 
     // The restore is final: whatever is half done finishes first, and no program change,
@@ -242,10 +226,10 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (settings.isValid())
     {
-        midiChannel.store (juce::jlimit (0, 16, (int) settings.getProperty ("channel", 0)));
-        programChangePicksPresets.store ((bool) settings.getProperty ("programChange", true));
-        midiThru.store ((bool) settings.getProperty ("thru", false));
-        midiOutChannel.store (juce::jlimit (1, 16, (int) settings.getProperty ("outChannel", 1)));
+        midiChannel.store (intOf (settings.getProperty ("channel"), 0, 0, 16));
+        programChangePicksPresets.store (boolOf (settings.getProperty ("programChange"), true));
+        midiThru.store (boolOf (settings.getProperty ("thru"), false));
+        midiOutChannel.store (intOf (settings.getProperty ("outChannel"), 1, 1, 16));
     }
     else
     {
@@ -261,11 +245,16 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     {
         const int lastRow = juce::jmax (0, (int) factoryPresets().size() - 1);
         loadedHeld = Held { tree.getProperty ("presetName", "INIT").toString(),
-                            juce::jlimit (0, lastRow, (int) tree.getProperty ("factory", 0)),
+                            intOf (tree.getProperty ("factory"), 0, 0, lastRow),
                             tree.getProperty ("soundName").toString(),
                             tree.getProperty ("sequenceName").toString() };
 
         cleanParameterValues (tree, apvts);
+
+        // The pad keeps its settings in a child the pad engine makes when it first reads them:
+        // made here, so a state without one saves the same whether or not the pad's timer or
+        // panel has looked since.
+        tree.getOrCreateChildWithName (kPadType, nullptr);
 
         // The values are the host's to read at once, on any thread. The pad engine takes the
         // loaded axes as already passed on; the tree itself follows on the message thread.
@@ -284,7 +273,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     {
         for (const auto& child : vaiven)
         {
-            const int index = child.getProperty ("index", 0);
+            const int index = intOf (child.getProperty ("index"), 0, 0, 8);
             if (child.hasType (kShoreType) && index >= 1 && index <= 7)
                 loaded[(size_t) index] = readShore (child);
         }

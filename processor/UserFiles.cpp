@@ -1,5 +1,6 @@
 #include "processor/UserFiles.h"
-#include "processor/XmlGuard.h"
+#include "processor/NumberText.h"
+#include "processor/OutsideXml.h"
 
 #include "processor/ZelkTornavelProcessor.h"
 
@@ -19,49 +20,39 @@ bool isSequenceIndex (int index)
 
 namespace
 {
-std::optional<ValueSet> valuesOf (const juce::XmlElement& root)
+std::optional<ValueSet> valuesOf (const juce::ValueTree& root)
 {
-    if (! root.hasTagName ("ZELK_TORNAVEL"))
+    if (! root.isValid() || ! root.hasType ("ZELK_TORNAVEL"))
         return std::nullopt;
 
     ValueSet values;
     defaultValues (values.data());
-    for (const auto* child : root.getChildIterator())
+    for (const auto& child : root)
     {
-        if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
+        if (! child.hasProperty ("id") || ! child.hasProperty ("value"))
             continue;
-        const int index = tableIndexOf (child->getStringAttribute ("id"));
+        const int index = tableIndexOf (child.getProperty ("id").toString());
         if (index < 0)
             continue;
         // Read as a double and only then narrowed: 1e39 is finite text but no float.
-        const double v = child->getStringAttribute ("value").getDoubleValue();
-        const auto narrowed = (float) v;
-        if (std::isfinite (v) && std::isfinite (narrowed))
-            values[(size_t) index] = narrowed;
+        const auto v = numberOf (child.getProperty ("value"));
+        if (v.has_value() && std::isfinite ((float) *v))
+            values[(size_t) index] = (float) *v;
     }
     return values;
 }
 } // namespace
 
-// A file cut short on its way (a full disk, a copy stopped half way) parses into a partial tree
-// whose missing PARAMs would read as defaults: a parse error, or text that does not end its last
-// tag, refuses the whole text instead.
+// A file cut short on its way (a full disk, a copy stopped half way) would read as a partial
+// tree whose missing PARAMs read as defaults: the reader refuses the whole text instead.
 std::optional<ValueSet> readValuesText (const juce::String& xmlText)
 {
-    if (! xmlText.trimEnd().endsWithChar ('>') || unsafeXmlText (xmlText))
-        return std::nullopt;
-    juce::XmlDocument document (xmlText);
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return std::nullopt;
-    return valuesOf (*xml);
+    return valuesOf (readXmlTree (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()));
 }
 
 std::optional<ValueSet> readValuesFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-    return readValuesText (file.loadFileAsString());
+    return valuesOf (readXmlFile (file));
 }
 
 juce::String legalFileName (const juce::String& name)

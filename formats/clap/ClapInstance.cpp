@@ -3,7 +3,7 @@
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapMessageLoop.h"
 #include "formats/clap/ClapStreams.h"
-#include "processor/XmlGuard.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,23 +57,9 @@ const Event* eventAs (const clap_event_header_t* header) noexcept
 // else, is refused here, and the instance keeps its state.
 bool isWholeBinaryXml (const juce::MemoryBlock& state)
 {
-    constexpr size_t kHeader = 8;
-    if (state.getSize() <= kHeader || state.getSize() > (size_t) std::numeric_limits<int>::max()
-        || std::memcmp (state.getData(), "VC2!", 4) != 0)
-        return false;
-
-    const auto declared = juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4);
-    if (declared == 0 || declared > state.getSize() - kHeader)
-        return false;
-
-    // Text that JUCE's parser would never return from, or run the stack out on, is no state.
-    const auto* text = static_cast<const char*> (state.getData()) + kHeader;
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) declared)
-        || zelk::tornavel::unsafeXmlText (juce::String::fromUTF8 (text, (int) declared)))
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    return xml != nullptr && ! zelk::tornavel::repeatsAProperty (juce::ValueTree::fromXml (*xml));
+    // The processor's own reader, as it will read the block.
+    return state.getSize() <= (size_t) std::numeric_limits<int>::max()
+           && zelk::tornavel::readXmlStateBlock (state.getData(), state.getSize()).isValid();
 }
 
 template <typename Extension>

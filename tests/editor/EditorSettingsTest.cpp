@@ -47,7 +47,8 @@ TEST_F (SettingsFile, ScaleGivesTheWindowSize)
 {
     struct Case { const char* stored; juce::Point<int> size; };
     const Case cases[] = { { "0.5", { 700, 605 } }, { "2.0", { 1750, 1512 } }, { "1.15", { 1150, 994 } },
-                           { "1.75", { 1750, 1512 } }, { "0.7", { 700, 605 } }, { "nonsense", { 700, 605 } } };
+                           { "1.75", { 1750, 1512 } }, { "0.7", { 700, 605 } }, { "nonsense", { 1000, 864 } },
+                           { "1e9999999999", { 1000, 864 } } }; // no number: as if none were stored
     for (const auto& c : cases)
     {
         file->setValue ("scale", c.stored);

@@ -2,7 +2,7 @@
 #include "FuzzTarget.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/XmlGuard.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <cstdio>
@@ -236,23 +236,14 @@ void expectStateRoundTrip (ZelkTornavelProcessor& p)
     expect (again == saved, "a saved state loads back to the same values");
 }
 
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text)
+juce::ValueTree treeOfFile (const juce::File& file)
 {
-    if (zelk::tornavel::unsafeXmlText (text))
-        return {};
-    return juce::XmlDocument::parse (text);
+    return zelk::tornavel::readXmlFile (file);
 }
 
-std::unique_ptr<juce::XmlElement> xmlOfBlock (const void* data, std::size_t size)
+juce::ValueTree treeOfBlock (const void* data, std::size_t size)
 {
-    if (size <= 8 || size > (std::size_t) std::numeric_limits<int>::max())
-        return {};
-    const auto length = juce::jmin ((std::size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)), size - 8);
-    const auto* text = static_cast<const char*> (data) + 8;
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) length)
-        || zelk::tornavel::unsafeXmlText (juce::String::fromUTF8 (text, (int) length)))
-        return {};
-    return juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    return zelk::tornavel::readXmlStateBlock (data, size);
 }
 
 std::vector<juce::MemoryBlock> sampleStates()

@@ -44,12 +44,11 @@ void expectSound (ZelkTornavelProcessor& p, const juce::MidiBuffer& midi = {});
 void expectStateRoundTrip (ZelkTornavelProcessor& p);
 void dumpBlocks (const juce::MemoryBlock& first, const juce::MemoryBlock& second);
 
-// The XML of a text, parsed only when JUCE's parser can take it (unsafeXmlText): what a reader
-// may accept at most.
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text);
+// The tree of a file's bytes as the outside-XML reader reads it: what a reader may accept at most.
+juce::ValueTree treeOfFile (const juce::File& file);
 
-// The XML of a state block, read as JUCE's reader reads it, with the same limit.
-std::unique_ptr<juce::XmlElement> xmlOfBlock (const void* data, std::size_t size);
+// The tree of a state block, read as the processor reads it.
+juce::ValueTree treeOfBlock (const void* data, std::size_t size);
 
 // Seeds: the state blocks of a few factory presets with shores, links and MIDI settings.
 std::vector<juce::MemoryBlock> sampleStates();

@@ -16,7 +16,7 @@ namespace
 {
 constexpr int kMutatedFiles = 6000;
 constexpr int kMutatedBlocks = 4000;
-constexpr int kApplyEveryNthFile = 12;
+constexpr int kApplyEveryNthReadFile = 10;
 constexpr int kWriteEveryNthFile = 5;
 
 // Words a damaged or hostile file may hold where a number belongs.
@@ -188,10 +188,10 @@ TEST (UserFileMutation, DamagedFilesAndStatesNeverCrashOrLeaveANonFiniteValue)
         ++read;
         ASSERT_TRUE (allFinite (values->data(), kNumTableParams)) << "file " << round;
 
-        if (round % kApplyEveryNthFile == 0)
+        if (read % kApplyEveryNthReadFile == 0)
         {
             ++applied;
-            switch (round / kApplyEveryNthFile % 3)
+            switch (read / kApplyEveryNthReadFile % 3)
             {
                 case 0:
                     scratch.replaceWithData (text.data(), text.size());

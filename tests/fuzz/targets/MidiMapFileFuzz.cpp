@@ -31,10 +31,10 @@ ZELK_FUZZ_TARGET (midi_map_file)
     expect (file.getParentDirectory().createDirectory() && file.replaceWithData (data, size), "the input file is written");
 
     const auto before = map.listLinks();
-    const auto xml = parseShallowXml (file.loadFileAsString());
+    const auto tree = treeOfFile (file);
     map.readFile();
     const auto links = map.listLinks();
-    if (xml == nullptr || ! xml->hasTagName ("MIDI_MAP"))
+    if (! tree.isValid() || ! tree.hasType ("MIDI_MAP"))
         expect (links == before, "a map file the reader refuses changes no link");
 
     for (const auto& link : links)

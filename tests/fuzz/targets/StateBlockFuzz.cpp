@@ -14,8 +14,8 @@ ZELK_FUZZ_TARGET (state_block)
 
     p.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 
-    // What JUCE's reader can't read is refused, and nothing may change then.
-    if (xmlOfBlock (data, size) == nullptr)
+    // What the reader refuses changes nothing.
+    if (! treeOfBlock (data, size).isValid())
         expectUnchanged (p, before, "a block the reader can't read changes nothing");
 
     expectStateRoundTrip (p);

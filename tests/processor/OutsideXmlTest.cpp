@@ -1,0 +1,339 @@
+// The one reader of outside XML and of outside numbers: what it takes, what it refuses whole,
+// and what the processor's readers do with a text it refuses.
+#include "processor/MidiMap.h"
+#include "processor/NumberText.h"
+#include "processor/OutsideXml.h"
+#include "processor/UserFiles.h"
+#include "processor/ZelkTornavelProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+// Named, not anonymous: the tests of a folder build as one unity source.
+namespace outside_xml_test
+{
+using namespace zelk::tornavel;
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string out;
+    out.reserve (piece.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+juce::ValueTree readText (const std::string& text) { return readXmlTree (text.data(), text.size()); }
+
+// "VC2!", the text's length, the text and a zero: a host's state block.
+juce::MemoryBlock stateBlockOf (const std::string& text)
+{
+    juce::MemoryBlock block;
+    block.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
+std::string stateTextOf (const juce::MemoryBlock& block)
+{
+    return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+juce::MemoryBlock savedState (ZelkTornavelProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// A text nested `levels` deep behind a construct that holds as many closing tags first: a scan
+// that counts every "</" as a closing tag sees it as flat.
+std::string deepBehind (const std::string& open, const std::string& close, int levels)
+{
+    return "<ZELK_TORNAVEL>" + open + repeated ("</z>", levels) + close + repeated ("<z>", levels)
+           + repeated ("</z>", levels) + "</ZELK_TORNAVEL>";
+}
+} // namespace outside_xml_test
+
+using namespace outside_xml_test;
+
+TEST (OutsideXml, RefusesWholeWhatIsNoPlainXmlOfOurs)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "depth behind a comment", deepBehind ("<!--", "-->", 5000) },
+        { "depth behind CDATA", deepBehind ("<![CDATA[", "]]>", 5000) },
+        { "depth behind a processing instruction", deepBehind ("<?p ", "?>", 5000) },
+        { "depth in the open", "<a>" + repeated ("<z>", 100000) + repeated ("</z>", 100000) + "</a>" },
+        { "one level past the limit", repeated ("<z>", kMaxXmlDepth + 1) + repeated ("</z>", kMaxXmlDepth + 1) },
+        { "a document type", "<!DOCTYPE a><a/>" },
+        { "entities doubling", "<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a v=\"&y;\"/>" },
+        { "entities naming each other", "<!DOCTYPE a [<!ENTITY x \"&y;\"><!ENTITY y \"&x;\">]><a v=\"&x;\"/>" },
+        { "an outside entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a v=\"&x;\"/>" },
+        { "a parameter entity", "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]><a v=\"&x;\"/>" },
+        { "an entity never declared", "<a v=\"&x;\"/>" },
+        { "a character reference cut off", "<x>&#x" },
+        { "a character reference cut off in an attribute", "<x v=\"&#x4" },
+        { "a character reference to no character", "<a v=\"&#0;\"/>" },
+        { "a character reference past Unicode", "<a v=\"&#x110000;\"/>" },
+        { "a repeated attribute", "<a v=\"1\" v=\"2\"/>" },
+        { "a second root", "<a/><a/>" },
+        { "a tag left open", "<a><b/>" },
+        { "a zero byte", std::string ("<a v=\"1\"/>\0", 11) },
+        { "bytes that are no UTF-8", "<a v=\"\xC3\x28\"/>" },
+        { "an encoding expat doesn't know", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>" },
+        { "too many attributes", "<a" + [] {
+              std::string attributes;
+              for (int i = 0; i <= kMaxXmlAttributes; ++i)
+                  attributes += " a" + std::to_string (i) + "=\"1\"";
+              return attributes;
+          }() + "/>" },
+        { "nothing", "" },
+        { "no markup", "ZELK_TORNAVEL edge=100" },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE (readText (c.text).isValid()) << c.what;
+}
+
+TEST (OutsideXml, TakesWellFormedTextWithWhatItMayHold)
+{
+    // Comments, CDATA, processing instructions and text anywhere, a mark of UTF-8, the five
+    // entities and character references: taken, and the attributes read as written.
+    const std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a -->"
+                             "<ZELK_TORNAVEL presetName=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\">text<?p x?>"
+                             "<![CDATA[</ZELK_TORNAVEL>]]><PARAM id=\"edge\" value=\"440\"/><!-- </PARAM> --></ZELK_TORNAVEL>\n<?end?>";
+    const auto tree = readText (text);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_TRUE (tree.hasType ("ZELK_TORNAVEL"));
+    EXPECT_EQ (tree.getProperty ("presetName").toString(), "&<>\"'AB");
+    ASSERT_EQ (tree.getNumChildren(), 1);
+    EXPECT_EQ (tree.getChild (0).getProperty ("value").toString(), "440");
+
+    // The deepest and widest it takes.
+    EXPECT_TRUE (readText (repeated ("<z>", kMaxXmlDepth) + repeated ("</z>", kMaxXmlDepth)).isValid());
+    std::string wide = "<a";
+    for (int i = 0; i < kMaxXmlAttributes; ++i)
+        wide += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    const auto widest = readText (wide + "/>");
+    ASSERT_TRUE (widest.isValid());
+    EXPECT_EQ (widest.getNumProperties(), kMaxXmlAttributes);
+    EXPECT_EQ (widest.getPropertyName (7).toString(), "a7"); // in the order written
+
+    // UTF-16 with its mark, as expat reads it.
+    const std::string utf16 ("\xFF\xFE<\0a\0 \0v\0=\0\"\0\xE9\0\"\0/\0>\0", 22);
+    const auto fromUtf16 = readText (utf16);
+    ASSERT_TRUE (fromUtf16.isValid());
+    EXPECT_EQ (fromUtf16.getProperty ("v").toString(), juce::String (juce::CharPointer_UTF8 ("\xC3\xA9")));
+}
+
+TEST (OutsideXml, ATextCutAnywhereIsRefused)
+{
+    // A state with every kind of token in it, cut after each of its bytes.
+    const std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><ZELK_TORNAVEL presetName=\"A&amp;B&#x41;\" "
+                             "factory=\"3\"><![CDATA[d]]><?pi x?>&lt;&#65;<PARAM id=\"edge\" value=\"440.5e0\"/><PAD rate=\"2\"></PAD>"
+                             "<VAIVEN><SHORE index=\"1\" name=\"&quot;B&apos;\" values=\"edge=1 bite=0.5\"/></VAIVEN></ZELK_TORNAVEL>";
+    ASSERT_TRUE (readText (text).isValid());
+    for (size_t cut = 0; cut < text.size(); ++cut)
+        ASSERT_FALSE (readText (text.substr (0, cut)).isValid()) << "cut after " << cut << " bytes";
+}
+
+TEST (OutsideXml, StateBlocksAreReadWithinTheirLength)
+{
+    const std::string text = "<a v=\"1\"/>";
+    EXPECT_TRUE (readXmlStateBlock (stateBlockOf (text).getData(), stateBlockOf (text).getSize()).isValid());
+
+    auto longer = stateBlockOf (text);
+    longer.setSize (longer.getSize() - 3); // the length runs past the block's end
+    EXPECT_FALSE (readXmlStateBlock (longer.getData(), longer.getSize()).isValid());
+    auto other = stateBlockOf (text);
+    static_cast<char*> (other.getData())[0] = 'X';
+    EXPECT_FALSE (readXmlStateBlock (other.getData(), other.getSize()).isValid());
+    EXPECT_FALSE (readXmlStateBlock (nullptr, 0).isValid());
+}
+
+TEST (NumberText, ReadsOnlyFiniteDecimalNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        { "0.5", 0.5 },         { " 0.5 ", 0.5 },       { "+2", 2.0 },          { "-3.25e2", -325.0 },
+        { "1e-05", 1.0e-5 },    { ".5", 0.5 },          { "5.", 5.0 },          { "1e39", 1.0e39 },
+        { "0e500", 0.0 },       { "1e9999999999", {} }, { "-1e9999999999", {} }, { "1e-9999999999", {} },
+        { "0x10", {} },         { "0x1p3", {} },        { "nan", {} },          { "NaN", {} },
+        { "inf", {} },          { "-inf", {} },         { "Infinity", {} },     { "1,5", {} },
+        { "1.2.3", {} },        { "12abc", {} },        { "", {} },             { "-", {} },
+        { "e5", {} },           { "++1", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (readNumber (std::string_view (c.text)), c.number) << '"' << c.text << '"';
+
+    const auto negativeZero = readNumber (std::string_view ("-0"));
+    ASSERT_TRUE (negativeZero.has_value());
+    EXPECT_TRUE (*negativeZero == 0.0 && std::signbit (*negativeZero));
+
+    size_t used = 0;
+    EXPECT_EQ (readLeadingNumber ("12.5 kHz", used), 12.5);
+    EXPECT_EQ (used, 4u);
+    EXPECT_FALSE (readLeadingNumber ("1e99999999999999 dB", used).has_value());
+}
+
+TEST (NumberText, PropertiesBecomeNumbersInRangeOrTheirFallback)
+{
+    EXPECT_EQ (intOf (juce::var ("7"), 1, 1, 16), 7);
+    EXPECT_EQ (intOf (juce::var ("1.9"), 1, 1, 16), 1);
+    EXPECT_EQ (intOf (juce::var ("99999999999999999999"), 1, 1, 16), 16);
+    EXPECT_EQ (intOf (juce::var ("-1e300"), 1, 1, 16), 1);
+    EXPECT_EQ (intOf (juce::var ("1e9999999999"), 3, 1, 16), 3);
+    EXPECT_EQ (intOf (juce::var(), 3, 1, 16), 3);
+    EXPECT_EQ (intOf (juce::var (12), 3, 1, 16), 12);
+    EXPECT_EQ (intOf (juce::var (std::nan ("")), 3, 1, 16), 3);
+
+    EXPECT_TRUE (boolOf (juce::var ("1"), false));
+    EXPECT_TRUE (boolOf (juce::var ("True"), false));
+    EXPECT_FALSE (boolOf (juce::var ("0"), true));
+    EXPECT_FALSE (boolOf (juce::var ("no"), true));
+    EXPECT_TRUE (boolOf (juce::var ("1e9999999999"), true));
+    EXPECT_FALSE (boolOf (juce::var ("junk"), false));
+    EXPECT_TRUE (boolOf (juce::var(), true));
+    EXPECT_FALSE (boolOf (juce::var (false), true));
+}
+
+//==============================================================================
+// What the processor's readers do with the texts that used to crash or misread.
+// HOME is the test run's own temporary folder (TestMain.cpp): the user's folders go after each test.
+class OutsideXmlReaders : public ::testing::Test
+{
+protected:
+    void SetUp() override { userFolder().deleteRecursively(); }
+    void TearDown() override
+    {
+        userFolder().deleteRecursively();
+        scratch.deleteRecursively();
+    }
+    static juce::File userFolder() { return presetsFolder().getParentDirectory(); }
+
+    juce::File scratch = juce::File::createTempFile ("outside-xml");
+};
+
+TEST_F (OutsideXmlReaders, ADeepStateBehindACommentChangesNothing)
+{
+    ZelkTornavelProcessor p;
+    p.loadFactoryPreset (3);
+    const auto before = savedState (p);
+
+    auto text = stateTextOf (before);
+    const auto rootEnd = text.find ('>', text.find ("<ZELK_TORNAVEL"));
+    text.insert (rootEnd + 1, "<!--" + repeated ("</z>", 5000) + "-->" + repeated ("<z>", 5000) + repeated ("</z>", 5000));
+    const auto hostile = stateBlockOf (text);
+    p.setStateInformation (hostile.getData(), (int) hostile.getSize());
+
+    EXPECT_EQ (savedState (p), before);
+}
+
+TEST_F (OutsideXmlReaders, AMidiMapCutInsideACharacterReferenceLoadsNothingAndStaysOnDisk)
+{
+    const auto file = MidiMap ({}, "ZELK TORNAVEL").file();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData ("<x>&#x", 6));
+
+    ZelkTornavelProcessor p; // reads the map as every new instance does
+    EXPECT_TRUE (p.midiMap->listLinks().empty());
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (onDisk, juce::MemoryBlock ("<x>&#x", 6));
+}
+
+TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
+{
+    ZelkTornavelProcessor p;
+    const auto edgeDefault = p.rawValues[idx::edge]->load();
+    const std::string text = "<ZELK_TORNAVEL presetName=\"X\" factory=\"1e9999999999\"><PARAM id=\"edge\" value=\"1e9999999999\"/>"
+                             "<PARAM id=\"bite\" value=\"-1e9999999999\"/><PAD rate=\"1e9999999999\" size=\"1e9999999999\" on=\"1e9999999999\"/>"
+                             "<MIDI_SETTINGS channel=\"1e9999999999\" programChange=\"1e9999999999\" outChannel=\"99999999999999999999\"/>"
+                             "<VAIVEN><SHORE index=\"1e9999999999\" name=\"A\" values=\"edge=1\"/>"
+                             "<SHORE index=\"2\" name=\"B\" values=\"edge=1e9999999999 bite=0.5\"/></VAIVEN></ZELK_TORNAVEL>";
+    const auto block = stateBlockOf (text);
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeDefault);
+    EXPECT_EQ (p.presetName, "X");
+    EXPECT_EQ (p.factoryIndex.load(), 0);
+    EXPECT_EQ (p.midiChannel.load(), 0);
+    EXPECT_EQ (p.midiOutChannel.load(), 16);
+    EXPECT_EQ (p.padEngine->driveRate(), 2);
+    EXPECT_FLOAT_EQ (p.padEngine->driveSize(), 0.7f);
+    EXPECT_FALSE (p.shores[1].has_value());
+    ASSERT_TRUE (p.shores[2].has_value());
+    EXPECT_EQ (p.shores[2]->values[(size_t) idx::bite], 0.5f);
+    for (int i = 0; i < kNumTableParams; ++i)
+        EXPECT_TRUE (std::isfinite (p.rawValues[(size_t) i]->load())) << paramSpecs()[(size_t) i].id;
+
+    // A user file with the same number: read as not a number, the rest kept.
+    const auto values = readValuesText ("<ZELK_TORNAVEL><PARAM id=\"edge\" value=\"1e9999999999\"/><PARAM id=\"bite\" value=\"0.25\"/></ZELK_TORNAVEL>");
+    ASSERT_TRUE (values.has_value());
+    EXPECT_EQ ((*values)[(size_t) idx::edge], edgeDefault);
+    EXPECT_EQ ((*values)[(size_t) idx::bite], 0.25f);
+}
+
+TEST_F (OutsideXmlReaders, AStateWithoutAPadSavesLoadsAndSavesTheSame)
+{
+    ZelkTornavelProcessor p;
+    auto text = stateTextOf (savedState (p));
+    const auto pad = text.find ("<PAD");
+    ASSERT_NE (pad, std::string::npos);
+    text.erase (pad, text.find ("/>", pad) + 2 - pad);
+    const auto withoutPad = stateBlockOf (text);
+    p.setStateInformation (withoutPad.getData(), (int) withoutPad.getSize());
+
+    const auto first = savedState (p);
+    p.setStateInformation (first.getData(), (int) first.getSize());
+    p.padEngine->isOn(); // the pad panel and the pad's timer read the pad's settings
+    const auto second = savedState (p);
+    const auto firstText = stateTextOf (first), secondText = stateTextOf (second);
+    EXPECT_NE (firstText.find ("<PAD"), std::string::npos);
+    EXPECT_NE (secondText.find ("<PAD"), std::string::npos);
+    EXPECT_TRUE (firstText == secondText);
+}
+
+TEST_F (OutsideXmlReaders, SettingsFilesAreMadeSafeForJucesOwnReader)
+{
+    ASSERT_TRUE (scratch.createDirectory());
+    const auto file = scratch.getChildFile ("some.settings");
+
+    // A file the reader refuses is set aside whole.
+    const std::string deep = "<PROPERTIES><!--" + repeated ("</z>", 3000) + "-->" + repeated ("<z>", 3000) + "</PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithData (deep.data(), deep.size()));
+    EXPECT_TRUE (readySettingsFile (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (file.getSiblingFile ("some.settings.unreadable").getSize(), (juce::int64) deep.size());
+
+    // A file it takes is written as JUCE writes it: a value that looks like XML becomes its
+    // element, and a processing instruction inside an element is gone.
+    const std::string odd = "<PROPERTIES><VALUE name=\"scale\" val=\"1.15\"/><?p?><VALUE name=\"x\" val=\"&lt;a&gt;b&lt;?y?&gt;c&lt;/a&gt;\"/></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithData (odd.data(), odd.size()));
+    EXPECT_TRUE (readySettingsFile (file));
+    const auto written = file.loadFileAsString();
+    EXPECT_FALSE (written.contains ("<?p")) << written;
+    EXPECT_TRUE (written.contains ("<a/>")) << written;
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile properties (file, options);
+    EXPECT_EQ (properties.getValue ("scale"), "1.15");
+
+    // Written once: the next start finds it as it left it.
+    const auto modified = file.getLastModificationTime();
+    juce::Thread::sleep (20);
+    EXPECT_TRUE (readySettingsFile (file));
+    EXPECT_EQ (file.getLastModificationTime(), modified);
+}
