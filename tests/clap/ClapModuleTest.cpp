@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -573,6 +575,49 @@ TEST (ClapState, CutShortBrokenOrFailingStreamsChangeNothing)
     // Still whole afterwards.
     EXPECT_TRUE (b.load (saved));
     EXPECT_EQ (allValues (b), allValues (a));
+}
+
+// A session's stream holding the hostile inputs of the fuzz corpora (tests/fuzz/hostile_inputs.py):
+// no crash; what is refused changes nothing; every value finite and in range; what the plug-in
+// then holds saves, loads and saves to the same bytes.
+TEST (ClapState, HostileStreamsNeverCrashAndWhatTheyLeaveRoundTrips)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator (ZELK_FUZZ_CORPUS_DIR "/clap_state"))
+    {
+        if (entry.path().filename().string().rfind ("hostile-", 0) == 0)
+            files.push_back (entry.path());
+    }
+    std::sort (files.begin(), files.end());
+    ASSERT_GT (files.size(), 50u);
+
+    TestHost host;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+    const auto infos = p.parameterInfos();
+    for (const auto& file : files)
+    {
+        const auto name = file.filename().string();
+        std::ifstream in (file, std::ios::binary);
+        const std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+
+        const auto before = allValues (p);
+        if (! p.load (bytes, 1 + bytes.size() % 997))
+        {
+            ASSERT_EQ (allValues (p), before) << name << ": a refused stream changed a value";
+        }
+        for (const auto& info : infos)
+        {
+            const double value = p.value (info.id);
+            ASSERT_TRUE (std::isfinite (value) && value >= info.min_value && value <= info.max_value)
+                << name << ": " << info.name << " at " << value;
+        }
+
+        const auto first = p.save();
+        ASSERT_TRUE (p.load (first)) << name;
+        ASSERT_TRUE (p.save() == first) << name << ": saved, loaded and saved again, the bytes differ";
+    }
+    expectNoViolations (host);
 }
 
 //==============================================================================

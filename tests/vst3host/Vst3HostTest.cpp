@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/HostileInputs.h"
 #include "tests/support/StringArrayPrinter.h"
 #include "tests/support/Vst3HostSide.h"
 
@@ -891,6 +892,39 @@ TEST_F (Vst3StateRoundTrip, EveryParameterAndTheProgramComeBackWithAudioBetweenT
 // A host that restores sessions on its own thread while the plug-in's message thread runs the
 // pad's DRIVE: the pad engine's timer never reads the parameter tree while it is replaced, and
 // the last session restored is what the instance holds.
+// Sessions whose state holds the hostile inputs of the fuzz corpora, restored as a host restores
+// a session: no crash; every value the host reads finite and in range; and what the plug-in
+// then holds saves, restores and saves to the same bytes.
+TEST_F (Vst3Host, HostileSessionsNeverCrashAndWhatTheyLeaveRoundTrips)
+{
+    const auto inputs = zelk::test::hostileInputs ("state_block");
+    ASSERT_GT (inputs.size(), 50u);
+    for (const auto& [name, block] : inputs)
+    {
+        MemoryStream session (block.getData(), block.getSize());
+        component->setState (&session);
+        session.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&session);
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            const auto value = controller->getParamNormalized (info.id);
+            ASSERT_TRUE (std::isfinite (value) && value >= 0.0 && value <= 1.0) << name << ": " << fromString128 (info.title);
+        }
+        for (const auto value : tableValues())
+            ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << name;
+
+        MemoryStream first, second;
+        ASSERT_EQ (component->getState (&first), kResultOk) << name;
+        MemoryStream again (first.bytes.data(), first.bytes.size());
+        ASSERT_EQ (component->setState (&again), kResultOk) << name;
+        ASSERT_EQ (component->getState (&second), kResultOk) << name;
+        ASSERT_TRUE (first.bytes == second.bytes) << name << ": saved, restored and saved again, the bytes differ";
+    }
+}
+
 TEST_F (Vst3Host, SessionsRestoredOverAndOverWhileDriveRuns)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
