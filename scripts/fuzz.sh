@@ -73,11 +73,13 @@ if [ "$what" = keep ]; then
     exit 0
 fi
 
+# Each reader's own tokens; the XML readers' with the XML grammar's beside them.
 case "$target" in
-    pad_template_file) dict=templates ;;
-    param_text) dict=text ;;
-    *) dict=state ;;
+    pad_template_file) dicts=(templates xml) ;;
+    param_text) dicts=(text) ;;
+    *) dicts=(state xml) ;;
 esac
+for d in "${dicts[@]}"; do cat "$root/tests/fuzz/dict/$d.dict"; done > "$work/tokens.dict"
 
 # A copy runs, so the fuzz build can be built again (a mend) while runs go on.
 cp "$program" "$work/program"
@@ -85,5 +87,5 @@ say "fuzzing $target for $what s (findings: $work/findings)"
 # Leaks are checked once, when the run ends: libFuzzer's check after every input runs each
 # input that allocates a second time.
 "$work/program" -max_total_time="$what" -timeout=30 -print_final_stats=1 -detect_leaks=0 \
-    -dict="$root/tests/fuzz/dict/$dict.dict" \
+    -dict="$work/tokens.dict" \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$work/seeds" "$kept"
