@@ -556,6 +556,7 @@ void ClapInstance::onMainThread()
     if (processor == nullptr)
         return;
 
+    dirtyMarkedThisTurn = false;
     tellHost (mainThreadWork.exchange (0));
     messageLoop->refreshDescriptors();
     messageLoop->dispatchPending();
@@ -571,8 +572,11 @@ void ClapInstance::tellHost (uint32_t work)
     if (rescan != 0 && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, rescan);
 
-    if ((work & stateDirty) != 0 && hostState != nullptr && hostState->mark_dirty != nullptr)
+    if ((work & stateDirty) != 0 && ! dirtyMarkedThisTurn && hostState != nullptr && hostState->mark_dirty != nullptr)
+    {
+        dirtyMarkedThisTurn = true;
         hostState->mark_dirty (&host);
+    }
 
     if ((work & latencyChanged) != 0)
     {
@@ -772,6 +776,7 @@ bool ClapInstance::saveState (const clap_ostream_t& stream)
     if (processor == nullptr)
         return false;
 
+    dirtyMarkedThisTurn = false; // saved: the next edit is news to the host again
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     return writeAll (stream, state.getData(), state.getSize());
@@ -793,6 +798,7 @@ bool ClapInstance::loadState (const clap_istream_t& stream)
     loadingState.store (true);
     processor->setStateInformation (state.getData(), size);
     loadingState.store (false);
+    dirtyMarkedThisTurn = false; // the host holds this state as saved: the next edit is news
 
     // The host asked for this state and reads every value back (params.get_value) once the load
     // returns, so the load tells it nothing more: no rescan, no dirty mark, no automation. A
@@ -920,12 +926,14 @@ bool ClapInstance::guiHide()
 
 void ClapInstance::onTimer (clap_id timerId)
 {
+    dirtyMarkedThisTurn = false;
     if (messageLoop != nullptr && messageLoop->ownsTimer (timerId))
         messageLoop->onTimer (timerId);
 }
 
 void ClapInstance::onFd (int fd, clap_posix_fd_flags_t flags)
 {
+    dirtyMarkedThisTurn = false;
     if (messageLoop != nullptr)
         messageLoop->onFd (fd, flags);
 }

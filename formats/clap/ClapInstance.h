@@ -189,6 +189,11 @@ private:
     std::atomic<int64_t> lastProcessMs { -1 };
     int64_t quietAfterMs = 0;
 
+    // Main thread: the host was marked dirty in this turn of its loop (a callback, a timer, a
+    // descriptor: every edit in the window arrives through one). A preset moves a hundred
+    // values at once; the host hears of them once, and again in any later turn or after a save.
+    bool dirtyMarkedThisTurn = false;
+
     std::atomic<uint32_t> mainThreadWork { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ClapInstance)

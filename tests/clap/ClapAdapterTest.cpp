@@ -579,6 +579,7 @@ TEST (ClapAdapter, AHostThatNeverCallsBackHearsOfWindowEditsWhileItProcessesNoth
         EXPECT_EQ (countOf (calls, "state.mark_dirty"), marks) << moment.name << ": a knob turned";
         EXPECT_EQ (countOf (calls, "params.request_flush"), 1) << moment.name;
 
+        f.host.pumpFor (f.plugin.plugin, 20); // the host's loop turns between two edits
         f.host.forgetCalls();
         keepProcessing (f.plugin, moment, audio);
         f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -600,8 +601,8 @@ TEST (ClapAdapter, AHostThatNeverCallsBackHearsOfWindowEditsWhileItProcessesNoth
 
 // The product inside the adapter, in a host that played, stopped its transport and never calls
 // back: a knob gesture and a factory preset picked as the preset menu picks one mark the session
-// dirty, the preset with the values rescan; loading the session's state marks nothing, even once
-// the host's main loop has run.
+// dirty, once each, the preset with the values rescan; loading the session's state marks
+// nothing, even once the host's main loop has run.
 TEST (ClapAdapter, TheProductsEditsReachAStoppedHostThatNeverCallsBack)
 {
     TestHost host;
@@ -623,12 +624,13 @@ TEST (ClapAdapter, TheProductsEditsReachAStoppedHostThatNeverCallsBack)
     edge.beginChangeGesture();
     edge.setValueNotifyingHost (edge.getValue() > 0.5f ? 0.2f : 0.8f);
     edge.endChangeGesture();
-    EXPECT_GE (host.dirtyMarks.load(), 1) << "a knob turned";
+    EXPECT_EQ (countOf (host.calls(), "state.mark_dirty"), 1) << "a knob turned";
 
+    host.pumpFor (plugin.plugin, 20); // the host's loop turns between two edits
     host.forgetCalls();
     product->loadFactoryPreset (5);
     const auto calls = host.calls();
-    EXPECT_GE (countOf (calls, "state.mark_dirty"), 1) << "a preset picked";
+    EXPECT_EQ (countOf (calls, "state.mark_dirty"), 1) << "a preset picked: a hundred values, one mark";
     EXPECT_EQ (countOf (calls, "params.rescan values"), 1) << "a preset picked";
 
     host.forgetCalls();
