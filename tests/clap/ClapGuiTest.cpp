@@ -298,7 +298,7 @@ TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
 // A host that takes values only while it processes and never calls on_main_thread, its transport
 // stopped after a block: a knob turned with the wheel and the next preset clicked in the
 // embedded window, through the X server, reach it as a dirty mark, the preset with the values
-// rescan. Opening the window marks nothing.
+// rescan. Opening and closing the window mark nothing.
 TEST (ClapGui, AStoppedHostThatNeverCallsBackHearsOfTheWindowsEdits)
 {
 #if ! ZELK_HAVE_X11
@@ -355,7 +355,9 @@ TEST (ClapGui, AStoppedHostThatNeverCallsBackHearsOfTheWindowsEdits)
     EXPECT_GE (marksIn (calls, "state.mark_dirty"), 1) << "a preset picked";
     EXPECT_EQ (marksIn (calls, "params.rescan values"), 1) << "a preset picked";
 
+    host.forgetCalls();
     closeEditor (host, p, 50);
+    EXPECT_EQ (marksIn (host.calls(), "state.mark_dirty"), 0) << "closing the window is no edit";
     p.deactivate();
     expectTheThreadRulesKept (host);
 #endif
