@@ -5,6 +5,7 @@
 #include "formats/clap/ClapStreams.h"
 #include "processor/OutsideXml.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,19 @@ constexpr double kFallbackSampleRate = 48000.0;
 constexpr uint32_t kMaxSlice = 8192;          // longest block handed to the processor
 constexpr size_t kMaxMidiPerBlock = 2048;     // further MIDI events in one block are dropped
 constexpr size_t kMaxStateBytes = 64u << 20;  // a state larger than this is not ours
+
+// A host that processes calls at least once per block. Started but silent for four of its
+// longest blocks, and never less than a quarter of a second nor more than two, it has stopped.
+constexpr double kQuietBlocks = 4.0;
+constexpr int64_t kQuietMinMs = 250, kQuietMaxMs = 2000;
+
+static_assert (std::atomic<int64_t>::is_always_lock_free, "the audio thread stamps its blocks without a lock");
+
+int64_t steadyMs() noexcept
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+}
 
 // Holds a role (inside an audio-side call, applying the host's value) for the calling thread for
 // as long as it lives, and gives it back as it was. Each role is only ever taken by one thread at
@@ -168,6 +182,7 @@ bool ClapInstance::activate (double rate, uint32_t, uint32_t maxFrames)
 
     sampleRate = (std::isfinite (rate) && rate > 0.0) ? rate : kFallbackSampleRate;
     sliceCapacity = maxFrames == 0 ? kMaxSlice : juce::jmin (maxFrames, kMaxSlice);
+    quietAfterMs = juce::jlimit (kQuietMinMs, kQuietMaxMs, (int64_t) std::ceil (kQuietBlocks * 1000.0 * maxFrames / sampleRate));
 
     scratch.setSize (numChannels, (int) sliceCapacity, false, true, false);
     sliceMidi.ensureSize (kMaxMidiPerBlock * 16);
@@ -199,17 +214,20 @@ void ClapInstance::deactivate()
     processor->releaseResources();
     active = false;
     processing = false;
+    processingStarted.store (false);
 }
 
 bool ClapInstance::startProcessing()
 {
     processing = active;
+    processingStarted.store (active);
     return active;
 }
 
 void ClapInstance::stopProcessing()
 {
     processing = false;
+    processingStarted.store (false);
 }
 
 void ClapInstance::reset()
@@ -230,6 +248,7 @@ clap_process_status ClapInstance::process (const clap_process_t& p)
 
     const ScopedRole role (audioCallThread);
     const juce::ScopedNoDenormals noDenormals;
+    lastProcessMs.store (steadyMs());
 
     const uint32_t frames = p.frames_count;
     const uint32_t lastFrame = frames > 0 ? frames - 1 : 0;
@@ -430,8 +449,16 @@ void ClapInstance::audioProcessorParameterChanged (juce::AudioProcessor*, int in
         outgoing->markFromAudio (index); // e.g. a MIDI-mapped controller
         return;
     }
-    if (! loadingState.load())
-        queueChange (index, OutgoingChanges::Kind::value, value);
+    if (loadingState.load())
+        return;
+
+    queueChange (index, OutgoingChanges::Kind::value, value);
+
+    // An edit in the window while the host processes nothing waits for a flush that such a
+    // host may never make (some flush only while processing): it learns at once that the
+    // session changed. A processing host takes the value with its next block, as before.
+    if (onHostMainThread() && ! hostIsProcessing())
+        tellHost (stateDirty);
 }
 
 void ClapInstance::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
@@ -466,7 +493,12 @@ void ClapInstance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDet
     if (details.parameterInfoChanged)
         work |= rescanTexts;
     if (details.programChanged && ! fromStateLoad)
+    {
         work |= rescanValues;
+        // A preset picked while the host processes nothing is an edit to save, like a knob.
+        if (onHostMainThread() && ! hostIsProcessing())
+            work |= stateDirty;
+    }
     if (details.nonParameterStateChanged && ! fromStateLoad)
         work |= stateDirty;
     if (details.latencyChanged)
@@ -476,10 +508,33 @@ void ClapInstance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDet
 
 void ClapInstance::requestMainThread (uint32_t work)
 {
+    // Already on the host's main thread: the dirty mark and the values rescan go at once, so a
+    // host that never calls on_main_thread hears of them too, and one that does gets the same
+    // calls, only sooner. Texts and latency still wait for its callback.
+    if (onHostMainThread())
+    {
+        constexpr uint32_t atOnce = rescanValues | stateDirty;
+        tellHost (work & atOnce);
+        work &= ~atOnce;
+    }
+
     if (work == 0)
         return;
     if ((mainThreadWork.fetch_or (work) & work) != work && host.request_callback != nullptr)
         host.request_callback (&host);
+}
+
+bool ClapInstance::onHostMainThread() const
+{
+    return processor != nullptr && juce::MessageManager::existsAndIsCurrentThread() && ! heldHere (audioCallThread);
+}
+
+bool ClapInstance::hostIsProcessing() const
+{
+    if (! active || ! processingStarted.load())
+        return false;
+    const int64_t last = lastProcessMs.load();
+    return last >= 0 && steadyMs() - last < quietAfterMs;
 }
 
 void ClapInstance::onMainThread()
@@ -487,8 +542,14 @@ void ClapInstance::onMainThread()
     if (processor == nullptr)
         return;
 
-    const uint32_t work = mainThreadWork.exchange (0);
+    dirtyMarkedThisTurn = false;
+    tellHost (mainThreadWork.exchange (0));
+    messageLoop->refreshDescriptors();
+    messageLoop->dispatchPending();
+}
 
+void ClapInstance::tellHost (uint32_t work)
+{
     uint32_t rescan = 0;
     if ((work & rescanValues) != 0)
         rescan |= CLAP_PARAM_RESCAN_VALUES;
@@ -497,8 +558,11 @@ void ClapInstance::onMainThread()
     if (rescan != 0 && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, rescan);
 
-    if ((work & stateDirty) != 0 && hostState != nullptr && hostState->mark_dirty != nullptr)
+    if ((work & stateDirty) != 0 && ! dirtyMarkedThisTurn && hostState != nullptr && hostState->mark_dirty != nullptr)
+    {
+        dirtyMarkedThisTurn = true;
         hostState->mark_dirty (&host);
+    }
 
     if ((work & latencyChanged) != 0)
     {
@@ -519,9 +583,6 @@ void ClapInstance::onMainThread()
             }
         }
     }
-
-    messageLoop->refreshDescriptors();
-    messageLoop->dispatchPending();
 }
 
 //==============================================================================
@@ -701,6 +762,7 @@ bool ClapInstance::saveState (const clap_ostream_t& stream)
     if (processor == nullptr)
         return false;
 
+    dirtyMarkedThisTurn = false; // saved: the next edit is news to the host again
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     return writeAll (stream, state.getData(), state.getSize());
@@ -722,6 +784,7 @@ bool ClapInstance::loadState (const clap_istream_t& stream)
     loadingState.store (true);
     processor->setStateInformation (state.getData(), size);
     loadingState.store (false);
+    dirtyMarkedThisTurn = false; // the host holds this state as saved: the next edit is news
 
     // The host asked for this state and reads every value back (params.get_value) once the load
     // returns, so the load tells it nothing more: no rescan, no dirty mark, no automation. A
@@ -849,12 +912,14 @@ bool ClapInstance::guiHide()
 
 void ClapInstance::onTimer (clap_id timerId)
 {
+    dirtyMarkedThisTurn = false;
     if (messageLoop != nullptr && messageLoop->ownsTimer (timerId))
         messageLoop->onTimer (timerId);
 }
 
 void ClapInstance::onFd (int fd, clap_posix_fd_flags_t flags)
 {
+    dirtyMarkedThisTurn = false;
     if (messageLoop != nullptr)
         messageLoop->onFd (fd, flags);
 }

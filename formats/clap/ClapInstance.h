@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -115,7 +116,16 @@ private:
     };
 
     void requestMainThread (uint32_t work);
+    void tellHost (uint32_t work); // [main]
     juce::AudioChannelSet channelSet() const;
+
+    // The host's main thread, outside any audio-side call it runs there (a flush while
+    // inactive): the main-thread calls on the host may be made at once.
+    bool onHostMainThread() const;
+    // Whether the host takes what the plug-in sends: processing started and a block processed
+    // lately. A host may leave processing started while its transport is stopped and call
+    // nothing; an edit made then only reaches it as a dirty mark. [main]
+    bool hostIsProcessing() const;
 
     // Audio processing (audio thread, or the main thread in flush() while inactive).
     void applyParameterEvent (const clap_event_param_value_t& event);
@@ -170,6 +180,19 @@ private:
     size_t pendingMidiCount = 0, pendingMidiRead = 0;
     uint32_t renderedFrames = 0;
     bool processing = false;
+
+    // Written by the audio thread, read on the main thread by hostIsProcessing(): whether
+    // processing is started, and when the last block was processed (steady milliseconds, -1
+    // before the first). Main thread, fixed while active: the silence after which a started
+    // host counts as stopped.
+    std::atomic<bool> processingStarted { false };
+    std::atomic<int64_t> lastProcessMs { -1 };
+    int64_t quietAfterMs = 0;
+
+    // Main thread: the host was marked dirty in this turn of its loop (a callback, a timer, a
+    // descriptor: every edit in the window arrives through one). A preset moves a hundred
+    // values at once; the host hears of them once, and again in any later turn or after a save.
+    bool dirtyMarkedThisTurn = false;
 
     std::atomic<uint32_t> mainThreadWork { 0 };
 

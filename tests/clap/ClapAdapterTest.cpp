@@ -5,6 +5,7 @@
 #include "editor/ZelkTornavelEditor.h"
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapInstance.h"
+#include "processor/ParamIndices.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/BareProcessor.h"
 
@@ -16,6 +17,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -452,9 +455,10 @@ TEST (ClapAdapter, AStateLoadMakesNoHostCallAndSendsNoAutomation)
             ADD_FAILURE() << "active " << active << ": the load called " << call;
 
         // The same notices from anything but a load still reach the host on its main thread.
+        const int marksBefore = f.host.dirtyMarks.load(); // the edits above, made while the host processed nothing
         f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true).withNonParameterStateChanged (true));
         f.host.pump (f.plugin.plugin);
-        EXPECT_EQ (f.host.dirtyMarks.load(), 1) << "active " << active;
+        EXPECT_EQ (f.host.dirtyMarks.load(), marksBefore + 1) << "active " << active;
         ASSERT_FALSE (f.host.rescans.empty());
         EXPECT_EQ (f.host.rescans.back(), (uint32_t) CLAP_PARAM_RESCAN_VALUES) << "active " << active;
         for (const auto& v : f.host.violations())
@@ -462,20 +466,181 @@ TEST (ClapAdapter, AStateLoadMakesNoHostCallAndSendsNoAutomation)
     }
 }
 
+// A dirty mark raised on the host's main thread reaches the host at once; raised on another
+// thread, it waits for the host's callback. Texts wait for the callback either way.
 TEST (ClapAdapter, ProcessorNoticesReachTheHostOnItsMainThread)
 {
-    Fixture f;
-    f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
-    f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
-    EXPECT_GE (f.host.callbackRequests.load(), 1);
-    EXPECT_EQ (f.host.dirtyMarks.load(), 0) << "not before the host calls back";
+    for (const bool fromMainThread : { true, false })
+    {
+        Fixture f;
+        auto notify = [&f] {
+            f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+            f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
+        };
+        if (fromMainThread)
+            notify();
+        else
+            std::thread (notify).join();
 
-    f.host.pump (f.plugin.plugin);
-    EXPECT_EQ (f.host.dirtyMarks.load(), 1);
-    ASSERT_FALSE (f.host.rescans.empty());
-    EXPECT_EQ (f.host.rescans.back(), (uint32_t) (CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO));
+        EXPECT_EQ (f.host.dirtyMarks.load(), fromMainThread ? 1 : 0) << "from the main thread " << fromMainThread;
+        EXPECT_TRUE (f.host.rescans.empty()) << "from the main thread " << fromMainThread;
+        EXPECT_GE (f.host.callbackRequests.load(), 1) << "the texts wait for the callback";
 
-    for (const auto& v : f.host.violations())
+        f.host.pump (f.plugin.plugin);
+        EXPECT_EQ (f.host.dirtyMarks.load(), 1) << "from the main thread " << fromMainThread;
+        ASSERT_EQ (f.host.rescans.size(), 1u) << "from the main thread " << fromMainThread;
+        EXPECT_EQ (f.host.rescans.back(), (uint32_t) (CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO));
+
+        for (const auto& v : f.host.violations())
+            ADD_FAILURE() << v;
+    }
+}
+
+//==============================================================================
+// Hosts that take the plug-in's values only while processing and never call on_main_thread
+// (request_callback left empty). With the transport stopped they call nothing, though
+// processing may still count as started: the adapter takes a started host that has processed
+// no block for a quarter of a second as stopped.
+namespace
+{
+struct HostMoment
+{
+    const char* name;
+    bool activate, processBlock, stopProcessing;
+    int silentMs;
+    bool takesEdits; // processing: the values reach it with its blocks, no mark needed
+};
+
+// Processing started, one block, then nothing for longer than a quarter of a second.
+constexpr HostMoment kTransportStopped { "started, its transport stopped", true, true, false, 300, false };
+
+const HostMoment kHostMoments[] = {
+    { "never activated", false, false, false, 0, false },
+    { "active, never started", true, false, false, 0, false },
+    { "processing stopped", true, true, true, 0, false },
+    kTransportStopped,
+    { "processing", true, true, false, 0, true },
+};
+
+// The host brought to `moment` with a block of `audio`, then its list of calls emptied.
+void bringTo (TestHost& host, Plugin& plugin, const HostMoment& moment, AudioBlock& audio)
+{
+    if (moment.activate)
+    {
+        ASSERT_TRUE (plugin.activate (48000.0, 1, audio.frames)) << moment.name;
+    }
+    if (moment.processBlock)
+        plugin.process (audio);
+    if (moment.stopProcessing)
+    {
+        host.enterAudio();
+        plugin.plugin->stop_processing (plugin.plugin);
+        host.leaveAudio();
+        plugin.processing = false;
+    }
+    if (moment.silentMs > 0)
+        host.pumpFor (plugin.plugin, moment.silentMs);
+    host.forgetCalls();
+}
+
+// A processing host gets a block just before the edit, as its audio thread would.
+void keepProcessing (Plugin& plugin, const HostMoment& moment, AudioBlock& audio)
+{
+    if (moment.takesEdits)
+        plugin.process (audio);
+}
+
+long countOf (const std::vector<std::string>& calls, const char* call)
+{
+    return (long) std::count (calls.begin(), calls.end(), call);
+}
+} // namespace
+
+// A knob turned in the window (a gesture on the message thread) and a program picked there reach
+// a host that processes nothing as a dirty mark, and the program as a values rescan, at once; a
+// state load the host asked for marks nothing. A processing host gets what it always got: the
+// values with its next block, the rescan, no mark.
+TEST (ClapAdapter, AHostThatNeverCallsBackHearsOfWindowEditsWhileItProcessesNothing)
+{
+    for (const auto& moment : kHostMoments)
+    {
+        Fixture f;
+        f.host.answersCallbacks = false;
+        const auto saved = f.plugin.save();
+        AudioBlock audio (2, 256);
+        ASSERT_NO_FATAL_FAILURE (bringTo (f.host, f.plugin, moment, audio));
+        const long marks = moment.takesEdits ? 0 : 1;
+
+        keepProcessing (f.plugin, moment, audio);
+        f.probe->gain->beginChangeGesture();
+        f.probe->gain->setValueNotifyingHost (0.25f);
+        f.probe->gain->endChangeGesture();
+        auto calls = f.host.calls();
+        EXPECT_EQ (countOf (calls, "state.mark_dirty"), marks) << moment.name << ": a knob turned";
+        EXPECT_EQ (countOf (calls, "params.request_flush"), 1) << moment.name;
+
+        f.host.pumpFor (f.plugin.plugin, 20); // the host's loop turns between two edits
+        f.host.forgetCalls();
+        keepProcessing (f.plugin, moment, audio);
+        f.probe->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        calls = f.host.calls();
+        EXPECT_EQ (countOf (calls, "state.mark_dirty"), marks) << moment.name << ": a program picked";
+        EXPECT_EQ (countOf (calls, "params.rescan values"), 1) << moment.name << ": a program picked";
+        EXPECT_EQ (countOf (calls, "request_callback"), 0) << moment.name << ": a program picked";
+
+        f.host.forgetCalls();
+        ASSERT_TRUE (f.plugin.load (saved)) << moment.name;
+        f.host.pumpFor (f.plugin.plugin, 20);
+        for (const auto& call : f.host.calls())
+            ADD_FAILURE() << moment.name << ": the load called " << call;
+
+        for (const auto& v : f.host.violations())
+            ADD_FAILURE() << moment.name << ": " << v;
+    }
+}
+
+// The product inside the adapter, in a host that played, stopped its transport and never calls
+// back: a knob gesture and a factory preset picked as the preset menu picks one mark the session
+// dirty, once each, the preset with the values rescan; loading the session's state marks
+// nothing, even once the host's main loop has run.
+TEST (ClapAdapter, TheProductsEditsReachAStoppedHostThatNeverCallsBack)
+{
+    TestHost host;
+    host.answersCallbacks = false;
+    ZelkTornavelProcessor* product = nullptr;
+    auto* instance = new ClapInstance (*host.host(), kDescriptor, [&product] {
+        auto made = std::make_unique<ZelkTornavelProcessor>();
+        product = made.get();
+        return std::unique_ptr<juce::AudioProcessor> (std::move (made));
+    });
+    Plugin plugin (host, instance->plugin());
+    ASSERT_TRUE (plugin.valid());
+    const auto session = plugin.save();
+
+    AudioBlock audio (2, 256);
+    ASSERT_NO_FATAL_FAILURE (bringTo (host, plugin, kTransportStopped, audio));
+
+    auto& edge = *product->getParameters()[zelk::tornavel::idx::edge];
+    edge.beginChangeGesture();
+    edge.setValueNotifyingHost (edge.getValue() > 0.5f ? 0.2f : 0.8f);
+    edge.endChangeGesture();
+    EXPECT_EQ (countOf (host.calls(), "state.mark_dirty"), 1) << "a knob turned";
+
+    host.pumpFor (plugin.plugin, 20); // the host's loop turns between two edits
+    host.forgetCalls();
+    product->loadFactoryPreset (5);
+    const auto calls = host.calls();
+    EXPECT_EQ (countOf (calls, "state.mark_dirty"), 1) << "a preset picked: a hundred values, one mark";
+    EXPECT_EQ (countOf (calls, "params.rescan values"), 1) << "a preset picked";
+
+    host.forgetCalls();
+    ASSERT_TRUE (plugin.load (session));
+    host.pumpFor (plugin.plugin, 300);
+    for (const auto& call : host.calls())
+        if (call == "state.mark_dirty" || call.rfind ("params.rescan", 0) == 0)
+            ADD_FAILURE() << "the load called " << call;
+
+    for (const auto& v : host.violations())
         ADD_FAILURE() << v;
 }
 

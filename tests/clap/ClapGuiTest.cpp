@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if ZELK_HAVE_X11
     #include "tests/support/HostWindow.h"
@@ -289,6 +291,74 @@ TEST (ClapGui, TheUndoKeysReachTheEmbeddedEditorFromTheXServer)
     EXPECT_EQ (p.value (edge), turned);
 
     closeEditor (host, p, 50);
+    expectTheThreadRulesKept (host);
+#endif
+}
+
+// A host that takes values only while it processes and never calls on_main_thread, its transport
+// stopped after a block: a knob turned with the wheel and the next preset clicked in the
+// embedded window, through the X server, reach it as a dirty mark, the preset with the values
+// rescan. Opening and closing the window mark nothing.
+TEST (ClapGui, AStoppedHostThatNeverCallsBackHearsOfTheWindowsEdits)
+{
+#if ! ZELK_HAVE_X11
+    GTEST_SKIP() << "built without X11";
+#else
+    zelk::test::HostWindow hostWindow (1200, 1000);
+    if (! hostWindow.isOpen())
+        GTEST_SKIP() << "no X display";
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    TestHost host;
+    host.answersCallbacks = false;
+    Plugin p (host);
+    ASSERT_TRUE (p.valid());
+    clap_id edge = CLAP_INVALID_ID;
+    for (const auto& info : p.parameterInfos())
+        if (std::strcmp (info.name, "EDGE") == 0)
+            edge = info.id;
+    ASSERT_NE (edge, CLAP_INVALID_ID);
+
+    ASSERT_TRUE (p.activate (48000.0, 1, 256));
+    AudioBlock audio (2, 256);
+    p.process (audio); // processing starts, and the transport stops: no block after this one
+    host.forgetCalls();
+
+    ASSERT_NO_FATAL_FAILURE (openEditor (host, p, hostWindow.window, 500));
+    auto marksIn = [] (const std::vector<std::string>& calls, const char* call) {
+        return std::count (calls.begin(), calls.end(), call);
+    };
+    EXPECT_EQ (marksIn (host.calls(), "state.mark_dirty"), 0) << "opening the window is no edit";
+
+    auto xdotool = [&host, &p] (const char* arguments) {
+        const auto command = std::string ("xdotool ") + arguments;
+        EXPECT_EQ (std::system (command.c_str()), 0) << command;
+        host.pumpFor (p.plugin, 400);
+    };
+
+    // EDGE at (169, 393) and the next preset key at (542, 29) in the editor at 100 %, the host's
+    // window at the screen's top left.
+    host.forgetCalls();
+    const double before = p.value (edge);
+    xdotool ("mousemove --sync 169 393");
+    xdotool ("click 4");
+    ASSERT_NE (p.value (edge), before) << "the wheel turned EDGE";
+    EXPECT_GE (marksIn (host.calls(), "state.mark_dirty"), 1) << "a knob turned";
+
+    host.forgetCalls();
+    const auto state = p.save();
+    xdotool ("mousemove --sync 542 29");
+    xdotool ("click 1");
+    EXPECT_NE (p.save(), state) << "the next preset was loaded";
+    const auto calls = host.calls();
+    EXPECT_GE (marksIn (calls, "state.mark_dirty"), 1) << "a preset picked";
+    EXPECT_EQ (marksIn (calls, "params.rescan values"), 1) << "a preset picked";
+
+    host.forgetCalls();
+    closeEditor (host, p, 50);
+    EXPECT_EQ (marksIn (host.calls(), "state.mark_dirty"), 0) << "closing the window is no edit";
+    p.deactivate();
     expectTheThreadRulesKept (host);
 #endif
 }

@@ -408,7 +408,7 @@ void TestHost::pump (const clap_plugin_t* plugin)
     if (plugin == nullptr)
         return;
 
-    if (callbackPending.exchange (false))
+    if (callbackPending.exchange (false) && answersCallbacks)
         plugin->on_main_thread (plugin);
 
     if (auto* timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT)))

@@ -106,6 +106,9 @@ public:
     // Which host services exist; set before creating a plug-in.
     bool offerTimers = true;
     bool offerDescriptors = true;
+    // False: request_callback is logged and nothing more, on_main_thread never called, as
+    // some hosts leave it.
+    bool answersCallbacks = true;
 
     // Runs the host's main loop once for `plugin`: main-thread callbacks, due timers and
     // readable descriptors.
