@@ -404,5 +404,6 @@ void Panels::makePadPanel()
             return juce::String();
         return engineValueText (index, processor.parameter (index).convertFrom0to1 (normalised), (int) processor.rawValue (idx::engine));
     };
+    pad->refresh(); // its keys were named before it knew the window's words
 }
 } // namespace zelk::tornavel::editor

@@ -273,10 +273,14 @@ TEST_F (EditorWithPad, InGlassThePadNamesBiteAsTheWindowDoes)
     EXPECT_NE (std::find_if (menu.begin(), menu.end(), [] (const auto& item) { return item.text == "RES"; }), menu.end());
     EXPECT_EQ (std::find_if (menu.begin(), menu.end(), [] (const auto& item) { return item.text == "BITE"; }), menu.end());
 
-    // The pad's snapshot, both skins: the axis reads RES with its percent.
+    // The pad's snapshot, both skins: the axis reads RES with its percent. A skin change opens
+    // the panel anew, in GLASS's words from the start.
     for (int skin : { 0, 1 })
     {
         editor->applySkin (skin);
+        panel = editor->panels().padPanel();
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   RES");
         editor->timerCallback();
         editor->frame().titleReveal().slots.clear();
         const auto image = zelk::test::render (*editor);
