@@ -43,6 +43,7 @@ const EngineTexts knifeTexts {
     rowOf (Control::sharpKnob).tooltip,
     rowOf (Control::spinKnob).tooltip,
     rowOf (Control::biteKnob).text,
+    rowOf (Control::biteKnob).tooltip,
 };
 
 const EngineTexts glassTexts {
@@ -54,7 +55,14 @@ const EngineTexts glassTexts {
     "SHARP: the KNIFE's (how narrow its edge is). In GLASS the resonance is BITE's: switch to KNIFE to use it",
     "SPIN: in GLASS it is QUILMERA's HEAT. The sound driven into the glass before it cuts: cracks, grit, a scream that comes sooner",
     "RES", // as the readout names it
+    "RES: how much the glass rings at its cut (0 .. 100 %): the least any shard rings; each shard's RES lifts it towards 100 %. "
+    "Past 96 % with SCREAM it sings by itself",
 };
+
+juce::String resText (float bite)
+{
+    return juce::String (juce::roundToInt (bite * 100.0f)) + "%";
+}
 
 // A name from a list by the truncated value; outside the list the name is empty.
 juce::String nameAt (const juce::StringArray& names, float value)
@@ -69,6 +77,24 @@ const std::array<ControlRow, kNumControls>& controlCatalogue() { return rows; }
 
 const EngineTexts& engineTexts (int engine) { return engine == 1 ? glassTexts : knifeTexts; }
 
+juce::String engineParameterName (int index, int engine)
+{
+    if (engine != 1)
+        return {};
+    if (index == idx::bite)
+        return glassTexts.biteCaption;
+    if (index == idx::freno)
+        return glassTexts.frenoText;
+    return {};
+}
+
+juce::String engineValueText (int index, float plainValue, int engine)
+{
+    if (engine != 1 || index != idx::bite)
+        return {};
+    return resText (std::isfinite (plainValue) ? plainValue : 0.0f);
+}
+
 juce::String wheelReadoutText (float rate, float direction, float edge, float bite, float stone, bool glass)
 {
     if (! std::isfinite (edge))
@@ -82,8 +108,7 @@ juce::String wheelReadoutText (float rate, float direction, float edge, float bi
     const auto stoneName = nameAt (engineTexts (glass ? 1 : 0).stoneItems, stone);
 
     if (glass)
-        return rateName + "   " + directionName + "   " + cut + "   RES " + juce::String (juce::roundToInt (bite * 100.0f))
-               + "%   " + stoneName;
+        return rateName + "   " + directionName + "   " + cut + "   RES " + resText (bite) + "   " + stoneName;
 
     return rateName + "   " + directionName + "   EDGE " + cut + "   BITE +"
            + juce::String (juce::jlimit (0.0f, 1.0f, bite) * 18.0f, 1) + " dB   " + stoneName;

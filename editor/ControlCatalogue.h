@@ -105,9 +105,17 @@ struct EngineTexts
     const char* sharpTooltip;
     const char* spinTooltip;
     const char* biteCaption; // the BITE knob's caption: in GLASS it is the resonance, RES
+    const char* biteTooltip;
 };
 
 const EngineTexts& engineTexts (int engine);
+
+// What the window calls a table parameter while `engine` plays, and its value text for a plain
+// value, where that engine's word differs from the parameter's own: in GLASS, BITE is RES (its
+// value in percent, as the readout gives it) and FRENO is ESPEJO. Elsewhere both are empty and
+// the parameter's own name and text stand. Hosts always see the parameter's own.
+juce::String engineParameterName (int index, int engine);
+juce::String engineValueText (int index, float plainValue, int engine);
 
 // The one-line readout the wheel scene draws: rate, direction, cut, bite and stone, in the
 // words of the engine in use. Values are plain parameter values; `glass` picks the wording.

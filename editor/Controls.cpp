@@ -258,6 +258,13 @@ void Controls::applyEngineHelp()
     for (auto& [slider, caption] : knobCaptions)
         if (slider == &biteKnob)
             caption = texts.biteCaption;
+    // The knob's value and help in the words of its caption; the host keeps the parameter's text.
+    biteKnob.setTooltip (texts.biteTooltip);
+    auto& bite = processor.parameter (idx::bite);
+    biteKnob.textFromValueFunction = [&bite, engine] (double value) {
+        const auto shown = engineValueText (idx::bite, (float) value, engine);
+        return shown.isNotEmpty() ? shown : bite.getText (bite.convertTo0to1 ((float) value), 0);
+    };
 
     // The wheel's header and captions follow the engine.
     surface.repaint (zoneBounds (glassZone).getIntersection (surface.getLocalBounds()));

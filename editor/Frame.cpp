@@ -7,6 +7,7 @@
 #include "editor/MidiLinksMenu.h"
 #include "editor/ModuleZones.h"
 #include "editor/Panels.h"
+#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include <cmath>
@@ -143,8 +144,11 @@ bool Frame::showLearnWaiting()
 // Another road changed the engine (automation, a preset, undo, MIDI).
 void Frame::followEngine()
 {
-    if ((int) processor.rawValue (idx::engine) != controls.engineShown())
-        controls.applyEngineHelp();
+    if ((int) processor.rawValue (idx::engine) == controls.engineShown())
+        return;
+    controls.applyEngineHelp();
+    if (auto* pad = panels.padPanel())
+        pad->refresh(); // its targets' names follow the engine too
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.

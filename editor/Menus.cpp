@@ -133,7 +133,7 @@ juce::PopupMenu Menus::buildViewMenu() const
     const int rate = window.animaRate();
     menu.addItem (40, "30 FPS", true, rate == 0);
     menu.addItem (41, "15 FPS", true, rate == 1);
-    menu.addItem (42, "STILL  (A FRAME PER CHANGE: BIG SESSIONS, OLD MACS)", true, rate == 2);
+    menu.addItem (42, "STILL  (THE PICTURE DRAWN ONLY WHEN A SETTING CHANGES: THE LIGHTEST LOAD)", true, rate == 2);
     menu.addItem (43, "DESCIFRE  (NAMES DECIPHER AS THEY ARRIVE)", rate != 2, rate != 2 && zelk::tornavel::descifreEnabled);
     menu.addSectionHeader ("LICENCE");
     menu.addItem (50, "FONT LICENCES...", true, false);

@@ -4,6 +4,7 @@
 // docks' keys. Message thread only.
 #include "editor/Panels.h"
 
+#include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
 #include "editor/PadStyle.h"
 #include "pad/PadPanel.h"
@@ -335,7 +336,9 @@ void Panels::rollFromDock (const juce::StringArray& names, float amount)
 {
     if (! processor.rollRandom (names, amount, std::exchange (midiRollTicket, std::nullopt)) || dock == nullptr)
         return;
-    dock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, FRENO, TEMPO AND VAIVEN NEVER CHANGE)";
+    const juce::String freno = engineTexts ((int) processor.rawValue (idx::engine)).frenoText;
+    dock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, " + freno
+                       + ", TEMPO AND VAIVEN NEVER CHANGE)";
     dock->repaint();
     dock->setOriginalButton (true, false);
 }
@@ -387,5 +390,20 @@ void Panels::makePadPanel()
     };
     pad = std::make_unique<zelk::pad::Panel> (processor.pad(), padStyleForCurrentSkin(), std::move (learn), window.report);
     pad->onClose = [this] { closeLater (PanelKind::padPanel); };
+    // A target in the words of the sound that plays, as the knobs' captions and the readout.
+    auto tableIndex = [this] (int position) {
+        const auto& indices = processor.pad().candidateTableIndices;
+        return juce::isPositiveAndBelow (position, (int) indices.size()) ? indices[(size_t) position] : -1;
+    };
+    pad->shownName = [this, tableIndex] (int position) {
+        return engineParameterName (tableIndex (position), (int) processor.rawValue (idx::engine));
+    };
+    pad->shownValueText = [this, tableIndex] (int position, float normalised) {
+        const int index = tableIndex (position);
+        if (index < 0)
+            return juce::String();
+        return engineValueText (index, processor.parameter (index).convertFrom0to1 (normalised), (int) processor.rawValue (idx::engine));
+    };
+    pad->refresh(); // its keys were named before it knew the window's words
 }
 } // namespace zelk::tornavel::editor

@@ -47,20 +47,6 @@ juce::Array<juce::File> listUserFiles (const juce::File& folder, const char* ext
     return files;
 }
 
-juce::String factorySectionHeading (const juce::String& category)
-{
-    if (category == "INIT" || category == "GLASS INIT")
-        return "INIT";
-    // A heading reads as an English plural: SPARKS stays SPARKS, CRUSH becomes CRUSHES,
-    // everything else takes an S (HYPNOS, VOICES).
-    const auto name = category.startsWith ("GLASS ") ? category.substring (6) : category;
-    if (name.endsWith ("S"))
-        return name;
-    if (name.endsWith ("SH") || name.endsWith ("CH") || name.endsWith ("X") || name.endsWith ("Z"))
-        return name + "ES";
-    return name + "S";
-}
-
 std::vector<int> factoryMenuOrder()
 {
     // The rows as the menus list them: each category's rows in row order, the categories in

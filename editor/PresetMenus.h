@@ -22,10 +22,6 @@ inline constexpr int kSaveHalfItem = 999;
 // list reads the same on every system. A missing folder lists nothing.
 juce::Array<juce::File> listUserFiles (const juce::File& folder, const char* extension);
 
-// The heading of a run of factory rows: "INIT" for INIT and GLASS INIT, else the category
-// without its "GLASS " as an English plural (SPARKS, CRUSHES, HYPNOS).
-juce::String factorySectionHeading (const juce::String& category);
-
 // The factory rows in the order the menus list them (the main menu's sections, then the GLASS
 // submenu's), each section's rows in row order. The arrow keys step through this order.
 std::vector<int> factoryMenuOrder();

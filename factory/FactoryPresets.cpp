@@ -56,4 +56,18 @@ const std::vector<FactoryCategory>& factoryCategories()
     }();
     return categories;
 }
+
+juce::String factorySectionHeading (const juce::String& category)
+{
+    if (category == "INIT" || category == "GLASS INIT")
+        return "INIT";
+    // A heading reads as an English plural: SPARKS stays SPARKS, CRUSH becomes CRUSHES,
+    // everything else takes an S (HYPNOS, VOICES).
+    const auto name = category.startsWith ("GLASS ") ? category.substring (6) : category;
+    if (name.endsWith ("S"))
+        return name;
+    if (name.endsWith ("SH") || name.endsWith ("CH") || name.endsWith ("X") || name.endsWith ("Z"))
+        return name + "ES";
+    return name + "S";
+}
 } // namespace zelk::tornavel

@@ -39,6 +39,10 @@ struct FactoryCategory
 // menu lists each category once, its rows gathered here. Built with the list, read-only.
 const std::vector<FactoryCategory>& factoryCategories();
 
+// The heading every menu gives a category: "INIT" for INIT and GLASS INIT, else the category
+// without its "GLASS " as an English plural (SPARKS, CRUSHES, HYPNOS).
+juce::String factorySectionHeading (const juce::String& category);
+
 // "INIT" followed by the KNIFE rows.
 std::vector<FactoryPreset> buildFactoryPresets();
 

@@ -142,6 +142,9 @@ juce::String Panel::nameOf (int position) const
 {
     if (! juce::isPositiveAndBelow (position, (int) engine.params.size()))
         return "-";
+    if (shownName)
+        if (const auto shown = shownName (position); shown.isNotEmpty())
+            return shown;
     return engine.params[(size_t) position]->getName (40).toUpperCase();
 }
 

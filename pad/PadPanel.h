@@ -49,6 +49,12 @@ public:
     // Called by CLOSE and by Escape; set by the owner after construction.
     std::function<void()> onClose;
 
+    // The window's words for a target (a position in the engine's params) where the sound that
+    // plays names it otherwise than the parameter does: its name, and its value text for a
+    // normalised value. An empty text, or no function, keeps the parameter's own. Set by the owner.
+    std::function<juce::String (int position)> shownName;
+    std::function<juce::String (int position, float normalised)> shownValueText;
+
     // Brings every key, toggle, tooltip and the slider from the engine; relayouts when the mode
     // changed; repaints.
     void refresh();

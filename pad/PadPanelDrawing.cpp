@@ -199,8 +199,9 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot) const
 juce::String Panel::valueLine() const
 {
     const auto valueOf = [this] (int position) {
-        const auto* p = engine.params[(size_t) position];
-        return nameOf (position) + " " + targetValueText (engine.params, position, p->getValue());
+        const float value = engine.params[(size_t) position]->getValue();
+        const auto shown = shownValueText ? shownValueText (position, value) : juce::String();
+        return nameOf (position) + " " + (shown.isNotEmpty() ? shown : targetValueText (engine.params, position, value));
     };
     const int xTarget = engine.axisTarget (0), yTarget = engine.axisTarget (1);
     juce::String line;

@@ -221,6 +221,26 @@ juce::Rectangle<int> RandomDock::bottomLineBounds() const
     return { kMargin, getHeight() - 36, edge - 28, 24 };
 }
 
+juce::String RandomDock::bottomLine() const
+{
+    return resultText.isNotEmpty() ? resultText : words.hint;
+}
+
+bool RandomDock::bottomLineFits() const
+{
+    return letteringFont().getStringWidthFloat (bottomLine()) <= (float) bottomLineBounds().getWidth();
+}
+
+juce::String RandomDock::tooltipAt (juce::Point<int> p) const
+{
+    return bottomLineBounds().contains (p) && ! bottomLineFits() ? bottomLine() : juce::String();
+}
+
+juce::String RandomDock::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
+
 void RandomDock::resized()
 {
     const int W = getWidth(), H = getHeight();
@@ -296,7 +316,7 @@ void RandomDock::paint (juce::Graphics& g)
 
     const bool showingResult = resultText.isNotEmpty();
     g.setColour (showingResult ? palette[Palette::ink].withAlpha ((juce::uint8) 0xcc) : label);
-    g.drawText (showingResult ? resultText : words.hint, bottomLineBounds(), juce::Justification::centredLeft, true);
+    g.drawText (bottomLine(), bottomLineBounds(), juce::Justification::centredLeft, true);
 }
 
 bool RandomDock::keyPressed (const juce::KeyPress& key)

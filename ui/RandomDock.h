@@ -13,7 +13,8 @@
 // owner writes the result line back. Message thread only.
 namespace zelk::tornavel::ui
 {
-class RandomDock : public juce::Component
+class RandomDock : public juce::Component,
+                   public juce::TooltipClient
 {
 public:
     struct Chip
@@ -87,6 +88,12 @@ public:
     juce::String amountReadout() const;
     // Where the bottom line is drawn.
     juce::Rectangle<int> bottomLineBounds() const;
+    // The bottom line's text (the result, else the hint) and whether it fits there whole.
+    juce::String bottomLine() const;
+    bool bottomLineFits() const;
+    // A line cut short is one hover away in full: over it the tooltip is its whole text.
+    juce::String tooltipAt (juce::Point<int> p) const;
+    juce::String getTooltip() override;
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -35,6 +35,10 @@ const char* const kCornerLetters[] = { "W", "X", "Y", "Z" };
 const char* const kStripHelp = "THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
                                "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
                                "Shores live in the song, not in presets";
+// PAD mode names the shores by the pad's corners, as the pad and its rows letter them.
+const char* const kPadHelp = "THE PAD. W is always the knobs. Click X, Y or Z to take a preset (or the knobs as they are now) "
+                             "as that corner. Drag on the pad to move the puck between the corners: the sound blends, the knobs "
+                             "never move. Shores live in the song, not in presets";
 
 juce::String vaiven()
 {
@@ -209,7 +213,7 @@ juce::String VaivenStrip::tooltipAt (juce::Point<float> p) const
 {
     const auto target = pressTargetAt (p, false);
     if (target.kind != PressKind::knobsNote && target.kind != PressKind::shoreMenu)
-        return kStripHelp;
+        return padMode() ? kPadHelp : kStripHelp;
 
     const int shore = target.shore;
     const auto& stored = services.storedShores()[(size_t) shore];
@@ -326,9 +330,7 @@ juce::PopupMenu VaivenStrip::buildShoreMenu (int shore, const juce::Array<juce::
         juce::PopupMenu items;
         for (int r : category.rows)
             items.addItem (100 + r, rows[(size_t) r].name);
-        const bool isGlass = category.name.startsWith ("GLASS");
-        const auto name = isGlass ? category.name.fromFirstOccurrenceOf ("GLASS ", false, false) : category.name;
-        (isGlass ? glass : factory).addSubMenu (name == "INIT" ? name : name + "S", items);
+        (category.name.startsWith ("GLASS") ? glass : factory).addSubMenu (factorySectionHeading (category.name), items);
     }
     factory.addSubMenu ("GLASS  (QUILMERA'S)", glass);
     menu.addSubMenu ("A FACTORY PRESET", factory);

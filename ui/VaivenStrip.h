@@ -70,7 +70,8 @@ public:
     PressTarget pressTargetAt (juce::Point<float> p, bool rightButton) const;
 
     // The tooltip at a point: over a shore's key its whole name (the key itself may only have
-    // room for its first letters), elsewhere the strip's own help.
+    // room for its first letters), elsewhere the help of the mode shown (the line's
+    // shores A .. H, or the pad's corners W .. Z).
     juce::String tooltipAt (juce::Point<float> p) const;
     juce::String getTooltip() override;
 

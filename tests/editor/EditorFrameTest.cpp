@@ -7,6 +7,7 @@
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
 #include "ui/DrawingHelpers.h"
 
@@ -390,6 +391,45 @@ TEST_F (RunningEditor, InGlassTheBiteKnobReadsRes)
     setPlain (idx::engine, 0.0f);
     editor->timerCallback();
     EXPECT_EQ (biteCaption(), "BITE");
+}
+
+TEST_F (RunningEditor, InGlassTheResKnobShowsItsValueAndHelpAsTheReadoutNamesThem)
+{
+    // The knob captioned RES shows what the readout shows ("RES 60%"), not BITE's decibels; the
+    // parameter, its range, its stored value and the text a host reads stay BITE's.
+    auto& knob = editor->control<ZelkTornavelEditor::Control::biteKnob>();
+    auto* bite = processor->params[idx::bite];
+    userSets (idx::bite, 0.6f);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "+10.8 dB");
+    EXPECT_TRUE (knob.getTooltip().startsWith ("BITE: ")) << knob.getTooltip();
+
+    setPlain (idx::engine, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "60%");
+    EXPECT_TRUE (editor->controls().wheelReadout().contains ("RES " + knob.getTextFromValue (knob.getValue())))
+        << editor->controls().wheelReadout();
+    EXPECT_TRUE (knob.getTooltip().startsWith ("RES: ")) << knob.getTooltip();
+    EXPECT_FALSE (knob.getTooltip().contains ("BITE")) << knob.getTooltip();
+    EXPECT_FALSE (knob.getTooltip().contains ("dB")) << knob.getTooltip();
+    EXPECT_EQ (bite->getText (bite->getValue(), 0), "+10.8 dB") << "a host reads the parameter's own text";
+    EXPECT_FLOAT_EQ (plain (idx::bite), 0.6f);
+    EXPECT_EQ (bite->getName (40), "BITE");
+
+    // The knob with its caption and its help, both skins, written to build/snapshots/.
+    for (int skin : { 0, 1 })
+    {
+        editor->applySkin (skin);
+        editor->timerCallback();
+        const juce::String skinName = skin == 0 ? "zelk" : "noche";
+        const auto image = zelk::test::render (editor->surface());
+        zelk::test::writeSnapshot (image.getClippedImage (knob.getBounds().expanded (40, 24)), "glass_res_knob_" + skinName);
+        zelk::test::writeSnapshot (zelk::test::tooltipPicture (knob.getTooltip()), "glass_res_knob_tooltip_" + skinName);
+    }
+
+    setPlain (idx::engine, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "+10.8 dB");
+    EXPECT_TRUE (knob.getTooltip().startsWith ("BITE: "));
 }
 
 TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)

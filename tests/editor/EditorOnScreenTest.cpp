@@ -184,3 +184,39 @@ TEST_F (EditorOnScreen, TheValuePopupIsDrawnOnTheSurface)
         mouseEvent (at.translated (200.0f, 200.0f), {});
     }
 }
+
+TEST_F (EditorOnScreen, InGlassTheResKnobsValuePopupReadsAsTheReadout)
+{
+    // The popup the drag shows carries the knob's text: RES in percent while the GLASS plays.
+    // Both skins are written to build/snapshots/ to be looked at.
+    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+    setPlain (idx::engine, 1.0f);
+    editor->timerCallback();
+    auto& knob = editor->control<ZelkTornavelEditor::Control::biteKnob>();
+    for (int skin : { 0, 1 })
+    {
+        SCOPED_TRACE (skin);
+        editor->applySkin (skin);
+        const auto at = centreOf (knob);
+        mouseEvent (at, {});
+        mouseEvent (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        mouseEvent (at.translated (0.0f, -12.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+
+        juce::BubbleComponent* popup = nullptr;
+        for (auto* child : editor->surface().getChildren())
+            if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child))
+                popup = bubble;
+        ASSERT_NE (popup, nullptr);
+        const auto shown = knob.getTextFromValue (knob.getValue());
+        EXPECT_TRUE (shown.endsWith ("%") && ! shown.contains ("dB")) << shown;
+        EXPECT_TRUE (editor->controls().wheelReadout().contains ("RES " + shown)) << editor->controls().wheelReadout();
+
+        const auto image = zelk::test::render (*editor);
+        zelk::test::writeSnapshot (image.getClippedImage (popup->getBounds().getUnion (knob.getBounds()).expanded (40)),
+                                   juce::String ("value-popup-glass-res-") + (skin == 0 ? "zelk" : "noche"));
+        EXPECT_TRUE (zelk::test::hasInk (image, popup->getBounds().reduced (6)));
+
+        mouseEvent (at.translated (0.0f, -12.0f), {});
+        mouseEvent (at.translated (200.0f, 200.0f), {});
+    }
+}

@@ -7,6 +7,7 @@
 #include "processor/UndoNames.h"
 #include "ui/Skins.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,55 @@ TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
     EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
     EXPECT_EQ (editor->panels().randomDock()->resultText, result);
     EXPECT_EQ (editor->panels().randomDock()->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
+}
+
+TEST_F (EditorWithPanels, TheRollsLineNamesTheBrakeAsTheEngineThatPlaysDoes)
+{
+    // The window calls the brake FRENO while the KNIFE plays and ESPEJO while the GLASS does;
+    // the RANDOM dock's line after a roll says the same.
+    for (const bool glass : { false, true })
+    {
+        SCOPED_TRACE (glass ? "GLASS" : "KNIFE");
+        setPlain (idx::engine, glass ? 1.0f : 0.0f);
+        editor->timerCallback();
+        if (editor->panels().randomDock() == nullptr)
+            editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+        auto& dock = *editor->panels().randomDock();
+        dock.setTicked ({ "STEPS" });
+        dock.roll();
+        EXPECT_TRUE (dock.resultText.contains (glass ? "ESPEJO" : "FRENO")) << dock.resultText;
+        EXPECT_FALSE (dock.resultText.contains (glass ? "FRENO" : "ESPEJO")) << dock.resultText;
+        EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::frenoButton>().getButtonText(), glass ? "ESPEJO" : "FRENO");
+        if (glass)
+        {
+            // The line in full, as hovering it shows it, both skins, written to build/snapshots/.
+            zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+            for (int skin : { 0, 1 })
+            {
+                editor->applySkin (skin);
+                zelk::test::writeSnapshot (zelk::test::tooltipPicture (dock.resultText),
+                                           juce::String ("random_dock_glass_line_") + (skin == 0 ? "zelk" : "noche"));
+            }
+        }
+    }
+}
+
+TEST_F (EditorWithPanels, TheRollsLineIsOneHoverAwayWhenCut)
+{
+    // Every chip ticked makes a line longer than its room: hovering it shows the whole text.
+    editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
+    auto& dock = *editor->panels().randomDock();
+    juce::StringArray all;
+    for (const auto& chip : dock.chipButtons)
+        all.add (chip->chipName);
+    dock.setTicked (all);
+    dock.roll();
+    ASSERT_TRUE (dock.resultText.startsWith ("RANDOM  ")) << dock.resultText;
+    const auto line = dock.bottomLineBounds();
+    EXPECT_FALSE (dock.bottomLineFits());
+    EXPECT_EQ (dock.tooltipAt (line.getCentre()), dock.resultText);
+    EXPECT_EQ (dock.tooltipAt (line.getTopLeft().translated (2, 2)), dock.resultText);
+    EXPECT_EQ (dock.tooltipAt (dock.actionButton.getBounds().getCentre()), "") << "the keys keep their own help";
 }
 
 TEST_F (EditorWithPanels, DocksExcludeEachOtherAndKeepTheirStateInTheSettings)
@@ -282,6 +332,62 @@ TEST_F (EditorWithPanels, EveryPanelOpensByItsKeyAndItsOwnCloseTakesEffectOneLoo
         runPendingMessages();
         EXPECT_EQ (editor->panels().open (c.kind), nullptr);
         EXPECT_FALSE (c.key.getToggleState());
+    }
+}
+
+TEST_F (EditorWithPanels, TextsNameTheKeysOfThisSystemAndNoMac)
+{
+    // The undo keys name the keys that work here; no text shown in the window, its panels or its
+    // view menu speaks of a Mac's keys (Cmd, Option) or of Macs.
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::undoKey>().getTooltip(), "UNDO (Ctrl+Z)");
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::redoKey>().getTooltip(), "REDO (Ctrl+Shift+Z or Ctrl+Y)");
+
+    juce::StringArray texts;
+    std::function<void (juce::Component&)> gather = [&] (juce::Component& c) {
+        if (auto* tip = dynamic_cast<juce::TooltipClient*> (&c))
+            texts.add (tip->getTooltip());
+        if (auto* button = dynamic_cast<juce::Button*> (&c))
+            texts.add (button->getButtonText());
+        for (auto* child : c.getChildren())
+            gather (*child);
+    };
+    const auto fromMenu = [&texts] (const juce::PopupMenu& menu) {
+        for (const auto& item : zelk::test::menuItems (menu))
+            texts.add (item.text);
+    };
+    for (auto kind : { ZelkTornavelEditor::PanelKind::randomDock, ZelkTornavelEditor::PanelKind::padPanel,
+                       ZelkTornavelEditor::PanelKind::history })
+    {
+        editor->panels().toggle (kind);
+        gather (*editor);
+    }
+    fromMenu (editor->menus().buildViewMenu());
+    ASSERT_GT (texts.size(), 100);
+
+    const juce::StringArray macWords { "cmd", "command", "option", "opt", "mac", "macs", "macos", "macintosh" };
+    for (const auto& text : texts)
+    {
+        juce::String plain;
+        for (auto c : text)
+            plain << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String (" "));
+        for (const auto& word : juce::StringArray::fromTokens (plain.toLowerCase(), " ", ""))
+            EXPECT_FALSE (macWords.contains (word)) << text;
+        EXPECT_FALSE (text.contains (juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x98")))) << text; // the command sign
+        EXPECT_FALSE (text.contains (juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\xa5")))) << text; // the option sign
+    }
+    EXPECT_TRUE (texts.contains ("STILL  (THE PICTURE DRAWN ONLY WHEN A SETTING CHANGES: THE LIGHTEST LOAD)"));
+
+    // The view menu and the undo keys' tooltips, both skins, written to build/snapshots/.
+    zelk::test::SkinScope keepSkin (zelk::tornavel::currentSkin);
+    for (int skin : { 0, 1 })
+    {
+        editor->applySkin (skin);
+        const juce::String skinName = skin == 0 ? "zelk" : "noche";
+        zelk::test::writeSnapshot (zelk::test::menuPicture (editor->menus().buildViewMenu()), "view_menu_" + skinName);
+        zelk::test::writeSnapshot (zelk::test::tooltipPicture (editor->control<ZelkTornavelEditor::Control::undoKey>().getTooltip()),
+                                   "tooltip_undo_" + skinName);
+        zelk::test::writeSnapshot (zelk::test::tooltipPicture (editor->control<ZelkTornavelEditor::Control::redoKey>().getTooltip()),
+                                   "tooltip_redo_" + skinName);
     }
 }
 

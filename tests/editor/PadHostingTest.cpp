@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 
 namespace
 {
 using zelk::test::runPendingMessages;
+namespace idx = zelk::tornavel::idx;
 
 struct EditorWithPad : public zelk::test::EditorRig
 {
@@ -243,6 +245,53 @@ TEST_F (EditorWithPad, SnapshotWithThePadOpen)
             const auto padArea = (editor->panels().padPanel()->getBounds().toFloat() * scale).toNearestInt();
             EXPECT_TRUE (zelk::test::hasInk (image, padArea));
         }
+}
+
+TEST_F (EditorWithPad, InGlassThePadNamesBiteAsTheWindowDoes)
+{
+    // With BITE on an axis, the pad's key, its axis label and its value line name it as the
+    // knob and the readout do: BITE in decibels with the KNIFE, RES in percent with the GLASS.
+    clickPadKey();
+    auto* panel = editor->panels().padPanel();
+    ASSERT_NE (panel, nullptr);
+    auto& engine = processor->pad();
+    const auto& indices = engine.candidateTableIndices;
+    const auto at = std::find (indices.begin(), indices.end(), idx::bite);
+    ASSERT_NE (at, indices.end());
+    engine.setPadProperty ("t0", engine.params[(size_t) (at - indices.begin())]->getParameterID());
+    userSets (idx::bite, 0.6f);
+    panel->refresh();
+    EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   BITE");
+    EXPECT_TRUE (panel->valueLine().startsWith ("BITE +10.8 dB")) << panel->valueLine();
+
+    setPlain (idx::engine, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   RES") << "the key follows the engine at once";
+    EXPECT_TRUE (panel->valueLine().startsWith ("RES 60%")) << panel->valueLine();
+    EXPECT_FALSE (panel->valueLine().contains ("BITE"));
+    const auto menu = zelk::test::menuItems (panel->buildTargetMenu (1));
+    EXPECT_NE (std::find_if (menu.begin(), menu.end(), [] (const auto& item) { return item.text == "RES"; }), menu.end());
+    EXPECT_EQ (std::find_if (menu.begin(), menu.end(), [] (const auto& item) { return item.text == "BITE"; }), menu.end());
+
+    // The pad's snapshot, both skins: the axis reads RES with its percent. A skin change opens
+    // the panel anew, in GLASS's words from the start.
+    for (int skin : { 0, 1 })
+    {
+        editor->applySkin (skin);
+        panel = editor->panels().padPanel();
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   RES");
+        editor->timerCallback();
+        editor->frame().titleReveal().slots.clear();
+        const auto image = zelk::test::render (*editor);
+        zelk::test::writeSnapshot (image.getClippedImage (panel->getBounds()),
+                                   juce::String ("padpanel-glass-res-") + (skin == 0 ? "zelk" : "noche"));
+    }
+
+    setPlain (idx::engine, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   BITE");
+    EXPECT_EQ (processor->params[idx::bite]->getName (40), "BITE");
 }
 
 // However the panel goes while a hand holds the pad, the hand lets go: the engine's touch ends,

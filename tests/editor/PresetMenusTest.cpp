@@ -131,16 +131,6 @@ struct PresetRow : zelk::test::UserFoldersRig
 };
 } // namespace
 
-TEST (PresetMenuHeadings, ReadAsEnglishPluralsAndGlassLosesItsPrefix)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        { "INIT", "INIT" },      { "GLASS INIT", "INIT" },    { "HYPNO", "HYPNOS" },          { "SPARKS", "SPARKS" },
-        { "GLASS VOICE", "VOICES" }, { "GLASS CRUSH", "CRUSHES" }, { "GLASS RATCHET", "RATCHETS" }, { "GLASS CHOP", "CHOPS" },
-    };
-    for (const auto& [category, heading] : cases)
-        EXPECT_EQ (factorySectionHeading (category), heading) << category;
-}
-
 TEST_F (PresetRow, ThePresetMenuListsEveryFactoryRowOnceUnderItsHeadings)
 {
     const auto menu = buildPresetMenu ("INIT", 0, {});

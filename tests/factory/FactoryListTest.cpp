@@ -8,6 +8,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zelk::tornavel;
@@ -349,6 +350,16 @@ TEST (FactoryList, CategoriesRunAsTheTablesGiveThem)
         for (int i = run.first; i <= run.last; ++i, ++covered)
             EXPECT_EQ (list[(size_t) i].category, run.category) << "row " << i;
     EXPECT_EQ (covered, 206);
+}
+
+TEST (FactoryList, SectionHeadingsReadAsEnglishPluralsAndGlassLosesItsPrefix)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "INIT", "INIT" },      { "GLASS INIT", "INIT" },    { "HYPNO", "HYPNOS" },          { "SPARKS", "SPARKS" },
+        { "GLASS VOICE", "VOICES" }, { "GLASS CRUSH", "CRUSHES" }, { "GLASS RATCHET", "RATCHETS" }, { "GLASS CHOP", "CHOPS" },
+    };
+    for (const auto& [category, heading] : cases)
+        EXPECT_EQ (factorySectionHeading (category), heading) << category;
 }
 
 TEST (FactoryList, RowsGivenInFullMatchValueForValue)

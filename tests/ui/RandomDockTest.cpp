@@ -1,5 +1,6 @@
 // The chip dock: its layout, the state text, quick picks, the readout, the ORIGINAL key, the
 // keys and the AMOUNT slider's gesture callbacks.
+#include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 #include "editor/EditorLayout.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -342,6 +344,61 @@ TEST (RandomDock, AmountKeepsRoomToDragAtEveryChipCount)
         // The row lies below the last chip and above the keys.
         EXPECT_GE (slider.getY(), dock.chipButtons.back()->getBottom());
         EXPECT_LE (slider.getBottom(), dock.actionButton.getY());
+    }
+}
+
+TEST (RandomDock, ALineCutShortIsOneHoverAwayWhole)
+{
+    zelk::tornavel::LookAndFeel look; // the editor's lettering, as the window measures it
+    look.installAsDefault();
+    Dock fixture;
+    auto& dock = fixture.dock;
+    const auto line = dock.bottomLineBounds();
+
+    // The hint fits: no tooltip over it, nor anywhere else.
+    EXPECT_TRUE (dock.bottomLineFits());
+    EXPECT_EQ (dock.tooltipAt (line.getCentre()), "");
+
+    // A short result fits too.
+    dock.resultText = "BACK TO THE ROLL";
+    EXPECT_TRUE (dock.bottomLineFits());
+    EXPECT_EQ (dock.tooltipAt (line.getCentre()), "");
+
+    // A long one is cut where it is drawn: over the line its whole text is the tooltip, and the
+    // rest of the dock keeps its own help.
+    dock.resultText = "RANDOM  WHEEL STEPS FOLLOW FINE VOICE PEDAL SPARKS STRIKE MIXER LFO VAIVEN   (MIX, DRY, OUT, MATCH, "
+                      "ESPEJO, TEMPO AND VAIVEN NEVER CHANGE)";
+    EXPECT_FALSE (dock.bottomLineFits());
+    for (const auto& at : { line.getCentre(), line.getTopLeft(), line.getBottomRight().translated (-1, -1) })
+        EXPECT_EQ (dock.tooltipAt (at), dock.resultText) << at.toString();
+    EXPECT_EQ (dock.tooltipAt (line.getBottomRight()), "");
+    EXPECT_EQ (dock.tooltipAt (dock.chipButtons[0]->getBounds().getCentre()), "");
+
+    // The ORIGINAL key takes room from the line: a text that fitted beside CLOSE may not.
+    dock.resultText = "RANDOM  WHEEL STEPS FOLLOW";
+    const bool fitsWide = dock.bottomLineFits();
+    dock.setOriginalButton (true, true);
+    EXPECT_LT (dock.bottomLineBounds().getWidth(), line.getWidth());
+    EXPECT_EQ (dock.bottomLineFits(), letteringFont().getStringWidthFloat (dock.resultText) <= (float) dock.bottomLineBounds().getWidth());
+    EXPECT_TRUE (fitsWide);
+
+    // The dock with its line cut and the tooltip under it, both skins, written to build/snapshots/.
+    dock.resultText = "RANDOM  WHEEL STEPS FOLLOW FINE VOICE PEDAL SPARKS STRIKE MIXER LFO VAIVEN   (MIX, DRY, OUT, MATCH, "
+                      "ESPEJO, TEMPO AND VAIVEN NEVER CHANGE)";
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel skinned;
+        skinned.installAsDefault();
+        const auto picture = zelk::test::render (dock);
+        const auto tip = zelk::test::tooltipPicture (dock.tooltipAt (line.getCentre()));
+        juce::Image both (juce::Image::ARGB, std::max (picture.getWidth(), tip.getWidth()), picture.getHeight() + tip.getHeight() + 4, true);
+        {
+            juce::Graphics g (both);
+            g.drawImageAt (picture, 0, 0);
+            g.drawImageAt (tip, dock.bottomLineBounds().getX(), picture.getHeight() + 4);
+        }
+        zelk::test::writeSnapshot (both, juce::String ("random_dock_cut_line_tooltip_") + (skin == 0 ? "zelk" : "noche"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
 #include "ui/LookAndFeel.h"
 #include "ui/VaivenStrip.h"
@@ -207,7 +208,40 @@ TEST (VaivenStrip, AShoreKeysTooltipGivesItsWholeName)
         const auto keyC = padMode ? geo.cornerRow (2).getCentre() : geo.box (2).getCentre();
         EXPECT_TRUE (fixture.strip.tooltipAt (keyC).contains ("EMPTY"));
         EXPECT_TRUE (fixture.strip.tooltipAt (padMode ? juce::Point<float> (60.0f, 60.0f) : juce::Point<float> (100.0f, 44.0f))
-                         .startsWith ("THE SHORES.")) << "away from the keys: the strip's help";
+                         .startsWith (padMode ? "THE PAD." : "THE SHORES.")) << "away from the keys: the strip's help";
+    }
+}
+
+TEST (VaivenStrip, EachModesHelpNamesTheShoresAsItLettersThem)
+{
+    // The line letters its shores A .. H and sends the ferry along the line; the pad letters
+    // its corners W, X, Y, Z and moves a puck. Each help speaks of what its mode shows.
+    Strip line (false), pad (true);
+    const auto lineHelp = line.strip.tooltipAt ({ 100.0f, 44.0f });
+    EXPECT_EQ (lineHelp, "THE SHORES. A is always the knobs. Click B .. H to take a preset (or the knobs as they are now) as a "
+                         "shore. Drag along the line to send the ferry between them: the sound crosses, the knobs never move. "
+                         "Shores live in the song, not in presets");
+
+    for (const auto& p : { juce::Point<float> (60.0f, 60.0f), juce::Point<float> (150.0f, 120.0f) })
+    {
+        const auto padHelp = pad.strip.tooltipAt (p);
+        SCOPED_TRACE (padHelp);
+        EXPECT_TRUE (padHelp.contains ("W is always the knobs"));
+        EXPECT_TRUE (padHelp.contains ("Click X, Y or Z"));
+        EXPECT_FALSE (padHelp.contains ("B .. H"));
+        EXPECT_FALSE (padHelp.contains ("line"));
+        EXPECT_FALSE (padHelp.contains ("ferry"));
+        EXPECT_TRUE (padHelp.endsWith ("Shores live in the song, not in presets"));
+    }
+
+    // The pad's help as its tooltip shows it, both skins, written to build/snapshots/.
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        look.installAsDefault();
+        zelk::test::writeSnapshot (zelk::test::tooltipPicture (pad.strip.tooltipAt ({ 60.0f, 60.0f })),
+                                   juce::String ("vaiven_pad_tooltip") + (skin == 0 ? "_zelk" : "_noche"));
     }
 }
 
@@ -386,7 +420,8 @@ TEST (VaivenStripMenu, FactoryPresetsByCategory)
     for (size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ (seen[r], 1) << r;
 
-    // The submenu titles: INIT stays INIT, the others take an S, GLASS gathers under its own.
+    // The submenu titles: INIT stays INIT, the others read as English plurals (SPARKS stays
+    // SPARKS, CRUSH becomes CRUSHES), GLASS gathers under its own.
     juce::StringArray factoryTitles, glassTitles;
     for (const auto& item : items)
     {
@@ -428,8 +463,7 @@ TEST (VaivenStripMenu, EveryCategoryIsOneSubmenuHoldingAllItsRows)
         if (seen.contains (category))
             continue;
         seen.add (category);
-        const auto name = rows[r].isGlass() ? category.fromFirstOccurrenceOf ("GLASS ", false, false) : category;
-        expectedTitles.add ((rows[r].isGlass() ? "GLASS/" : "") + (name == "INIT" ? name : name + "S"));
+        expectedTitles.add ((rows[r].isGlass() ? "GLASS/" : "") + zelk::tornavel::factorySectionHeading (category));
         expectedIds.emplace_back();
         for (size_t k = r; k < rows.size(); ++k)
             if (rows[k].category == category)
@@ -448,6 +482,43 @@ TEST (VaivenStripMenu, EveryCategoryIsOneSubmenuHoldingAllItsRows)
     }
     EXPECT_EQ (shownTitles.joinIntoString (" | "), expectedTitles.joinIntoString (" | "));
     EXPECT_EQ (shownIds, expectedIds);
+}
+
+TEST (VaivenStripMenu, ShoreAndCornerMenusHeadTheirSectionsAsThePresetMenuDoes)
+{
+    // The headings are the preset menu's: SPARKS stays SPARKS, CRUSH becomes CRUSHES.
+    for (const bool padMode : { false, true })
+    {
+        Strip fixture (padMode);
+        juce::StringArray titles;
+        for (const auto& item : zelk::test::menuItems (fixture.strip.buildShoreMenu (2, {})))
+            if (item.hasSubMenu && item.depth >= 1 && ! item.text.startsWith ("GLASS  ("))
+                titles.add (item.text);
+        SCOPED_TRACE (titles.joinIntoString (" | "));
+        EXPECT_TRUE (titles.contains ("SPARKS"));
+        EXPECT_TRUE (titles.contains ("CRUSHES"));
+        EXPECT_TRUE (titles.contains ("HYPNOS"));
+        for (const auto& title : titles)
+            EXPECT_FALSE (title.endsWith ("SS") || title.endsWith ("SHS") || title.endsWith ("CHS")) << title;
+    }
+
+    // The factory submenu and its GLASS submenu, both skins, written to build/snapshots/.
+    Strip fixture (true);
+    const auto menu = fixture.strip.buildShoreMenu (2, {});
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        look.installAsDefault();
+        for (const auto& item : zelk::test::menuItems (menu))
+            if (item.hasSubMenu && (item.text == "A FACTORY PRESET" || item.text.startsWith ("GLASS  (")))
+            {
+                const auto image = zelk::test::menuPicture (*item.subMenu);
+                zelk::test::writeSnapshot (image, juce::String ("corner_menu_") + (item.depth == 0 ? "factory" : "glass")
+                                                      + (skin == 0 ? "_zelk" : "_noche"));
+                EXPECT_TRUE (zelk::test::hasInk (image, image.getBounds()));
+            }
+    }
 }
 
 TEST (VaivenStripMenu, UserPresetsAreSortedByName)
