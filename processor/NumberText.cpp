@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <locale.h>
+#include <stdlib.h>
+#include <string>
 
 namespace zelk::tornavel
 {
@@ -54,15 +57,30 @@ size_t numberLength (std::string_view text)
     return i;
 }
 
-// from_chars takes no leading '+'. The pattern above is the whole of what it is given, so it
-// reads no hex, "inf" or "nan"; a number out of a double's range is refused, not rounded.
+// The text is read by strtod in the C locale, whatever the host's locale, and only once the
+// pattern above has found it to be the whole of a decimal number: no hex, "inf" or "nan" ever
+// reaches it. A number past a double's range reads as infinite and is refused; one too small
+// for a double reads as 0, as it should.
 std::optional<double> decimal (std::string_view number)
 {
-    if (! number.empty() && number.front() == '+')
-        number.remove_prefix (1);
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", static_cast<locale_t> (nullptr));
+    const std::string digits (number);
     double value = 0.0;
-    const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size() || ! std::isfinite (value))
+    if (cLocale != static_cast<locale_t> (nullptr))
+    {
+        char* end = nullptr;
+        value = strtod_l (digits.c_str(), &end, cLocale);
+        if (end != digits.c_str() + digits.size())
+            return std::nullopt;
+    }
+    else
+    {
+        const auto* first = digits.c_str() + (digits.front() == '+' ? 1 : 0);
+        const auto [end, error] = std::from_chars (first, digits.c_str() + digits.size(), value);
+        if (error != std::errc() || end != digits.c_str() + digits.size())
+            return std::nullopt;
+    }
+    if (! std::isfinite (value))
         return std::nullopt;
     return value;
 }

@@ -9,11 +9,11 @@ namespace zelk::tornavel
 {
 // The one reader of numbers that come from outside: attribute texts of states, user files, the
 // MIDI map, pad templates and settings files, and a parameter's text from a host. It reads as C
-// reads, whatever the locale (std::from_chars), and gives nothing for what is not a finite
-// number: no hex, no "nan" or "inf", no exponent past a double's range. JUCE's own readers
-// (String::getDoubleValue, getIntValue, a var's casts from text) add a long exponent or a long
-// run of digits up in an int, which is undefined past nine digits: none of them is given
-// outside text.
+// reads, whatever the locale, and gives nothing for what is not a finite number: no hex, no
+// "nan" or "inf", nothing past a double's range (a number too small for one reads as 0). JUCE's
+// own readers (String::getDoubleValue, getIntValue, a var's casts from text) add a long exponent
+// or a long run of digits up in an int, which is undefined past nine digits: none of them is
+// given outside text.
 
 // The whole text, blanks around it allowed, an optional leading '+'.
 std::optional<double> readNumber (std::string_view text);
