@@ -129,7 +129,8 @@ if ((missing_count)); then
     installing=$missing_count
     count_missing
     if ((missing_count)); then
-        fail "apt-get finished, yet $missing_count of the $total packages are still not installed: $(printf '%s ' "${missing[@]}" | tr -s ' ')" \
+        read -r -a wanted <<< "${missing[*]}"
+        fail "apt-get finished, yet $missing_count of the $total packages are still not installed: ${wanted[*]}" \
              "full output: $log"
     fi
     plural="s"; [ "$installing" -eq 1 ] && plural=""
