@@ -141,7 +141,7 @@ ninja_at_work() {
     # Every process's parent, from /proc/<pid>/stat: the fields after the command's name, which
     # may itself hold spaces and parentheses.
     for stat in /proc/[0-9]*/stat; do
-        read -r rest < "$stat" 2> /dev/null || continue
+        read -r rest 2> /dev/null < "$stat" || continue
         pid="${rest%% *}"
         rest="${rest##*) }"
         ppid="${rest#* }"
@@ -160,7 +160,7 @@ ninja_at_work() {
         [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = ninja ] || continue
         # Each child of ninja runs one edge of the build.
         for pid in ${children[$pid]:-}; do
-            mapfile -d '' args < "/proc/$pid/cmdline" 2> /dev/null || continue
+            mapfile -d '' args 2> /dev/null < "/proc/$pid/cmdline" || continue
             ((${#args[@]})) || continue
             cmd=" ${args[*]} "
             out=""
