@@ -78,6 +78,7 @@ show_progress() {
 # How long a long step (a build, a test run) may go without a word, in seconds: then it says
 # what is still at work, and again every as many seconds while nothing else is said.
 talk_every=15
+skipped_tests=()
 
 # keep_talking [--quiet] <step> <command...>: runs <command>, its output passing through line by
 # line as it comes (--quiet: kept back, as > /dev/null would), and whenever it has said nothing
