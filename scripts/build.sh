@@ -29,12 +29,12 @@ export CCACHE_NOHASHDIR=1
 configure_and_build() {
     local kind="$1" dir="$2"
     shift 2
-    cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" > /dev/null \
+    keep_talking --quiet "configuring the $kind build" cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" \
         || fail "configuring the $kind build in $dir failed (the CMake error above says why)" \
                 "a missing font: scripts/fetch-fonts.sh; a missing package: scripts/setup.sh"
     local targets=()
     if [ $# -gt 0 ]; then targets=(--target "$@"); fi
-    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" \
+    keep_talking "the $kind build" cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" \
         || fail "the $kind build failed: the first error above says where" \
                 "out of disk or memory? $(free_mb "$dir") MB free; fewer jobs: cmake --build $dir --parallel 2"
 }

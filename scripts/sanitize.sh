@@ -16,15 +16,22 @@ case "$kind" in
         export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=1"
         export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-        ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)" --timeout 1200 \
+        status=0
+        keep_talking tests ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)" --timeout 1200 \
+            || status=$?
+        say_why_skipped "$root/build-asan"
+        ((status == 0)) \
             || fail "some tests failed under AddressSanitizer + UndefinedBehaviorSanitizer (their reports above)" \
                     "run one again alone: ctest --test-dir build-asan -R '<name>' --output-on-failure"
         ;;
     tsan)
         "$root/scripts/build.sh" tsan || exit $?
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
-        ctest --test-dir "$root/build-tsan" --tests-regex 'Thread' --no-tests=error \
-            --output-on-failure --parallel "$(nproc)" --timeout 1200 \
+        status=0
+        keep_talking tests ctest --test-dir "$root/build-tsan" --tests-regex 'Thread' --no-tests=error \
+            --output-on-failure --parallel "$(nproc)" --timeout 1200 || status=$?
+        say_why_skipped "$root/build-tsan"
+        ((status == 0)) \
             || fail "some threaded tests failed under ThreadSanitizer (their reports above)" \
                     "run one again alone: ctest --test-dir build-tsan -R '<name>' --output-on-failure"
         ;;

@@ -29,19 +29,25 @@ fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q "install ok installed"; }
 
-total=0
-missing_count=0
-missing=()      # the packages still missing, per phase
-for phase in "${phases[@]}"; do
-    wanted=()
-    read -r -a packages <<< "${phase#*|}"
-    for p in "${packages[@]}"; do
-        total=$((total + 1))
-        installed "$p" || wanted+=("$p")
+# Counts the packages: $total in all, $missing_count of them not installed, and those per
+# phase in missing.
+count_missing() {
+    local phase p packages wanted
+    total=0
+    missing_count=0
+    missing=()
+    for phase in "${phases[@]}"; do
+        wanted=()
+        read -r -a packages <<< "${phase#*|}"
+        for p in "${packages[@]}"; do
+            total=$((total + 1))
+            installed "$p" || wanted+=("$p")
+        done
+        missing+=("${wanted[*]:-}")
+        missing_count=$((missing_count + ${#wanted[@]}))
     done
-    missing+=("${wanted[*]:-}")
-    missing_count=$((missing_count + ${#wanted[@]}))
-done
+}
+count_missing
 
 # Names the cause of a failed apt-get from its output, in two lines at most.
 apt_failed() {
@@ -119,7 +125,16 @@ if ((missing_count)); then
         say "[$((i + 1))/$count] ${phases[$i]%%|*}: ${#wanted[@]} package$plural (${wanted[*]})"
         apt_get "installing ${wanted[*]}" install -y -q --no-install-recommends "${wanted[@]}"
     done
-    say "the $total packages are installed"
+    # Said only once dpkg agrees.
+    installing=$missing_count
+    count_missing
+    if ((missing_count)); then
+        read -r -a wanted <<< "${missing[*]}"
+        fail "apt-get finished, yet $missing_count of the $total packages are still not installed: ${wanted[*]}" \
+             "full output: $log"
+    fi
+    plural="s"; [ "$installing" -eq 1 ] && plural=""
+    say "installed the $installing missing package$plural: all $total are in place"
 fi
 
 "$here/fetch-fonts.sh" || exit $?

@@ -5,6 +5,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/setup.sh" || exit $?
 "$root/scripts/build.sh" release || exit $?
-ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+status=0
+keep_talking tests ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+say_why_skipped "$root/build"
+((status == 0)) \
     || fail "some tests failed (listed above)" \
             "run one again alone: ctest --test-dir build -R '<name>' --output-on-failure"

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 namespace
 {
 using namespace zelk::tornavel;
@@ -511,10 +513,22 @@ std::string cpuName()
     return name.isEmpty() ? juce::SystemStats::getCpuModel().toStdString() : name.toStdString();
 }
 
+// The cores this run may use, as its affinity mask allows (taskset, a container's CPU set), and
+// the machine's count when that is more: "2 cores of 8".
+std::string coresToUse()
+{
+    const int machine = juce::SystemStats::getNumCpus();
+    cpu_set_t mask;
+    CPU_ZERO (&mask);
+    const int allowed = sched_getaffinity (0, sizeof (mask), &mask) == 0 ? CPU_COUNT (&mask) : machine;
+    auto text = std::to_string (allowed) + (allowed == 1 ? " core" : " cores");
+    return allowed < machine ? text + " of " + std::to_string (machine) : text;
+}
+
 void printTable()
 {
-    std::printf ("\nZELK TORNAVEL benchmark table: %s, %d cores, %s%s\n\n", cpuName().c_str(),
-                 juce::SystemStats::getNumCpus(), juce::Time::getCurrentTime().formatted ("%Y-%m-%d").toRawUTF8(),
+    std::printf ("\nZELK TORNAVEL benchmark table: %s, %s, %s%s\n\n", cpuName().c_str(), coresToUse().c_str(),
+                 juce::Time::getCurrentTime().formatted ("%Y-%m-%d").toRawUTF8(),
                  smokeRun ? ", smoke run (short, noisy)" : "");
     std::printf ("| setting | rate | block | ns per stereo sample | share of one core | instances per core | x SVF reference | worst sub-block |\n");
     std::printf ("|---|---:|---:|---:|---:|---:|---:|---:|\n");
