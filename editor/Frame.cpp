@@ -23,6 +23,11 @@ constexpr double kPresetNameLandsMs = 320.0;
 Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
     : processor (p), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
 {
+    // The window opening counts as a change: until a block ends after it, the display may be
+    // older than what the window shows.
+    for (int i = 0; i < kNumTableParams; ++i)
+        valuesSeen[(size_t) i] = processor.rawValue (i);
+    blockSeen = blockAtChange = processor.lastBlockStamp();
 }
 
 void Frame::open()
@@ -47,7 +52,7 @@ void Frame::tick()
     const bool learnPending = showLearnWaiting();
     followEngine();
     const float frenoBefore = engineView.frenoHold;
-    engineView = processor.engineDisplay(); // engine A's display block, copied under its lock
+    takeEngineDisplay();
     controls.tickViews (engineView);
     followVaivenMode();
     showFrenoHold (frenoBefore);
@@ -145,6 +150,37 @@ void Frame::followEngine()
 {
     if ((int) processor.rawValue (idx::engine) != controls.engineShown())
         controls.applyEngineHelp();
+}
+
+// Engine A's display block, copied under its lock. While it is older than the parameters, the
+// lanes' shapes and names, their lengths and the scene's words follow the parameters.
+void Frame::takeEngineDisplay()
+{
+    // The stamp before the values: a block that ends between the reads is seen at the next tick.
+    const auto block = processor.lastBlockStamp();
+    std::array<float, kNumTableParams> values;
+    for (int i = 0; i < kNumTableParams; ++i)
+        values[(size_t) i] = processor.rawValue (i);
+    engineView = processor.engineDisplay();
+
+    if (values != valuesSeen)
+    {
+        // With no block since the last tick there was none since the change; with one, it may
+        // have come before the change, and the next tick tells.
+        valuesSeen = values;
+        displayBehind = block == blockSeen;
+        blockAtChange = block;
+        awaitingBlock = true;
+    }
+    else if (awaitingBlock)
+    {
+        displayBehind = block == blockAtChange;
+        awaitingBlock = displayBehind;
+    }
+    blockSeen = block;
+
+    if (displayBehind)
+        SoundEngine::showValuesAtRest (engineView, values.data());
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.
