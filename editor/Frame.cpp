@@ -23,8 +23,8 @@ constexpr double kPresetNameLandsMs = 320.0;
 Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
     : processor (p), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
 {
-    // The window opening counts as a change: until a block ends after it, the display may be
-    // older than what the window shows.
+    // The window opening counts as a change of the parameters: until a block ends after it,
+    // the display may hold an older sound than they do.
     for (int i = 0; i < kNumTableParams; ++i)
         valuesSeen[(size_t) i] = processor.rawValue (i);
     blockSeen = blockAtChange = processor.lastBlockStamp();
@@ -180,7 +180,7 @@ void Frame::takeEngineDisplay()
     blockSeen = block;
 
     if (displayBehind)
-        SoundEngine::showValuesAtRest (engineView, values.data());
+        ZelkTornavelProcessor::showValuesAtRest (engineView, values.data());
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.

@@ -197,6 +197,13 @@ public:
     juce::AudioProcessorValueTreeState& parameterTree() noexcept { return apvts; }
     // Engine A's display block, copied under its lock.
     zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
+    // Writes into `display` what a render publishes of these kNumParams values alone once its
+    // glide has landed (the character, the lane lengths): what the window shows while no audio
+    // block has run since the parameters moved.
+    static void showValuesAtRest (zelk::tornavel::EngineDisplay& display, const float* values) noexcept
+    {
+        zelk::tornavel::SoundEngine::showValuesAtRest (display, values);
+    }
     // LFO k's (0..2) output in the last audio block, -1..1.
     float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
     // Whether sound came in at the input lately (the standalone's hint).
