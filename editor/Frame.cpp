@@ -24,6 +24,11 @@ constexpr double kPresetNameLandsMs = 320.0;
 Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
     : processor (p), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
 {
+    // The window opening counts as a change of the parameters: until a block ends after it,
+    // the display may hold an older sound than they do.
+    for (int i = 0; i < kNumTableParams; ++i)
+        valuesSeen[(size_t) i] = processor.rawValue (i);
+    blockSeen = blockAtChange = processor.lastBlockStamp();
 }
 
 void Frame::open()
@@ -48,7 +53,7 @@ void Frame::tick()
     const bool learnPending = showLearnWaiting();
     followEngine();
     const float frenoBefore = engineView.frenoHold;
-    engineView = processor.engineDisplay(); // engine A's display block, copied under its lock
+    takeEngineDisplay();
     controls.tickViews (engineView);
     followVaivenMode();
     showFrenoHold (frenoBefore);
@@ -149,6 +154,37 @@ void Frame::followEngine()
     controls.applyEngineHelp();
     if (auto* pad = panels.padPanel())
         pad->refresh(); // its targets' names follow the engine too
+}
+
+// Engine A's display block, copied under its lock. While it is older than the parameters, the
+// lanes' shapes and names, their lengths and the scene's words follow the parameters.
+void Frame::takeEngineDisplay()
+{
+    // The stamp before the values: a block that ends between the reads is seen at the next tick.
+    const auto block = processor.lastBlockStamp();
+    std::array<float, kNumTableParams> values;
+    for (int i = 0; i < kNumTableParams; ++i)
+        values[(size_t) i] = processor.rawValue (i);
+    engineView = processor.engineDisplay();
+
+    if (values != valuesSeen)
+    {
+        // With no block since the last tick there was none since the change; with one, it may
+        // have come before the change, and the next tick tells.
+        valuesSeen = values;
+        displayBehind = block == blockSeen;
+        blockAtChange = block;
+        awaitingBlock = true;
+    }
+    else if (awaitingBlock)
+    {
+        displayBehind = block == blockAtChange;
+        awaitingBlock = displayBehind;
+    }
+    blockSeen = block;
+
+    if (displayBehind)
+        ZelkTornavelProcessor::showValuesAtRest (engineView, values.data());
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.

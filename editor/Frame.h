@@ -7,10 +7,12 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "processor/ParamTable.h"
 #include "ui/TextReveal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class ZelkTornavelProcessor;
@@ -46,7 +48,8 @@ public:
     // The title word's reveal, and the preset name's.
     ui::TextReveal& titleReveal() { return title; }
     const ui::TextReveal& presetNameReveal() const { return presetReveal; }
-    // Engine A's display block as the last tick copied it.
+    // Engine A's display block as the last tick copied it; while no audio block has run since
+    // the parameters last moved, with the character and the lane lengths the parameters give.
     const EngineDisplay& engineDisplay() const { return engineView; }
     // The module panels lit now (one bit each), by their switches.
     int litModules() const;
@@ -59,6 +62,7 @@ private:
     void takeReports();
     bool showLearnWaiting();
     void followEngine();
+    void takeEngineDisplay();
     void followVaivenMode();
     void showFrenoHold (float frenoBefore);
     void showHint();
@@ -78,6 +82,14 @@ private:
     juce::String status;
     juce::uint32 statusTime = 0;
     EngineDisplay engineView {};
+    // Only the audio thread writes the display block. It lags the parameters from their change
+    // until the next block ends, which may never come (no audio device, a host that stopped
+    // processing): the tick tells that from the last block's stamp.
+    std::array<float, kNumTableParams> valuesSeen {}; // the raw values at the last tick
+    juce::uint32 blockSeen = 0;                        // the last block's stamp at the last tick
+    juce::uint32 blockAtChange = 0;                    // ... at the tick that saw them move
+    bool awaitingBlock = true;                         // no block seen since then yet
+    bool displayBehind = false;                        // the display is older than the values
     juce::String hintText;
     int litShown = 0; // the lit panels last repainted, and FRENO in the bit above the zones
 };

@@ -94,6 +94,13 @@ EngineDisplay SoundEngine::copyDisplay() const noexcept
     return state.display;
 }
 
+void SoundEngine::showValuesAtRest (EngineDisplay& display, const float* values) noexcept
+{
+    display.engineBlend = glassTargetOf (values);
+    for (int lane = 0; lane < StepSequencer::kLanes; ++lane)
+        display.laneLength[lane] = StepSequencer::laneLengthOf (values, lane);
+}
+
 //==============================================================================
 void SoundEngine::render (const float* values, juce::AudioBuffer<float>& block, const TransportInfo& transport) noexcept
 {

@@ -62,6 +62,12 @@ public:
     // A copy of the display block, taken under displayLock (the editor's timer).
     EngineDisplay copyDisplay() const noexcept;
 
+    // Writes into `display` what a render publishes of the kValues values alone once its glide
+    // has landed: the character shown (engineBlend 0 or 1) and the four lane lengths. For a
+    // reader whose copy no render has caught up with (the window while no audio runs); it
+    // touches no engine and takes no lock.
+    static void showValuesAtRest (EngineDisplay& display, const float* values) noexcept;
+
     double getSampleRate() const noexcept { return state.sampleRate; }
     double getClockBeats() const noexcept { return state.clockBeats; }
     bool isRunning() const noexcept { return state.running; }

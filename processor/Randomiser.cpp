@@ -270,6 +270,7 @@ bool ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
     {
         currentValues (originalValues);
         originalHeld = currentHeld();
+        originalShores = shores;
         hasRollSnapshot = true;
     }
 

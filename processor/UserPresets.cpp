@@ -8,6 +8,21 @@
 
 using namespace zelk::tornavel;
 
+namespace
+{
+bool sameShores (const ShoreArray& a, const ShoreArray& b)
+{
+    for (size_t s = 0; s < a.size(); ++s)
+    {
+        if (a[s].has_value() != b[s].has_value())
+            return false;
+        if (a[s].has_value() && (a[s]->name != b[s]->name || a[s]->values != b[s]->values))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool ZelkTornavelProcessor::loadUserPreset (const juce::File& file)
 {
     auto values = readValuesFile (file);
@@ -133,11 +148,18 @@ void ZelkTornavelProcessor::swapOriginal()
     {
         currentValues (rolledValues);
         rolledHeld = before;
+        rolledShores = shores;
         applyValues (originalValues, stampUndoName ("ORIGINAL"));
         setHeld (originalHeld.value_or (before));
     }
 
     addHeldStep (before);
+
+    // The shores come back with the values: a VAIVEN roll replaced them, and the sound from
+    // before the series is theirs too. The change joins the step; none when they are the same.
+    const auto& wantedShores = showingOriginal ? rolledShores : originalShores;
+    if (! sameShores (shores, wantedShores))
+        changeShores (wantedShores, {});
     showingOriginal = ! showingOriginal;
 }
 

@@ -164,9 +164,9 @@ public:
     // for a MIDI RANDOM carries its ticket, and is dropped when a state was restored since it
     // was asked for. False when nothing was rolled.
     bool rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket = std::nullopt);
-    // The ORIGINAL key: between the values from before the RANDOM series and those of the
-    // last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM"). Nothing without a
-    // roll snapshot.
+    // The ORIGINAL key: between the values, identity and shores from before the RANDOM series
+    // and those of the last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM").
+    // Nothing without a roll snapshot.
     void swapOriginal();
     // RESET: the table parameters of the ticked groups back to their defaults, and with SHORES
     // every stored shore emptied, as one "RESET  " + names step. Returns the names acted on, in
@@ -197,6 +197,13 @@ public:
     juce::AudioProcessorValueTreeState& parameterTree() noexcept { return apvts; }
     // Engine A's display block, copied under its lock.
     zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
+    // Writes into `display` what a render publishes of these kNumParams values alone once its
+    // glide has landed (the character, the lane lengths): what the window shows while no audio
+    // block has run since the parameters moved.
+    static void showValuesAtRest (zelk::tornavel::EngineDisplay& display, const float* values) noexcept
+    {
+        zelk::tornavel::SoundEngine::showValuesAtRest (display, values);
+    }
     // LFO k's (0..2) output in the last audio block, -1..1.
     float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
     // Whether sound came in at the input lately (the standalone's hint).
@@ -307,8 +314,10 @@ public:
     float originalValues[kNumParams] {};
     bool hasRollSnapshot = false;
     std::optional<Held> originalHeld;
+    ShoreArray originalShores; // with originalValues: a VAIVEN roll draws new shores
     float rolledValues[kNumParams] {};
     Held rolledHeld;
+    ShoreArray rolledShores;   // the shores when ORIGINAL was pressed, for BACK TO RANDOM
     bool showingOriginal = false;
     juce::Random rollGenerator;
 

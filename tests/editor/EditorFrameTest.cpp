@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 namespace idx = zelk::tornavel::idx;
@@ -430,6 +433,87 @@ TEST_F (RunningEditor, InGlassTheResKnobShowsItsValueAndHelpAsTheReadoutNamesThe
     editor->timerCallback();
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "+10.8 dB");
     EXPECT_TRUE (knob.getTooltip().startsWith ("BITE: "));
+}
+
+// The audio thread alone writes the display block. What the window draws of the character and
+// the lane lengths follows the parameters while no block has run since they moved, and the
+// display itself, untouched, once one has.
+struct EditorBesideAudio : public RunningEditor
+{
+    void SetUp() override
+    {
+        RunningEditor::SetUp();
+        processor->prepareToPlay (48000.0, 512);
+    }
+
+    // One audio block of `samples`; each ends at a stamp of its own, as blocks a tick apart do.
+    void block (int samples)
+    {
+        juce::AudioBuffer<float> audio (2, samples);
+        audio.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+        lastStamp = std::max (processor->heardStamp.load(), lastStamp + 1);
+        processor->heardStamp.store (lastStamp);
+    }
+
+    const zelk::tornavel::EngineDisplay& shown() const { return editor->frame().engineDisplay(); }
+    bool showsTheEnginesOwnDisplay() const
+    {
+        const auto own = processor->engineDisplay();
+        return std::memcmp (&own, &shown(), sizeof (own)) == 0;
+    }
+    bool glassShown() const { return shown().engineBlend >= 0.5f; }
+
+    juce::uint32 lastStamp = 0;
+};
+
+TEST_F (EditorBesideAudio, TheCharacterAndLengthsFollowTheParametersUntilABlockRunsAfterThem)
+{
+    block (512);
+    editor->timerCallback();
+    ASSERT_TRUE (showsTheEnginesOwnDisplay());
+    ASSERT_FALSE (glassShown());
+
+    // The audio stops; GLASS and a lane of 5 come while none runs.
+    setPlain (idx::engine, 1.0f);
+    setPlain (idx::edgeLength, 5.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (glassShown());
+    EXPECT_EQ (shown().laneLength[0], 5);
+    editor->timerCallback();
+    EXPECT_TRUE (glassShown());
+    EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::wheel>().lastSnapshot.laneLength[0], 5);
+
+    // A block runs: the display is the engine's, bit for bit, even while its glide to GLASS
+    // has not yet crossed half way.
+    block (16);
+    ASSERT_LT (processor->engineDisplay().engineBlend, 0.5f);
+    editor->timerCallback();
+    EXPECT_TRUE (showsTheEnginesOwnDisplay());
+    EXPECT_FALSE (glassShown());
+    block (512);
+    editor->timerCallback();
+    EXPECT_TRUE (showsTheEnginesOwnDisplay());
+    EXPECT_TRUE (glassShown());
+
+    // The last block ran before a change, in the same tick: this tick cannot tell, the next
+    // one can.
+    block (512);
+    setPlain (idx::engine, 0.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (showsTheEnginesOwnDisplay());
+    editor->timerCallback();
+    EXPECT_FALSE (glassShown());
+
+    // While blocks run between the ticks the display is always the engine's own.
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        setPlain (idx::edgeLength, (float) (9 + tick));
+        block (64);
+        editor->timerCallback();
+        EXPECT_TRUE (showsTheEnginesOwnDisplay()) << tick;
+    }
 }
 
 TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)

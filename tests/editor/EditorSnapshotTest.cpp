@@ -5,6 +5,7 @@
 // areas must paint there what a paint of the whole window paints.
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
 #include "ui/ControlLook.h"
@@ -22,13 +23,16 @@ namespace
 using namespace zelk::tornavel::editor;
 namespace idx = zelk::tornavel::idx;
 
-// An editor on a fresh settings file, the title as it stands after its reveal.
+// An editor on a fresh settings file, the title as it stands after its reveal; the processor may
+// hold a factory preset before the window opens.
 struct PaintedEditor
 {
-    PaintedEditor()
+    explicit PaintedEditor (int rowBeforeOpening = -1)
     {
         if (auto file = openSettingsFile())
             file->clear();
+        if (rowBeforeOpening >= 0)
+            processor.loadFactoryPreset (rowBeforeOpening);
         editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
     }
     void set (int i, float plain) { processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain)); }
@@ -486,5 +490,43 @@ TEST (EditorSnapshots, TheTitlesKatakanaIsNoTallerThanItsCapitalsInBothSkins)
         EXPECT_GE (kanaInk.getY(), word.getY() - 2) << kanaInk.toString() << " over " << word.toString();
         EXPECT_LE (kanaInk.getBottom(), word.getBottom() + 2) << kanaInk.toString() << " over " << word.toString();
         EXPECT_LE (kanaInk.getRight(), word.getRight() + 2) << kanaInk.toString() << " over " << word.toString();
+    }
+}
+
+TEST (EditorSnapshots, WithoutAudioTheLanesAndTheSceneShowTheGlassSoundLoaded)
+{
+    // No audio device: not one block has run, so the engine's display still holds what it was
+    // made with (KNIFE, lanes of 16). The window opens on the sound the parameters hold: a GLASS
+    // preset with lanes of 7, 16, 5 and 16 steps and the five GLASS shapes.
+    const auto& rows = zelk::tornavel::factoryPresets();
+    const auto row = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name == "Every Kind Of Cut"; });
+    ASSERT_NE (row, rows.end());
+    PaintedEditor p ((int) (row - rows.begin()));
+    ASSERT_NE (p.editor, nullptr);
+    ASSERT_EQ (p.processor.rawValues[idx::engine]->load(), 1.0f);
+    ASSERT_EQ (p.processor.lastBlockStamp(), 0u);
+    ASSERT_EQ (p.processor.engineDisplay().engineBlend, 0.0f);
+
+    auto& wheel = p.editor->control<ZelkTornavelEditor::Control::wheel>();
+    for (int skin : { 0, 1 })
+    {
+        const juce::String name = juce::String ("editor-") + (skin == 0 ? "zelk" : "noche") + "-glass-without-audio";
+        SCOPED_TRACE (name);
+        p.show (skin, 1.0f);
+
+        // The lanes draw GLASS splinters named LP, BP, HP, NO, PK, over the preset's lengths.
+        EXPECT_GE (wheel.lastSnapshot.engineBlend, 0.5f);
+        const int lengths[] { 7, 16, 5, 16 };
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ (wheel.lastSnapshot.laneLength[lane], lengths[lane]) << lane;
+
+        // The scene's help names the double-click as the key does in GLASS.
+        zelk::test::Mouse (wheel).move (wheel.pane.cutPoint() + wheel.pane.area().getPosition());
+        EXPECT_TRUE (wheel.pane.hoverHelp().endsWith ("DOUBLE-CLICK: ESPEJO")) << wheel.pane.hoverHelp();
+
+        p.settle();
+        const auto image = zelk::test::render (*p.editor);
+        zelk::test::writeSnapshot (image, name);
+        EXPECT_TRUE (zelk::test::hasInk (image, wheel.getBounds()));
     }
 }

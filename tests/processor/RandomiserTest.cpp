@@ -292,6 +292,66 @@ TEST_F (Rolled, RollRollOriginalReturnsToTheStartAndANewRollStartsANewSeries)
             << "the new series began at the values ORIGINAL showed: " << paramSpecs()[(size_t) i].id;
 }
 
+TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs)
+{
+    // A route of four shores, each a sound of its own; every group rolls, twice in one series.
+    ZelkTornavelProcessor::ShoreArray mine;
+    for (int s = 1; s <= 3; ++s)
+    {
+        mine[(size_t) s] = ZelkTornavelProcessor::Shore { "MINE " + juce::String (s), {} };
+        defaultValues (mine[(size_t) s]->values.data());
+        mine[(size_t) s]->values[(size_t) idx::edge] = 300.0f * (float) s;
+    }
+    p.setShores (mine);
+    for (const auto& [index, plain] : { std::pair { (int) idx::vaivenOn, 1.0f }, std::pair { (int) idx::route, 2.0f } })
+        p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+    seed (3);
+    const auto start = valuesOf (p);
+    const auto before = p.shores;
+
+    const auto same = [] (const ZelkTornavelProcessor::ShoreArray& a, const ZelkTornavelProcessor::ShoreArray& b) {
+        for (size_t s = 0; s < a.size(); ++s)
+            if (a[s].has_value() != b[s].has_value() || (a[s].has_value() && (a[s]->name != b[s]->name || a[s]->values != b[s]->values)))
+                return false;
+        return true;
+    };
+
+    p.rollRandom (kEveryGroup, 1.0f);
+    p.rollRandom (kEveryGroup, 0.5f);
+    const auto rolled = p.shores;
+    ASSERT_FALSE (same (rolled, before));
+    const auto steps = p.undoManager.getUndoDescriptions().size();
+
+    // ORIGINAL: the values and the shores from before the series, as one step.
+    p.swapOriginal();
+    EXPECT_EQ (lastStepLabel (p), "ORIGINAL");
+    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_TRUE (same (p.shores, before));
+    const auto original = valuesOf (p);
+    EXPECT_EQ (original[(size_t) idx::route], 2.0f);
+    for (int i = 0; i < kNumTableParams; ++i)
+        EXPECT_NEAR (original[(size_t) i], start[(size_t) i], 1.0e-4f * std::max (1.0f, std::abs (start[(size_t) i])))
+            << paramSpecs()[(size_t) i].id;
+
+    // BACK TO RANDOM: the rolled shores again; undo and redo take each direction whole.
+    p.swapOriginal();
+    EXPECT_EQ (lastStepLabel (p), "BACK TO RANDOM");
+    EXPECT_TRUE (same (p.shores, rolled));
+    p.undoManager.undo();
+    EXPECT_TRUE (same (p.shores, before));
+    p.undoManager.undo();
+    EXPECT_TRUE (same (p.shores, rolled));
+    p.undoManager.redo();
+    EXPECT_TRUE (same (p.shores, before));
+
+    // A series that leaves the shores alone: ORIGINAL leaves them alone too.
+    p.loadFactoryPreset (12);
+    p.setShores (mine);
+    p.rollRandom ({ "WHEEL", "STEPS" }, 1.0f);
+    p.swapOriginal();
+    EXPECT_TRUE (same (p.shores, mine));
+}
+
 TEST_F (Rolled, OriginalWithoutASnapshotDoesNothingAndLoadsEndTheSeries)
 {
     const auto steps = p.undoManager.getUndoDescriptions().size();
