@@ -188,10 +188,11 @@ TEST (MidiMenuPlace, AtThePointerWithTheAnchorKeptForItsWindow)
     juce::Component panel;
     panel.setBounds (100, 80, 700, 300);
     const auto options = ui::midiMenuOptions (&panel, { 412, 233 });
-    EXPECT_EQ (options.getTargetScreenArea(), juce::Rectangle<int> (412, 233, 0, 0)) << "a point, not the panel's bounds";
+    EXPECT_EQ (options.getTargetScreenArea(), juce::Rectangle<int> (412, 233, 0, 0))
+        << "a point, not the panel's bounds: " << options.getTargetScreenArea().toString();
     EXPECT_EQ (options.getTargetComponent(), &panel);
 
     const auto alone = ui::midiMenuOptions (nullptr, { 5, 7 });
-    EXPECT_EQ (alone.getTargetScreenArea(), juce::Rectangle<int> (5, 7, 0, 0));
+    EXPECT_EQ (alone.getTargetScreenArea(), juce::Rectangle<int> (5, 7, 0, 0)) << alone.getTargetScreenArea().toString();
     EXPECT_EQ (alone.getTargetComponent(), nullptr);
 }
