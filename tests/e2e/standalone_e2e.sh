@@ -502,7 +502,19 @@ menu_at() {
     { near "$MX" "$1" || near $(( MX + MWIDTH )) "$1"; } && { near "$MY" "$2" || near $(( MY + MHEIGHT )) "$2"; }
 }
 wm_running() { ! command -v xprop > /dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
-# right_click_opens_menu_at <x> <y> <what>
+# The open menu and the room around it as a PNG in the pictures' folder, a red ring where the
+# pointer is (a screen dump leaves the pointer out).
+keep_menu_with_pointer() {
+    [ -n "$pictures" ] && command -v convert > /dev/null || return 0
+    mkdir -p "$pictures"
+    local left=$(( MX - 40 )) top=$(( MY - 40 ))
+    [ "$left" -ge 0 ] || left=0
+    [ "$top" -ge 0 ] || top=0
+    xwd -root -silent | convert xwd:- -crop "$(( MWIDTH + 80 ))x$(( MHEIGHT + 80 ))+$left+$top" +repage \
+        -fill none -stroke red -strokewidth 2 -draw "circle $(( $1 - left )),$(( $2 - top )) $(( $1 - left + 6 )),$(( $2 - top ))" \
+        "png:$pictures/$3.png" 2> /dev/null || true
+}
+# right_click_opens_menu_at <x> <y> <what> <picture name>
 right_click_opens_menu_at() {
     xdotool mousemove --sync "$1" "$2"
     sleep 0.3
@@ -512,7 +524,7 @@ right_click_opens_menu_at() {
     wait_for 30 window_shown menu || fail "a right-click on $3 opened no MIDI menu"
     sleep 0.5
     menu_at "$1" "$2" || fail "$3's MIDI menu (${MWIDTH}x$MHEIGHT at $MX,$MY) did not open at the pointer ($1,$2)"
-    keep_picture $(( $1 - 40 )) $(( $2 - 40 )) $(( MWIDTH + 80 )) $(( MHEIGHT + 80 )) "e2e_midi_menu_at_pointer_${3// /_}"
+    keep_menu_with_pointer "$1" "$2" "$4"
     press_keys Escape
     wait_for 30 window_gone menu || fail "Escape left $3's MIDI menu open"
     echo "$3: its MIDI menu opened at the pointer ($1,$2), the menu at $MX,$MY"
@@ -559,6 +571,8 @@ gestures_under_a_window_manager() {
     sleep 0.1
     xdotool keyup ctrl
     sleep 0.5
+    # The lanes as they show the stroke: the EDGE lane and the BITE strip under it.
+    keep_picture $(( editor_left + lane_x - 8 )) $(( editor_top + lane_y - 8 )) $(( lane_w + 16 )) $(( lane_h * 3 / 2 + 16 )) e2e_lanes_after_ctrl_stroke
     save_preset
     local step bite edge was
     for step in 3 4 5 6 7; do
@@ -572,10 +586,10 @@ gestures_under_a_window_manager() {
     done
     echo "a Ctrl stroke across the EDGE lane drew BITE 3 to 7 at about 85 % and left EDGE as it was"
 
-    right_click_opens_menu_at $(( editor_left + edge_x + 6 )) $(( editor_top + edge_y + 4 )) "the EDGE knob"
+    right_click_opens_menu_at $(( editor_left + edge_x + 6 )) $(( editor_top + edge_y + 4 )) "the EDGE knob" e2e_midi_menu_edge_knob
     click_key "$padkey_x" "$padkey_y"
     sleep 1
-    right_click_opens_menu_at $(( editor_left + pad_x + 30 )) $(( editor_top + pad_y - 20 )) "the pad panel's pad"
+    right_click_opens_menu_at $(( editor_left + pad_x + 30 )) $(( editor_top + pad_y - 20 )) "the pad panel's pad" e2e_midi_menu_pad_panel
 
     close_window
     if [ -n "$wm_pid" ]; then
