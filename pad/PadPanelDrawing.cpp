@@ -27,8 +27,8 @@ juce::Colour withByte (juce::Colour c, int alpha)
 
 juce::String Panel::legend()
 {
-    // The legend names Ctrl, the key that moves Z on every desktop (Alt does too where the
-    // desktop leaves Alt+drag to the program).
+    // The legend names Ctrl, the key that moves Z on the common Linux desktops (Alt does too
+    // where the desktop leaves Alt+drag to the program).
     return "DRAG X / Y   CTRL-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
 }
 

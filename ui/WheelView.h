@@ -67,7 +67,7 @@ public:
     static juce::String hintFor (float character, int zone);
 
     // Whether a press or a wheel turn in a zone writes BITE: always on the BITE lane, and on the
-    // EDGE lane with Ctrl held, the key every Linux desktop leaves to the program. Alt does the
+    // EDGE lane with Ctrl held, a key the common Linux desktops leave to the program. Alt does the
     // same where it reaches the window (openbox, XFCE and KDE keep Alt+drag to move windows).
     static bool writesBite (int zone, juce::ModifierKeys mods);
 

@@ -109,7 +109,7 @@ juce::String WheelView::hintFor (float character, int zone)
     switch (zone)
     {
         case pageTab: return hintText ("CLICK: SHOW THAT PAGE OF 16 (A LANE RUNS UP TO 64)  \xc2\xb7  DOUBLE-CLICK: FOLLOW THE PLAYING PAGE");
-        case edgeLane: // the second lane is drawn with Ctrl held, the key that reaches the window everywhere
+        case edgeLane: // the second lane is drawn with Ctrl held, the key that reaches the window on every common desktop
             return glass ? hintText ("DRAW ACROSS THE SHARDS: EACH ONE'S CUT  \xc2\xb7  WITH CTRL: ITS RES")
                          : hintText ("DRAW ACROSS THE STEPS: EDGE  \xc2\xb7  WITH CTRL: BITE");
         case biteLane: return glass ? "DRAW ACROSS: RES (HOW EACH SHARD RINGS)" : "DRAW ACROSS: BITE (HOW HARD EACH STEP PRESSES)";
