@@ -24,7 +24,7 @@ constexpr int kTargetMenuMidiLearn = 90000, kTargetMenuNothing = 90001;
 
 const char* const shapeNames[] = { "CIRCLE", "FIGURE 8", "SWEEP", "BOUNCE", "SQUARE", "DRIFT" };
 const char* const rateNames[] = { "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
-const char* const axesSlotHints[] = { " (left / right)", " (down / up)", " (scroll, Alt-drag)", " (Shift+scroll, Shift-drag)" };
+const char* const axesSlotHints[] = { " (left / right)", " (down / up)", " (scroll, Ctrl-drag)", " (Shift+scroll, Shift-drag)" };
 
 juce::String slotProperty (const char* prefix, int slot) { return prefix + juce::String (slot); }
 } // namespace
@@ -342,14 +342,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
         if (p != nullptr)
             p->beginChangeGesture();
 
-    dragAxis = -1;
-    if (! engine.isCorners())
-    {
-        if (e.mods.isAltDown())
-            dragAxis = 2;
-        else if (e.mods.isShiftDown())
-            dragAxis = 3;
-    }
+    dragAxis = dragAxisFor (engine.isCorners(), e.mods);
 
     if (dragAxis >= 0)
     {
@@ -361,6 +354,15 @@ void Panel::mouseDown (const juce::MouseEvent& e)
         moveDotTo (e.position);
     }
     repaint();
+}
+
+int Panel::dragAxisFor (bool corners, juce::ModifierKeys mods)
+{
+    if (corners)
+        return -1;
+    if (mods.isCtrlDown() || mods.isAltDown())
+        return 2;
+    return mods.isShiftDown() ? 3 : -1;
 }
 
 void Panel::moveDotTo (juce::Point<float> mouse)

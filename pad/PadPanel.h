@@ -96,6 +96,10 @@ public:
     static const char* rateName (int index);
     // "X", "Y", "Z", "W" in AXES mode; "W", "X", "Y", "Z" in CORNERS mode.
     static juce::String slotLetter (int slot, bool corners);
+    // What a press on the pad drags: -1 X and Y, 2 Z, 3 W. In AXES mode Ctrl (or Alt, where the
+    // desktop lets it reach the window: openbox, XFCE and KDE move windows on Alt+drag) drags Z,
+    // Shift without them W; CORNERS always drags X and Y.
+    static int dragAxisFor (bool corners, juce::ModifierKeys mods);
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;

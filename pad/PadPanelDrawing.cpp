@@ -27,8 +27,9 @@ juce::Colour withByte (juce::Colour c, int alpha)
 
 juce::String Panel::legend()
 {
-    // The key that moves Z is Alt (a Mac's Option key is Alt here), and the legend names it so.
-    return "DRAG X / Y   ALT-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
+    // The legend names Ctrl, the key that moves Z on the common Linux desktops (Alt does too
+    // where the desktop leaves Alt+drag to the program).
+    return "DRAG X / Y   CTRL-DRAG Z   SHIFT-DRAG W   RIGHT-CLICK: MIDI LEARN";
 }
 
 void Panel::paint (juce::Graphics& g)

@@ -40,15 +40,12 @@ void cancel (MidiMap& map, const StatusCallback& status)
     report (status, "MIDI LEARN  |  CANCELLED");
 }
 
-// The menu follows the anchor's look and feel and opens at it; without an anchor, at the mouse.
+// The menu follows the anchor's look and feel and opens at the pointer.
 void show (juce::PopupMenu menu, juce::Component* anchor, std::function<void (int)> handler)
 {
-    juce::PopupMenu::Options options;
     if (anchor != nullptr)
-    {
         menu.setLookAndFeel (&anchor->getLookAndFeel());
-        options = options.withTargetComponent (anchor);
-    }
+    const auto options = midiMenuOptions (anchor, juce::Desktop::getMousePosition());
     juce::Component::SafePointer<juce::Component> alive (anchor);
     const bool anchored = anchor != nullptr;
     menu.showMenuAsync (options, [alive, anchored, handler = std::move (handler)] (int result)
@@ -60,6 +57,14 @@ void show (juce::PopupMenu menu, juce::Component* anchor, std::function<void (in
     });
 }
 } // namespace
+
+juce::PopupMenu::Options midiMenuOptions (juce::Component* anchor, juce::Point<int> pointer)
+{
+    // An empty area is a point: JUCE puts a corner of the menu there, where a whole component
+    // would have the menu open beside it (below the pad panel, 300 px from the click).
+    const auto atPointer = juce::Rectangle<int>().withPosition (pointer);
+    return juce::PopupMenu::Options().withTargetComponent (anchor).withTargetScreenArea (atPointer);
+}
 
 std::optional<MidiMap::Link> firstLinkOf (const MidiMap& map, int target)
 {

@@ -37,7 +37,11 @@ juce::PopupMenu buildMidiMenuFor (const MidiMap& map, const std::vector<int>& ta
 void handleMidiMenuResult (MidiMap& map, int target, int result, const StatusCallback& status);
 void handleMidiMenuForResult (MidiMap& map, const std::vector<int>& targets, int result, const StatusCallback& status);
 
-// Opens the menu at the anchor, in its look and feel, and returns at once.
+// Where a menu opens: at the pointer on the screen (where the right-click was), in the scale of
+// the anchor's window, which dismisses the menu when it goes away.
+juce::PopupMenu::Options midiMenuOptions (juce::Component* anchor, juce::Point<int> pointer);
+
+// Opens the menu at the pointer, in the anchor's look and feel, and returns at once.
 void showMidiMenu (MidiMap& map, int target, juce::Component* anchor, StatusCallback status);
 void showMidiMenuFor (MidiMap& map, std::vector<int> targets, juce::String title,
                       juce::Component* anchor, StatusCallback status);

@@ -66,6 +66,11 @@ public:
 
     static juce::String hintFor (float character, int zone);
 
+    // Whether a press or a wheel turn in a zone writes BITE: always on the BITE lane, and on the
+    // EDGE lane with Ctrl held, a key the common Linux desktops leave to the program. Alt does the
+    // same where it reaches the window (openbox, XFCE and KDE keep Alt+drag to move windows).
+    static bool writesBite (int zone, juce::ModifierKeys mods);
+
     // The picture's settings the editor gives: how often it is drawn (AnimaPane::setAnimaRate)
     // and where its MIDI learn menu reports.
     void setAnimaRate (int rate) noexcept { pane.setAnimaRate (rate); }

@@ -109,9 +109,9 @@ juce::String WheelView::hintFor (float character, int zone)
     switch (zone)
     {
         case pageTab: return hintText ("CLICK: SHOW THAT PAGE OF 16 (A LANE RUNS UP TO 64)  \xc2\xb7  DOUBLE-CLICK: FOLLOW THE PLAYING PAGE");
-        case edgeLane: // the second lane is drawn with Alt held, and the hint names that key
-            return glass ? hintText ("DRAW ACROSS THE SHARDS: EACH ONE'S CUT  \xc2\xb7  WITH ALT: ITS RES")
-                         : hintText ("DRAW ACROSS THE STEPS: EDGE  \xc2\xb7  WITH ALT: BITE");
+        case edgeLane: // the second lane is drawn with Ctrl held, the key that reaches the window on every common desktop
+            return glass ? hintText ("DRAW ACROSS THE SHARDS: EACH ONE'S CUT  \xc2\xb7  WITH CTRL: ITS RES")
+                         : hintText ("DRAW ACROSS THE STEPS: EDGE  \xc2\xb7  WITH CTRL: BITE");
         case biteLane: return glass ? "DRAW ACROSS: RES (HOW EACH SHARD RINGS)" : "DRAW ACROSS: BITE (HOW HARD EACH STEP PRESSES)";
         case shapeLane:
             return glass ? "CLICK: THE SHARD'S SHAPE (LP BP HP NOTCH PEAK, A E I O U)"
@@ -123,6 +123,11 @@ juce::String WheelView::hintFor (float character, int zone)
         case strikesLength: return "DRAG: STRIKES LENGTH";
         default: return {};
     }
+}
+
+bool WheelView::writesBite (int zone, juce::ModifierKeys mods)
+{
+    return zone == biteLane || (zone == edgeLane && (mods.isCtrlDown() || mods.isAltDown()));
 }
 
 //==============================================================================
@@ -222,7 +227,7 @@ void WheelView::mouseDown (const juce::MouseEvent& e)
     hoverStep = step;
     pressed = zone != none;
     lastDrawnStep = -1;
-    drawBite = zone == biteLane || e.mods.isAltDown();
+    drawBite = writesBite (zone, e.mods);
 
     switch (zone)
     {
@@ -371,7 +376,7 @@ void WheelView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
         return;
 
     const float fine = e.mods.isShiftDown() ? 0.25f : 1.0f;
-    const bool bite = zone == biteLane || e.mods.isAltDown();
+    const bool bite = writesBite (zone, e.mods);
     const int index = (bite ? idx::biteStep0 : idx::edgeStep0) + step;
     beginStep (juce::String (bite ? "BITE " : "EDGE ") + juce::String (step + 1));
     setParamWithGesture (index, juce::jlimit (0.0f, 1.0f, rawValue (index) + fine * wheel.deltaY * 0.25f));

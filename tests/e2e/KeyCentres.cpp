@@ -11,11 +11,17 @@
 //   viewitem <id> <y>           the centre of a view menu item (its id) below the top of the
 //                               menu's window, in screen pixels, the menu in one column at the
 //                               editor's scale as JUCE lays it out
+// For the lanes' and the pad's gestures, in the editor's own pixels at the stored scale:
+//   edgelane <x> <y> <w> <h>    the step lanes' EDGE lane (16 columns across its width)
+//   padkey <x> <y>              the WXYZ key's centre
+//   pad <x> <y>                 the centre of the pad panel's pad, the panel open
 #include "editor/EditorSettings.h"
 #include "editor/PresetMenus.h"
 #include "factory/FactoryPresets.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/WheelView.h"
 
 #include <algorithm>
 #include <iostream>
@@ -44,6 +50,24 @@ int main (int argc, char* argv[])
             {
                 const auto centre = editor->getLocalArea (key, key->getLocalBounds()).getCentre();
                 std::cout << name << " " << centre.x << " " << centre.y << "\n";
+            }
+
+            {
+                using Control = ZelkTornavelEditor::Control;
+                const auto& lanes = editor->control<Control::wheel>();
+                const auto geometry = zelk::tornavel::ui::WheelView::geometryFor ((float) lanes.getWidth(), (float) lanes.getHeight());
+                const auto edge = editor->getLocalArea (&lanes, geometry.lanes[0]).toNearestInt();
+                std::cout << "edgelane " << edge.getX() << " " << edge.getY() << " " << edge.getWidth() << " " << edge.getHeight() << "\n";
+                auto& padKey = editor->control<Control::padKey>();
+                const auto key = editor->getLocalArea (&padKey, padKey.getLocalBounds()).getCentre();
+                std::cout << "padkey " << key.x << " " << key.y << "\n";
+                editor->panels().toggle (ZelkTornavelEditor::PanelKind::padPanel);
+                if (auto* panel = editor->panels().padPanel())
+                {
+                    const auto pad = editor->getLocalArea (panel, panel->padBounds).getCentre();
+                    std::cout << "pad " << pad.x << " " << pad.y << "\n";
+                }
+                editor->panels().toggle (ZelkTornavelEditor::PanelKind::padPanel);
             }
 
             // The standalone window is a document window with these two title bar keys on

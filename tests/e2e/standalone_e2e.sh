@@ -487,4 +487,117 @@ save_preset
 echo "a right-click on GLASS opened its MIDI menu and left KNIFE playing"
 
 close_window
+
+# === Gestures under a window manager ==========================================================
+# openbox, like XFCE and KDE, keeps Alt+drag for moving a window, so a lane or pad drag answers
+# to Ctrl. Under openbox (started here when none runs yet): a Ctrl stroke across the EDGE lane
+# draws BITE, as a saved preset shows (BITE of the stroked steps at the stroke's height, EDGE
+# as it was); a right-click on the pad panel's pad and one on the EDGE knob each open their
+# MIDI menu at the pointer.
+# near <a> <b>: the two screen positions lie at most 8 pixels apart (a menu's border, scaled).
+near() { local d=$(( $1 - $2 )); [ "${d#-}" -le 8 ]; }
+# A corner of the open menu stands at the pointer (which corner depends on the room around it).
+menu_at() {
+    menu_geometry || return 1
+    { near "$MX" "$1" || near $(( MX + MWIDTH )) "$1"; } && { near "$MY" "$2" || near $(( MY + MHEIGHT )) "$2"; }
+}
+wm_running() { ! command -v xprop > /dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+# The open menu and the room around it as a PNG in the pictures' folder, a red ring where the
+# pointer is (a screen dump leaves the pointer out).
+keep_menu_with_pointer() {
+    [ -n "$pictures" ] && command -v convert > /dev/null || return 0
+    mkdir -p "$pictures"
+    local left=$(( MX - 40 )) top=$(( MY - 40 ))
+    [ "$left" -ge 0 ] || left=0
+    [ "$top" -ge 0 ] || top=0
+    xwd -root -silent | convert xwd:- -crop "$(( MWIDTH + 80 ))x$(( MHEIGHT + 80 ))+$left+$top" +repage \
+        -fill none -stroke red -strokewidth 2 -draw "circle $(( $1 - left )),$(( $2 - top )) $(( $1 - left + 6 )),$(( $2 - top ))" \
+        "png:$pictures/$3.png" 2> /dev/null || true
+}
+# right_click_opens_menu_at <x> <y> <what> <picture name>
+right_click_opens_menu_at() {
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.1
+    xdotool mouseup 3
+    wait_for 30 window_shown menu || fail "a right-click on $3 opened no MIDI menu"
+    sleep 0.5
+    menu_at "$1" "$2" || fail "$3's MIDI menu (${MWIDTH}x$MHEIGHT at $MX,$MY) did not open at the pointer ($1,$2)"
+    keep_menu_with_pointer "$1" "$2" "$4"
+    press_keys Escape
+    wait_for 30 window_gone menu || fail "Escape left $3's MIDI menu open"
+    echo "$3: its MIDI menu opened at the pointer ($1,$2), the menu at $MX,$MY"
+}
+gestures_under_a_window_manager() {
+    local wm_pid=""
+    if command -v openbox > /dev/null; then
+        # Without --replace openbox leaves a screen that has a window manager and ends.
+        openbox --sm-disable > "$home/openbox.log" 2>&1 &
+        wm_pid=$!
+        sleep 1
+        kill -0 "$wm_pid" 2> /dev/null || wm_pid=""
+        wait_for 30 wm_running || fail "openbox did not take the screen: $(cat "$home/openbox.log")"
+    fi
+    wm_running && echo "a window manager runs${wm_pid:+ (openbox, started here)}" || echo "no window manager (openbox is not installed)"
+
+    read_layout
+    read -r _ lane_x lane_y lane_w lane_h <<< "$(grep '^edgelane ' <<< "$layout")"
+    read -r _ padkey_x padkey_y <<< "$(grep '^padkey ' <<< "$layout")"
+    read -r _ pad_x pad_y <<< "$(grep '^pad ' <<< "$layout")"
+    [ -n "$lane_h" ] && [ -n "$pad_y" ] || fail "the key-centres helper names no lane or pad"
+    start_program
+    border=$(( (WIDTH - editor_w) / 2 ))
+    editor_left=$(( X + border ))
+    editor_top=$(( Y + HEIGHT - border - editor_h ))
+
+    save_preset
+    cp "$saved" "$home/before-stroke.tornavel"
+    # The stroke at 85 % of the lane's height, from the third step to the seventh, Ctrl held
+    # from before the press to after the release.
+    local y=$(( editor_top + lane_y + lane_h * 15 / 100 )) column
+    column_x() { echo $(( editor_left + lane_x + (2 * $1 + 1) * lane_w / 32 )); }
+    xdotool mousemove --sync "$(column_x 2)" "$y"
+    sleep 0.3
+    xdotool keydown ctrl
+    sleep 0.1
+    xdotool mousedown 1
+    for column in 3 4 5 6; do
+        sleep 0.1
+        xdotool mousemove --sync "$(column_x "$column")" "$y"
+    done
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.1
+    xdotool keyup ctrl
+    sleep 0.5
+    # The lanes as they show the stroke: the EDGE lane and the BITE strip under it.
+    keep_picture $(( editor_left + lane_x - 8 )) $(( editor_top + lane_y - 8 )) $(( lane_w + 16 )) $(( lane_h * 3 / 2 + 16 )) e2e_lanes_after_ctrl_stroke
+    save_preset
+    local step bite edge was
+    for step in 3 4 5 6 7; do
+        bite="$(param_in "$saved" "bite$step")"
+        edge="$(param_in "$saved" "edge$step")"
+        was="$(param_in "$home/before-stroke.tornavel" "edge$step")"
+        [ -n "$bite" ] && [ -n "$edge" ] || fail "the saved preset holds no BITE or EDGE for step $step"
+        [ "$edge" = "$was" ] || fail "the Ctrl stroke changed EDGE $step ($was to $edge) instead of drawing BITE"
+        awk -v v="$bite" 'BEGIN { exit !(v > 0.78 && v < 0.92) }' \
+            || fail "after the Ctrl stroke at 85 % BITE $step is $bite (it was $(param_in "$home/before-stroke.tornavel" "bite$step"))"
+    done
+    echo "a Ctrl stroke across the EDGE lane drew BITE 3 to 7 at about 85 % and left EDGE as it was"
+
+    right_click_opens_menu_at $(( editor_left + edge_x + 6 )) $(( editor_top + edge_y + 4 )) "the EDGE knob" e2e_midi_menu_edge_knob
+    click_key "$padkey_x" "$padkey_y"
+    sleep 1
+    right_click_opens_menu_at $(( editor_left + pad_x + 30 )) $(( editor_top + pad_y - 20 )) "the pad panel's pad" e2e_midi_menu_pad_panel
+
+    close_window
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2> /dev/null
+        wait "$wm_pid" 2> /dev/null
+    fi
+}
+gestures_under_a_window_manager
+# === end of the gestures under a window manager ==============================================
+
 echo "PASSED: the next presets follow the menu, the first $first_name, saved as $first_saved; 85 % at the first start, 130 % chosen, kept and restored; PORTS opens the device settings; the title lands; the wheel's step undoes and redoes from the keys; a right-click leaves the engine alone"

@@ -251,13 +251,13 @@ TEST (PadPanelMouse, DraggingMovesTheDotAndTheReleaseSpringsBack)
     EXPECT_EQ (rig.panel->dragAxis, -1);
 }
 
-TEST (PadPanelMouse, AnAltDragUpThePadTakesZFromZeroToOne)
+TEST (PadPanelMouse, ACtrlDragUpThePadTakesZFromZeroToOne)
 {
     PanelRig rig;
     Mouse mouse (*rig.panel);
     const juce::Point<float> start (rig.padPoint (0.5f, 0.0f).x, (float) rig.panel->padBounds.getBottom() - 1.0f); // the pad's last row
-    mouse.press (start, juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
-    EXPECT_EQ (rig.panel->dragAxis, 2) << "Alt wins over Shift";
+    mouse.press (start, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (rig.panel->dragAxis, 2) << "Ctrl wins over Shift";
     EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f) << "a Z drag leaves the dot where it is";
 
     mouse.drag (start.translated (0.0f, -123.0f));
@@ -273,6 +273,33 @@ TEST (PadPanelMouse, AnAltDragUpThePadTakesZFromZeroToOne)
     mouse.drag (start.translated (0.0f, -61.5f));
     EXPECT_NEAR (rig.value ("padW"), 0.25f, kTolerance);
     mouse.release();
+}
+
+// Ctrl reaches the window on every desktop; Alt only where the desktop does not keep Alt+drag
+// for moving windows (openbox, XFCE and KDE do), so both drag Z.
+TEST (PadPanelMouse, CtrlOrAltDragsZShiftDragsWAndCornersAlwaysDragTheDot)
+{
+    using M = juce::ModifierKeys;
+    const struct
+    {
+        bool corners;
+        int mods;
+        int axis;
+    } cases[] = {
+        { false, 0, -1 },
+        { false, M::ctrlModifier, 2 },
+        { false, M::altModifier, 2 },
+        { false, M::ctrlModifier | M::altModifier, 2 },
+        { false, M::ctrlModifier | M::shiftModifier, 2 },
+        { false, M::altModifier | M::shiftModifier, 2 },
+        { false, M::shiftModifier, 3 },
+        { true, 0, -1 },
+        { true, M::ctrlModifier, -1 },
+        { true, M::altModifier, -1 },
+        { true, M::shiftModifier, -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Panel::dragAxisFor (c.corners, M (c.mods)), c.axis) << "corners " << c.corners << ", modifiers " << c.mods;
 }
 
 TEST (PadPanelMouse, CornersDragsAlwaysMoveTheDotAndTheWheelDoesNothing)
@@ -362,9 +389,10 @@ TEST (PadPanelMenus, TargetMenuListsTheCandidatesBySection)
     const auto items = menuItems (rig.panel->buildTargetMenu (2));
     ASSERT_GE (items.size(), 4u);
     EXPECT_TRUE (items[0].isHeader);
-    EXPECT_EQ (items[0].text, "Z (scroll, Alt-drag)");
-    EXPECT_TRUE (Panel::legend().contains ("ALT-DRAG Z")) << "the key that works on Linux";
+    EXPECT_EQ (items[0].text, "Z (scroll, Ctrl-drag)");
+    EXPECT_TRUE (Panel::legend().contains ("CTRL-DRAG Z")) << "the key that reaches the window on every desktop";
     EXPECT_FALSE (Panel::legend().containsIgnoreCase ("OPTION"));
+    EXPECT_FALSE (Panel::legend().containsIgnoreCase ("ALT")) << "openbox, XFCE and KDE keep Alt+drag for moving windows";
     EXPECT_EQ (items[1].id, 90000);
     EXPECT_EQ (items[1].text, "MIDI LEARN Z  -  right-click the pad for all four");
     EXPECT_EQ (items[2].id, 90001);

@@ -180,3 +180,19 @@ TEST_F (MidiMenus, PadAxesAndActionsHaveTheirNames)
     EXPECT_EQ (items[4].text, "MIDI LEARN WXYZ W" + kHint);
     EXPECT_EQ (zelk::test::menuItems (ui::buildMidiMenu (map, 100000))[0].text, "RANDOM  |  MIDI");
 }
+
+// A menu opens where the right-click was, not beside the control it belongs to: for the pad
+// panel that control is the whole 700 x 300 panel.
+TEST (MidiMenuPlace, AtThePointerWithTheAnchorKeptForItsWindow)
+{
+    juce::Component panel;
+    panel.setBounds (100, 80, 700, 300);
+    const auto options = ui::midiMenuOptions (&panel, { 412, 233 });
+    EXPECT_EQ (options.getTargetScreenArea(), juce::Rectangle<int> (412, 233, 0, 0))
+        << "a point, not the panel's bounds: " << options.getTargetScreenArea().toString();
+    EXPECT_EQ (options.getTargetComponent(), &panel);
+
+    const auto alone = ui::midiMenuOptions (nullptr, { 5, 7 });
+    EXPECT_EQ (alone.getTargetScreenArea(), juce::Rectangle<int> (5, 7, 0, 0)) << alone.getTargetScreenArea().toString();
+    EXPECT_EQ (alone.getTargetComponent(), nullptr);
+}

@@ -1,5 +1,5 @@
 // The MIDI menu as a real popup window (run under a virtual display by tests/ui/CMakeLists.txt;
-// skipped elsewhere): it opens at its anchor in the anchor's look, and a choice made in the
+// skipped elsewhere): it opens at the pointer in the anchor's look, and a choice made in the
 // window reaches the MIDI map and the status line.
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
@@ -12,7 +12,7 @@
 
 using namespace zelk::tornavel;
 
-TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
+TEST (MidiMenuWindow, OpensAtThePointerAndAChoiceLearns)
 {
     if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
         GTEST_SKIP() << "needs the virtual display of MidiMenuWindow.UnderVirtualDisplay";
@@ -37,6 +37,10 @@ TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
     window.setWantsKeyboardFocus (true);
     window.toFront (true);
     window.grabKeyboardFocus();
+
+    // The pointer where the right-click was: on the window, well away from the anchor's edges.
+    const juce::Point<int> pointer (400, 350);
+    juce::Desktop::setMousePosition (pointer);
 
     juce::StringArray reports;
     juce::Timer::callAfterDelay (300, [&]
@@ -69,10 +73,13 @@ TEST (MidiMenuWindow, OpensAtItsAnchorAndAChoiceLearns)
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     ASSERT_NE (menu, nullptr) << "no popup window appeared";
-    const auto anchorBounds = anchor.getScreenBounds();
-    EXPECT_TRUE (menuBounds.getY() >= anchorBounds.getBottom() - 2 || menuBounds.getBottom() <= anchorBounds.getY() + 2)
-        << "the menu opens beside its anchor";
-    EXPECT_LT (std::abs (menuBounds.getX() - anchorBounds.getX()), 40);
+    // A corner of the menu stands at the pointer (which one depends on the room around it), its
+    // border above it so that the first row lies under the pointer.
+    constexpr int kNear = 8;
+    EXPECT_TRUE (std::abs (menuBounds.getX() - pointer.x) <= kNear || std::abs (menuBounds.getRight() - pointer.x) <= kNear)
+        << "the menu spans x " << menuBounds.getX() << " .. " << menuBounds.getRight() << ", the pointer is at " << pointer.x;
+    EXPECT_TRUE (std::abs (menuBounds.getY() - pointer.y) <= kNear || std::abs (menuBounds.getBottom() - pointer.y) <= kNear)
+        << "the menu spans y " << menuBounds.getY() << " .. " << menuBounds.getBottom() << ", the pointer is at " << pointer.y;
     EXPECT_EQ (map.learnTarget.load(), 4);
     ASSERT_EQ (reports.size(), 1);
     EXPECT_TRUE (reports[0].startsWith ("MIDI LEARN  |  "));

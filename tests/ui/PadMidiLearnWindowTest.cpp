@@ -1,7 +1,7 @@
 // The pad's MIDI menu as the window opens it (run under a virtual display by
 // tests/ui/CMakeLists.txt; skipped elsewhere): a right-click on the pad of the open pad panel
-// pops up the menu for the four pad parameters, titled after the pad, and its first choice
-// learns "padX".
+// pops up the menu for the four pad parameters at the pointer, titled after the pad, and its
+// first choice learns "padX".
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "pad/PadPanel.h"
@@ -60,14 +60,19 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
 
     // The middle of the panel's pad.
     juce::Point<float> onPad;
+    juce::Point<int> pointer;
     juce::Timer::callAfterDelay (300, [&]
     {
         onPad = panel.padBounds.getCentre().toFloat();
+        // The pointer stands where the click is, as a hand's would.
+        pointer = panel.localPointToGlobal (onPad).roundToInt();
+        juce::Desktop::setMousePosition (pointer);
         zelk::test::Mouse mouse (panel);
         mouse.rightClick (onPad);
     });
 
     juce::Component* menu = nullptr;
+    juce::Rectangle<int> menuBounds;
     bool done = false;
     juce::Timer::callAfterDelay (1200, [&]
     {
@@ -82,6 +87,7 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
             done = true;
             return;
         }
+        menuBounds = menu->getScreenBounds();
         zelk::test::writeSnapshot (menu->createComponentSnapshot (menu->getLocalBounds()), "pad-midi-menu-window");
         // Past the header to the first item (learn padX), then Return, as a user at the keyboard would.
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
@@ -92,6 +98,12 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
 
     EXPECT_FALSE (onPad.isOrigin()) << "the open panel shows its pad";
     ASSERT_NE (menu, nullptr) << "no popup window appeared";
+    // A corner of the menu at the pointer (within its border), not the menu below the whole panel.
+    constexpr int kNear = 8;
+    EXPECT_TRUE (std::abs (menuBounds.getX() - pointer.x) <= kNear || std::abs (menuBounds.getRight() - pointer.x) <= kNear)
+        << "the menu spans x " << menuBounds.getX() << " .. " << menuBounds.getRight() << ", the pointer is at " << pointer.x;
+    EXPECT_TRUE (std::abs (menuBounds.getY() - pointer.y) <= kNear || std::abs (menuBounds.getBottom() - pointer.y) <= kNear)
+        << "the menu spans y " << menuBounds.getY() << " .. " << menuBounds.getBottom() << ", the pointer is at " << pointer.y;
     EXPECT_EQ (processor.midiMap->learnTarget.load(), kPadX);
     EXPECT_TRUE (editor->getStatusText().startsWith ("MIDI LEARN  |  ")) << editor->getStatusText();
 

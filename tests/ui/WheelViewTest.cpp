@@ -158,7 +158,7 @@ TEST_F (WheelFixture, AClickSetsTheStepAndAFastStrokeFillsTheStepsBetween)
         EXPECT_NEAR (raw (idx::edgeStep0 + s), paramSpecs()[(size_t) (idx::edgeStep0 + s)].defaultValue, 1e-4f) << s;
 }
 
-TEST_F (WheelFixture, OptionDrawsBiteOnTheEdgeLaneAndBeyondTheEndsClamps)
+TEST_F (WheelFixture, AltDrawsBiteOnTheEdgeLaneAndBeyondTheEndsClamps)
 {
     mouse.press (edgePoint (3, 0.5f), juce::ModifierKeys::altModifier);
     EXPECT_NEAR (raw (idx::biteStep0 + 3), 0.5f, 1e-4f);
@@ -182,6 +182,54 @@ TEST_F (WheelFixture, OptionDrawsBiteOnTheEdgeLaneAndBeyondTheEndsClamps)
     mouse.release();
     EXPECT_NEAR (raw (idx::biteStep0 + 32 + 5), 0.7f, 1e-4f);
     EXPECT_EQ (lastStep(), "BITE 38  60% > 70%");
+}
+
+// Ctrl is the key that reaches the lanes on every desktop: openbox, XFCE and KDE keep Alt+drag
+// for moving the window. A Ctrl stroke across the EDGE lane writes BITE and leaves EDGE alone.
+TEST_F (WheelFixture, CtrlDrawsBiteAcrossTheEdgeLaneAndLeavesEdgeAlone)
+{
+    float edges[8];
+    for (int s = 0; s < 8; ++s)
+        edges[s] = raw (idx::edgeStep0 + s);
+
+    mouse.press (edgePoint (2, 0.8f), juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE (view.drawBite);
+    EXPECT_EQ (view.statusText, "BITE 3  80%");
+    mouse.drag (edgePoint (6, 0.8f), 1);
+    mouse.release();
+
+    for (int s = 2; s <= 6; ++s)
+        EXPECT_NEAR (raw (idx::biteStep0 + s), 0.8f, 1e-4f) << s;
+    for (int s = 0; s < 8; ++s)
+        EXPECT_EQ (raw (idx::edgeStep0 + s), edges[s]) << s;
+    EXPECT_TRUE (lastStep().startsWith ("BITE ")) << lastStep();
+    EXPECT_EQ (gestures.begun, gestures.ended);
+}
+
+// Which presses and wheel turns write BITE: the BITE lane always, the EDGE lane with Ctrl or
+// Alt; no other zone, whatever is held.
+TEST (WheelBite, TheBiteLaneAndTheEdgeLaneWithCtrlOrAltWriteBite)
+{
+    using M = juce::ModifierKeys;
+    const struct
+    {
+        int zone, mods;
+        bool bite;
+    } cases[] = {
+        { WheelView::edgeLane, 0, false },
+        { WheelView::edgeLane, M::shiftModifier, false },
+        { WheelView::edgeLane, M::ctrlModifier, true },
+        { WheelView::edgeLane, M::altModifier, true },
+        { WheelView::edgeLane, M::ctrlModifier | M::shiftModifier, true },
+        { WheelView::edgeLane, M::ctrlModifier | M::leftButtonModifier, true },
+        { WheelView::biteLane, 0, true },
+        { WheelView::biteLane, M::ctrlModifier, true },
+        { WheelView::shapeLane, M::ctrlModifier, false },
+        { WheelView::edgeLength, M::ctrlModifier | M::altModifier, false },
+        { WheelView::pageTab, M::altModifier, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WheelView::writesBite (c.zone, M (c.mods)), c.bite) << "zone " << c.zone << ", modifiers " << c.mods;
 }
 
 TEST_F (WheelFixture, StrikesCycleOnClickAndBackwardsWithShift)
@@ -298,10 +346,14 @@ TEST_F (WheelFixture, WheelNudgesAStepAsItsOwnUndoStep)
     mouse.wheel ({ columnCentre (2), 230.0f }, 0.4f, juce::ModifierKeys::shiftModifier);
     EXPECT_NEAR (raw (idx::biteStep0 + 2), 0.625f, 1e-4f);
 
-    // With Option over the EDGE lane it is that step's BITE.
+    // With Ctrl (or Alt) over the EDGE lane it is that step's BITE.
     const float edge = raw (idx::edgeStep0 + 2);
     mouse.wheel ({ columnCentre (2), 200.0f }, -4.0f, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (raw (idx::biteStep0 + 2), 0.0f, 1e-4f);
+    EXPECT_EQ (raw (idx::edgeStep0 + 2), edge);
+    EXPECT_EQ (lastStep(), "BITE 3");
+    mouse.wheel ({ columnCentre (2), 200.0f }, 0.4f, juce::ModifierKeys::ctrlModifier);
+    EXPECT_NEAR (raw (idx::biteStep0 + 2), 0.1f, 1e-4f);
     EXPECT_EQ (raw (idx::edgeStep0 + 2), edge);
     EXPECT_EQ (lastStep(), "BITE 3");
     mouse.wheel ({ columnCentre (2), 200.0f }, 0.4f);
@@ -371,8 +423,8 @@ TEST_F (WheelFixture, StepFlashAndSceneKeyFollowTheDisplay)
 TEST (WheelHints, SpeakOfStepsInKnifeAndOfShardsInGlass)
 {
     const auto dot = juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
-    EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::edgeLane), "DRAW ACROSS THE STEPS: EDGE" + dot + "WITH ALT: BITE");
-    EXPECT_EQ (WheelView::hintFor (0.5f, WheelView::edgeLane), "DRAW ACROSS THE SHARDS: EACH ONE'S CUT" + dot + "WITH ALT: ITS RES");
+    EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::edgeLane), "DRAW ACROSS THE STEPS: EDGE" + dot + "WITH CTRL: BITE");
+    EXPECT_EQ (WheelView::hintFor (0.5f, WheelView::edgeLane), "DRAW ACROSS THE SHARDS: EACH ONE'S CUT" + dot + "WITH CTRL: ITS RES");
     EXPECT_EQ (WheelView::hintFor (1.0f, WheelView::biteLane), "DRAW ACROSS: RES (HOW EACH SHARD RINGS)");
     EXPECT_EQ (WheelView::hintFor (0.0f, WheelView::shapeLane), "CLICK: THE STEP'S SHAPE (HONE POINT BLADE STROP NICK, A E I O U)");
     EXPECT_EQ (WheelView::hintFor (0.7f, WheelView::pageTab), WheelView::hintFor (0.0f, WheelView::pageTab));
