@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -77,9 +78,11 @@ private:
             if (++count > kMaxXmlAttributes)
                 return self.refuse();
 
-        juce::ValueTree element { juce::Identifier (juce::String::fromUTF8 (name)) };
+        juce::ValueTree element { nameOf (name, self.lastElementName) };
+        if ((int) self.lastAttributeNames.size() < count)
+            self.lastAttributeNames.resize ((size_t) count);
         for (int i = 0; i < count; ++i)
-            element.setProperty (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+            element.setProperty (nameOf (attributes[2 * i], self.lastAttributeNames[(size_t) i]),
                                  juce::String::fromUTF8 (attributes[2 * i + 1]), nullptr);
 
         if (self.open.empty())
@@ -87,6 +90,18 @@ private:
         else
             self.open.back().appendChild (element, nullptr);
         self.open.push_back (element);
+    }
+
+    // The name as an identifier, the same one JUCE's pool of names gives. A state is a long run
+    // of elements alike (hundreds of PARAMs, each with an id and a value), so a name is mostly the
+    // one at the same place in the element before: compared with that first, it needs no look-up
+    // in the pool (a lock and a search). expat gives names as UTF-8 and never empty, which is
+    // what the pool takes as it stands.
+    static const juce::Identifier& nameOf (const XML_Char* text, juce::Identifier& last)
+    {
+        if (last.isNull() || std::strcmp (last.getCharPointer().getAddress(), text) != 0)
+            last = juce::Identifier (text);
+        return last;
     }
 
     static void XMLCALL closed (void* user, const XML_Char*)
@@ -112,6 +127,8 @@ private:
     XML_Parser parser;
     juce::ValueTree root;
     std::vector<juce::ValueTree> open;
+    juce::Identifier lastElementName;
+    std::vector<juce::Identifier> lastAttributeNames;
     bool refused = false;
 };
 } // namespace

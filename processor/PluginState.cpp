@@ -18,6 +18,11 @@ const juce::Identifier kMidiSettingsType ("MIDI_SETTINGS");
 const juce::Identifier kVaivenType ("VAIVEN");
 const juce::Identifier kShoreType ("SHORE");
 const juce::Identifier kPadType ("PAD");
+// Looked up once: a state holds hundreds of parameters, and every name given as text is a
+// look-up in JUCE's pool of names.
+const juce::Identifier kParamType ("PARAM");
+const juce::Identifier kIdProperty ("id");
+const juce::Identifier kValueProperty ("value");
 
 // FRENO and the VAIVEN group with TEMPO and MIX LOCK are never stored in a shore.
 bool storedInShore (int index)
@@ -100,16 +105,16 @@ void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValu
 {
     for (auto child : tree)
     {
-        if (! child.hasType ("PARAM"))
+        if (! child.hasType (kParamType))
             continue;
-        auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
+        auto* parameter = apvts.getParameter (child.getProperty (kIdProperty).toString());
         if (parameter == nullptr)
             continue;
-        const auto value = numberOf (child.getProperty ("value"));
+        const auto value = numberOf (child.getProperty (kValueProperty));
         if (value.has_value() && std::isfinite ((float) *value))
-            child.setProperty ("value", *value, nullptr);
+            child.setProperty (kValueProperty, *value, nullptr);
         else
-            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+            child.setProperty (kValueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     }
 }
 
@@ -120,9 +125,9 @@ void forEachParameterChild (juce::AudioProcessorValueTreeState& apvts, const juc
 {
     for (auto child : tree)
     {
-        if (! child.hasType ("PARAM"))
+        if (! child.hasType (kParamType))
             continue;
-        const auto id = child.getProperty ("id").toString();
+        const auto id = child.getProperty (kIdProperty).toString();
         auto* parameter = apvts.getParameter (id);
         const auto* raw = apvts.getRawParameterValue (id);
         if (parameter != nullptr && raw != nullptr)
@@ -314,7 +319,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
 void ZelkTornavelProcessor::setParametersFrom (const juce::ValueTree& tree)
 {
     forEachParameterChild (apvts, tree, [] (const juce::ValueTree& child, juce::RangedAudioParameter& parameter, float now) {
-        const float value = child.getProperty ("value");
+        const float value = child.getProperty (kValueProperty);
         const float normalised = parameter.convertTo0to1 (value);
         if (now != value || std::abs (parameter.getValue() - normalised) > 1.0e-5f)
             parameter.setValueNotifyingHost (normalised);
@@ -330,8 +335,8 @@ void ZelkTornavelProcessor::writeCurrentValuesInto (juce::ValueTree& tree)
 
         // As the parameter tree writes its values: only where they differ, so a value that
         // came in as text stays that text.
-        if ((float) child.getProperty ("value") != now)
-            child.setProperty ("value", now, nullptr);
+        if ((float) child.getProperty (kValueProperty) != now)
+            child.setProperty (kValueProperty, now, nullptr);
     });
 
     for (auto* p : getParameters())
@@ -339,9 +344,9 @@ void ZelkTornavelProcessor::writeCurrentValuesInto (juce::ValueTree& tree)
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (parameter == nullptr || present[(size_t) parameter->getParameterIndex()])
             continue;
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", parameter->getParameterID(), nullptr);
-        child.setProperty ("value", apvts.getRawParameterValue (parameter->getParameterID())->load(), nullptr);
+        juce::ValueTree child (kParamType);
+        child.setProperty (kIdProperty, parameter->getParameterID(), nullptr);
+        child.setProperty (kValueProperty, apvts.getRawParameterValue (parameter->getParameterID())->load(), nullptr);
         tree.appendChild (child, nullptr);
     }
 }

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Named, not anonymous: the tests of a folder build as one unity source.
 namespace outside_xml_test
@@ -133,6 +135,47 @@ TEST (OutsideXml, TakesWellFormedTextWithWhatItMayHold)
     const auto fromUtf16 = readText (utf16);
     ASSERT_TRUE (fromUtf16.isValid());
     EXPECT_EQ (fromUtf16.getProperty ("v").toString(), juce::String (juce::CharPointer_UTF8 ("\xC3\xA9")));
+}
+
+TEST (OutsideXml, NamesAreReadAsWrittenWhateverTheElementBeforeHeld)
+{
+    // Elements alike and unlike in a row, the same names at other places, names that start
+    // alike, one of them not ASCII: each name is its own.
+    const std::string text = "<ZELK_TORNAVEL><PARAM id=\"edge\" value=\"1\"/><PARAM id=\"bite\" value=\"2\"/>"
+                             "<PARAM value=\"3\" id=\"knife\"/><PARAMS idx=\"4\" valueA=\"5\"/><PARAM id=\"a\"/>"
+                             "<P\xC3\x89 \xC3\xA9=\"6\" id=\"b\"/></ZELK_TORNAVEL>";
+    const auto tree = readText (text);
+    ASSERT_TRUE (tree.isValid());
+    ASSERT_EQ (tree.getNumChildren(), 6);
+
+    struct Expected
+    {
+        const char* type;
+        std::vector<std::pair<const char*, const char*>> properties; // in the order written
+    };
+    const std::vector<Expected> expected {
+        { "PARAM", { { "id", "edge" }, { "value", "1" } } },
+        { "PARAM", { { "id", "bite" }, { "value", "2" } } },
+        { "PARAM", { { "value", "3" }, { "id", "knife" } } },
+        { "PARAMS", { { "idx", "4" }, { "valueA", "5" } } },
+        { "PARAM", { { "id", "a" } } },
+        { "P\xC3\x89", { { "\xC3\xA9", "6" }, { "id", "b" } } },
+    };
+    for (int i = 0; i < (int) expected.size(); ++i)
+    {
+        const auto child = tree.getChild (i);
+        const auto& want = expected[(size_t) i];
+        EXPECT_EQ (child.getType().toString(), juce::String::fromUTF8 (want.type)) << "child " << i;
+        ASSERT_EQ (child.getNumProperties(), (int) want.properties.size()) << "child " << i;
+        for (int p = 0; p < (int) want.properties.size(); ++p)
+        {
+            EXPECT_EQ (child.getPropertyName (p).toString(), juce::String::fromUTF8 (want.properties[(size_t) p].first)) << "child " << i;
+            EXPECT_EQ (child.getProperty (child.getPropertyName (p)).toString(), want.properties[(size_t) p].second) << "child " << i;
+        }
+    }
+    // The names are JUCE's own: the same identifiers its pool gives everywhere else.
+    EXPECT_TRUE (tree.getChild (0).hasType (juce::Identifier ("PARAM")));
+    EXPECT_EQ (tree.getChild (2).getPropertyName (1).getCharPointer().getAddress(), juce::Identifier ("id").getCharPointer().getAddress());
 }
 
 TEST (OutsideXml, ATextCutAnywhereIsRefused)
