@@ -103,12 +103,12 @@ juce::ValueTree takeChildren (juce::ValueTree& tree, const juce::Identifier& typ
 // nothing a broken state holds ever reaches a parameter or the audio thread.
 void cleanParameterValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
 {
+    // The parameter tree takes the first child of any type whose id names a parameter, so every
+    // such child's value is made a number, not only the PARAMs'.
     for (auto child : tree)
     {
-        if (! child.hasType (kParamType))
-            continue;
         auto* parameter = apvts.getParameter (child.getProperty (kIdProperty).toString());
-        if (parameter == nullptr)
+        if (parameter == nullptr || (! child.hasType (kParamType) && ! child.hasProperty (kValueProperty)))
             continue;
         const auto value = numberOf (child.getProperty (kValueProperty));
         if (value.has_value() && std::isfinite ((float) *value))

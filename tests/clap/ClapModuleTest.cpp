@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -590,6 +592,29 @@ TEST (ClapState, HostileStreamsNeverCrashAndWhatTheyLeaveRoundTrips)
     }
     std::sort (files.begin(), files.end());
     ASSERT_GT (files.size(), 50u);
+
+    // The states with links write them into the MIDI map every instance shares: the test's own
+    // map goes again afterwards, as it was.
+    const auto* home = std::getenv ("HOME");
+    ASSERT_NE (home, nullptr);
+    const std::filesystem::path mapFile = std::filesystem::path (home) / "Music/Ombrix/ZELK TORNAVEL/MIDI Map.xml";
+    std::vector<char> mapBefore;
+    const bool hadMap = std::filesystem::exists (mapFile);
+    if (hadMap)
+    {
+        std::ifstream in (mapFile, std::ios::binary);
+        mapBefore.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    }
+    struct PutBack
+    {
+        std::function<void()> run;
+        ~PutBack() { run(); }
+    } putBack { [&] {
+        if (hadMap)
+            std::ofstream (mapFile, std::ios::binary).write (mapBefore.data(), (std::streamsize) mapBefore.size());
+        else
+            std::filesystem::remove (mapFile);
+    } };
 
     TestHost host;
     Plugin p (host);

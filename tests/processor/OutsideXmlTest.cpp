@@ -330,6 +330,23 @@ TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
     EXPECT_EQ ((*values)[(size_t) idx::bite], 0.25f);
 }
 
+TEST_F (OutsideXmlReaders, AParametersIdOnAnotherElementIsReadAsANumberToo)
+{
+    // The parameter tree takes the first child whose id names a parameter, whatever its type: a
+    // long exponent there reads as not a number, as a word does.
+    const auto rateAfterLoading = [] (const std::string& value) {
+        ZelkTornavelProcessor p;
+        const auto block = stateBlockOf ("<ZELK_TORNAVEL presetName=\"X\"><PAREM id=\"rate\" value=\"" + value
+                                         + "\"/><PARAM id=\"rate\" value=\"2\"/></ZELK_TORNAVEL>");
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (p.presetName, "X");
+        return p.rawValues[idx::rate]->load();
+    };
+    const auto rate = rateAfterLoading ("1e9999999999");
+    EXPECT_TRUE (std::isfinite (rate));
+    EXPECT_EQ (rate, rateAfterLoading ("not a number"));
+}
+
 TEST_F (OutsideXmlReaders, AStateWithoutAPadSavesLoadsAndSavesTheSame)
 {
     ZelkTornavelProcessor p;
