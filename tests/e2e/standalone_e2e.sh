@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The standalone program as a person meets it, on a virtual display:
+# The standalone program as a person meets it, on a virtual display with a window manager (openbox):
 #  - it starts and shows its window at the size the settings file holds (85 %), a file it
 #    finds at the earlier place (~/Ombrix) and moves under $XDG_CONFIG_HOME (~/.config);
 #  - started without a JACK server it says nothing on its console about JACK;
@@ -28,7 +28,7 @@ centres="$2"
 title_check="$3"
 pictures="${4:-}"
 
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool openbox; do
     if ! command -v "$tool" > /dev/null; then
         echo "SKIPPED: $tool is not installed"
         exit 77
@@ -44,8 +44,10 @@ fi
 
 home="$(mktemp -d)"
 app_pid=""
+wm_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null && wait "$app_pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null && wait "$wm_pid" 2> /dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -88,6 +90,13 @@ wait_for() {
     done
     return 1
 }
+
+# A desktop as a musician has one: openbox manages the windows (frames, placement, focus, and
+# Alt+drag moves a window), started before the program and ready once it announces its desktops.
+wm_ready() { xdotool get_num_desktops > /dev/null 2>&1; }
+openbox --sm-disable > "$home/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 30 wm_ready || { cat "$home/openbox.log"; echo "FAILED: openbox did not start"; exit 1; }
 
 # The first of the program's visible windows with this exact name (menus are named "menu").
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1; }
