@@ -114,7 +114,9 @@ juce::Rectangle<int> WindowSizing::surfaceCover() const
 namespace
 {
 // Before the window is on the screen its frame can't be measured: the standalone window's
-// title bar, input notice and borders, or a host window's title bar, are reserved instead.
+// title bar, input notice and borders, or a host window's title bar, are reserved instead,
+// generously, so that no window opens larger than its screen; once it shows, the screen watch
+// measures the frame and grows the window to the wanted size where that fits.
 constexpr juce::Point<int> kStandaloneFrameReserve { 16, 100 };
 constexpr juce::Point<int> kHostFrameReserve { 0, 40 };
 
@@ -136,6 +138,9 @@ juce::Point<int> WindowSizing::roomOnScreen() const
         return {};
 
     juce::Point<int> frame = standalone ? kStandaloneFrameReserve : kHostFrameReserve;
+    if (standalone && top == &window && standaloneWindowFrame() != nullptr)
+        if (const auto measured = standaloneWindowFrame()())
+            frame = *measured; // a new editor for a window that shows (its state was reset)
     if (top->isOnDesktop() && top != &window)
     {
         // The window around the editor (the standalone's title bar, notice and borders), and
@@ -151,8 +156,16 @@ juce::Point<int> WindowSizing::roomOnScreen() const
     return { juce::jmax (1, area.getWidth() - frame.x), juce::jmax (1, area.getHeight() - frame.y) };
 }
 
-void WindowSizing::watchScreen()
+bool WindowSizing::fitsOnScreen (float scale) const
 {
+    return scaleFits (scale, roomOnScreen());
+}
+
+void WindowSizing::watchScreen (float wanted)
+{
+    wantedScale = wanted;
+    openedSize = { window.getWidth(), window.getHeight() };
+    askedForScreen = {};
     screenChecksLeft = kScreenChecks;
     screenCheck.onDue = [this] { keepWindowOnScreen(); };
     screenCheck.startTimer (kScreenCheckMs);
@@ -168,11 +181,18 @@ void WindowSizing::keepWindowOnScreen()
         return;
     }
 
+    // Now the frame can be measured: a window too large for its screen shrinks, and one still
+    // at the size it opened at takes the wanted size where that fits (the room reserved before
+    // it showed may have been too small). A size the host gave it otherwise stays. Each size is
+    // asked for once, so a host that keeps its window is not asked again and again.
     const auto room = roomOnScreen();
-    if (window.getWidth() > room.x || window.getHeight() > room.y)
+    const juce::Point<int> now { window.getWidth(), window.getHeight() };
+    const bool tooLarge = now.x > room.x || now.y > room.y;
+    const float scale = largestFittingScale (wantedScale, room);
+    const auto size = windowSizeForScale (scale);
+    if ((tooLarge || now == openedSize) && size != now && size != askedForScreen)
     {
-        const float scale = largestFittingScale (surfaceScale(), room);
-        const auto size = windowSizeForScale (scale);
+        askedForScreen = size;
         askHostForSize (scale, { 0, 0, size.x, size.y });
         // Placed once the window has its new size.
         if (--screenChecksLeft > 0)
@@ -193,5 +213,11 @@ void WindowSizing::keepWindowOnScreen()
             if (placed.getPosition() != bounds.getPosition())
                 top->setTopLeftPosition (top->getPosition() + (placed.getPosition() - bounds.getPosition()));
         }
+}
+
+std::function<std::optional<juce::Point<int>>()>& standaloneWindowFrame()
+{
+    static std::function<std::optional<juce::Point<int>>()> measure;
+    return measure;
 }
 } // namespace zelk::tornavel::editor
