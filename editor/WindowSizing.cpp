@@ -166,6 +166,8 @@ void WindowSizing::watchScreen (float wanted)
     wantedScale = wanted;
     openedSize = { window.getWidth(), window.getHeight() };
     askedForScreen = {};
+    lastSeen = {};
+    askAgainLeft = kAsksAgain;
     screenChecksLeft = kScreenChecks;
     screenCheck.onDue = [this] { keepWindowOnScreen(); };
     screenCheck.startTimer (kScreenCheckMs);
@@ -173,30 +175,46 @@ void WindowSizing::watchScreen (float wanted)
 
 void WindowSizing::keepWindowOnScreen()
 {
+    const auto lookAgain = [this] {
+        if (--screenChecksLeft > 0)
+            screenCheck.startTimer (kScreenCheckMs);
+    };
     auto* top = window.getTopLevelComponent();
     if (! window.isShowing() || ! top->isOnDesktop())
     {
-        if (--screenChecksLeft > 0)
-            screenCheck.startTimer (kScreenCheckMs);
+        lookAgain();
+        return;
+    }
+
+    // A window manager places and sizes a new window a moment after it shows, and answers a
+    // resize a moment after it is asked: the window is measured once it has held still since
+    // the last look.
+    const auto seen = top->getScreenBounds();
+    if (seen != lastSeen)
+    {
+        lastSeen = seen;
+        lookAgain();
         return;
     }
 
     // Now the frame can be measured: a window too large for its screen shrinks, and one still
     // at the size it opened at takes the wanted size where that fits (the room reserved before
-    // it showed may have been too small). A size the host gave it otherwise stays. Each size is
-    // asked for once, so a host that keeps its window is not asked again and again.
+    // it showed may have been too small). A size the host gave it otherwise stays. A host that
+    // keeps its window is not asked again; the standalone window, ours, is, should the window
+    // manager have put back the size it had.
     const auto room = roomOnScreen();
     const juce::Point<int> now { window.getWidth(), window.getHeight() };
     const bool tooLarge = now.x > room.x || now.y > room.y;
     const float scale = largestFittingScale (wantedScale, room);
     const auto size = windowSizeForScale (scale);
-    if ((tooLarge || now == openedSize) && size != now && size != askedForScreen)
+    bool ask = size != now && (tooLarge || now == openedSize || size == askedForScreen);
+    if (ask && size == askedForScreen)
+        ask = standalone && top != &window && askAgainLeft-- > 0;
+    if (ask)
     {
         askedForScreen = size;
         askHostForSize (scale, { 0, 0, size.x, size.y });
-        // Placed once the window has its new size.
-        if (--screenChecksLeft > 0)
-            screenCheck.startTimer (kScreenCheckMs);
+        lookAgain(); // placed once the window has its new size
         return;
     }
 

@@ -72,6 +72,9 @@ private:
     float wantedScale = 1.0f;        // the size the window opens towards (the stored one)
     juce::Point<int> openedSize;     // the window's size when the watch began
     juce::Point<int> askedForScreen; // the size the watch last asked for
+    juce::Rectangle<int> lastSeen;   // the window's place and size at the watch's last look
+    static constexpr int kAsksAgain = 2;
+    int askAgainLeft = kAsksAgain;   // asks for the same size after a window manager undid it
     bool hostKeepsWindow = false;
 };
 
