@@ -14,11 +14,15 @@
 #    against the landed title as the editor paints it); one wheel notch on EDGE with nothing
 #    clicked yet, then Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z and Ctrl+Y, each checked in a saved preset;
 #    a right-click on the GLASS key while KNIFE plays opens its MIDI menu and leaves KNIFE on.
+# Then, on a desktop's screen (1920 x 1080), sizes kept (the block "Sizes kept" below):
+#  - 115 % picked from the view menu comes back after a restart and after Options > Reset to
+#    default state, and the preset menu opens whole at it, without scrolling.
 # Then, on a laptop's screen (1366 x 768), started with 175 % stored:
 #  - the window opens at the largest size that fits (70 %), on the screen and whole;
 #  - in the view menu 130 % and 175 % can't be picked (a click leaves the menu open), 70 % can;
 #  - the SEQ menu opens whole, without scrolling, in the NOCHE skin and in ZELK (its pictures
-#    go to the folder below).
+#    go to the folder below);
+#  - with the input unmuted (no notice above the editor), 85 % picked comes back after a restart.
 # Every wait polls with a generous limit, so a loaded machine only makes it slower.
 # usage: standalone_e2e.sh <standalone program> <key-centres helper> <title-check helper> [<folder>]
 #   (the folder, when given, receives the title strips as PNGs to be looked at)
