@@ -159,8 +159,8 @@ void breakIntoColumnsToFit (juce::PopupMenu& menu, juce::LookAndFeel& look, int 
     };
 
     // As few columns as the screen allows, then as even as they go at that number.
-    const auto fewest = fill (room).size();
     auto breaks = fill (room);
+    const auto fewest = breaks.size();
     for (int limit = std::max (1, total / (int) (fewest + 1)); limit < room; ++limit)
     {
         auto even = fill (limit);

@@ -1,6 +1,6 @@
 // Standalone program only: hands the MIDI links menu the way to the audio and MIDI device
 // settings of JUCE's standalone window, the hint line whether its input is muted, and the
-// window's size the frame that window puts around the editor.
+// window sizing the frame that window puts around the editor.
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
