@@ -23,6 +23,13 @@ namespace
 // Menus and choosers are placed on a screen; without one (a headless run) there is nothing to
 // show them on, and JUCE would place them against no display.
 bool hasScreen() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
+// The height a menu opened at `anchor` may take: its screen's, as JUCE's menu window takes it.
+int screenHeightAt (const juce::Component& anchor)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (anchor.getScreenBounds().getCentre());
+    return display == nullptr ? 0 : display->safeAreaInsets.subtractedFrom (display->totalArea).getHeight();
+}
 } // namespace
 
 Menus::Menus (ZelkTornavelEditor& w, ZelkTornavelProcessor& p) : window (w), processor (p) {}
@@ -44,9 +51,12 @@ void Menus::showPresetMenu()
     const auto files = listUserFiles (presetsFolder(), kPresetExtension);
     const auto held = processor.currentHeld();
     auto menu = buildPresetMenu (held.presetName, processor.getCurrentProgram(), files);
+    // Whole on the screen at every size of the window: in as many columns as that takes.
+    auto* anchor = &window.component (Control::presetButton);
+    breakIntoColumnsToFit (menu, window.getLookAndFeel(), screenHeightAt (*anchor), window.windowSize().surfaceScale());
 
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.component (Control::presetButton)), [this, safe, files] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [this, safe, files] (int result) {
         if (safe != nullptr)
             report (handlePresetMenuResult (processor, result, files));
     });
@@ -124,10 +134,9 @@ juce::PopupMenu Menus::buildViewMenu() const
     menu.addSectionHeader ("SIZE  (or drag the bottom-right corner)");
     // A size whose window would not fit the usable area of its screen is shown but can't be
     // picked: the window, its title bar and the view key always stay on the screen.
-    const auto room = window.windowSize().roomOnScreen();
     for (int k = 0; k < 7; ++k)
         menu.addItem (10 + k, juce::String (juce::roundToInt (kViewSizes[k] * 100.0f)) + " %",
-                      scaleFits (kViewSizes[k], room),
+                      window.windowSize().fitsOnScreen (kViewSizes[k]),
                       std::abs (window.windowSize().surfaceScale() - kViewSizes[k]) <= 0.02f); // the size it shows, whatever the window
     menu.addSectionHeader (juce::String (juce::CharPointer_UTF8 ("\xc3\x81NIMA  (THE DRAWING)")));
     const int rate = window.animaRate();
@@ -146,7 +155,7 @@ void Menus::handleViewMenuResult (int result)
         return;
     if (result == 1 || result == 2)
         window.applySkin (result == 1 ? 1 : 0);
-    else if (result >= 10 && result <= 16 && scaleFits (kViewSizes[result - 10], window.windowSize().roomOnScreen()))
+    else if (result >= 10 && result <= 16 && window.windowSize().fitsOnScreen (kViewSizes[result - 10]))
         window.setScale (kViewSizes[result - 10]);
     else if (result >= 40 && result <= 42)
         window.chooseAnimaRate (result - 40);

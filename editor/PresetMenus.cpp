@@ -5,6 +5,9 @@
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelk::tornavel::editor
 {
 namespace
@@ -78,6 +81,83 @@ juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProg
         menu.addSubMenu ("MY PRESETS", mine);
     }
     return menu;
+}
+
+void breakIntoColumnsToFit (juce::PopupMenu& menu, juce::LookAndFeel& look, int screenHeight, float scale)
+{
+    if (! std::isfinite (scale) || scale <= 0.0f || screenHeight <= 0)
+        return;
+
+    // Each item's height as JUCE's menu window measures it (a heading half as tall again).
+    const juce::PopupMenu::Options options;
+    std::vector<juce::PopupMenu::Item*> items;
+    std::vector<int> heights;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        item.shouldBreakAfter = false;
+        int w = 80, h = 16;
+        if (item.isSectionHeader)
+        {
+            look.getIdealPopupMenuItemSizeWithOptions (item.text, false, -1, w, h, options);
+            h += h / 2;
+        }
+        else
+        {
+            look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, options.getStandardItemHeight(), w, h, options);
+        }
+        items.push_back (&item);
+        heights.push_back (juce::jlimit (1, 600, h));
+    }
+    const int count = (int) items.size();
+
+    // The window keeps 24 pixels of the screen free and draws its border around the items, all
+    // in the menu's own units: the screen's height at the scale the menu shows at.
+    const int border = look.getPopupMenuBorderSizeWithOptions (options);
+    const int room = (juce::Rectangle<int> (1, screenHeight) / scale).getHeight() - 24 - 2 * border;
+    int total = 0;
+    for (int h : heights)
+        total += h;
+    if (total <= room || count < 2)
+        return;
+
+    // Fills columns up to `limit` and gives the breaks (the index of each column's last item);
+    // a heading that would close a column opens the next one instead.
+    const auto fill = [&] (int limit) {
+        std::vector<int> breaks;
+        int height = 0, first = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > first && height + heights[(size_t) i] > limit)
+            {
+                int last = i - 1;
+                if (items[(size_t) last]->isSectionHeader && last > first)
+                    --last;
+                breaks.push_back (last);
+                first = last + 1;
+                height = 0;
+                for (int k = first; k < i; ++k)
+                    height += heights[(size_t) k];
+            }
+            height += heights[(size_t) i];
+        }
+        return breaks;
+    };
+
+    // As few columns as the screen allows, then as even as they go at that number.
+    auto breaks = fill (room);
+    const auto fewest = breaks.size();
+    for (int limit = std::max (1, total / (int) (fewest + 1)); limit < room; ++limit)
+    {
+        auto even = fill (limit);
+        if (even.size() <= fewest)
+        {
+            breaks = std::move (even);
+            break;
+        }
+    }
+    for (int last : breaks)
+        items[(size_t) last]->shouldBreakAfter = true;
 }
 
 juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,

@@ -30,6 +30,13 @@ std::vector<int> factoryMenuOrder();
 // GLASS submenu, then MY PRESETS when there are preset files.
 juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProgram,
                                  const juce::Array<juce::File>& presetFiles);
+// Lays the top level of a long menu out in columns of even height that fit a screen area of
+// `screenHeight` pixels when the menu shows at `scale`, as JUCE's menu window measures its
+// items there; a column never ends on a section's heading. A menu that fits in one column is
+// left to JUCE. JUCE's own search weighs its columns without the window's border, so a menu a
+// few pixels too tall for the screen scrolls rather than take another column; these breaks take
+// the place of that search.
+void breakIntoColumnsToFit (juce::PopupMenu& menu, juce::LookAndFeel& look, int screenHeight, float scale);
 juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
                                      const juce::Array<juce::File>& presetFiles);
 

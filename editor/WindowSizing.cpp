@@ -114,7 +114,9 @@ juce::Rectangle<int> WindowSizing::surfaceCover() const
 namespace
 {
 // Before the window is on the screen its frame can't be measured: the standalone window's
-// title bar, input notice and borders, or a host window's title bar, are reserved instead.
+// title bar, input notice and borders, or a host window's title bar, are reserved instead,
+// generously, so that no window opens larger than its screen; once it shows, the screen watch
+// measures the frame and grows the window to the wanted size where that fits.
 constexpr juce::Point<int> kStandaloneFrameReserve { 16, 100 };
 constexpr juce::Point<int> kHostFrameReserve { 0, 40 };
 
@@ -136,6 +138,9 @@ juce::Point<int> WindowSizing::roomOnScreen() const
         return {};
 
     juce::Point<int> frame = standalone ? kStandaloneFrameReserve : kHostFrameReserve;
+    if (standalone && top == &window && standaloneWindowFrame() != nullptr)
+        if (const auto measured = standaloneWindowFrame()())
+            frame = *measured; // a new editor for a window that shows (its state was reset)
     if (top->isOnDesktop() && top != &window)
     {
         // The window around the editor (the standalone's title bar, notice and borders), and
@@ -151,8 +156,18 @@ juce::Point<int> WindowSizing::roomOnScreen() const
     return { juce::jmax (1, area.getWidth() - frame.x), juce::jmax (1, area.getHeight() - frame.y) };
 }
 
-void WindowSizing::watchScreen()
+bool WindowSizing::fitsOnScreen (float scale) const
 {
+    return scaleFits (scale, roomOnScreen());
+}
+
+void WindowSizing::watchScreen (float wanted)
+{
+    wantedScale = wanted;
+    openedSize = { window.getWidth(), window.getHeight() };
+    askedForScreen = {};
+    lastSeen = {};
+    askAgainLeft = kAsksAgain;
     screenChecksLeft = kScreenChecks;
     screenCheck.onDue = [this] { keepWindowOnScreen(); };
     screenCheck.startTimer (kScreenCheckMs);
@@ -160,23 +175,46 @@ void WindowSizing::watchScreen()
 
 void WindowSizing::keepWindowOnScreen()
 {
+    const auto lookAgain = [this] {
+        if (--screenChecksLeft > 0)
+            screenCheck.startTimer (kScreenCheckMs);
+    };
     auto* top = window.getTopLevelComponent();
     if (! window.isShowing() || ! top->isOnDesktop())
     {
-        if (--screenChecksLeft > 0)
-            screenCheck.startTimer (kScreenCheckMs);
+        lookAgain();
         return;
     }
 
-    const auto room = roomOnScreen();
-    if (window.getWidth() > room.x || window.getHeight() > room.y)
+    // A window manager places and sizes a new window a moment after it shows, and answers a
+    // resize a moment after it is asked: the window is measured once it has held still since
+    // the last look.
+    const auto seen = top->getScreenBounds();
+    if (seen != lastSeen)
     {
-        const float scale = largestFittingScale (surfaceScale(), room);
-        const auto size = windowSizeForScale (scale);
+        lastSeen = seen;
+        lookAgain();
+        return;
+    }
+
+    // Now the frame can be measured: a window too large for its screen shrinks, and one still
+    // at the size it opened at takes the wanted size where that fits (the room reserved before
+    // it showed may have been too small). A size the host gave it otherwise stays. A host that
+    // keeps its window is not asked again; the standalone window, ours, is, should the window
+    // manager have put back the size it had.
+    const auto room = roomOnScreen();
+    const juce::Point<int> now { window.getWidth(), window.getHeight() };
+    const bool tooLarge = now.x > room.x || now.y > room.y;
+    const float scale = largestFittingScale (wantedScale, room);
+    const auto size = windowSizeForScale (scale);
+    bool ask = size != now && (tooLarge || now == openedSize || size == askedForScreen);
+    if (ask && size == askedForScreen)
+        ask = standalone && top != &window && askAgainLeft-- > 0;
+    if (ask)
+    {
+        askedForScreen = size;
         askHostForSize (scale, { 0, 0, size.x, size.y });
-        // Placed once the window has its new size.
-        if (--screenChecksLeft > 0)
-            screenCheck.startTimer (kScreenCheckMs);
+        lookAgain(); // placed once the window has its new size
         return;
     }
 
@@ -193,5 +231,11 @@ void WindowSizing::keepWindowOnScreen()
             if (placed.getPosition() != bounds.getPosition())
                 top->setTopLeftPosition (top->getPosition() + (placed.getPosition() - bounds.getPosition()));
         }
+}
+
+std::function<std::optional<juce::Point<int>>()>& standaloneWindowFrame()
+{
+    static std::function<std::optional<juce::Point<int>>()> measure;
+    return measure;
 }
 } // namespace zelk::tornavel::editor

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace zelk::tornavel::editor
 {
@@ -25,10 +26,11 @@ public:
     void fitSurfaceToWindow();
     // Asks the host for a window of `size`, showing the surface at `scale`.
     void askHostForSize (float scale, juce::Rectangle<int> size);
-    // From now until the window shows (five seconds at most): a window larger than its screen's
-    // usable area shrinks to the largest size that fits, and the standalone window moves back
-    // onto the screen.
-    void watchScreen();
+    // From now until the window shows (five seconds at most), then once it shows: the window
+    // takes the largest size up to `wanted` that fits its screen as measured there (it shrinks,
+    // or grows to the wanted size where the room reserved before it showed was too small), and
+    // the standalone window moves back onto the screen.
+    void watchScreen (float wanted);
 
     // The scale the design surface is shown at: it fits the window on both axes, centred.
     float surfaceScale() const;
@@ -37,6 +39,9 @@ public:
     // The room (width, height) the editor itself has on the screen its window is on: the
     // screen's usable area less the window's frame. 0 x 0 without a screen.
     juce::Point<int> roomOnScreen() const;
+    // Whether the editor at `scale` fits the room it has on its screen: what the view menu
+    // offers and the size a window opens at both ask this.
+    bool fitsOnScreen (float scale) const;
     // True while the host keeps its window at the size it had when the view menu asked for
     // another: the chosen size shows centred inside it.
     bool hostKeepsItsWindow() const { return hostKeepsWindow; }
@@ -64,6 +69,18 @@ private:
     DelayedCall screenCheck;    // looks, until the window shows, whether it fits its screen
     static constexpr int kScreenChecks = 50, kScreenCheckMs = 100; // for five seconds at most
     int screenChecksLeft = 0;
+    float wantedScale = 1.0f;        // the size the window opens towards (the stored one)
+    juce::Point<int> openedSize;     // the window's size when the watch began
+    juce::Point<int> askedForScreen; // the size the watch last asked for
+    juce::Rectangle<int> lastSeen;   // the window's place and size at the watch's last look
+    static constexpr int kAsksAgain = 2;
+    int askAgainLeft = kAsksAgain;   // asks for the same size after a window manager undid it
     bool hostKeepsWindow = false;
 };
+
+// The frame (width, height) the standalone program's own window puts around the editor (its
+// title bar, borders, the input notice and what the window manager adds), measured while that
+// window shows; set by the standalone program itself, empty inside a host. Nothing while no
+// such window shows.
+std::function<std::optional<juce::Point<int>>()>& standaloneWindowFrame();
 } // namespace zelk::tornavel::editor

@@ -54,10 +54,12 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
     setSize (kDesignWidth, kDesignHeight);
 
     // A stored size that doesn't fit this screen (a smaller one, another machine) opens at the
-    // largest size that does; the stored choice stays for a screen where it fits.
+    // largest size that does; the stored choice stays for a screen where it fits. Until the
+    // window shows, its frame is only estimated: the watch measures it then and takes the
+    // stored size where it fits after all.
     const auto size = windowSizeForScale (largestFittingScale (stored.scale, sizer.roomOnScreen()));
     setSize (size.x, size.y);
-    sizer.watchScreen();
+    sizer.watchScreen (stored.scale);
     zelk::tornavel::descifreEnabled = stored.descifre;
     controlSet.get<Control::wheel>().setAnimaRate (stored.animaRate);
 

@@ -12,7 +12,7 @@ phases=(
     "build tools|build-essential cmake ninja-build ccache pkg-config git"
     "JUCE, the libraries it builds against and the XML parser|juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev libcurl4-gnutls-dev libexpat1-dev"
     "test and benchmark libraries and the instruction counter|libgtest-dev libgmock-dev libbenchmark-dev valgrind"
-    "virtual display and window tools for the window tests|xvfb xauth x11-apps xdotool imagemagick"
+    "virtual display, window manager and window tools for the window tests|xvfb xauth x11-apps xdotool imagemagick openbox"
     "JACK server for the standalone program's JACK test|jackd2"
     "font tools|python3-fonttools fonts-mplus"
     "clang and its libFuzzer for the fuzz build|clang libclang-rt-dev"

@@ -37,6 +37,7 @@ int main (int argc, char* argv[])
         {
             std::cout << "editor " << editor->getWidth() << " " << editor->getHeight() << "\n";
             const std::pair<const char*, juce::Component*> keys[] = {
+                { "preset", &editor->control<ZelkTornavelEditor::Control::presetButton>() },
                 { "next", &editor->control<ZelkTornavelEditor::Control::nextPresetButton>() },
                 { "previous", &editor->control<ZelkTornavelEditor::Control::prevPresetButton>() },
                 { "seq", &editor->control<ZelkTornavelEditor::Control::sequenceButton>() },

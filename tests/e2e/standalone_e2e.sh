@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The standalone program as a person meets it, on a virtual display:
+# The standalone program as a person meets it, on a virtual display with a window manager (openbox):
 #  - it starts and shows its window at the size the settings file holds (85 %), a file it
 #    finds at the earlier place (~/Ombrix) and moves under $XDG_CONFIG_HOME (~/.config);
 #  - started without a JACK server it says nothing on its console about JACK;
@@ -14,11 +14,15 @@
 #    against the landed title as the editor paints it); one wheel notch on EDGE with nothing
 #    clicked yet, then Ctrl+Z, Ctrl+Shift+Z, Ctrl+Z and Ctrl+Y, each checked in a saved preset;
 #    a right-click on the GLASS key while KNIFE plays opens its MIDI menu and leaves KNIFE on.
+# Then, on a desktop's screen (1920 x 1080), sizes kept (the block "Sizes kept" below):
+#  - 115 % picked from the view menu comes back after a restart and after Options > Reset to
+#    default state, and the preset menu opens whole at it, without scrolling.
 # Then, on a laptop's screen (1366 x 768), started with 175 % stored:
 #  - the window opens at the largest size that fits (70 %), on the screen and whole;
 #  - in the view menu 130 % and 175 % can't be picked (a click leaves the menu open), 70 % can;
 #  - the SEQ menu opens whole, without scrolling, in the NOCHE skin and in ZELK (its pictures
-#    go to the folder below).
+#    go to the folder below);
+#  - with the input unmuted (no notice above the editor), 85 % picked comes back after a restart.
 # Every wait polls with a generous limit, so a loaded machine only makes it slower.
 # usage: standalone_e2e.sh <standalone program> <key-centres helper> <title-check helper> [<folder>]
 #   (the folder, when given, receives the title strips as PNGs to be looked at)
@@ -28,7 +32,7 @@ centres="$2"
 title_check="$3"
 pictures="${4:-}"
 
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool openbox; do
     if ! command -v "$tool" > /dev/null; then
         echo "SKIPPED: $tool is not installed"
         exit 77
@@ -39,13 +43,16 @@ done
 # laptop's.
 if [ -z "${ZELK_E2E_DISPLAY_UP:-}" ]; then
     xvfb-run -a -s "-screen 0 2400x1800x24" env ZELK_E2E_DISPLAY_UP=large bash "$0" "$@" || exit $?
+    xvfb-run -a -s "-screen 0 1920x1080x24" env ZELK_E2E_DISPLAY_UP=full_hd bash "$0" "$@" || exit $?
     exec xvfb-run -a -s "-screen 0 1366x768x24" env ZELK_E2E_DISPLAY_UP=laptop bash "$0" "$@"
 fi
 
 home="$(mktemp -d)"
 app_pid=""
+wm_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null && wait "$app_pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null && wait "$wm_pid" 2> /dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -88,6 +95,13 @@ wait_for() {
     done
     return 1
 }
+
+# A desktop as a musician has one: openbox manages the windows (frames, placement, focus, and
+# Alt+drag moves a window), started before the program and ready once it announces its desktops.
+wm_ready() { xdotool get_num_desktops > /dev/null 2>&1; }
+openbox --sm-disable > "$home/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 30 wm_ready || { cat "$home/openbox.log"; echo "FAILED: openbox did not start"; exit 1; }
 
 # The first of the program's visible windows with this exact name (menus are named "menu").
 find_window() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1; }
@@ -246,6 +260,153 @@ menu_geometry() {
     eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/M/')"
 }
 
+# ==== Sizes kept ==========================================================================
+# A size picked from the view menu comes back at the next start and after Options > Reset to
+# default state, and the preset menu opens whole at it (1920 x 1080, 115 %); on a laptop's
+# screen with the input's notice gone, a size the menu lets a musician pick comes back too.
+
+# The standalone program's own settings (JUCE's: devices, window place, muted input).
+standalone_settings="$HOME/.config/ZELK TORNAVEL.settings"
+
+# A key's centre at 100 % (the helper's), at the scale the editor shows now.
+at_scale() { awk -v v="$1" -v w="$editor_w" 'BEGIN { printf "%d", v * w / 1000 + 0.5 }'; }
+
+# Reads the keys and the view menu's items at 100 % (the helper, run while no size is stored).
+read_sizes_layout() {
+    layout="$("$centres" 1.15)" || fail "the key-centres helper did not run"
+    read -r _ full_w full_h <<< "$(grep '^editor ' <<< "$layout")"
+    [ "$full_w $full_h" = "1000 864" ] || fail "the helper lays the keys out at ${full_w}x$full_h, not 100 %"
+    read -r _ skin_x100 skin_y100 <<< "$(grep '^skin ' <<< "$layout")"
+    read -r _ preset_x100 preset_y100 <<< "$(grep '^preset ' <<< "$layout")"
+    read -r _ close_right close_top <<< "$(grep '^close ' <<< "$layout")"
+    read -r _ _ w115 h115 <<< "$(grep '^scale 1.15 ' <<< "$layout")"
+    view_items="$(grep '^viewitem ' <<< "$layout")"
+}
+
+# Clicks a key given by its centre at 100 %, wherever the editor's size is now.
+click_scaled_key() { click_key "$(at_scale "$1")" "$(at_scale "$2")"; }
+
+# Picks item <id> of the view menu with a click; the menu must close (it was enabled).
+pick_view_size() {
+    click_scaled_key "$skin_x100" "$skin_y100"
+    wait_for 30 window_shown menu || fail "the skin key opened no view menu"
+    sleep 0.5
+    menu_geometry || fail "the view menu has no window"
+    local y100
+    y100="$(grep "^viewitem $1 " <<< "$view_items" | cut -d' ' -f3)"
+    click $(( MX + 24 )) $(( MY + $(at_scale "$y100") ))
+    wait_for 30 window_gone menu || fail "view menu item $1 could not be picked: the menu stayed open"
+}
+
+# The window holds the editor at <w> x <h> inside the frame measured at the first start.
+holds_editor() { size_is $(( $1 + frame_w )) $(( $2 + frame_h )); }
+on_screen() { geometry && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $(( X + WIDTH )) -le "$1" ] && [ $(( Y + HEIGHT )) -le "$2" ]; }
+
+sizes_on_full_hd() {
+    read_sizes_layout
+    start_program
+    editor_w=1000
+    editor_h=864
+    frame_w=$(( WIDTH - editor_w ))
+    frame_h=$(( HEIGHT - editor_h ))
+    echo "full HD: window ${WIDTH}x$HEIGHT at 100 % (frame ${frame_w}x$frame_h)"
+
+    # 115 % picked from the view menu, stored, and back after a restart.
+    pick_view_size 13
+    wait_for 30 holds_editor "$w115" "$h115" || fail "115 % left the window at ${WIDTH}x$HEIGHT"
+    wait_for 30 scale_stored 1.15 || fail "the settings file does not store 1.15: $(cat "$settings" 2> /dev/null)"
+    editor_w=$w115
+    editor_h=$h115
+    echo "115 %: window ${WIDTH}x$HEIGHT"
+    close_window
+    start_program
+    wait_for 10 holds_editor "$w115" "$h115" \
+        || fail "after a restart the window is ${WIDTH}x$HEIGHT, not 115 % ($(( w115 + frame_w ))x$(( h115 + frame_h )))"
+    on_screen 1920 1080 || fail "the window at 115 % (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the screen"
+    echo "restarted at 115 %: window ${WIDTH}x$HEIGHT"
+
+    # Options > Reset to default state (the last item) builds a new editor: the size stays. The
+    # menu opens at the pointer, so the pointer leaves it before Up picks its last item. The
+    # reset drops the plug-in's state from the standalone program's settings.
+    grep -q 'name="filterState"' "$standalone_settings" || fail "no plug-in state was kept to be reset"
+    click $(( X + 38 )) $(( Y + 15 ))
+    wait_for 30 window_shown menu || fail "the Options key opened no menu"
+    xdotool mousemove --sync $(( X + WIDTH - 60 )) $(( Y + HEIGHT - 60 ))
+    sleep 0.5
+    press_keys Up Return
+    wait_for 30 window_gone menu || fail "the Options menu stayed open"
+    state_dropped() { ! grep -q 'name="filterState"' "$standalone_settings"; }
+    wait_for 30 state_dropped || fail "Reset to default state did not reset the plug-in's state"
+    wait_for 30 settled_geometry || fail "the window never settled after the reset"
+    holds_editor "$w115" "$h115" || fail "after Reset to default state the window is ${WIDTH}x$HEIGHT, not 115 %"
+    scale_stored 1.15 || fail "the reset changed the stored size: $(cat "$settings" 2> /dev/null)"
+    echo "reset to the default state: still 115 %"
+
+    # The preset menu opens whole at 115 %: shorter than the most a menu may take of the screen
+    # (JUCE leaves 24 of the menu's units free), where a menu that scrolls stands.
+    click_scaled_key "$preset_x100" "$preset_y100"
+    wait_for 30 window_shown menu || fail "the preset key opened no menu"
+    sleep 0.7
+    menu_geometry || fail "the preset menu has no window"
+    keep_picture "$MX" "$MY" "$MWIDTH" "$MHEIGHT" e2e_preset_menu_full_hd_115
+    local tallest=$(( 1080 - 24 * 115 / 100 ))
+    echo "preset menu at 115 %: ${MWIDTH}x$MHEIGHT at $MX,$MY (a menu that scrolls stands $tallest high)"
+    [ "$MHEIGHT" -lt $(( tallest - 2 )) ] && [ "$MY" -ge 0 ] && [ $(( MY + MHEIGHT )) -le 1080 ] \
+        && [ "$MX" -ge 0 ] && [ $(( MX + MWIDTH )) -le 1920 ] \
+        || fail "the preset menu (${MWIDTH}x$MHEIGHT at $MX,$MY) does not open whole at 115 %: it scrolls"
+    press_keys Escape
+    wait_for 30 window_gone menu || fail "Escape left the preset menu open"
+    close_window
+    echo "PASSED: on 1920 x 1080, 115 % picked comes back after a restart and a reset; the preset menu opens whole at it"
+}
+
+# With the input unmuted the notice above the editor is gone: 85 % fits 1366 x 768 whole.
+sizes_on_laptop() {
+    python3 - "$standalone_settings" << 'EOF_PY'
+import sys, xml.etree.ElementTree as tree
+doc = tree.parse (sys.argv[1])
+root = doc.getroot()
+for v in root.findall ("VALUE"):
+    if v.get ("name") == "shouldMuteInput":
+        root.remove (v)
+tree.SubElement (root, "VALUE", name = "shouldMuteInput", val = "0")
+doc.write (sys.argv[1])
+EOF_PY
+    [ $? -eq 0 ] || fail "could not unmute the input in $standalone_settings"
+    store_scale "$settings" 0.7
+    read -r _ w85 h85 <<< "$("$centres" 0.85 | grep '^scale 0.85 ' | cut -d' ' -f2-)"
+    layout="$("$centres" 1.15)" || fail "the key-centres helper did not run"
+    read -r _ skin_x100 skin_y100 <<< "$(grep '^skin ' <<< "$layout")"
+    read -r _ editor_w editor_h <<< "$(grep '^editor ' <<< "$layout")"
+    # The helper lays out at the size this screen gives it (70 %): back to 100 % units.
+    skin_x100=$(( skin_x100 * 1000 / editor_w ))
+    skin_y100=$(( skin_y100 * 1000 / editor_w ))
+    view_items="$(grep '^viewitem ' <<< "$layout" | awk -v w="$editor_w" '{ printf "%s %s %d\n", $1, $2, $3 * 1000 / w }')"
+
+    start_program
+    frame_w=$(( WIDTH - editor_w ))
+    frame_h=$(( HEIGHT - editor_h ))
+    echo "laptop, input unmuted: window ${WIDTH}x$HEIGHT at 70 % (frame ${frame_w}x$frame_h)"
+    pick_view_size 11
+    wait_for 30 holds_editor "$w85" "$h85" || fail "85 % left the window at ${WIDTH}x$HEIGHT"
+    wait_for 30 scale_stored 0.85 || fail "the settings file does not store 0.85: $(cat "$settings" 2> /dev/null)"
+    editor_w=$w85
+    editor_h=$h85
+    close_window
+    start_program
+    wait_for 10 holds_editor "$w85" "$h85" \
+        || fail "after a restart the window is ${WIDTH}x$HEIGHT, not the 85 % the view menu let a musician pick"
+    on_screen 1366 768 || fail "the window at 85 % (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the screen"
+    close_window
+    echo "PASSED: on 1366 x 768 with the input unmuted, 85 % picked from the view menu comes back after a restart"
+}
+
+if [ "$ZELK_E2E_DISPLAY_UP" = full_hd ]; then
+    sizes_on_full_hd
+    exit 0
+fi
+# ==== End of sizes kept ===================================================================
+
 if [ "$ZELK_E2E_DISPLAY_UP" = laptop ]; then
     # --- A laptop's screen, 175 % stored (from a larger screen, or another machine).
     store_scale "$settings" 1.75
@@ -310,6 +471,7 @@ if [ "$ZELK_E2E_DISPLAY_UP" = laptop ]; then
     ! jack_spoke || fail "libjack printed on the console: $(grep -iE "jack|server" "$home/app.log" | head -n 3)"
     close_window
     echo "PASSED: on 1366 x 768 the window opened whole at 70 % with 175 % stored; 130 % and 175 % can't be picked; the SEQ menu opens whole in both skins"
+    sizes_on_laptop
     exit 0
 fi
 

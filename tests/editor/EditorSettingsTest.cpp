@@ -86,6 +86,31 @@ TEST (WindowSizeOnScreen, AStoredSizeThatDoesNotFitOpensAtTheLargestThatDoes)
     EXPECT_FALSE (scaleFits (1.0f, { 999, 864 }));
 }
 
+TEST (WindowSizeOnScreen, TheViewMenuAndTheStartAgreeOnWhatFits)
+{
+    // The room a standalone window leaves the editor once its frame is measured: its title bar
+    // and borders (8 x 34), with the input's notice above (8 x 64). The view menu offers a size
+    // where it fits; stored, a size opens where the menu would offer it, else at the largest
+    // size the menu offers.
+    struct Case { juce::Point<int> room; float largestOffered; };
+    const Case cases[] = {
+        { { 1920 - 8, 1080 - 34 }, 1.15f }, // 1158 x 1028
+        { { 1920 - 8, 1080 - 64 }, 1.15f },
+        { { 1366 - 8, 768 - 34 }, 0.85f },  // 858 x 768: the whole screen's height
+        { { 1366 - 8, 768 - 64 }, 0.7f },   // the notice takes 85 % away
+        { { 1280 - 8, 800 - 34 }, 0.85f },
+        { { 2560 - 8, 1440 - 34 }, 1.5f },
+    };
+    for (const auto& c : cases)
+        for (const float size : kViewSizes)
+        {
+            const bool offered = scaleFits (size, c.room);
+            EXPECT_EQ (offered, size <= c.largestOffered) << size << " in " << c.room.toString();
+            const float opens = largestFittingScale (size, c.room);
+            EXPECT_FLOAT_EQ (opens, offered ? size : c.largestOffered) << size << " in " << c.room.toString();
+        }
+}
+
 TEST_F (SettingsFile, AnimaRateAndDescifre)
 {
     struct Case { int rate; bool descifre; int expectedRate; bool expectedDescifre; };

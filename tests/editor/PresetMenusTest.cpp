@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
@@ -217,9 +218,12 @@ MenuLayout layOutLikeJuce (const juce::PopupMenu& menu, juce::LookAndFeel& look,
     screen = (screen.toFloat() / scale).toNearestInt();
     const juce::PopupMenu::Options options;
     std::vector<juce::Point<int>> sizes;
+    std::vector<size_t> breaks; // the items that close a column the menu breaks itself
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
+        if (item.shouldBreakAfter)
+            breaks.push_back (sizes.size());
         int w = 80, h = 16;
         if (item.isSectionHeader)
         {
@@ -239,6 +243,26 @@ MenuLayout layOutLikeJuce (const juce::PopupMenu& menu, juce::LookAndFeel& look,
     const int n = (int) sizes.size();
     MenuLayout layout;
     int contentHeight = 0;
+    if (! breaks.empty() && breaks.back() + 1 < sizes.size())
+    {
+        // Columns as the menu breaks them; each as wide as its widest item, within JUCE's limit.
+        breaks.push_back (sizes.size() - 1);
+        layout.columns = (int) breaks.size();
+        for (size_t first = 0, column = 0; column < breaks.size(); first = breaks[column++] + 1)
+        {
+            int columnWidth = options.getStandardItemHeight(), columnHeight = 0;
+            for (size_t i = first; i <= breaks[column]; ++i)
+            {
+                columnWidth = std::max (columnWidth, sizes[i].x);
+                columnHeight += sizes[i].y;
+            }
+            layout.width += std::min (maxWidth / std::max (1, layout.columns - 2), columnWidth + 2 * border);
+            contentHeight = std::max (contentHeight, columnHeight);
+        }
+        layout.height = std::min (contentHeight + 2 * border, maxHeight);
+        layout.scrolls = contentHeight + 2 * border > maxHeight;
+        return layout;
+    }
     const auto measure = [&] (int columns) {
         layout.columns = columns;
         layout.width = 0;
@@ -303,6 +327,84 @@ TEST_F (PresetRow, EveryFactoryMenuFitsALaptopScreenWithoutScrolling)
             }
         }
     }
+}
+
+TEST_F (PresetRow, EveryFactoryMenuOpensWholeAtEverySizeTheViewMenuOffers)
+{
+    // A laptop's, a desktop's and a large screen, each at every size that fits it (with no frame
+    // around the editor: the most the view menu ever offers), in both skins: each menu and its
+    // submenus open whole, in columns, the preset menu broken into columns as its key does.
+    const juce::Point<int> screens[] = { { 1366, 768 }, { 1920, 1080 }, { 2560, 1440 } };
+    for (int skin : { 0, 1 })
+    {
+        zelk::test::SkinScope scope (skin);
+        zelk::tornavel::LookAndFeel look;
+        for (const auto screenSize : screens)
+        {
+            const juce::Rectangle<int> screen (screenSize.x, screenSize.y);
+            for (const float scale : kViewSizes)
+            {
+                if (! scaleFits (scale, screenSize))
+                    continue;
+                auto preset = buildPresetMenu ("INIT", 0, {});
+                breakIntoColumnsToFit (preset, look, screen.getHeight(), scale);
+                const std::pair<const char*, juce::PopupMenu> menus[] = {
+                    { "preset", preset },
+                    { "SOUND", buildHalfMenu (false, {}, {}, {}) },
+                    { "SEQUENCE", buildHalfMenu (true, {}, {}, {}) },
+                };
+                for (const auto& [name, menu] : menus)
+                {
+                    std::vector<std::pair<juce::String, const juce::PopupMenu*>> levels { { name, &menu } };
+                    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                        if (it.getItem().subMenu != nullptr)
+                            levels.emplace_back (juce::String (name) + " > " + it.getItem().text, it.getItem().subMenu.get());
+                    for (const auto& [levelName, level] : levels)
+                    {
+                        const auto layout = layOutLikeJuce (*level, look, screen, scale);
+                        const auto where = levelName + " on " + juce::String (screen.getWidth()) + " x " + juce::String (screen.getHeight())
+                                           + " at " + juce::String (juce::roundToInt (scale * 100.0f)) + " % (skin " + juce::String (skin) + "): "
+                                           + juce::String (layout.columns) + " columns " + juce::String (layout.width) + " x " + juce::String (layout.height);
+                        EXPECT_FALSE (layout.scrolls) << where;
+                        EXPECT_LE ((float) layout.width * scale, (float) screen.getWidth()) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F (PresetRow, APresetMenuThatFitsOneColumnIsLeftToJuceAndALongOneBreaksAfterItsRows)
+{
+    // The top level's items, and the indices of those that close a column.
+    const auto breaksOf = [] (const juce::PopupMenu& menu) {
+        std::vector<juce::PopupMenu::Item> top;
+        std::vector<size_t> breaks;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            if (it.getItem().shouldBreakAfter)
+                breaks.push_back (top.size());
+            top.push_back (it.getItem());
+        }
+        return std::make_pair (top, breaks);
+    };
+    zelk::tornavel::LookAndFeel look;
+    auto menu = buildPresetMenu ("INIT", 0, {});
+    breakIntoColumnsToFit (menu, look, 1080, 1.15f);
+    const auto [top, breaks] = breaksOf (menu);
+    ASSERT_FALSE (breaks.empty()) << "on 1920 x 1080 at 115 % the preset menu takes columns";
+    for (size_t i : breaks)
+    {
+        EXPECT_FALSE (top[i].isSectionHeader) << "a column ends on the heading " << top[i].text;
+        EXPECT_LT (i + 1, top.size()) << "a break after the last item";
+    }
+
+    // Bad sizes leave the menu as it was; a screen that holds it in one column leaves it to JUCE.
+    breakIntoColumnsToFit (menu, look, 1080, std::numeric_limits<float>::quiet_NaN());
+    breakIntoColumnsToFit (menu, look, 0, 1.0f);
+    EXPECT_EQ (breaksOf (menu).second, breaks);
+    breakIntoColumnsToFit (menu, look, 100000, 1.0f);
+    EXPECT_TRUE (breaksOf (menu).second.empty());
 }
 
 TEST_F (PresetRow, ARowIsTickedOnlyWhileItIsTheProgramAndKeepsItsName)

@@ -3,11 +3,15 @@
 // to the frame's size, or by leaving it smaller inside the frame. Either way the chosen size
 // shows centred in the host's frame, the status line says why, and the view menu ticks it.
 #include "EditorRig.h"
+#include "GeometryPrinters.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace
@@ -132,4 +136,132 @@ TEST_F (WindowSize, AHostThatTakesTheSizeShowsItWhole)
     EXPECT_NEAR (editor->windowSize().surfaceScale(), 0.7f, 1.0e-6f);
     EXPECT_EQ (tickedSizes (*editor).joinIntoString (","), "70 %");
     frame.removeChildComponent (editor.get());
+}
+
+//==============================================================================
+// The standalone program's window on a real display (run under a virtual display by
+// tests/editor/CMakeLists.txt; skipped elsewhere): a stored size that fits the screen once the
+// window's frame can be measured comes back, though the room reserved before the window showed
+// was too small for it; and a new editor for a window that shows (Options, "Reset to default
+// state") opens at it at once.
+namespace
+{
+// The standalone window around the editor: borders of 4 and a title bar of 26 above, following
+// the editor's size as JUCE's standalone window does.
+struct StandaloneFrame : public juce::Component
+{
+    static constexpr int border = 4, titleBar = 26;
+    static juce::Point<int> frameSize() { return { 2 * border, 2 * border + titleBar }; }
+    void hold (juce::Component& editor)
+    {
+        addAndMakeVisible (editor);
+        editor.setTopLeftPosition (border, border + titleBar);
+        childBoundsChanged (&editor);
+    }
+    void childBoundsChanged (juce::Component* child) override
+    {
+        setSize (child->getWidth() + frameSize().x, child->getHeight() + frameSize().y);
+    }
+};
+
+struct WindowSizeOnDesktop : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (std::getenv ("ZELK_UNDER_XVFB") == nullptr)
+            GTEST_SKIP() << "needs the virtual display of WindowSizeOnDesktop.UnderVirtualDisplay";
+        zelk::test::ignoreXErrors();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        ASSERT_NE (display, nullptr);
+        area = display->userArea;
+
+        // A size between the menu's that fits the room the frame leaves, but not the room
+        // reserved for a frame before the window shows.
+        const auto measured = juce::Point<int> (area.getWidth(), area.getHeight()) - StandaloneFrame::frameSize();
+        wanted = std::floor (100.0f * std::min ((float) measured.x / 1000.0f, (float) measured.y / 864.0f)) / 100.0f;
+        ASSERT_TRUE (zelk::tornavel::editor::scaleFits (wanted, measured));
+
+        auto settings = zelk::tornavel::editor::openSettingsFile();
+        settings->clear();
+        settings->setValue ("scale", (double) wanted);
+        settings->saveIfNeeded();
+
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<ZelkTornavelProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    void TearDown() override
+    {
+        zelk::tornavel::editor::standaloneWindowFrame() = nullptr;
+        if (editor != nullptr)
+            frame.removeChildComponent (editor.get());
+        editor.reset();
+        processor.reset();
+        frame.removeFromDesktop();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    juce::Point<int> editorSize() const { return { editor->getWidth(), editor->getHeight() }; }
+
+    // Turns the message loop until the editor has `size`, two seconds at most.
+    bool reaches (juce::Point<int> size)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (editorSize() != size && std::chrono::steady_clock::now() < end)
+            runMessagesFor (20);
+        return editorSize() == size;
+    }
+
+    juce::Rectangle<int> area;
+    float wanted = 1.0f;
+    std::unique_ptr<ZelkTornavelProcessor> processor;
+    std::unique_ptr<ZelkTornavelEditor> editor;
+    StandaloneFrame frame;
+};
+} // namespace
+
+TEST_F (WindowSizeOnDesktop, AStoredSizeThatFitsOnceTheFrameIsMeasuredComesBack)
+{
+    openEditor();
+    const auto storedSize = zelk::tornavel::editor::windowSizeForScale (wanted);
+    ASSERT_NE (editorSize(), storedSize) << "the room reserved before the window shows holds it already: nothing to try";
+
+    frame.hold (*editor);
+    frame.addToDesktop (0);
+    frame.setTopLeftPosition (area.getPosition());
+    frame.setVisible (true);
+    EXPECT_TRUE (reaches (storedSize)) << "the window stays at " << editorSize().toString() << ", not the stored "
+                                       << storedSize.toString();
+    EXPECT_TRUE (area.contains (frame.getScreenBounds())) << "whole on the screen";
+    EXPECT_NEAR (zelk::tornavel::editor::openSettingsFile()->getDoubleValue ("scale"), wanted, 1.0e-6) << "the choice stays";
+    EXPECT_TRUE (editor->windowSize().fitsOnScreen (wanted)) << "the view menu offers the size it opened at";
+}
+
+TEST_F (WindowSizeOnDesktop, ANewEditorForAWindowThatShowsOpensAtTheStoredSize)
+{
+    // The standalone program measures its window's frame while it shows; a reset builds a new
+    // editor before that window holds it.
+    openEditor();
+    frame.hold (*editor);
+    frame.addToDesktop (0);
+    frame.setTopLeftPosition (area.getPosition());
+    frame.setVisible (true);
+    const auto storedSize = zelk::tornavel::editor::windowSizeForScale (wanted);
+    ASSERT_TRUE (reaches (storedSize));
+
+    zelk::tornavel::editor::standaloneWindowFrame() = [this]() -> std::optional<juce::Point<int>> {
+        if (! frame.isShowing())
+            return std::nullopt;
+        return StandaloneFrame::frameSize();
+    };
+    frame.removeChildComponent (editor.get());
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (editorSize(), storedSize) << "a reset drops the window to another size";
 }
