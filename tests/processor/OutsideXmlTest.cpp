@@ -6,6 +6,8 @@
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
 
+#include "tests/support/StateBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,17 +31,7 @@ std::string repeated (const std::string& piece, int times)
 
 juce::ValueTree readText (const std::string& text) { return readXmlTree (text.data(), text.size()); }
 
-// "VC2!", the text's length, the text and a zero: a host's state block.
-juce::MemoryBlock stateBlockOf (const std::string& text)
-{
-    juce::MemoryBlock block;
-    block.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
-}
+using zelk::test::stateBlockOf;
 
 std::string stateTextOf (const juce::MemoryBlock& block)
 {

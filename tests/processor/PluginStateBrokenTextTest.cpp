@@ -4,6 +4,8 @@
 // used to corrupt the heap.
 #include "processor/ZelkTornavelProcessor.h"
 
+#include "tests/support/StateBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,17 +14,7 @@ namespace
 {
 using namespace zelk::tornavel;
 
-// The host's block layout around raw bytes: magic, little-endian length, text, a zero byte.
-juce::MemoryBlock rawBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    block.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
-}
+juce::MemoryBlock rawBlock (const std::string& text) { return zelk::test::stateBlockOf (text); }
 
 std::string stateWith (const std::string& shoreValues, const std::string& presetName)
 {
