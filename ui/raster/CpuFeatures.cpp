@@ -1,4 +1,4 @@
-#include "ui/CpuFeatures.h"
+#include "ui/raster/CpuFeatures.h"
 
 #include <atomic>
 

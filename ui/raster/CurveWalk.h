@@ -7,11 +7,19 @@
 
 // The walk along a curve that Scene::drawCurves() makes, column by column: its strokes and its
 // segments as the walk needs them. The walk itself is in PixelRows.cpp; beside it, for processors
-// with AVX2, CurveColumnsWide.cpp walks eight columns at a time and leaves the same bits. Both
+// with AVX2, CurveColumnsAvx2.cpp walks eight columns at a time and leaves the same bits. Both
 // build their segments with describeSegment(), so both work from the same values. Message thread.
 namespace zelk::tornavel::ui::curveWalk
 {
 constexpr size_t kMostStrokes = 4;
+
+// Where a part of a segment rises less than this across its column (in pixels), its edges are
+// as good as straight across a row: a row's share is the overlap of the row with the stroke.
+constexpr float kNearlyLevelRise = 0.25f;
+
+// Where the rise of a line across a part of a column is less than this, the integral under it is
+// taken as level (its slope would divide by next to nothing).
+constexpr float kFlatRise = 1.0e-4f;
 
 // A stroke that draws anything, with its colour at full opacity as its red and blue, and its
 // alpha and green, each pair in the two halves of a word: one multiply scales a pair by the

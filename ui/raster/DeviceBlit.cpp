@@ -1,6 +1,6 @@
-#include "ui/DeviceBlit.h"
+#include "ui/raster/DeviceBlit.h"
 
-#include "ui/PixelRows.h"
+#include "ui/raster/PixelRows.h"
 
 #include <cmath>
 #include <cstring>

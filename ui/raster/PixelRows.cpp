@@ -1,10 +1,10 @@
 // The pixel-row primitives, and the scene's band and curve drawn with them.
-#include "ui/PixelRows.h"
+#include "ui/raster/PixelRows.h"
 
-#include "ui/CpuFeatures.h"
-#include "ui/CurveWalk.h"
-#include "ui/Scene.h"
-#include "ui/SceneMath.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/raster/CurveWalk.h"
+#include "ui/raster/RasterMath.h"
+#include "ui/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,8 +218,8 @@ void blendEachOver (juce::uint8* toBytes, const juce::uint8* sourceBytes, int co
 namespace
 {
 using namespace pixelRows;
-using sceneMath::floorToInt;
-using sceneMath::unitClamp;
+using rasterMath::floorToInt;
+using rasterMath::unitClamp;
 
 // The integral over x from 0 to span of clamp (start + slope x, 0, 1): how much of a pixel row
 // lies above a line across part of a column.
@@ -227,7 +227,7 @@ inline float clampedIntegral (float start, float slope, float span) noexcept
 {
     const auto area = [] (float v) { return v <= 0.0f ? 0.0f : (v <= 1.0f ? 0.5f * v * v : v - 0.5f); };
     const float rise = slope * span;
-    if (std::abs (rise) < 1.0e-4f)
+    if (std::abs (rise) < curveWalk::kFlatRise)
         return span * unitClamp (start + 0.5f * rise);
     return (area (start + rise) - area (start)) / slope;
 }
@@ -323,7 +323,7 @@ void Scene::drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>
     // Where the part is nearly level the edges are as good as straight across the row.
     const auto shareOf = [] (const Segment& segment, float half, const Part& part, float row) {
         const float rise = part.end - part.y;
-        if (std::abs (rise) < 0.25f)
+        if (std::abs (rise) < curveWalk::kNearlyLevelRise)
         {
             const float middle = 0.5f * (part.y + part.end);
             const float overlap = std::min (row + 1.0f, middle + half) - std::max (row, middle - half);

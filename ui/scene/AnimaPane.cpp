@@ -1,11 +1,11 @@
-#include "ui/AnimaPane.h"
+#include "ui/scene/AnimaPane.h"
 
 #include "engine/FilterSnapshot.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/MidiLearnMenus.h"
-#include "ui/Skins.h"
+#include "ui/views/MidiLearnMenus.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 #include <algorithm>
 #include <array>

@@ -2,10 +2,10 @@
 
 #include "engine/EngineDisplay.h"
 #include "processor/ViewServices.h"
-#include "ui/AnimaTouch.h"
-#include "ui/ControlSprites.h"
-#include "ui/Scene.h"
-#include "ui/TextReveal.h"
+#include "ui/scene/AnimaTouch.h"
+#include "ui/scene/Scene.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

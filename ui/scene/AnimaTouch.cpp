@@ -1,4 +1,4 @@
-#include "ui/AnimaTouch.h"
+#include "ui/scene/AnimaTouch.h"
 
 #include <cmath>
 

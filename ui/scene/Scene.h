@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
-#include "ui/LightRasteriser.h"
-#include "ui/SceneNoise.h"
+#include "ui/raster/LineRasteriser.h"
+#include "ui/scene/SceneNoise.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,7 +19,7 @@ namespace zelk::tornavel::ui
 // Message thread only: advanced by the pane's tick, rendered from its paint.
 //
 // Its parts: the hashing and noise (SceneNoise.h), the light buffer and its line rasteriser
-// (LightRasteriser), the pixel-row primitives (PixelRows), the tick's simulation
+// (LineRasteriser), the pixel-row primitives (PixelRows), the tick's simulation
 // (SceneSimulation.cpp), the cached sky, ridge and backdrop (SceneLayers.cpp) and the frame put
 // together from them (SceneRender.cpp).
 
@@ -123,7 +123,7 @@ public:
     std::vector<float> rowHeights; // per terrain row and pixel column, the highest of its height and those of the rows after it
     std::vector<float> terrainMask;
     // The light: the ink's lines as one sum a pixel, the ghosts' colours beside it.
-    InkBuffer inkBuffer;
+    CoverageBuffer inkBuffer;
     GlowBuffer glowBuffer;
     // The frame in physical pixels: the backdrop, the sun, the ground and the converted light,
     // put together here and drawn onto the target in one blit.

@@ -1,9 +1,9 @@
 // The scene's cached layers: the sky (one column), the ridge (the band of rows it covers) and the
 // backdrop composed from them with the fill, each redrawn only when its key changes.
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
-#include "ui/PixelRows.h"
-#include "ui/SceneMath.h"
+#include "ui/raster/PixelRows.h"
+#include "ui/raster/RasterMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace zelk::tornavel::ui
 namespace
 {
 using namespace pixelRows;
-using sceneMath::unitClamp;
+using rasterMath::unitClamp;
 
 juce::uint32 bitsOf (float v) noexcept
 {

@@ -1,13 +1,13 @@
 // One frame of the scene: the backdrop copied, the sun, the ground, the filaments' and the
 // terrain's light, the horizon, the pane's overlay, the tear lines and the scanlines, all put
 // together in the frame image and drawn onto the target in one blit.
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
-#include "ui/CpuFeatures.h"
-#include "ui/DeviceBlit.h"
-#include "ui/LightRasteriser.h"
-#include "ui/PixelRows.h"
-#include "ui/SceneMath.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/raster/DeviceBlit.h"
+#include "ui/raster/LineRasteriser.h"
+#include "ui/raster/PixelRows.h"
+#include "ui/raster/RasterMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,8 @@ namespace
 {
 using namespace sceneHash;
 using namespace pixelRows;
-using sceneMath::kPi;
-using sceneMath::unitClamp;
+using rasterMath::kPi;
+using rasterMath::unitClamp;
 
 // The three tear lines' seeds.
 constexpr std::uint32_t kTearSeeds[3] { 2918798773u, 3293560166u, 3668321559u };
@@ -602,10 +602,10 @@ void Scene::lowerMaskToRow (float* mask, const std::vector<juce::Point<float>>& 
     for (; j + 4 <= row.size(); j += 4)
     {
         __m128 xa, ya, xb, yb;
-        lightWalk::fourLinesEnds (row.data() + (j - 1), scales, xa, ya, xb, yb);
+        lineWalk::fourLinesEnds (row.data() + (j - 1), scales, xa, ya, xb, yb);
         // Each segment's ends in order along x.
         const __m128 swap = _mm_cmplt_ps (xb, xa);
-        const auto pick = lightWalk::pickFour;
+        const auto pick = lineWalk::pickFour;
         const __m128 x0 = pick (swap, xb, xa), y0 = pick (swap, yb, ya), x1 = pick (swap, xa, xb), y1 = pick (swap, ya, yb);
         xa = x0;
         ya = y0;
@@ -789,8 +789,8 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
             column.top = ya + slope * (float) (x - lastVertex);
             column.bottom = column.top + slope * column.width;
         }
-        column.firstRow = sceneMath::floorToInt (std::min (column.top, column.bottom));
-        column.fullRow = column.width >= 1.0f ? -sceneMath::floorToInt (-std::max (column.top, column.bottom)) : pxH;
+        column.firstRow = rasterMath::floorToInt (std::min (column.top, column.bottom));
+        column.fullRow = column.width >= 1.0f ? -rasterMath::floorToInt (-std::max (column.top, column.bottom)) : pxH;
         groundTop = std::min (groundTop, column.firstRow);
         groundFull = std::max (groundFull, column.fullRow);
         groundColumns[(size_t) x] = column;
@@ -919,8 +919,8 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     glowBuffer.mask = &terrainMask;
     inkBuffer.mask = &terrainMask;
     {
-        InkPen ink (inkBuffer);
-        LightPen ghosts (glowBuffer);
+        CoveragePen ink (inkBuffer);
+        GlowPen ghosts (glowBuffer);
         const float m = level * 0.85f;
         const float ghostLevel = 0.55f * level;
         const auto hot = rgbOf (colours.hot, ghostLevel), electric = rgbOf (colours.electric, ghostLevel);
@@ -952,7 +952,7 @@ void Scene::paintLight (float w, float h, float scale, int pxW, int pxH, juce::C
     assignAll (rowMask, (size_t) pxW, (float) pxH + 1.0f);
     inkBuffer.mask = &rowMask;
     {
-        InkPen ink (inkBuffer);
+        CoveragePen ink (inkBuffer);
         for (int r = (int) terrain.size() - 1; r >= 0; --r)
         {
             const auto& row = terrain[(size_t) r];
@@ -989,8 +989,8 @@ void Scene::convertLight (juce::Colour ink2, juce::Colour fill, bool light)
     const int width = std::min ({ data.width, ink.width, ghosts.width });
     const int height = std::min ({ data.height, ink.height, ghosts.height });
     const bool inverted = strobe > 0.5f;
-    const InkConversion inkConversion (ink2, fill, light, inverted, &ink);
-    const LightConversion ghostConversion (fill, light, inverted);
+    const CoverageConversion inkConversion (ink2, fill, light, inverted, &ink);
+    const GlowConversion ghostConversion (fill, light, inverted);
     const bool blocks = ghosts.hasBlocks();
     constexpr int blockWidth = 1 << GlowBuffer::kBlockShift;
 

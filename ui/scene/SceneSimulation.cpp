@@ -1,10 +1,10 @@
 // The scene's tick: the bars, the energy and the lightning, the filaments walked through the
 // noise and the terrain scrolling towards the viewer, all from the display block and the clock.
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
 #include "processor/ParamIndices.h"
-#include "ui/CpuFeatures.h"
-#include "ui/SceneMath.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/raster/RasterMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,8 @@ namespace
 {
 using namespace sceneHash;
 using namespace sceneNoise;
-using sceneMath::kPi;
-using sceneMath::unitClamp;
+using rasterMath::kPi;
+using rasterMath::unitClamp;
 
 constexpr float kHorizonFraction = 0.72f;
 constexpr float kSunFraction = 0.17f;

@@ -1,8 +1,8 @@
-#include "ui/HistoryPanel.h"
+#include "ui/views/HistoryPanel.h"
 
 #include "processor/UndoNames.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 namespace zelk::tornavel::ui
 {

@@ -1,4 +1,4 @@
-#include "ui/MidiLearnMenus.h"
+#include "ui/views/MidiLearnMenus.h"
 
 #include "processor/Programs.h"
 

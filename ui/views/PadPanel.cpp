@@ -1,4 +1,4 @@
-#include "pad/PadPanel.h"
+#include "ui/views/PadPanel.h"
 
 #include <cmath>
 

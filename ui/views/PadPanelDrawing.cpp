@@ -1,7 +1,7 @@
 // The pad panel's painting: frame, legend, the pad with its grid, trail, DRIVE path, corner
 // lines or crosshair and dials, the value line, the dot and the PAD OFF veil.
 #include "pad/DrivePaths.h"
-#include "pad/PadPanel.h"
+#include "ui/views/PadPanel.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // delete one of the user's, or save the pad as a new one. The user list is read from the
 // engine's template file each time the menu opens, and read again before a save or a delete
 // changes it, so an edit of the file made meanwhile is kept.
-#include "pad/PadPanel.h"
+#include "ui/views/PadPanel.h"
 
 namespace zelk::pad
 {

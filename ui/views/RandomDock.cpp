@@ -1,7 +1,7 @@
-#include "ui/RandomDock.h"
+#include "ui/views/RandomDock.h"
 
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ui/ThanksPage.h"
+#include "ui/views/ThanksPage.h"
 
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "ui/VaivenStrip.h"
+#include "ui/views/VaivenStrip.h"
 
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/LookAndFeel.h"
-#include "ui/MidiLearnMenus.h"
-#include "ui/Skins.h"
+#include "ui/views/MidiLearnMenus.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
-#include "ui/AnimaPane.h"
-#include "ui/ControlSprites.h"
+#include "ui/scene/AnimaPane.h"
+#include "ui/widgets/ControlSprites.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

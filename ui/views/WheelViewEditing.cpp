@@ -1,10 +1,10 @@
 // The wheel view's behaviour: what it reads (raw and heard values, shape names, hints), the edits
 // a press, a stroke, a drag, the wheel and the shape menu make as named undo steps, and the
 // editor's frame tick.
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
 #include "processor/ParamTable.h"
-#include "ui/WheelLanes.h"
+#include "ui/views/WheelLanes.h"
 
 #include <algorithm>
 #include <cmath>

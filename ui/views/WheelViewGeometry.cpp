@@ -1,7 +1,7 @@
 // The wheel view's geometry as its layout table gives it, and the hit test of a point.
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
-#include "ui/WheelLanes.h"
+#include "ui/views/WheelLanes.h"
 
 #include <algorithm>
 #include <cmath>

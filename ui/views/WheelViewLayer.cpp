@@ -1,13 +1,13 @@
 // The lanes' layer: an image in device pixels kept between paints, drawn whole for a new size,
 // scale, skin or character and mended only where a tab, a column or a length bracket looks
 // different; and the repaint of a due animation frame that it makes possible.
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
 #include "processor/ParamTable.h"
-#include "ui/ControlSprites.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
-#include "ui/WheelLanes.h"
+#include "ui/views/WheelLanes.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 #include <algorithm>
 #include <cmath>

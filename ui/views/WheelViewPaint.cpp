@@ -1,13 +1,13 @@
 // The wheel view's painting: the page tabs, the columns (shard, BITE bar, SHAPE label, STRIKES
 // dots), the length brackets and the background, and the paint that lays the lanes' layer, the
 // picture and the frame onto the window.
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
-#include "ui/ControlSprites.h"
-#include "ui/DeviceBlit.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
-#include "ui/WheelLanes.h"
+#include "ui/raster/DeviceBlit.h"
+#include "ui/views/WheelLanes.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 #include <algorithm>
 #include <cmath>

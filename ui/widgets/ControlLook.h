@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DeviceBlit.h"
+#include "ui/raster/DeviceBlit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/ControlSprites.h"
+#include "ui/widgets/ControlSprites.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DeviceBlit.h"
+#include "ui/raster/DeviceBlit.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,7 +19,7 @@
 // with the very transform the control is painted with, into pixels that stand where the
 // control's device pixels stand, so the renderer makes the same coverage it would make on the
 // device (JUCE's paths flatten a little differently a few pixels away, up to ten levels at a
-// small ellipse's edge); then it is blended onto whole device pixels (ui/DeviceBlit). A state is
+// small ellipse's edge); then it is blended onto whole device pixels (ui/raster/DeviceBlit). A state is
 // told apart by a key of everything its look depends on; the least recently used images go once
 // they take more than a few megabytes. Message thread only.
 namespace zelk::tornavel::ui

@@ -1,9 +1,9 @@
-#include "ui/DrawingHelpers.h"
+#include "ui/widgets/DrawingHelpers.h"
 
-#include "ui/ControlSprites.h"
-#include "ui/EmbeddedFonts.h"
-#include "ui/Skins.h"
-#include "ui/TextReveal.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/EmbeddedFonts.h"
+#include "ui/widgets/Skins.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <cstring>
 #include <memory>

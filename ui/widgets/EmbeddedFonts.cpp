@@ -1,4 +1,4 @@
-#include "ui/EmbeddedFonts.h"
+#include "ui/widgets/EmbeddedFonts.h"
 
 #include "ZelkResources.h"
 

@@ -1,4 +1,4 @@
-#include "ui/HoverTooltips.h"
+#include "ui/widgets/HoverTooltips.h"
 
 namespace zelk::tornavel::ui
 {

@@ -1,7 +1,7 @@
-#include "ui/IconKey.h"
+#include "ui/widgets/IconKey.h"
 
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ControlLook.h"
+#include "ui/widgets/ControlLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

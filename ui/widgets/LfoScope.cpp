@@ -1,9 +1,9 @@
-#include "ui/LfoScope.h"
+#include "ui/widgets/LfoScope.h"
 
 #include "processor/ParamTable.h"
-#include "ui/ControlSprites.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "processor/ViewServices.h"
-#include "ui/ControlSprites.h"
+#include "ui/widgets/ControlSprites.h"
 
 namespace zelk::tornavel::ui
 {

@@ -1,9 +1,9 @@
-#include "ui/LookAndFeel.h"
+#include "ui/widgets/LookAndFeel.h"
 
-#include "ui/DrawingHelpers.h"
-#include "ui/EmbeddedFonts.h"
-#include "ui/Skins.h"
-#include "ui/TextReveal.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/EmbeddedFonts.h"
+#include "ui/widgets/Skins.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <algorithm>
 #include <cmath>

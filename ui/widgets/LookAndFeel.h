@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/ControlLook.h"
-#include "ui/ControlSprites.h"
+#include "ui/widgets/ControlLook.h"
+#include "ui/widgets/ControlSprites.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 // The look and feel of the editor: every stock control, menu and tooltip in the current skin.
-// Controls steer it through the look they carry (ui/ControlLook.h): a key's style, a knob's side
+// Controls steer it through the look they carry (ui/widgets/ControlLook.h): a key's style, a knob's side
 // and whether its arc is bipolar, and the heard marks that the editor's timer sets.
 // Message thread only. applyPalette() again after every skin change.
 namespace zelk::tornavel
@@ -33,7 +33,7 @@ public:
     // test compares them with the looks drawn anew), and how many are kept.
     void keepSprites (bool keep);
     size_t keptSprites() const noexcept { return sprites.size(); }
-    // The kept images, for the window's own controls that draw themselves (ui/IconKey).
+    // The kept images, for the window's own controls that draw themselves (ui/widgets/IconKey).
     ui::ControlSprites& controlSprites() noexcept { return sprites; }
     juce::TextLayout tooltipLayout (const juce::String& text, float maxWidth);
     // The button's heard state when it carries one, else its toggle state.

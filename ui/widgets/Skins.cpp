@@ -1,4 +1,4 @@
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

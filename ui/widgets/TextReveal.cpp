@@ -1,6 +1,6 @@
-#include "ui/TextReveal.h"
+#include "ui/widgets/TextReveal.h"
 
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/EmbeddedFonts.h"
+#include "ui/widgets/EmbeddedFonts.h"
 
 // The DESCIFRE reveal: a text deciphers letter by letter. Each character runs through three
 // symbols, two digits and, for a letter, its katakana (shown twice as long), then lands on

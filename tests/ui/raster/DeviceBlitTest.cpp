@@ -1,5 +1,5 @@
-#include "ui/DeviceBlit.h"
-#include "ui/PixelRows.h"
+#include "ui/raster/DeviceBlit.h"
+#include "ui/raster/PixelRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ui/CpuFeatures.h"
-#include "ui/PixelRows.h"
-#include "ui/Scene.h"
-#include "tests/ui/SceneFixtures.h"
+#include "ui/raster/CpuFeatures.h"
+#include "tests/ui/scene/SceneFixtures.h"
+#include "ui/raster/PixelRows.h"
+#include "ui/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

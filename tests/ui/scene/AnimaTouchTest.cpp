@@ -1,7 +1,7 @@
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/AnimaTouch.h"
+#include "ui/scene/AnimaTouch.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // What the scene's tests share: EDGE steps at one value and the two kinds of skin colours.
 
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
 #include <algorithm>
 #include <iterator>

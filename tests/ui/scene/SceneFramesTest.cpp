@@ -12,9 +12,9 @@
 // thorough check while working on the picture. After a change to the picture that is meant,
 // ZELK_WRITE_SCENE_REFERENCES=1 makes SceneFrames.Write store the kept frames of this build.
 #include "bench/HotPicture.h"
-#include "ui/CpuFeatures.h"
-#include "ui/LookAndFeel.h"
-#include "ui/WheelView.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/views/WheelView.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include "tests/support/ViewHarness.h"
 

@@ -1,5 +1,5 @@
-#include "ui/Scene.h"
-#include "tests/ui/SceneFixtures.h"
+#include "ui/scene/Scene.h"
+#include "tests/ui/scene/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/SceneNoise.h"
+#include "ui/scene/SceneNoise.h"
 
 #include <gtest/gtest.h>
 

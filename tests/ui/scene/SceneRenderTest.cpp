@@ -1,6 +1,6 @@
-#include "ui/CpuFeatures.h"
-#include "ui/Scene.h"
-#include "tests/ui/SceneFixtures.h"
+#include "ui/raster/CpuFeatures.h"
+#include "tests/ui/scene/SceneFixtures.h"
+#include "ui/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The HISTORY panel: its geometry, the rows it lists for an undo manager, and walking to a
 // clicked step.
 #include "processor/UndoNames.h"
-#include "ui/HistoryPanel.h"
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
+#include "ui/views/HistoryPanel.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

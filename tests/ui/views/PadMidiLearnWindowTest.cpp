@@ -4,9 +4,9 @@
 // first choice learns "padX".
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "ui/views/PadPanel.h"
 
 #include <gtest/gtest.h>
 

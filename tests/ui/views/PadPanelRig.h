@@ -1,13 +1,13 @@
 #pragma once
 
 #include "editor/PadStyle.h"
-#include "PadRig.h"
+#include "tests/pad/PadRig.h"
 
-#include "pad/PadPanel.h"
 #include "support/ViewHarness.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/views/PadPanel.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 namespace zelk::test
 {

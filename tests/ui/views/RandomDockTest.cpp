@@ -1,10 +1,10 @@
 // The chip dock: its layout, the state text, quick picks, the readout, the ORIGINAL key, the
 // keys and the AMOUNT slider's gesture callbacks.
 #include "support/PopupPictures.h"
-#include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
 #include "editor/EditorLayout.h"
-#include "ui/RandomDock.h"
+#include "support/ViewHarness.h"
+#include "ui/views/RandomDock.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

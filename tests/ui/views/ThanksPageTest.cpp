@@ -2,9 +2,9 @@
 // content, scrolling, hovering, closing, the clock and the name spot.
 #include "support/ThanksPageReference.h"
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
-#include "ui/ThanksPage.h"
+#include "ui/views/ThanksPage.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
-#include "ui/VaivenStrip.h"
+#include "ui/views/VaivenStrip.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

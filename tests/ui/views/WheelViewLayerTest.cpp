@@ -1,8 +1,8 @@
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/ViewHarness.h"
-#include "ui/ControlLook.h"
-#include "ui/ControlSprites.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/widgets/ControlLook.h"
+#include "ui/widgets/ControlSprites.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

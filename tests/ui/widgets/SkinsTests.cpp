@@ -1,7 +1,7 @@
 #include "support/ViewHarness.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/EmbeddedFonts.h"
-#include "ui/Skins.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/EmbeddedFonts.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/IconKey.h"
-#include "ui/Learnable.h"
-#include "ui/LfoScope.h"
-#include "ui/LookAndFeel.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/Learnable.h"
+#include "ui/widgets/LfoScope.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ui/DrawingHelpers.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
-#include "ui/TextReveal.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // to be looked at as a user would see it.
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/IconKey.h"
-#include "ui/LfoScope.h"
-#include "ui/LookAndFeel.h"
-#include "ui/TextReveal.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/LfoScope.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// Small helpers of the picture's AVX2 loops (InkPenWide.cpp, CurveColumnsWide.cpp): compiled for
-// AVX2 alone, and called only from functions that are.
+// Small helpers of the picture's AVX2 loops (CoveragePenAvx2.cpp, CurveColumnsAvx2.cpp): compiled
+// for AVX2 alone, and called only from functions that are.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
 
-namespace zelk::tornavel::ui::eightLanes
+namespace zelk::tornavel::ui::avx2Lanes
 {
 // The largest and the smallest of eight ints.
 __attribute__ ((target ("avx2"))) inline int largestOf (__m256i v) noexcept
@@ -23,5 +23,5 @@ __attribute__ ((target ("avx2"))) inline int smallestOf (__m256i v) noexcept
     m = _mm_min_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
     return _mm_cvtsi128_si32 (m);
 }
-} // namespace zelk::tornavel::ui::eightLanes
+} // namespace zelk::tornavel::ui::avx2Lanes
 #endif

@@ -1,6 +1,6 @@
 // The ink's conversion in its wider form against its SSE2 form, bit for bit.
-#include "ui/CpuFeatures.h"
-#include "ui/LightRasteriser.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/raster/LineRasteriser.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@ TEST (SceneRasteriser, TheWideInkConversionLeavesTheNarrowFormsBits)
     if (! cpu::wideKernels())
         GTEST_SKIP() << "this processor has no AVX2";
     constexpr int width = 203, height = 24;
-    InkBuffer drawn;
+    CoverageBuffer drawn;
     drawn.resize (width, height);
     {
-        InkPen pen (drawn);
+        CoveragePen pen (drawn);
         for (int i = 0; i < 60; ++i)
         {
             pen.setStrength (0.2f + 0.05f * (float) (i % 30));
@@ -39,9 +39,9 @@ TEST (SceneRasteriser, TheWideInkConversionLeavesTheNarrowFormsBits)
     std::vector<float> edges { 0.0f, 1.0e-9f, 0.002f, 0.0021f, 1.0f / 256.0f, 0.5f, 1.0f, 255.0f / 256.0f, 3.999f, 4.0f,
                                4.0001f, 9.5f, 1.0e30f, std::numeric_limits<float>::infinity(), -0.5f, -1.0e-20f,
                                std::numeric_limits<float>::quiet_NaN() };
-    for (int step = 1; step < InkBuffer::kTableEntries; step += 37)
+    for (int step = 1; step < CoverageBuffer::kTableEntries; step += 37)
     {
-        const float on = (float) step / (float) InkBuffer::kWeightSteps;
+        const float on = (float) step / (float) CoverageBuffer::kWeightSteps;
         edges.push_back (on);
         edges.push_back (std::nextafter (on, 0.0f));
     }
@@ -54,7 +54,7 @@ TEST (SceneRasteriser, TheWideInkConversionLeavesTheNarrowFormsBits)
     const juce::PixelARGB below[] { juce::PixelARGB (255, 16, 20, 26), juce::PixelARGB (255, 232, 228, 218),
                                     juce::PixelARGB (0, 0, 0, 0), juce::PixelARGB (128, 100, 60, 20) };
     const int pieces[] { width, 13, 8, 1, 20, 7, 4, 31, 9, 16, 3, 64, 5 };
-    InkBuffer wideRoom, narrowRoom;
+    CoverageBuffer wideRoom, narrowRoom;
     wideRoom.resize (8, 8);
     narrowRoom.resize (8, 8);
     for (const auto ink : inks)
@@ -65,10 +65,10 @@ TEST (SceneRasteriser, TheWideInkConversionLeavesTheNarrowFormsBits)
                     const juce::Colour fill (0xff2a2d33);
                     std::vector<float> wideWeights = weights, narrowWeights = weights;
                     std::vector<juce::PixelARGB> wide (weights.size(), pixel), narrow (weights.size(), pixel);
-                    const InkConversion wideConversion (ink, fill, light, strobing, &wideRoom);
+                    const CoverageConversion wideConversion (ink, fill, light, strobing, &wideRoom);
                     const auto narrowConversion = [&] {
                         const cpu::NarrowKernelsOnly held;
-                        return InkConversion (ink, fill, light, strobing, &narrowRoom);
+                        return CoverageConversion (ink, fill, light, strobing, &narrowRoom);
                     }();
                     // Each row in pieces, as the walk over the ghosts' blocks cuts it.
                     for (size_t y = 0, piece = 0; y < (size_t) height; ++y)

@@ -5,8 +5,8 @@
 // pixel as it is (source 0, keep 256), so the lanes a stroke misses cost nothing but time.
 // Built for plain x86-64 like the rest: only these functions are compiled for AVX2, without fused
 // multiply-add (it rounds differently).
-#include "ui/CurveWalk.h"
-#include "ui/EightLanes.h"
+#include "ui/raster/CurveWalk.h"
+#include "ui/raster/Avx2Lanes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -126,8 +126,8 @@ ZELK_CURVE_AVX2 inline __m256i pickFrom (const std::int32_t* values, size_t offs
     return _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (values + offset)), pick);
 }
 
-using eightLanes::largestOf;
-using eightLanes::smallestOf;
+using avx2Lanes::largestOf;
+using avx2Lanes::smallestOf;
 
 // The part of one segment inside each of the eight columns, for one stroke: its rows and what
 // the share of a row needs (the column walk's Part, partOf() and shareOf()).
@@ -326,7 +326,7 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, const __m256i
             const __m256 middle = _mm256_mul_ps (half, _mm256_add_ps (y[s], end[s]));
             part.middleLow = _mm256_add_ps (middle, thickness[s]);
             part.middleHigh = _mm256_sub_ps (middle, thickness[s]);
-            part.nearlyLevel = _mm256_cmp_ps (_mm256_and_ps (_mm256_sub_ps (end[s], y[s]), signless), _mm256_set1_ps (0.25f), _CMP_LT_OQ);
+            part.nearlyLevel = _mm256_cmp_ps (_mm256_and_ps (_mm256_sub_ps (end[s], y[s]), signless), _mm256_set1_ps (kNearlyLevelRise), _CMP_LT_OQ);
             const int slopedLanes = usedLanes & ~_mm256_movemask_ps (part.nearlyLevel);
             part.sloped = slopedLanes != 0;
             if (! part.sloped)
@@ -336,7 +336,7 @@ ZELK_CURVE_AVX2 void drawEight (const Walk& walk, SegmentRun& run, const __m256i
             part.edgeLow = _mm256_add_ps (y[s], thickness[s]);
             part.edgeHigh = _mm256_sub_ps (y[s], thickness[s]);
             part.halfRise = _mm256_mul_ps (half, part.rise);
-            part.flat = _mm256_cmp_ps (_mm256_and_ps (part.rise, signless), _mm256_set1_ps (1.0e-4f), _CMP_LT_OQ);
+            part.flat = _mm256_cmp_ps (_mm256_and_ps (part.rise, signless), _mm256_set1_ps (kFlatRise), _CMP_LT_OQ);
             part.anyFlat = (slopedLanes & _mm256_movemask_ps (part.flat)) != 0;
         }
         if (partsPerColumn == 1)

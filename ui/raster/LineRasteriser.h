@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/CpuFeatures.h"
-#include "ui/SceneMath.h"
+#include "ui/raster/CpuFeatures.h"
+#include "ui/raster/RasterMath.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -16,12 +16,12 @@
  #include <emmintrin.h>
 #endif
 
-// The ink pen's lines eight at a time (InkPenWide.cpp), where the compiler can build a function
-// for AVX2 beside the plain x86-64 code.
+// The coverage pen's lines eight at a time (CoveragePenAvx2.cpp), where the compiler can build
+// a function for AVX2 beside the plain x86-64 code.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
- #define ZELK_INK_PEN_EIGHT_WIDE 1
+ #define ZELK_COVERAGE_PEN_AVX2 1
 #else
- #define ZELK_INK_PEN_EIGHT_WIDE 0
+ #define ZELK_COVERAGE_PEN_AVX2 0
 #endif
 
 namespace zelk::tornavel::ui
@@ -57,18 +57,18 @@ struct GlowBuffer
     float* pixel (int x, int y) noexcept { return pixels.data() + 4 * ((size_t) y * (size_t) width + (size_t) x); }
 };
 
-// The light of the scene's own ink: nearly every line it draws (the filaments, the terrain) is
-// the ink at some strength, so one sum a pixel holds it, a quarter of the colour buffer's
-// memory. The lines that carry other colours (the red and cyan ghosts of a torn filament) go to
-// a GlowBuffer beside it. Only the rows touched since the last conversion are converted, and
-// the conversion clears the sums as it converts them.
-struct InkBuffer
+// The coverage of the scene's own ink: nearly every line it draws (the filaments, the terrain)
+// is the ink at some strength, so one sum a pixel (its weight) holds it, a quarter of the colour
+// buffer's memory. The lines that carry other colours (the red and cyan ghosts of a torn
+// filament) go to a GlowBuffer beside it. Only the rows touched since the last conversion are
+// converted, and the conversion clears the sums as it converts them.
+struct CoverageBuffer
 {
     std::vector<float> weights;          // 1 float per pixel, row by row
     int width = 0, height = 0;           // physical pixels
     int dirtyTop = 0, dirtyBottom = -1;  // rows lit since the frame began (empty: height, -1)
     const std::vector<float>* mask = nullptr; // per column: a pixel shows only on a row above it
-    // Room for InkConversion's table of what each weight turns into (kept here so that a frame
+    // Room for CoverageConversion's table of what each weight turns into (kept here so that a frame
     // allocates nothing): per step of weight, 8 channels of 16 bits; and what it was worked out
     // for (ink red, green, blue, fill red, green, blue, light background, strobing).
     std::vector<std::uint16_t> conversionTable;
@@ -84,7 +84,7 @@ struct InkBuffer
     float* row (int y) noexcept { return weights.data() + (size_t) y * (size_t) width; }
 };
 
-namespace lightWalk
+namespace lineWalk
 {
 // ceil() of a finite coordinate, held first to -1 .. limit + 1 (beyond which every walk is cut
 // to the buffer anyway), without the library call.
@@ -134,7 +134,7 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             const float ya = y0 + ((float) first - x0) * q, yb = y0 + ((float) (end - 1) - x0) * q;
             const float high = juce::jlimit (-1.0f, (float) height, std::min (ya, yb));
             const float low = juce::jlimit (-1.0f, (float) height, std::max (ya, yb));
-            markRows (sceneMath::floorToInt (high), sceneMath::floorToInt (low) + 1);
+            markRows (rasterMath::floorToInt (high), rasterMath::floorToInt (low) + 1);
             // Along the line y only rises or only falls (each step of its sum rounds the same
             // way), so with its first and last columns both below or both above the buffer
             // every column is, and none would be lit.
@@ -147,7 +147,7 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
             const float y = y0 + ((float) c - x0) * q;
             if (! (y >= -1.0f && y < lowest))
                 continue;
-            const int row = sceneMath::floorToInt (y);
+            const int row = rasterMath::floorToInt (y);
             const float f = (float) row, below = y - f;
             const float limit = mask != nullptr ? mask[c] : noMask;
             if (row >= 0 && f < limit)
@@ -177,7 +177,7 @@ void walk (float x0, float y0, float x1, float y1, int width, int height, const 
         const float x = x0 + ((float) r - y0) * q;
         if (! (x >= -1.0f && x < widest))
             continue;
-        const int column = sceneMath::floorToInt (x);
+        const int column = rasterMath::floorToInt (x);
         const float f = (float) column, beyond = x - f, rowValue = (float) r;
         if (column >= 0 && (mask == nullptr || rowValue < mask[column]))
             plot (column, r, (1.0f - beyond) * k);
@@ -208,15 +208,15 @@ inline __m128 pickFour (__m128 mask, __m128 p, __m128 q) noexcept
     return _mm_or_ps (_mm_and_ps (mask, p), _mm_andnot_ps (mask, q));
 }
 #endif
-} // namespace lightWalk
+} // namespace lineWalk
 
 // Draws antialiased lines of light into a glow buffer. A frame draws some twenty thousand short
 // lines, so everything a line needs from the buffer is read once when the pen is made, and the
 // rows it touched go back into the buffer when the pen is done with.
-class LightPen
+class GlowPen
 {
 public:
-    explicit LightPen (GlowBuffer& target) noexcept
+    explicit GlowPen (GlowBuffer& target) noexcept
         : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
           blocksPerRow ((size_t) target.blocksPerRow), top (target.dirtyTop), bottom (target.dirtyBottom)
     {
@@ -226,7 +226,7 @@ public:
         blocks = target.hasBlocks() ? target.dirtyBlocks.data() : nullptr;
     }
 
-    ~LightPen()
+    ~GlowPen()
     {
         buffer.dirtyTop = top;
         buffer.dirtyBottom = bottom;
@@ -250,7 +250,7 @@ public:
     {
         if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
             return;
-        lightWalk::walk (
+        lineWalk::walk (
             x0, y0, x1, y1, width, height, mask, [this] (int first, int last) { markRows (first, last); },
             [this] (int column, int row, float weight) { add (column, row, weight); });
     }
@@ -294,16 +294,16 @@ private:
 #endif
 };
 
-// Draws antialiased lines of the ink's light into an ink buffer, with the same walk as LightPen:
+// Draws antialiased lines of the ink's light into a coverage buffer, with the same walk as GlowPen:
 // each column (or row, where the line is steep) lights the two pixels around it, shared by
 // their distance, nothing outside the buffer or on or below the mask. The scene's lines are a
 // few pixels long, so what a line costs is mostly what it does before its walk: a line that
 // lies well inside the buffer takes a short road without the edge tests and without branching
 // on the mask (a pixel the mask hides receives 0); any other takes the careful one.
-class InkPen
+class CoveragePen
 {
 public:
-    explicit InkPen (InkBuffer& target) noexcept
+    explicit CoveragePen (CoverageBuffer& target) noexcept
         : buffer (target), width (target.width), height (target.height), stride ((size_t) target.width),
           top (target.dirtyTop), bottom (target.dirtyBottom)
     {
@@ -318,12 +318,12 @@ public:
         // Side by side, a pixel's place is worked out in 16-bit halves and kept in 32 bits.
         sideBySide = shortRoad && width < 32768 && height < 32768 && (size_t) width * (size_t) height < (size_t) 1 << 31;
 #endif
-#if ZELK_INK_PEN_EIGHT_WIDE
+#if ZELK_COVERAGE_PEN_AVX2
         eightWide = shortRoad && cpu::wideKernels();
 #endif
     }
 
-    ~InkPen()
+    ~CoveragePen()
     {
         buffer.dirtyTop = top;
         buffer.dirtyBottom = bottom;
@@ -346,7 +346,7 @@ public:
 #if defined(__SSE2__)
         if (shortRoad)
         {
- #if ZELK_INK_PEN_EIGHT_WIDE
+ #if ZELK_COVERAGE_PEN_AVX2
             if (eightWide)
                 p = eightLinesAtATime (points, count, scale);
  #endif
@@ -374,7 +374,7 @@ public:
                        float scale) noexcept
     {
         size_t i = 0;
-#if ZELK_INK_PEN_EIGHT_WIDE
+#if ZELK_COVERAGE_PEN_AVX2
         if (eightWide)
             i = eightLinesBetween (from, to, count, step, scale);
 #endif
@@ -420,7 +420,7 @@ private:
                 carefulLine (x0, y0, x1, y1);
                 return;
             }
-            shallowWalk (x0, y0, q, lightWalk::rootOf (q * q + 1.0f) * strength, first, end, high, low);
+            shallowWalk (x0, y0, q, lineWalk::rootOf (q * q + 1.0f) * strength, first, end, high, low);
             return;
         }
 
@@ -439,7 +439,7 @@ private:
             carefulLine (x0, y0, x1, y1);
             return;
         }
-        steepWalk (x0, y0, q, lightWalk::rootOf (q * q + 1.0f) * strength, first, end);
+        steepWalk (x0, y0, q, lineWalk::rootOf (q * q + 1.0f) * strength, first, end);
     }
 
     // The columns first to end of a shallow line whose rows (high to low, and the row below)
@@ -500,7 +500,7 @@ private:
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), nearLimit = _mm_set1_ps (kNear);
         const __m128i widths = _mm_set1_epi32 (width), heights = _mm_set1_epi32 (height);
         const __m128 lastRows = _mm_set1_ps (lastRow), lastColumns = _mm_set1_ps (lastColumn), strengths = _mm_set1_ps (strength);
-        const auto select = lightWalk::pickFour;
+        const auto select = lineWalk::pickFour;
         const auto selectInt = [] (__m128i m, __m128i a, __m128i b) { return _mm_or_si128 (_mm_and_si128 (m, a), _mm_andnot_si128 (m, b)); };
         const auto ceilOfFour = [] (__m128 v) {
             const __m128i i = _mm_cvttps_epi32 (v);
@@ -514,7 +514,7 @@ private:
         {
             // Lines p - 1 + i from point p - 1 + i to point p + i, i = 0..3.
             __m128 xa, ya, xb, yb;
-            lightWalk::fourLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
+            lineWalk::fourLinesEnds (points + (p - 1), scales, xa, ya, xb, yb);
             const int nearBits = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (isNear (xa), isNear (ya)), _mm_and_ps (isNear (xb), isNear (yb))));
 
             // Shallow lines run left to right, steep ones top to bottom.
@@ -605,8 +605,8 @@ private:
         // The rows lit: from the highest of the lines' highest rows to the row below their lowest.
         {
             const __m128 lit = _mm_castsi128_ps (drawn);
-            const __m128 highest = lightWalk::pickFour (lit, high, _mm_set1_ps (std::numeric_limits<float>::max()));
-            const __m128 lowest = lightWalk::pickFour (lit, low, _mm_setzero_ps());
+            const __m128 highest = lineWalk::pickFour (lit, high, _mm_set1_ps (std::numeric_limits<float>::max()));
+            const __m128 lowest = lineWalk::pickFour (lit, low, _mm_setzero_ps());
             const __m128 h2 = _mm_min_ps (highest, _mm_shuffle_ps (highest, highest, _MM_SHUFFLE (2, 3, 0, 1)));
             const __m128 l2 = _mm_max_ps (lowest, _mm_shuffle_ps (lowest, lowest, _MM_SHUFFLE (2, 3, 0, 1)));
             top = std::min (top, _mm_cvttss_si32 (_mm_min_ss (h2, _mm_movehl_ps (h2, h2))));
@@ -719,7 +719,7 @@ private:
     {
         if (! usable || ! (std::isfinite (x0) && std::isfinite (y0) && std::isfinite (x1) && std::isfinite (y1)))
             return;
-        lightWalk::walk (
+        lineWalk::walk (
             x0, y0, x1, y1, width, height, maskFor(), [this] (int first, int last) { markRows (first, last); },
             [this] (int column, int row, float weight) { weights[(size_t) row * stride + (size_t) column] += weight * strength; });
     }
@@ -733,7 +733,7 @@ private:
         bottom = std::max (bottom, std::min (last, height - 1));
     }
 
-    InkBuffer& buffer;
+    CoverageBuffer& buffer;
     const int width, height;
     const size_t stride;
     int top, bottom;
@@ -742,9 +742,9 @@ private:
     float lastRow = 0.0f, lastColumn = 0.0f;
     float* weights = nullptr;
     const float* mask = nullptr;
-#if ZELK_INK_PEN_EIGHT_WIDE
+#if ZELK_COVERAGE_PEN_AVX2
     // The same as fourLinesAtATime(), eight lines at a time, on processors with AVX2: the same
-    // arithmetic for each line, so the same sums in the same order (InkPenWide.cpp). Draws
+    // arithmetic for each line, so the same sums in the same order (CoveragePenAvx2.cpp). Draws
     // every line, the last few as eight more; returns `count`.
     __attribute__ ((target ("avx2"))) size_t eightLinesAtATime (const juce::Point<float>* points, size_t count,
                                                                  float scale) noexcept;
@@ -862,9 +862,9 @@ inline void blendFourLights (__m128 red, __m128 green, __m128 blue, __m128 cover
 // dark background the light glows (its brightest channel is its opacity); on a light one it is
 // paint (its coverage is its opacity, its colour the average of what landed). While strobing
 // the light takes the fill colour. Pixels with (almost) no light leave the frame as it was.
-struct LightConversion
+struct GlowConversion
 {
-    LightConversion (juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
+    GlowConversion (juce::Colour fill, bool lightBackground, bool invertedColours) noexcept
         : fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
           light (lightBackground), inverted (invertedColours)
     {
@@ -991,27 +991,27 @@ struct LightConversion
     bool light, inverted;
 };
 // The ink's light into premultiplied ARGB blended over the frame: the same arithmetic as
-// LightConversion with the sums (ink x weight, weight), four pixels at a time. Clears the
+// GlowConversion with the sums (ink x weight, weight), four pixels at a time. Clears the
 // weights it converts. Pixels with (almost) no light leave the frame as it was.
 //
 // The ink's colour, the background's kind and the strobe hold for a frame, so a pixel's light
-// is a function of its weight alone: given room for it (`tableRoom`, the InkBuffer's), the
-// conversion works out once what each step of weight (InkBuffer::kWeightSteps a unit) turns
+// is a function of its weight alone: given room for it (`tableRoom`, the CoverageBuffer's), the
+// conversion works out once what each step of weight (CoverageBuffer::kWeightSteps a unit) turns
 // into, and a pixel takes the step at or below its weight. A step is finer than a level of any
 // channel, every channel only grows with the weight, and a level more of alpha takes less than
 // a level from the pixel below, so a pixel lands within one level of its exact conversion.
 // Weights past the table's reach are converted exactly.
-struct InkConversion
+struct CoverageConversion
 {
-    InkConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
-                   InkBuffer* tableRoom = nullptr) noexcept
+    CoverageConversion (juce::Colour inkColour, juce::Colour fill, bool lightBackground, bool invertedColours,
+                   CoverageBuffer* tableRoom = nullptr) noexcept
         : inkR (inkColour.getFloatRed()), inkG (inkColour.getFloatGreen()), inkB (inkColour.getFloatBlue()),
           fillR (fill.getFloatRed() * 255.0f), fillG (fill.getFloatGreen() * 255.0f), fillB (fill.getFloatBlue() * 255.0f),
           fillColour (fill), light (lightBackground), inverted (invertedColours)
     {
 #if defined(__SSE2__)
-        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) InkBuffer::kTableEntries * 8
-            && tableRoom->conversionPixels.size() == (size_t) InkBuffer::kTableEntries)
+        if (tableRoom != nullptr && tableRoom->conversionTable.size() == (size_t) CoverageBuffer::kTableEntries * 8
+            && tableRoom->conversionPixels.size() == (size_t) CoverageBuffer::kTableEntries)
         {
             // The table holds while the colours, the background and the strobe do.
             const float key[8] { inkR, inkG, inkB, fillR, fillG, fillB, light ? 1.0f : 0.0f, inverted ? 1.0f : 0.0f };
@@ -1077,8 +1077,8 @@ struct InkConversion
 #if defined(__SSE2__)
         const __m128 threshold = _mm_set1_ps (0.002f);
         const __m128 red = _mm_set1_ps (inkR), green = _mm_set1_ps (inkG), blue = _mm_set1_ps (inkB);
-        const __m128 steps = _mm_set1_ps ((float) InkBuffer::kWeightSteps);
-        const __m128 reach = _mm_set1_ps ((float) InkBuffer::kTableEntries / (float) InkBuffer::kWeightSteps);
+        const __m128 steps = _mm_set1_ps ((float) CoverageBuffer::kWeightSteps);
+        const __m128 reach = _mm_set1_ps ((float) CoverageBuffer::kTableEntries / (float) CoverageBuffer::kWeightSteps);
         for (; x + 4 <= count; x += 4)
         {
             const __m128 cover = _mm_loadu_ps (weights + x);
@@ -1111,14 +1111,14 @@ struct InkConversion
             float sums[16] {};
             const int rest = count - x;
             addInto (weights + x, sums, rest);
-            LightConversion (fillColour, light, inverted).run (sums, out + x, rest);
+            GlowConversion (fillColour, light, inverted).run (sums, out + x, rest);
         }
     }
 
 #if defined(__SSE2__)
     // run() with the table, eight or sixteen pixels at a time where the processor has AVX2: the
     // same sources, each pixel keeping the same share of itself, so the same bits
-    // (LightConversionWide.cpp).
+    // (CoverageConversionAvx2.cpp).
     void runWide (float* weights, juce::PixelARGB* out, int count) const noexcept;
 
     // Each step's entry: the premultiplied pixel its weight turns into (16 bits a channel, blue
@@ -1126,8 +1126,8 @@ struct InkConversion
     void fillTable() noexcept
     {
         const __m128i zero = _mm_setzero_si128();
-        const __m128 stepSize = _mm_set1_ps (1.0f / (float) InkBuffer::kWeightSteps);
-        for (int at = 0; at < InkBuffer::kTableEntries; at += 4)
+        const __m128 stepSize = _mm_set1_ps (1.0f / (float) CoverageBuffer::kWeightSteps);
+        for (int at = 0; at < CoverageBuffer::kTableEntries; at += 4)
         {
             const __m128 cover = _mm_mul_ps (_mm_add_ps (_mm_set1_ps ((float) at), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f)), stepSize);
             const __m128i source = sourceOfFourLights (_mm_mul_ps (_mm_set1_ps (inkR), cover), _mm_mul_ps (_mm_set1_ps (inkG), cover),

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The small arithmetic the scene's own files share (its simulation, layers, frame, light and
-// pixel rows). Nothing outside the scene includes this.
-namespace zelk::tornavel::ui::sceneMath
+// The small arithmetic the rasteriser and the scene share (the line rasteriser, the pixel rows,
+// the scene's simulation, layers and frame). Nothing outside them includes this.
+namespace zelk::tornavel::ui::rasterMath
 {
 constexpr float kPi = juce::MathConstants<float>::pi;
 
@@ -16,4 +16,4 @@ inline int floorToInt (float v) noexcept
     const int i = (int) v;
     return (float) i > v ? i - 1 : i;
 }
-} // namespace zelk::tornavel::ui::sceneMath
+} // namespace zelk::tornavel::ui::rasterMath

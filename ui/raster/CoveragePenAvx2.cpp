@@ -1,17 +1,17 @@
-// The ink pen's polylines eight lines at a time, for processors with AVX2. Built for plain
+// The coverage pen's polylines eight lines at a time, for processors with AVX2. Built for plain
 // x86-64 like the rest: only these functions are compiled for AVX2 (without fused multiply-add,
 // which rounds differently), and the pen calls them only where the processor has it.
-#include "ui/LightRasteriser.h"
+#include "ui/raster/LineRasteriser.h"
 
-#if ZELK_INK_PEN_EIGHT_WIDE
- #include "ui/EightLanes.h"
+#if ZELK_COVERAGE_PEN_AVX2
+ #include "ui/raster/Avx2Lanes.h"
 
  #include <immintrin.h>
 
 namespace zelk::tornavel::ui
 {
 // A namespace of their own: in a unity build these share a translation unit with other sources.
-namespace inkPenWide
+namespace coveragePenAvx2
 {
 #define ZELK_AVX2 __attribute__ ((target ("avx2")))
 
@@ -69,8 +69,8 @@ ZELK_AVX2 inline void eightLinesEndsApart (const juce::Point<float>* from, const
     yb = _mm256_mul_ps (_mm256_i32gather_ps (&to[0].x, yIndices, 4), scale);
 }
 
-using eightLanes::largestOf;
-using eightLanes::smallestOf;
+using avx2Lanes::largestOf;
+using avx2Lanes::smallestOf;
 
 // The columns first to end of a shallow line that lies inside the buffer (weights `stride` floats
 // a row, `mask` per column), eight at a time while eight mask values and eight pixels of a row
@@ -133,7 +133,7 @@ ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
     const __m128 pair = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (_mm_add_ps (pair, shares)));
 }
-} // namespace inkPenWide
+} // namespace coveragePenAvx2
 
 // Each line's set-up is fourLinesAtATime()'s, lane for lane. The lines that lie inside and
 // have at most kSideBySideSteps columns (shallow) or rows (steep) are then walked side by side,
@@ -143,7 +143,7 @@ ZELK_AVX2 inline void addPair (float* p, __m128 shares) noexcept
 // drawLine() would send it. So every pixel takes its sums in the order the lines drawn one by
 // one would give them. The last few lines of a polyline (or of linesBetween()) go as eight
 // more, padded with lines from a point to itself, which light nothing and mark no row.
-ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
+ZELK_AVX2 size_t CoveragePen::eightLinesAtATime (const juce::Point<float>* points, size_t count, float scale) noexcept
 {
     // Line i runs from point i to point i + 1.
     const size_t lines = count - 1;
@@ -161,7 +161,7 @@ ZELK_AVX2 size_t InkPen::eightLinesAtATime (const juce::Point<float>* points, si
     return count;
 }
 
-ZELK_AVX2 size_t InkPen::eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count,
+ZELK_AVX2 size_t CoveragePen::eightLinesBetween (const juce::Point<float>* from, const juce::Point<float>* to, size_t count,
                                             size_t step, float scale) noexcept
 {
     // Eight lines' coordinates lie within 32-bit reach of the first's.
@@ -185,10 +185,10 @@ ZELK_AVX2 size_t InkPen::eightLinesBetween (const juce::Point<float>* from, cons
 }
 
 template <bool apart>
-ZELK_AVX2 size_t InkPen::eightAtATime (const juce::Point<float>* from, const juce::Point<float>* to, size_t count, size_t step,
+ZELK_AVX2 size_t CoveragePen::eightAtATime (const juce::Point<float>* from, const juce::Point<float>* to, size_t count, size_t step,
                                        float scale) noexcept
 {
-    using namespace inkPenWide;
+    using namespace coveragePenAvx2;
     // Apart: where the eight lines' x lie from their first line's, in floats.
     const __m256i xIndices = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14), _mm256_set1_epi32 ((std::int32_t) step));
     const __m256 scales = _mm256_set1_ps (scale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);

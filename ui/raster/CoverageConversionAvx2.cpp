@@ -1,8 +1,8 @@
-// The light's conversion eight pixels at a time, for processors with AVX2. Each loop here gives
-// every value what its SSE2 form in LightRasteriser.h gives it, so it leaves the same bits; the
-// SSE2 form stays for processors without AVX2 (cpu::wideKernels()). No fused multiply-add: it
-// rounds differently.
-#include "ui/LightRasteriser.h"
+// The coverage buffer's conversion eight pixels at a time, for processors with AVX2. Each loop
+// here gives every value what its SSE2 form in LineRasteriser.h gives it, so it leaves the same
+// bits; the SSE2 form stays for processors without AVX2 (cpu::wideKernels()). No fused
+// multiply-add: it rounds differently.
+#include "ui/raster/LineRasteriser.h"
 
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
  #include <immintrin.h>
@@ -22,7 +22,7 @@ namespace
 // infinite, or not a number come out of the conversion as 0x80000000).
 __attribute__ ((target ("avx2"), always_inline)) inline __m256i stepsOf (const float* weights) noexcept
 {
-    return _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_loadu_ps (weights), _mm256_set1_ps ((float) InkBuffer::kWeightSteps)));
+    return _mm256_cvttps_epi32 (_mm256_mul_ps (_mm256_loadu_ps (weights), _mm256_set1_ps ((float) CoverageBuffer::kWeightSteps)));
 }
 
 // Eight pixels' sources, by their steps through the table's pixels (read eight at once), blended
@@ -56,11 +56,11 @@ __attribute__ ((target ("avx2"), always_inline)) inline void blendEight (const i
 // all 0 leave the frame as it was; a group with a step past the table's end goes through the
 // SSE2 form, which converts the four around it exactly (and leaves a pixel whose weight is below
 // zero or not a number as it was).
-__attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& conversion, float* weights, juce::PixelARGB* out,
+__attribute__ ((target ("avx2"))) void inkThroughTable (const CoverageConversion& conversion, float* weights, juce::PixelARGB* out,
                                                        int count) noexcept
 {
-    const __m256i pastTheTable = _mm256_set1_epi32 (~(InkBuffer::kTableEntries - 1));
-    static_assert ((InkBuffer::kTableEntries & (InkBuffer::kTableEntries - 1)) == 0, "a power of two");
+    const __m256i pastTheTable = _mm256_set1_epi32 (~(CoverageBuffer::kTableEntries - 1));
+    static_assert ((CoverageBuffer::kTableEntries & (CoverageBuffer::kTableEntries - 1)) == 0, "a power of two");
     const __m256 none = _mm256_setzero_ps();
     const auto* const pixels = reinterpret_cast<const int*> (conversion.tablePixels);
     int x = 0;
@@ -101,7 +101,7 @@ __attribute__ ((target ("avx2"))) void inkThroughTable (const InkConversion& con
 #endif
 
 #if defined(__SSE2__)
-void InkConversion::runWide (float* weights, juce::PixelARGB* out, int count) const noexcept
+void CoverageConversion::runWide (float* weights, juce::PixelARGB* out, int count) const noexcept
 {
  #if ZELK_WIDE_LIGHT
     inkThroughTable (*this, weights, out, count);

@@ -1,7 +1,7 @@
 // The light buffer's bookkeeping, and one line of light for the tests.
-#include "ui/LightRasteriser.h"
+#include "ui/raster/LineRasteriser.h"
 
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +57,7 @@ void GlowBuffer::clearDirtyRows() noexcept
     dirtyBottom = -1;
 }
 
-void InkBuffer::resize (int newWidth, int newHeight)
+void CoverageBuffer::resize (int newWidth, int newHeight)
 {
     width = std::max (1, newWidth);
     height = std::max (1, newHeight);
@@ -72,7 +72,7 @@ void InkBuffer::resize (int newWidth, int newHeight)
 void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
                            float blue, float coverage) noexcept
 {
-    LightPen pen (buffer);
+    GlowPen pen (buffer);
     pen.setLight (red, green, blue, coverage);
     pen.line (x0, y0, x1, y1);
 }

@@ -1,6 +1,6 @@
-#include "ui/CpuFeatures.h"
-#include "ui/Scene.h"
-#include "tests/ui/SceneFixtures.h"
+#include "ui/raster/CpuFeatures.h"
+#include "tests/ui/scene/SceneFixtures.h"
+#include "ui/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +76,10 @@ TEST (SceneRasteriser, AShallowLineAcrossTheTopOrBottomEdgeLightsWhatStillLiesIn
     for (const auto& c : cases)
         for (bool reversed : { false, true })
         {
-            InkBuffer buffer;
+            CoverageBuffer buffer;
             buffer.resize (w, h);
             {
-                InkPen pen (buffer);
+                CoveragePen pen (buffer);
                 pen.setStrength (1.0f);
                 if (reversed)
                     pen.line (c.x1, c.y1, c.x0, c.y0);
@@ -172,7 +172,7 @@ TEST (SceneRasteriser, TheDirtyBlocksCoverEveryLitPixel)
     }
 }
 
-// The ink pen's polyline works its lines out four at a time; every line must light what the
+// The coverage pen's polyline works its lines out four at a time; every line must light what the
 // same line drawn alone lights, in the same order, so the sums are the same to the last bit:
 // lines shallow, steep and at 45 degrees, inside the buffer, crossing its edges, without length, with ends far
 // out or not finite, under a mask, and polylines of every length around a multiple of four.
@@ -209,19 +209,19 @@ TEST (SceneRasteriser, AnInkPolylineLightsWhatItsLinesDoOneByOne)
         for (float scale : { 1.0f, 1.75f })
             for (size_t count = 2; count <= points.size(); count += count < 14 ? 1 : 29)
             {
-                InkBuffer together, alone;
+                CoverageBuffer together, alone;
                 for (auto* b : { &together, &alone })
                 {
                     b->resize (w, h);
                     b->mask = &mask;
                 }
                 {
-                    InkPen pen (together);
+                    CoveragePen pen (together);
                     pen.setStrength (0.7f);
                     pen.polyline (points.data(), count, scale);
                 }
                 {
-                    InkPen pen (alone);
+                    CoveragePen pen (alone);
                     pen.setStrength (0.7f);
                     for (size_t p = 1; p < count; ++p)
                     {
@@ -271,19 +271,19 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
 
             for (float scale : { 1.0f, 1.75f })
             {
-                InkBuffer together, alone;
+                CoverageBuffer together, alone;
                 for (auto* b : { &together, &alone })
                 {
                     b->resize (w, h);
                     b->mask = chain % 3 == 2 ? nullptr : &mask;
                 }
                 {
-                    InkPen pen (together);
+                    CoveragePen pen (together);
                     pen.setStrength (0.6f);
                     pen.polyline (points.data(), points.size(), scale / 1.75f);
                 }
                 {
-                    InkPen pen (alone);
+                    CoveragePen pen (alone);
                     pen.setStrength (0.6f);
                     for (size_t p = 1; p < points.size(); ++p)
                     {
@@ -299,7 +299,7 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
     }
 }
 
-// Where the processor has AVX2 the ink pen works a polyline's lines eight at a time; the sums
+// Where the processor has AVX2 the coverage pen works a polyline's lines eight at a time; the sums
 // must be the four-at-a-time form's to the last bit, pixel by pixel. The lines are a playing
 // scene's own, frame after frame at 100 % and 175 %: its filaments under the terrain's mask and
 // its terrain rows each hiding what lies behind, as the render draws them, and the same
@@ -309,7 +309,7 @@ TEST (SceneRasteriser, AChainOfShortLinesLightsWhatItsLinesDoOneByOne)
 TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
 {
     if (! cpu::wideKernels())
-        GTEST_SKIP() << "this processor has no AVX2: the ink pen runs only its four-wide form";
+        GTEST_SKIP() << "this processor has no AVX2: the coverage pen runs only its four-wide form";
 
     using Move = std::function<juce::Point<float> (juce::Point<float>, float w, float h)>;
     const std::pair<const char*, Move> moves[] {
@@ -321,7 +321,7 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
     };
 
     // Draws the scene's polylines, moved, into `buffer` as the render does.
-    const auto draw = [] (const Scene& scene, InkBuffer& buffer, float scale, const Move& move, bool doubled, bool masked,
+    const auto draw = [] (const Scene& scene, CoverageBuffer& buffer, float scale, const Move& move, bool doubled, bool masked,
                           bool crossOneByOne = false) {
         const float w = scene.bounds.getWidth(), h = scene.bounds.getHeight();
         std::vector<juce::Point<float>> points, behindPoints;
@@ -335,7 +335,7 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
         std::vector<float> rowMask ((size_t) buffer.width, (float) buffer.height + 1.0f);
         buffer.mask = masked ? &scene.terrainMask : nullptr;
         {
-            InkPen ink (buffer);
+            CoveragePen ink (buffer);
             for (const auto& f : scene.filaments)
             {
                 ink.setStrength (f.width * 0.7f);
@@ -345,7 +345,7 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
         }
         buffer.mask = masked ? &rowMask : nullptr;
         {
-            InkPen ink (buffer);
+            CoveragePen ink (buffer);
             for (int r = (int) scene.terrain.size() - 1; r >= 0; --r)
             {
                 const auto& row = scene.terrain[(size_t) r];
@@ -399,7 +399,7 @@ TEST (SceneRasteriser, TheWideInkPenLightsWhatTheNarrowOneDoesOverAPlayingScene)
                 for (bool doubled : { false, true })
                     for (bool masked : { true, false })
                     {
-                        InkBuffer wide, narrow, oneByOne;
+                        CoverageBuffer wide, narrow, oneByOne;
                         for (auto* b : { &wide, &narrow, &oneByOne })
                             b->resize (image.getWidth(), image.getHeight());
                         draw (scene, wide, scale, move, doubled, masked);
@@ -445,7 +445,7 @@ TEST (SceneRasteriser, TheInkConversionLandsWithinOneLevelOfTheExactOne)
     const juce::Colour inks[] { juce::Colours::white, juce::Colour (0xffe8c890), juce::Colour (0xff10f0a0) };
     const juce::PixelARGB below[] { juce::PixelARGB (255, 0, 0, 0), juce::PixelARGB (255, 128, 128, 128),
                                     juce::PixelARGB (255, 250, 240, 230), juce::PixelARGB (255, 20, 90, 200) };
-    InkBuffer room;
+    CoverageBuffer room;
     room.resize (8, 8);
     for (const auto ink : inks)
         for (bool light : { false, true })
@@ -455,8 +455,8 @@ TEST (SceneRasteriser, TheInkConversionLandsWithinOneLevelOfTheExactOne)
                     const juce::Colour fill (0xff2a2d33);
                     std::vector<float> exactWeights = weights, tableWeights = weights;
                     std::vector<juce::PixelARGB> exact (count, pixel), viaTable (count, pixel);
-                    InkConversion (ink, fill, light, strobing).run (exactWeights.data(), exact.data(), (int) count);
-                    InkConversion (ink, fill, light, strobing, &room).run (tableWeights.data(), viaTable.data(), (int) count);
+                    CoverageConversion (ink, fill, light, strobing).run (exactWeights.data(), exact.data(), (int) count);
+                    CoverageConversion (ink, fill, light, strobing, &room).run (tableWeights.data(), viaTable.data(), (int) count);
                     for (size_t i = 0; i < count; ++i)
                     {
                         const float w = weights[i];
