@@ -13,7 +13,7 @@
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/views/MidiLearnMenus.h"
+#include "ui/widgets/MidiLearnMenus.h"
 #include "ui/widgets/Skins.h"
 
 namespace zelk::tornavel::editor

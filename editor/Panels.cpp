@@ -9,9 +9,9 @@
 #include "editor/PadStyle.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/views/HistoryPanel.h"
-#include "ui/views/MidiLearnMenus.h"
 #include "ui/views/PadPanel.h"
 #include "ui/views/RandomDock.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 #include <utility>
 

@@ -1,7 +1,5 @@
-// The light buffer's bookkeeping, and one line of light for the tests.
+// The line buffers' bookkeeping.
 #include "ui/raster/LineRasteriser.h"
-
-#include "ui/scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,13 +65,5 @@ void CoverageBuffer::resize (int newWidth, int newHeight)
     std::fill (std::begin (conversionKey), std::end (conversionKey), -1.0f); // worked out for nothing yet
     dirtyTop = height;
     dirtyBottom = -1;
-}
-
-void Scene::rasteriseLine (GlowBuffer& buffer, float x0, float y0, float x1, float y1, float red, float green,
-                           float blue, float coverage) noexcept
-{
-    GlowPen pen (buffer);
-    pen.setLight (red, green, blue, coverage);
-    pen.line (x0, y0, x1, y1);
 }
 } // namespace zelk::tornavel::ui

@@ -3,8 +3,8 @@
 #include "engine/FilterSnapshot.h"
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
-#include "ui/views/MidiLearnMenus.h"
 #include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/MidiLearnMenus.h"
 #include "ui/widgets/Skins.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@ namespace zelk::tornavel::ui
 {
 namespace
 {
-constexpr int kRowHeight = 24;
+constexpr int kListRowHeight = 24;
 constexpr int kPollMs = 200;
 
 // Where the parts sit, from the panel's size.
@@ -40,7 +40,7 @@ HistoryPanel::HistoryPanel (std::unique_ptr<UndoHistory> historyToShow) : histor
     jassert (history != nullptr);
 
     list.setModel (this);
-    list.setRowHeight (kRowHeight);
+    list.setRowHeight (kListRowHeight);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (list);

@@ -3,9 +3,9 @@
 #include "factory/FactoryPresets.h"
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
-#include "ui/views/MidiLearnMenus.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/MidiLearnMenus.h"
 #include "ui/widgets/Skins.h"
 
 #include <cmath>

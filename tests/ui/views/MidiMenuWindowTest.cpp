@@ -3,8 +3,8 @@
 // window reaches the MIDI map and the status line.
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/views/MidiLearnMenus.h"
 #include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/views/MidiLearnMenus.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 #include "processor/Programs.h"
 

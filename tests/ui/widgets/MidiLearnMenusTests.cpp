@@ -1,7 +1,7 @@
 #include "processor/Programs.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/views/MidiLearnMenus.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 #include <gtest/gtest.h>
 
