@@ -28,6 +28,38 @@ using rasterMath::unitClamp;
 constexpr float kHorizonFraction = 0.72f;
 constexpr float kSunFraction = 0.17f;
 
+// What every form of the filaments' walk and of the terrain (a point at a time, four and eight
+// side by side) works with, written once so that the forms cannot drift apart: they must leave
+// the same bits.
+namespace walkShape
+{
+// A point's noise coordinates are its position times the noise's scale, y stretched by this.
+constexpr float kStretchY = 1.6f;
+// The second octave's coordinates: the first's times this, moved by (kFineShiftX, kFineShiftY).
+constexpr float kFine = 2.03f, kFineShiftX = 17.1f, kFineShiftY = 3.7f;
+// The octaves' weights in a strand's heading, and their sum it is divided by.
+constexpr float kFirstOctave = 0.5f, kSecondOctave = 0.25f, kOctaves = 0.75f;
+// How far the noise (0..1, 0.5 straight on) turns a strand, in radians.
+constexpr float kTurn = 3.2f;
+// How much of the way up a climbing strand turns, at full heat.
+constexpr float kClimb = 0.55f;
+// Noise coordinates below this at the first octave (so below 1e9 at the second) take the
+// lattice's short way side by side.
+constexpr float kNearNoise = 4.0e8f;
+} // namespace walkShape
+
+namespace terrainShape
+{
+// A row is kSpreadBase + kSpreadNear x t widths wide (t: 0 far, 1 near).
+constexpr float kSpreadBase = 0.9f, kSpreadNear = 1.6f;
+// A spike's height: (kPeakLeast + kPeakRandom x the bar's random height) x (kPeakMiddle +
+// kPeakOut x how far out the point lies).
+constexpr float kPeakLeast = 0.4f, kPeakRandom = 0.6f, kPeakMiddle = 0.2f, kPeakOut = 0.8f;
+// How high a row's heights lift: kLiftBase + kLiftNear x t.
+constexpr float kLiftBase = 0.05f, kLiftNear = 0.55f;
+} // namespace terrainShape
+using namespace walkShape;
+
 // Anchor x, y (-1..1 of the sky) and weight of the sixteen filament clusters.
 constexpr float kAnchors[Scene::kBars][3] {
     { -0.78f, 0.25f, 0.55f }, { -0.55f, -0.10f, 0.75f }, { -0.30f, 0.30f, 0.70f }, { -0.18f, -0.35f, 0.85f },
@@ -87,7 +119,7 @@ inline bool nearFour (__m128 x, __m128 y) noexcept
 {
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 largest = _mm_max_ps (_mm_and_ps (x, magnitude), _mm_and_ps (y, magnitude));
-    return _mm_movemask_ps (_mm_cmplt_ps (largest, _mm_set1_ps (4.0e8f))) == 0xf;
+    return _mm_movemask_ps (_mm_cmplt_ps (largest, _mm_set1_ps (kNearNoise))) == 0xf;
 }
 
 inline __m128 lerpFour (__m128 a, __m128 b, __m128 t) noexcept
@@ -263,10 +295,10 @@ inline void turnFour (StrandLanes& s, const WalkSetting& setting, int g) noexcep
     const __m128 scaleFour = _mm_set1_ps (setting.noiseScale);
     const __m128 x = _mm_load_ps (s.xs + g), y = _mm_load_ps (s.ys + g);
     const __m128 nx = _mm_mul_ps (x, scaleFour);
-    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.6f), y), scaleFour);
-    const __m128 fine = _mm_set1_ps (2.03f);
-    const __m128 nx1 = _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (17.1f));
-    const __m128 ny1 = _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (3.7f));
+    const __m128 ny = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (kStretchY), y), scaleFour);
+    const __m128 fine = _mm_set1_ps (kFine);
+    const __m128 nx1 = _mm_add_ps (_mm_mul_ps (fine, nx), _mm_set1_ps (kFineShiftX));
+    const __m128 ny1 = _mm_add_ps (_mm_mul_ps (fine, ny), _mm_set1_ps (kFineShiftY));
     __m128 octave0, octave1;
     if (nearFour (nx, ny))
     {
@@ -281,11 +313,11 @@ inline void turnFour (StrandLanes& s, const WalkSetting& setting, int g) noexcep
         octave0 = _mm_load_ps (noise0);
         octave1 = _mm_load_ps (noise1);
     }
-    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.5f), octave0), _mm_mul_ps (_mm_set1_ps (0.25f), octave1)),
-                                     _mm_set1_ps (0.75f));
-    __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (3.2f)), _mm_load_ps (s.headings + g));
+    const __m128 noise = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (kFirstOctave), octave0), _mm_mul_ps (_mm_set1_ps (kSecondOctave), octave1)),
+                                     _mm_set1_ps (kOctaves));
+    __m128 theta = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (noise, _mm_set1_ps (0.5f)), _mm_set1_ps (kTurn)), _mm_load_ps (s.headings + g));
     const __m128 climbed = _mm_add_ps (
-        theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (0.55f)), _mm_set1_ps (setting.heat)));
+        theta, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (-0.5f * kPi), theta), _mm_set1_ps (kClimb)), _mm_set1_ps (setting.heat)));
     const __m128 climb = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (s.climbs + g)));
     _mm_store_ps (s.thetas + g, _mm_or_ps (_mm_and_ps (climb, climbed), _mm_andnot_ps (climb, theta)));
 }
@@ -372,7 +404,7 @@ ZELK_AVX2 inline bool nearEight (__m256 x, __m256 y) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 largest = _mm256_max_ps (_mm256_and_ps (x, magnitude), _mm256_and_ps (y, magnitude));
-    return _mm256_movemask_ps (_mm256_cmp_ps (largest, _mm256_set1_ps (4.0e8f), _CMP_LT_OS)) == 0xff;
+    return _mm256_movemask_ps (_mm256_cmp_ps (largest, _mm256_set1_ps (kNearNoise), _CMP_LT_OS)) == 0xff;
 }
 
 ZELK_AVX2 inline __m256 lerpEight (__m256 a, __m256 b, __m256 t) noexcept
@@ -415,13 +447,13 @@ struct PackedSetting
 // One strand's heading at this step, as turnFour() gives it lane by lane.
 inline void turnOne (PackedStrands& s, const PackedSetting& setting, int l) noexcept
 {
-    const float nx = s.xs[l] * setting.noiseScale, ny = 1.6f * s.ys[l] * setting.noiseScale;
+    const float nx = s.xs[l] * setting.noiseScale, ny = kStretchY * s.ys[l] * setting.noiseScale;
     const float octave0 = s.sheets[0][l]->at (latticeAxis (nx), latticeAxis (ny));
-    const float octave1 = s.sheets[1][l]->at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
-    const float noise = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
-    float theta = (noise - 0.5f) * 3.2f + s.headings[l];
+    const float octave1 = s.sheets[1][l]->at (latticeAxis (kFine * nx + kFineShiftX), latticeAxis (kFine * ny + kFineShiftY));
+    const float noise = (kFirstOctave * octave0 + kSecondOctave * octave1) / kOctaves;
+    float theta = (noise - 0.5f) * kTurn + s.headings[l];
     if (s.climbs[l] != 0)
-        theta = theta + (-0.5f * kPi - theta) * 0.55f * setting.heat;
+        theta = theta + (-0.5f * kPi - theta) * kClimb * setting.heat;
     s.thetas[l] = theta;
 }
 
@@ -470,25 +502,25 @@ ZELK_AVX2 inline void turnEight (PackedStrands& s, const PackedSetting& setting,
     const __m256 scale = _mm256_set1_ps (setting.noiseScale);
     const __m256 x = _mm256_load_ps (s.xs + g), y = _mm256_load_ps (s.ys + g);
     const __m256 nx = _mm256_mul_ps (x, scale);
-    const __m256 ny = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (1.6f), y), scale);
+    const __m256 ny = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (kStretchY), y), scale);
     if (! nearEight (nx, ny))
     {
         for (int l = g; l < g + 8; ++l)
             turnOne (s, setting, l);
         return;
     }
-    const __m256 fine = _mm256_set1_ps (2.03f);
-    const __m256 nx1 = _mm256_add_ps (_mm256_mul_ps (fine, nx), _mm256_set1_ps (17.1f));
-    const __m256 ny1 = _mm256_add_ps (_mm256_mul_ps (fine, ny), _mm256_set1_ps (3.7f));
+    const __m256 fine = _mm256_set1_ps (kFine);
+    const __m256 nx1 = _mm256_add_ps (_mm256_mul_ps (fine, nx), _mm256_set1_ps (kFineShiftX));
+    const __m256 ny1 = _mm256_add_ps (_mm256_mul_ps (fine, ny), _mm256_set1_ps (kFineShiftY));
     const __m256 octave0 = sheetAtEight (s, setting.firstSheet, 0, g, nx, ny);
     const __m256 octave1 = sheetAtEight (s, setting.firstSheet, 1, g, nx1, ny1);
     const __m256 noise = _mm256_div_ps (
-        _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.5f), octave0), _mm256_mul_ps (_mm256_set1_ps (0.25f), octave1)),
-        _mm256_set1_ps (0.75f));
-    const __m256 theta = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (noise, _mm256_set1_ps (0.5f)), _mm256_set1_ps (3.2f)),
+        _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (kFirstOctave), octave0), _mm256_mul_ps (_mm256_set1_ps (kSecondOctave), octave1)),
+        _mm256_set1_ps (kOctaves));
+    const __m256 theta = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (noise, _mm256_set1_ps (0.5f)), _mm256_set1_ps (kTurn)),
                                         _mm256_load_ps (s.headings + g));
     const __m256 climbed = _mm256_add_ps (
-        theta, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_set1_ps (-0.5f * kPi), theta), _mm256_set1_ps (0.55f)),
+        theta, _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_set1_ps (-0.5f * kPi), theta), _mm256_set1_ps (kClimb)),
                               _mm256_set1_ps (setting.heat)));
     const __m256 climb = _mm256_castsi256_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (s.climbs + g)));
     _mm256_store_ps (s.thetas + g, _mm256_or_ps (_mm256_and_ps (climb, climbed), _mm256_andnot_ps (climb, theta)));
@@ -853,10 +885,10 @@ void Scene::buildFilaments (float w)
         const float noiseZ = 0.08f * time + 0.37f * (float) i;
         // The noise's depth is fixed per anchor: both octaves' lattice values around the
         // cluster are read from a sheet, kept while the cluster stays on the same cells.
-        const float originX = origin.x * noiseScale, originY = 1.6f * origin.y * noiseScale;
+        const float originX = origin.x * noiseScale, originY = kStretchY * origin.y * noiseScale;
         auto* kept = filamentSheets[i];
         kept[0].place (latticeAxis (originX).cell, latticeAxis (originY).cell, latticeAxis (noiseZ));
-        kept[1].place (latticeAxis (2.03f * originX + 17.1f).cell, latticeAxis (2.03f * originY + 3.7f).cell,
+        kept[1].place (latticeAxis (kFine * originX + kFineShiftX).cell, latticeAxis (kFine * originY + kFineShiftY).cell,
                        latticeAxis (1.7f * noiseZ));
 
         // The strands are walked side by side, step by step: each point hangs on the one before,
@@ -948,13 +980,13 @@ void Scene::buildFilaments (float w)
                     auto& strand = walk[l];
                     auto& p = strand.position;
                     // Two octaves of noise at the strand's point: (0.5 first + 0.25 second) / 0.75.
-                    const float nx = p.x * noiseScale, ny = 1.6f * p.y * noiseScale;
+                    const float nx = p.x * noiseScale, ny = kStretchY * p.y * noiseScale;
                     const float octave0 = sheets[0].at (latticeAxis (nx), latticeAxis (ny));
-                    const float octave1 = sheets[1].at (latticeAxis (2.03f * nx + 17.1f), latticeAxis (2.03f * ny + 3.7f));
-                    const float n = (0.5f * octave0 + 0.25f * octave1) / 0.75f;
-                    float theta = (n - 0.5f) * 3.2f + strand.heading;
+                    const float octave1 = sheets[1].at (latticeAxis (kFine * nx + kFineShiftX), latticeAxis (kFine * ny + kFineShiftY));
+                    const float n = (kFirstOctave * octave0 + kSecondOctave * octave1) / kOctaves;
+                    float theta = (n - 0.5f) * kTurn + strand.heading;
                     if (strand.climb)
-                        theta += (-0.5f * kPi - theta) * 0.55f * heat;
+                        theta += (-0.5f * kPi - theta) * kClimb * heat;
                     p += juce::Point<float> (std::cos (theta), std::sin (theta)) * 4.0f;
                     if (m == strand.glitchStep)
                         strand.ghost = rowGlitch (p.y);
@@ -1040,7 +1072,7 @@ struct TerrainRowSetting
 void placeTerrainFour (TerrainRowWork& a, const TerrainRowSetting& row) noexcept
 {
     const __m128 wFour = _mm_set1_ps (row.w), halfW = _mm_set1_ps (0.5f * row.w), one = _mm_set1_ps (1.0f);
-    const __m128 spread = _mm_set1_ps (1.6f * row.t + 0.9f), half = _mm_set1_ps (0.5f);
+    const __m128 spread = _mm_set1_ps (terrainShape::kSpreadNear * row.t + terrainShape::kSpreadBase), half = _mm_set1_ps (0.5f);
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     for (int j = 0; j < TerrainRowWork::points; j += 4)
     {
@@ -1070,13 +1102,13 @@ void placeTerrainFour (TerrainRowWork& a, const TerrainRowSetting& row) noexcept
 
 void raiseTerrainFour (juce::Point<float>* out, const TerrainRowWork& a, const TerrainRowSetting& row) noexcept
 {
-    const __m128 lift = _mm_set1_ps ((0.55f * row.t + 0.05f)), depthFour = _mm_set1_ps (row.depth);
+    const __m128 lift = _mm_set1_ps ((terrainShape::kLiftNear * row.t + terrainShape::kLiftBase)), depthFour = _mm_set1_ps (row.depth);
     const __m128 yRowFour = _mm_set1_ps (row.yRow), shiftFour = _mm_set1_ps (row.shift);
     for (int j = 0; j < TerrainRowWork::points; j += 4)
     {
         const __m128 e = _mm_load_ps (a.es + j);
-        const __m128 peak = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (0.4f), _mm_mul_ps (_mm_set1_ps (0.6f), _mm_load_ps (a.r3s + j))),
-                                        _mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (_mm_set1_ps (0.8f), e)));
+        const __m128 peak = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (terrainShape::kPeakLeast), _mm_mul_ps (_mm_set1_ps (terrainShape::kPeakRandom), _mm_load_ps (a.r3s + j))),
+                                        _mm_add_ps (_mm_set1_ps (terrainShape::kPeakMiddle), _mm_mul_ps (_mm_set1_ps (terrainShape::kPeakOut), e)));
         const __m128 rise = _mm_add_ps (_mm_mul_ps (peak, _mm_load_ps (a.spikes + j)), _mm_load_ps (a.hills + j));
         const __m128 y = _mm_sub_ps (yRowFour, _mm_mul_ps (_mm_mul_ps (rise, lift), depthFour));
         const __m128 x = _mm_add_ps (_mm_load_ps (a.xs + j), shiftFour);
@@ -1095,7 +1127,7 @@ void raiseTerrainFour (juce::Point<float>* out, const TerrainRowWork& a, const T
 ZELK_TERRAIN_AVX2 void placeTerrainEight (TerrainRowWork& a, const TerrainRowSetting& row) noexcept
 {
     const __m256 wEight = _mm256_set1_ps (row.w), halfW = _mm256_set1_ps (0.5f * row.w), one = _mm256_set1_ps (1.0f);
-    const __m256 spread = _mm256_set1_ps (1.6f * row.t + 0.9f), half = _mm256_set1_ps (0.5f);
+    const __m256 spread = _mm256_set1_ps (terrainShape::kSpreadNear * row.t + terrainShape::kSpreadBase), half = _mm256_set1_ps (0.5f);
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     for (int j = 0; j < TerrainRowWork::points; j += 8)
     {
@@ -1120,13 +1152,13 @@ ZELK_TERRAIN_AVX2 void placeTerrainEight (TerrainRowWork& a, const TerrainRowSet
 
 ZELK_TERRAIN_AVX2 void raiseTerrainEight (juce::Point<float>* out, const TerrainRowWork& a, const TerrainRowSetting& row) noexcept
 {
-    const __m256 lift = _mm256_set1_ps ((0.55f * row.t + 0.05f)), depthEight = _mm256_set1_ps (row.depth);
+    const __m256 lift = _mm256_set1_ps ((terrainShape::kLiftNear * row.t + terrainShape::kLiftBase)), depthEight = _mm256_set1_ps (row.depth);
     const __m256 yRowEight = _mm256_set1_ps (row.yRow), shiftEight = _mm256_set1_ps (row.shift);
     for (int j = 0; j < TerrainRowWork::points; j += 8)
     {
         const __m256 e = _mm256_load_ps (a.es + j);
-        const __m256 peak = _mm256_mul_ps (_mm256_add_ps (_mm256_set1_ps (0.4f), _mm256_mul_ps (_mm256_set1_ps (0.6f), _mm256_load_ps (a.r3s + j))),
-                                           _mm256_add_ps (_mm256_set1_ps (0.2f), _mm256_mul_ps (_mm256_set1_ps (0.8f), e)));
+        const __m256 peak = _mm256_mul_ps (_mm256_add_ps (_mm256_set1_ps (terrainShape::kPeakLeast), _mm256_mul_ps (_mm256_set1_ps (terrainShape::kPeakRandom), _mm256_load_ps (a.r3s + j))),
+                                           _mm256_add_ps (_mm256_set1_ps (terrainShape::kPeakMiddle), _mm256_mul_ps (_mm256_set1_ps (terrainShape::kPeakOut), e)));
         const __m256 rise = _mm256_add_ps (_mm256_mul_ps (peak, _mm256_load_ps (a.spikes + j)), _mm256_load_ps (a.hills + j));
         const __m256 y = _mm256_sub_ps (yRowEight, _mm256_mul_ps (_mm256_mul_ps (rise, lift), depthEight));
         const __m256 x = _mm256_add_ps (_mm256_load_ps (a.xs + j), shiftEight);
@@ -1226,14 +1258,18 @@ void Scene::buildTerrain (float w, float height)
         for (int j = 0; j < kTerrainPoints; ++j)
         {
             const float u = (float) j / (float) (kTerrainPoints - 1);
-            const float x = 0.5f * w + (u - 0.5f) * w * (1.6f * t + 0.9f);
+            const float x = 0.5f * w + (u - 0.5f) * w * (terrainShape::kSpreadNear * t + terrainShape::kSpreadBase);
             const float e = std::min (1.0f, std::abs (2.0f * x / w - 1.0f));
             const float hill = (1.5f * std::pow (e, 1.8f) + 0.06f) * roughness[j];
             const float p = 8.0f * e + (x >= 0.5f * w ? 8.0f : 0.0f) - 0.5f;
             const int k = juce::jlimit (0, 15, roundToInt (p));
             const float spike = 0.5f * bars[k] * std::exp (-5.0f * (p - (float) k) * (p - (float) k));
             const float r3 = hash24 ((std::uint32_t) k * p5 + travelled * p4 + 1925410063u);
-            const float y = yRow - ((0.4f + 0.6f * r3) * (0.2f + 0.8f * e) * spike + hill) * (0.55f * t + 0.05f) * depth;
+            const float y = yRow
+                            - ((terrainShape::kPeakLeast + terrainShape::kPeakRandom * r3)
+                                   * (terrainShape::kPeakMiddle + terrainShape::kPeakOut * e) * spike
+                               + hill)
+                                  * (terrainShape::kLiftNear * t + terrainShape::kLiftBase) * depth;
             row[(size_t) j] = { x + shift, y };
         }
 #endif
