@@ -6,9 +6,10 @@
 #include <cstddef>
 
 // The walk along a curve that Scene::drawCurves() makes, column by column: its strokes and its
-// segments as the walk needs them. The walk itself is in PixelRows.cpp; beside it, for processors
-// with AVX2, CurveColumnsAvx2.cpp walks eight columns at a time and leaves the same bits. Both
-// build their segments with describeSegment(), so both work from the same values. Message thread.
+// segments as the walk needs them. The walk itself is in PixelRows.cpp; beside it, for
+// processors with AVX2, CurveColumnsAvx2.cpp walks eight columns at a time and leaves the same
+// bits. Both build their segments with describeSegment() and share the thresholds below, so both
+// work from the same values. Message thread.
 namespace zelk::tornavel::ui::curveWalk
 {
 constexpr size_t kMostStrokes = 4;
@@ -82,4 +83,19 @@ struct NarrowColumns
 // eight cannot take (a column crossing more than two segments, the last few at the frame's right
 // edge) go to `narrow`. For processors with AVX2 (cpu::wideKernels()).
 void drawColumnsEightAtATime (const Walk& walk, int column, int endColumn, const NarrowColumns& narrow) noexcept;
+
+// A curve's stroke as its caller gives it: moved down by yOffset, `thickness` pixels wide.
+struct CurveStroke
+{
+    float yOffset = 0.0f, thickness = 0.0f;
+    juce::Colour colour;
+};
+
+// Blends the strokes along the points (physical pixels, x never decreasing) into the frame in
+// one walk, column by column, each pixel taking each stroke in its order at the share of it the
+// stroke covers; at most kMostStrokes, a stroke without thickness or colour left out
+// (Scene::drawCurves; defined in PixelRows.cpp, eight columns at a time where the processor has
+// AVX2).
+void drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
+                 const CurveStroke* strokes, size_t strokeCount) noexcept;
 } // namespace zelk::tornavel::ui::curveWalk

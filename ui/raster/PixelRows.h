@@ -6,9 +6,9 @@
 
 // The pixel-row primitives of the scene's frame: clearing and filling rows of premultiplied ARGB
 // pixels, one colour blended over a row or a pixel as JUCE blends a solid colour, and the share
-// of each row a band covers. The scene's layers and frame draw with them, and so do
-// Scene::blendBand and Scene::drawCurve (defined in PixelRows.cpp), which the pane's overlay
-// calls. Message thread.
+// of each row a band covers, and a band drawn with them. The scene's layers and frame draw with
+// them, and so do its band and curves (Scene::blendBand, Scene::drawCurves), which the pane's
+// overlay calls. Message thread.
 namespace zelk::tornavel::ui::pixelRows
 {
 // A cleared ARGB image of the size, reusing the one given when it fits: a layer is redrawn
@@ -57,4 +57,8 @@ void blendPixels (juce::uint8* to, const juce::uint8* from, int count, juce::uin
 // juce::PixelARGB::blend blends one pixel over another: each channel keeps (256 - the source's
 // alpha) / 256 of itself, the source adds on top and the sum stops at 255.
 void blendEachOver (juce::uint8* to, const juce::uint8* sources, int count) noexcept;
+
+// Blends a band across the whole frame, from y to y + height in points, at the pixel scale:
+// each pixel row takes the colour at the share of the row the band covers (Scene::blendBand).
+void blendBand (juce::Image::BitmapData& frame, float y, float height, float scale, juce::Colour colour) noexcept;
 } // namespace zelk::tornavel::ui::pixelRows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "ui/raster/CurveWalk.h"
 #include "ui/raster/LineRasteriser.h"
 #include "ui/scene/SceneNoise.h"
 
@@ -18,10 +19,10 @@ namespace zelk::tornavel::ui
 // scanlines. The lines go through a small additive rasteriser into a float light buffer.
 // Message thread only: advanced by the pane's tick, rendered from its paint.
 //
-// Its parts: the hashing and noise (SceneNoise.h), the light buffer and its line rasteriser
-// (LineRasteriser), the pixel-row primitives (PixelRows), the tick's simulation
-// (SceneSimulation.cpp), the cached sky, ridge and backdrop (SceneLayers.cpp) and the frame put
-// together from them (SceneRender.cpp).
+// Its parts: the hashing and noise (SceneNoise.h), the tick's simulation (SceneSimulation.cpp),
+// the cached sky, ridge and backdrop (SceneLayers.cpp), the frame put together from them
+// (SceneRender.cpp) and the band, curves and line of light it hands to the rasteriser
+// (SceneDrawing.cpp), whose pieces are in ui/raster (LineRasteriser, PixelRows).
 
 // The colours of one frame, worked out by the pane from the skin at every paint.
 struct SceneColours
@@ -72,12 +73,8 @@ public:
 
     // Several strokes along the same points, as drawCurve() draws each in turn, in one walk
     // along the curve (at most kMostCurveStrokes; a stroke drawCurve() would not draw is left out).
-    struct CurveStroke
-    {
-        float yOffset = 0.0f, thickness = 0.0f;
-        juce::Colour colour;
-    };
-    static constexpr size_t kMostCurveStrokes = 4;
+    using CurveStroke = curveWalk::CurveStroke;
+    static constexpr size_t kMostCurveStrokes = curveWalk::kMostStrokes;
     static void drawCurves (juce::Image::BitmapData& frame, const juce::Point<float>* points, size_t count,
                             const CurveStroke* strokes, size_t strokeCount) noexcept;
 
