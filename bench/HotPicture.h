@@ -8,7 +8,7 @@
 #include "engine/EngineDisplay.h"
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "tests/ui/SceneFixtures.h"
+#include "tests/ui/scene/SceneFixtures.h"
 
 #include <cmath>
 #include <cstdint>

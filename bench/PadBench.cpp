@@ -3,10 +3,10 @@
 // frame of the pad panel at the editor's size, painted as its 33 ms timer asks (the pad area
 // grown by 4 px). Each case prints us_per_tick or us_per_frame in thread CPU time.
 #include "editor/PadStyle.h"
-#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/LookAndFeel.h"
-#include "ui/Skins.h"
+#include "ui/views/PadPanel.h"
+#include "ui/widgets/LookAndFeel.h"
+#include "ui/widgets/Skins.h"
 
 #include <benchmark/benchmark.h>
 

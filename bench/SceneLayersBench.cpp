@@ -5,10 +5,10 @@
 // (they are reused); `rebuild_ms` is the mean difference, `frame_ms` the frame without one.
 // Timed in thread CPU time.
 //   build/bench/zelk_bench --benchmark_filter=sceneLayerRebuild
-#include "ui/Scene.h"
+#include "ui/scene/Scene.h"
 
 #include "bench/BenchSupport.h"
-#include "tests/ui/SceneFixtures.h"
+#include "tests/ui/scene/SceneFixtures.h"
 
 #include <benchmark/benchmark.h>
 

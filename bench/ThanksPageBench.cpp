@@ -9,8 +9,8 @@
 //                 gradients filled and every line's text laid out anew); the ui tests hold
 //                 the two pictures equal.
 #include "tests/support/ThanksPageReference.h"
-#include "ui/LookAndFeel.h"
-#include "ui/ThanksPage.h"
+#include "ui/views/ThanksPage.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 

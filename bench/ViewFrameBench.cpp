@@ -9,7 +9,7 @@
 //   build/bench/zelk_bench --benchmark_filter=viewFrame
 #include "processor/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
 #include "bench/BenchSupport.h"
 #include "bench/HotPicture.h"

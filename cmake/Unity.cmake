@@ -11,9 +11,9 @@ set(ZELK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit in the un
 # error in a unity_N source: name the two apart, or list one of them here.
 set(ZELK_NO_UNITY_SOURCES
     "${PROJECT_SOURCE_DIR}/editor/WindowAtoms.cpp"
-    "${PROJECT_SOURCE_DIR}/pad/PadPanel.cpp"
-    "${PROJECT_SOURCE_DIR}/ui/IconKey.cpp"
-    "${PROJECT_SOURCE_DIR}/ui/RandomDock.cpp"
+    "${PROJECT_SOURCE_DIR}/ui/views/PadPanel.cpp"
+    "${PROJECT_SOURCE_DIR}/ui/widgets/IconKey.cpp"
+    "${PROJECT_SOURCE_DIR}/ui/views/RandomDock.cpp"
     "${PROJECT_SOURCE_DIR}/formats/clap/ClapInstance.cpp"
     "${PROJECT_SOURCE_DIR}/formats/clap/ClapTransport.cpp"
     "${PROJECT_SOURCE_DIR}/bench/ProcessBlockBench.cpp"
@@ -25,14 +25,14 @@ set(ZELK_NO_UNITY_SOURCES
     "${PROJECT_SOURCE_DIR}/tests/engine/StepSequencerTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/engine/StepTargetsTests.cpp"
     "${PROJECT_SOURCE_DIR}/tests/engine/RenderReferenceTest.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/pad/PadPanelTest.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/ui/views/PadPanelTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/LfoStageTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/MidiInputTests.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/PresetRulesTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/ProcessorCoreTest.cpp"
     "${PROJECT_SOURCE_DIR}/tests/processor/UserFilesTest.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/ui/DeviceBlitTest.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/ui/SceneRenderTest.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/ui/raster/DeviceBlitTest.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/ui/scene/SceneRenderTest.cpp")
 
 function(zelk_unity_builds)
     if(NOT ZELK_UNITY_BUILD)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/ParamTable.h"
-#include "ui/ControlLook.h"
+#include "ui/widgets/ControlLook.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,8 +5,8 @@
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 #include <optional>

@@ -8,13 +8,13 @@
 
 #include "editor/ControlCatalogue.h"
 #include "engine/EngineDisplay.h"
-#include "ui/IconKey.h"
-#include "ui/Learnable.h"
-#include "ui/LfoScope.h"
-#include "ui/LookAndFeel.h"
-#include "ui/ThanksPage.h"
-#include "ui/VaivenStrip.h"
-#include "ui/WheelView.h"
+#include "ui/views/ThanksPage.h"
+#include "ui/views/VaivenStrip.h"
+#include "ui/views/WheelView.h"
+#include "ui/widgets/IconKey.h"
+#include "ui/widgets/Learnable.h"
+#include "ui/widgets/LfoScope.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

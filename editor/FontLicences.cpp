@@ -1,6 +1,6 @@
 #include "editor/FontLicences.h"
 
-#include "ui/EmbeddedFonts.h"
+#include "ui/widgets/EmbeddedFonts.h"
 
 namespace zelk::tornavel::editor
 {

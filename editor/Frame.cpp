@@ -7,8 +7,8 @@
 #include "editor/MidiLinksMenu.h"
 #include "editor/ModuleZones.h"
 #include "editor/Panels.h"
-#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/views/PadPanel.h"
 
 #include <cmath>
 #include <utility>

@@ -8,7 +8,7 @@
 
 #include "engine/EngineDisplay.h"
 #include "processor/ParamTable.h"
-#include "ui/TextReveal.h"
+#include "ui/widgets/TextReveal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,8 +4,8 @@
 
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/MidiLearnMenus.h"
-#include "ui/RandomDock.h"
+#include "ui/views/RandomDock.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 namespace zelk::tornavel::editor
 {

@@ -13,8 +13,8 @@
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/MidiLearnMenus.h"
-#include "ui/Skins.h"
+#include "ui/widgets/MidiLearnMenus.h"
+#include "ui/widgets/Skins.h"
 
 namespace zelk::tornavel::editor
 {

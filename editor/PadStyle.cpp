@@ -1,7 +1,7 @@
 #include "editor/PadStyle.h"
 
-#include "ui/DrawingHelpers.h"
-#include "ui/Skins.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/Skins.h"
 
 zelk::pad::Style padStyleForCurrentSkin()
 {

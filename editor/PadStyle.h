@@ -2,6 +2,6 @@
 // small texts at 14 at least, and the editor's panel frame. Message thread only.
 #pragma once
 
-#include "pad/PadPanel.h"
+#include "ui/views/PadPanel.h"
 
 zelk::pad::Style padStyleForCurrentSkin();

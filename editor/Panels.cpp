@@ -7,11 +7,11 @@
 #include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
 #include "editor/PadStyle.h"
-#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/HistoryPanel.h"
-#include "ui/MidiLearnMenus.h"
-#include "ui/RandomDock.h"
+#include "ui/views/HistoryPanel.h"
+#include "ui/views/PadPanel.h"
+#include "ui/views/RandomDock.h"
+#include "ui/widgets/MidiLearnMenus.h"
 
 #include <utility>
 

@@ -5,10 +5,10 @@
 #include "editor/EditorLayout.h"
 #include "editor/Frame.h"
 #include "editor/ModuleZones.h"
-#include "ui/DeviceBlit.h"
-#include "ui/DrawingHelpers.h"
-#include "ui/EmbeddedFonts.h"
-#include "ui/Skins.h"
+#include "ui/raster/DeviceBlit.h"
+#include "ui/widgets/DrawingHelpers.h"
+#include "ui/widgets/EmbeddedFonts.h"
+#include "ui/widgets/Skins.h"
 
 #include <cmath>
 

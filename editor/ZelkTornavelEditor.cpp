@@ -3,7 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "processor/NumberText.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 using namespace zelk::tornavel::editor;
 

@@ -9,9 +9,9 @@
 #include "editor/Panels.h"
 #include "editor/SurfacePainter.h"
 #include "editor/WindowSizing.h"
-#include "ui/HoverTooltips.h"
-#include "ui/LookAndFeel.h"
-#include "ui/ThanksPage.h"
+#include "ui/views/ThanksPage.h"
+#include "ui/widgets/HoverTooltips.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

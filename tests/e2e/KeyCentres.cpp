@@ -19,9 +19,9 @@
 #include "editor/PresetMenus.h"
 #include "factory/FactoryPresets.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "pad/PadPanel.h"
+#include "ui/views/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
-#include "ui/WheelView.h"
+#include "ui/views/WheelView.h"
 
 #include <algorithm>
 #include <iostream>

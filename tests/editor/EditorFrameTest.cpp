@@ -1,15 +1,15 @@
 // The running window: gestures named as undo steps, the keys, the size, the heard marks and
 // the hint line.
 #include "EditorRig.h"
-#include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/MidiLinksMenu.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "GeometryPrinters.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
-#include "ui/DrawingHelpers.h"
+#include "ui/widgets/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The RANDOM dock, the RESET panel and the HISTORY panel as the window opens and uses them.
 #include "EditorRig.h"
-#include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
 #include "factory/FactoryPresets.h"
+#include "GeometryPrinters.h"
 #include "processor/UndoNames.h"
-#include "ui/Skins.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/PopupPictures.h"
 #include "support/ViewHarness.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "pad/PadPanel.h"
-#include "ui/HistoryPanel.h"
-#include "ui/RandomDock.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "ui/views/HistoryPanel.h"
+#include "ui/views/PadPanel.h"
+#include "ui/views/RandomDock.h"
 
 #include <gtest/gtest.h>
 

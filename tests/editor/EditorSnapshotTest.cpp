@@ -8,8 +8,8 @@
 #include "factory/FactoryPresets.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/ControlLook.h"
-#include "ui/Skins.h"
+#include "ui/widgets/ControlLook.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // with its text, look, MIDI target and help; it stands where the layout tables put it in both
 // VAIVEN modes; the engine keys, the readout and VAIVEN KEEP; the settings it reads.
 #include "EditorRig.h"
-#include "GeometryPrinters.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
+#include "GeometryPrinters.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "EditorRig.h"
 #include "editor/EditorSettings.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "pad/PadPanel.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
-#include "ui/Skins.h"
+#include "ui/views/PadPanel.h"
+#include "ui/widgets/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/UserFoldersRig.h"
 #include "support/ViewHarness.h"
-#include "ui/LookAndFeel.h"
+#include "ui/widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

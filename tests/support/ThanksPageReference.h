@@ -5,7 +5,7 @@
 // what those caches save against it. Message thread.
 #pragma once
 
-#include "ui/ThanksPage.h"
+#include "ui/views/ThanksPage.h"
 
 #include <algorithm>
 #include <cmath>

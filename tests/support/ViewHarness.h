@@ -25,7 +25,7 @@
 // HOME already points at a temporary folder (the shared test main).
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/Skins.h"
+#include "ui/widgets/Skins.h"
 
 #include <algorithm>
 #include <cstdlib>
