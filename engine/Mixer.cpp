@@ -1,6 +1,6 @@
 #include "engine/Mixer.h"
 
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "engine/FilterSnapshotFill.h"
 #include "engine/ParamValues.h"
 #include "engine/StepTargets.h"
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,10 +197,10 @@ void SoundEngine::prepareSmoothing (const float* values) noexcept
     const double rate = state.sampleRate;
     auto& a = state.block.smoothing;
 
-    // Glides last a share of the step: its duration x GLIDE^1.5.
+    // Glides last a share of the step: its duration x GLIDE^1.5. Worked out again when the
+    // step's length or a row of the wheel (GLIDE, SHARP and STONE among them) moves.
     const double stepSeconds = 60.0 * state.sequencer.stepLengthBeats() / state.block.bpm;
-    if (stepSeconds == state.prepared.stepSeconds && ! preparedFromOther (values, idx::glide, idx::glide)
-        && ! preparedFromOther (values, idx::sharp, idx::stone))
+    if (stepSeconds == state.prepared.stepSeconds && ! sectionMoved (values, section::wheel))
         return;
     state.prepared.stepSeconds = stepSeconds;
 
@@ -362,6 +362,15 @@ bool SoundEngine::preparedFromOther (const float* values, int first, int last) c
            || std::memcmp (values + first, kept.values + first, sizeof (float) * (size_t) (last - first + 1)) != 0;
 }
 
+// True when a row of the table's section, or the rate, moved (see preparedFromOther): a
+// module's constants are worked out again when any row of its section moves, so a row added
+// to a section reaches its module.
+bool SoundEngine::sectionMoved (const float* values, int tableSection) const noexcept
+{
+    const auto& rows = kTableSections[(size_t) tableSection];
+    return preparedFromOther (values, rows.first, rows.last);
+}
+
 // The constants of FOLLOW, STRIKE, SPARKS, FINE STONE and the mixer for this sub-block, each
 // worked out again only when what it depends on moved.
 void SoundEngine::prepareModules (const float* values) noexcept
@@ -370,17 +379,18 @@ void SoundEngine::prepareModules (const float* values) noexcept
     const double rate = state.sampleRate;
     if (state.prepared.sampleRate != rate)
         b.rate = makeRateInfo (rate);
-    if (preparedFromOther (values, idx::fineOn, idx::fineSpread) || preparedFromOther (values, idx::coarse, idx::fine))
+    // FINE STONE also reads the mixer's COARSE and FINE levels.
+    if (sectionMoved (values, section::fine) || sectionMoved (values, section::mixer))
         b.fine = makeFineStoneRouting (values);
-    if (preparedFromOther (values, idx::followOn, idx::followRelease))
+    if (sectionMoved (values, section::follow))
         b.follow = makeFollowSettings (values, rate);
-    if (preparedFromOther (values, idx::strikeOn, idx::strikeShape))
+    if (sectionMoved (values, section::strike))
         b.strike = makeStrikeSettings (values, rate);
-    if (preparedFromOther (values, idx::sparksOn, idx::crush))
+    if (sectionMoved (values, section::sparks))
         b.sparks = makeSparksSettings (values);
-    if (preparedFromOther (values, idx::engine, idx::engine))
+    if (sectionMoved (values, section::engine))
         b.glassChosen = glassTargetOf (values) == 1.0f;
-    if (preparedFromOther (values, idx::mixerFirst, idx::mixerLast))
+    if (sectionMoved (values, section::mixer))
         b.mixer = makeMixerSettings (values, b.rate);
 }
 

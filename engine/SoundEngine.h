@@ -10,7 +10,7 @@
 #include "engine/Sparks.h"
 #include "engine/StepSequencer.h"
 #include "engine/Strike.h"
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -223,6 +223,7 @@ private:
     // Voice and module stages.
     void prepareModules (const float* values) noexcept;                          // FOLLOW, STRIKE, SPARKS and mixer constants of the sub-block
     bool preparedFromOther (const float* values, int first, int last) const noexcept; // those values or the rate moved since
+    bool sectionMoved (const float* values, int tableSection) const noexcept;          // likewise, the rows of a section::
     void setVoiceTargets (const float* values, int voice, const std::int32_t* positions) noexcept; // targets of one voice from the lanes' steps
     void snapVoices() noexcept;                                                  // smoothed voice values jump to their targets
     void clearVoiceMemories() noexcept;                                          // every KNIFE and GLASS filter memory to 0

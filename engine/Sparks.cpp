@@ -1,6 +1,6 @@
 #include "engine/Sparks.h"
 
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 #include <algorithm>
 

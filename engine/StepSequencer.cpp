@@ -1,7 +1,7 @@
 #include "engine/StepSequencer.h"
 
 #include "engine/ParamValues.h"
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 #include <algorithm>
 #include <cmath>

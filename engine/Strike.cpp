@@ -1,7 +1,7 @@
 #include "engine/Strike.h"
 
 #include "engine/FilterStage.h"
-#include "processor/ParamTable.h"
+#include "params/ParamIndices.h"
 
 namespace zelk::tornavel
 {

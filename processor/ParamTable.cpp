@@ -10,29 +10,6 @@ namespace zelk::tornavel
 {
 namespace
 {
-// The default step pattern of EDGE and BITE, repeated over the 64 steps.
-constexpr int kPatternSteps = 16;
-constexpr float kEdgePattern[kPatternSteps] = { 0.35f, 0.65f, 0.45f, 0.8f, 0.3f, 0.7f, 0.5f, 0.95f,
-                                     0.25f, 0.6f, 0.4f, 0.75f, 0.45f, 0.85f, 0.55f, 0.65f };
-constexpr float kBitePattern[kPatternSteps] = { 1.0f, 0.6f, 0.8f, 0.6f, 1.0f, 0.6f, 0.8f, 0.7f,
-                                     1.0f, 0.6f, 0.8f, 0.6f, 1.0f, 0.6f, 0.9f, 0.7f };
-
-struct LfoTarget
-{
-    const char* name;
-    int drives;
-};
-
-// The 24 LFO targets in item order, each with the table parameter it drives.
-constexpr LfoTarget kLfoTargets[kNumLfoTargets] = {
-    { "EDGE", idx::edge }, { "BITE", idx::bite }, { "RANGE", idx::range }, { "SHARP", idx::sharp },
-    { "GLIDE", idx::glide }, { "MOUTH", idx::voiceSize }, { "THROAT", idx::voiceThroat }, { "FINE OFFSET", idx::fineOffset },
-    { "FINE SPREAD", idx::fineSpread }, { "CHANCE", idx::chance }, { "JITTER", idx::jitter }, { "SHIFT", idx::shift },
-    { "SPIN", idx::spin }, { "SPARKS", idx::sparks }, { "CRUSH", idx::crush }, { "CHOP", idx::pulseDepth },
-    { "LENGTH", idx::pulseLength }, { "KICK", idx::kick }, { "FOLLOW", idx::followAmount }, { "KEEP", idx::keep },
-    { "PRESS", idx::press }, { "LOW CUT", idx::lowCut }, { "HIGH CUT", idx::highCut }, { "WIDTH", idx::width },
-};
-
 struct PadAxis
 {
     const char* id;
@@ -92,106 +69,35 @@ juce::StringArray items (std::initializer_list<const char*> names)
     return a;
 }
 
+// The rows of params/ParamTable.inc, each made as its kind makes it.
 std::array<ParamSpec, kNumTableParams> buildTable()
 {
     std::array<ParamSpec, kNumTableParams> t;
+    const auto lfoTargetItems = lfoTargetNames();
 
-    t[idx::rate] = makeChoiceSpec ("rate", "RATE", items ({ "1/64", "1/32T", "1/32", "1/16T", "1/16", "1/16D", "1/8T", "1/8", "1/8D", "1/4T", "1/4", "1/2", "1 BAR" }), 4);
-    t[idx::direction] = makeChoiceSpec ("direction", "DIRECTION", items ({ "FORWARD", "BACKWARD", "PENDULUM", "RANDOM", "DRUNK" }), 0);
-    t[idx::swing] = makeFloatSpec ("swing", "SWING", 0.0f, 0.75f, 0.0f, "%", 0.0f);
-    t[idx::glide] = makeFloatSpec ("glide", "GLIDE", 0.0f, 1.0f, 0.1f, "%", 0.0f);
-    t[idx::edge] = makeFloatSpec ("edge", "EDGE", 60.0f, 12000.0f, 1800.0f, "Hz", 1200.0f);
-    t[idx::range] = makeFloatSpec ("range", "RANGE", 0.0f, 6.0f, 3.0f, "oct", 0.0f);
-    t[idx::bite] = makeFloatSpec ("bite", "BITE", 0.0f, 1.0f, 0.5f, "bite", 0.0f);
-    t[idx::sharp] = makeFloatSpec ("sharp", "SHARP", 0.0f, 1.0f, 0.55f, "q", 0.0f);
-    t[idx::stone] = makeChoiceSpec ("stone", "STONE", items ({ "SOFT", "HARD", "WHISTLE" }), 0);
-    t[idx::freno] = makeBool ("freno", "FRENO", false);
-    t[idx::edgeLength] = makeInt ("edgeLength", "EDGE LENGTH", 1, 64, 16);
-    t[idx::biteLength] = makeInt ("biteLength", "BITE LENGTH", 1, 64, 16);
-    t[idx::shapeLength] = makeInt ("shapeLength", "SHAPE LENGTH", 1, 64, 16);
-    t[idx::strikesLength] = makeInt ("strikesLength", "STRIKES LENGTH", 1, 64, 16);
+    // Steps are counted from 1 in ids and names.
+    auto stepId = [] (const char* lane, int step) { return juce::String (lane) + juce::String (step + 1); };
+    auto stepName = [] (const char* lane, int step) { return utf8 (lane) + " " + juce::String (step + 1); };
 
-    const auto shapeItems = items ({ "HONE", "POINT", "BLADE", "STROP", "NICK", "A", "E", "I", "O", "U" });
-    for (int step = 0; step < idx::laneSteps; ++step)
-    {
-        const auto number = juce::String (step + 1); // steps are counted from 1 in ids and names
-        const int pattern = step % kPatternSteps;
-        t[(size_t) (idx::edgeStep0 + step)] = makeFloatSpec ("edge" + number, "EDGE " + number, 0.0f, 1.0f, kEdgePattern[pattern], "", 0.0f);
-        t[(size_t) (idx::biteStep0 + step)] = makeFloatSpec ("bite" + number, "BITE " + number, 0.0f, 1.0f, kBitePattern[pattern], "", 0.0f);
-        t[(size_t) (idx::shapeStep0 + step)] = makeChoiceSpec ("shape" + number, "SHAPE " + number, shapeItems, 2);
-        t[(size_t) (idx::strikesStep0 + step)] = makeInt ("strikes" + number, "STRIKES " + number, 1, 4, 1);
-    }
+#define ZELK_ITEMS(list, ...) const auto list = items ({ __VA_ARGS__ });
+#define ZELK_PATTERN(pattern, ...) constexpr float pattern[] = { __VA_ARGS__ };
+#define ZELK_FLOAT(row, id, name, min, max, defaultValue, unit, centre) \
+    t[(size_t) idx::row] = makeFloatSpec (id, utf8 (name), min, max, defaultValue, unit, centre);
+#define ZELK_INT(row, id, name, min, max, defaultValue) t[(size_t) idx::row] = makeInt (id, utf8 (name), min, max, defaultValue);
+#define ZELK_BOOL(row, id, name, defaultValue) t[(size_t) idx::row] = makeBool (id, utf8 (name), defaultValue);
+#define ZELK_CHOICE(row, id, name, list, defaultValue) t[(size_t) idx::row] = makeChoiceSpec (id, utf8 (name), list, defaultValue);
+#define ZELK_FLOAT_STEPS(first, id, name, min, max, pattern)                                                      \
+    for (int step = 0; step < idx::laneSteps; ++step)                                                              \
+        t[(size_t) (idx::first + step)] = makeFloatSpec (stepId (id, step), stepName (name, step), min, max,       \
+                                                         pattern[(size_t) step % std::size (pattern)], "", 0.0f);
+#define ZELK_INT_STEPS(first, id, name, min, max, defaultValue) \
+    for (int step = 0; step < idx::laneSteps; ++step)             \
+        t[(size_t) (idx::first + step)] = makeInt (stepId (id, step), stepName (name, step), min, max, defaultValue);
+#define ZELK_CHOICE_STEPS(first, id, name, list, defaultValue) \
+    for (int step = 0; step < idx::laneSteps; ++step)            \
+        t[(size_t) (idx::first + step)] = makeChoiceSpec (stepId (id, step), stepName (name, step), list, defaultValue);
+#include "params/ParamTable.inc"
 
-    t[idx::followOn] = makeBool ("followOn", "FOLLOW", false);
-    t[idx::followAmount] = makeFloatSpec ("followAmount", "FOLLOW AMOUNT", -1.0f, 1.0f, 0.5f, "%", 0.0f);
-    t[idx::followAttack] = makeFloatSpec ("followAttack", "ATTACK", 0.5f, 200.0f, 5.0f, "ms", 15.0f);
-    t[idx::followRelease] = makeFloatSpec ("followRelease", "RELEASE", 10.0f, 2000.0f, 180.0f, "ms", 200.0f);
-    t[idx::fineOn] = makeBool ("fineOn", "FINE STONE", false);
-    t[idx::fineOffset] = makeFloatSpec ("fineOffset", "FINE OFFSET", -3.0f, 3.0f, 1.0f, "oct", 0.0f);
-    t[idx::fineMode] = makeChoiceSpec ("fineMode", "FINE MODE", items ({ "SERIES", "PARALLEL", "STEREO" }), 2);
-    t[idx::fineLag] = makeInt ("fineLag", "FINE LAG", 0, 15, 2);
-    t[idx::fineSpread] = makeFloatSpec ("fineSpread", "FINE SPREAD", 0.0f, 1.0f, 0.6f, "", 0.0f);
-    t[idx::voiceOn] = makeBool ("voiceOn", "VOICE", true);
-    t[idx::voiceKind] = makeChoiceSpec ("voiceKind", "VOICE KIND", items ({ "HUMAN", "METAL", "ALIEN", "GIANT" }), 0);
-    t[idx::voiceSize] = makeFloatSpec ("voiceSize", "MOUTH", -1.0f, 1.0f, 0.0f, "oct", 0.0f);
-    t[idx::voiceThroat] = makeFloatSpec ("voiceThroat", "THROAT", 0.0f, 1.0f, 0.5f, "", 0.0f);
-    t[idx::pedalOn] = makeBool ("pedalOn", "PEDAL", false);
-    t[idx::chance] = makeFloatSpec ("chance", "CHANCE", 0.0f, 1.0f, 1.0f, "%", 0.0f);
-    t[idx::jitter] = makeFloatSpec ("jitter", "JITTER", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[idx::shift] = makeInt ("shift", "SHIFT", 0, 63, 0);
-    t[idx::restart] = makeChoiceSpec ("restart", "RESTART", items ({ "NEVER", "1 BAR", "2 BARS", "4 BARS", "8 BARS" }), 0);
-    t[idx::sparksOn] = makeBool ("sparksOn", "SPARKS", false);
-    t[idx::spin] = makeFloatSpec ("spin", "SPIN", 0.0f, 1.0f, 0.35f, "", 0.0f);
-    t[idx::sparks] = makeFloatSpec ("sparks", "SPARKS AMOUNT", 0.0f, 1.0f, 0.4f, "", 0.0f);
-    t[idx::crush] = makeFloatSpec ("crush", "CRUSH", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[idx::strikeOn] = makeBool ("strikeOn", "STRIKE", false);
-    t[idx::pulseDepth] = makeFloatSpec ("pulseDepth", "CHOP", 0.0f, 1.0f, 0.7f, "", 0.0f);
-    t[idx::pulseLength] = makeFloatSpec ("pulseLength", "LENGTH", 0.05f, 1.0f, 0.5f, "", 0.0f);
-    t[idx::kick] = makeFloatSpec ("kick", "KICK", -1.0f, 1.0f, 0.0f, "%", 0.0f);
-    t[idx::strikeShape] = makeChoiceSpec ("strikeShape", "STRIKE SHAPE", items ({ "SQUARE", "RAMP", "SWELL" }), 0);
-    t[idx::mix] = makeFloatSpec ("mix", "MIX", 0.0f, 1.0f, 1.0f, "", 0.0f);
-    t[idx::dryOn] = makeBool ("dryOn", "DRY", true);
-    t[idx::coarse] = makeFloatSpec ("coarse", "COARSE", 0.0f, 1.0f, 0.8f, "", 0.0f);
-    t[idx::fine] = makeFloatSpec ("fine", "FINE", 0.0f, 1.0f, 0.8f, "", 0.0f);
-    t[idx::keep] = makeFloatSpec ("keep", "KEEP", 20.0f, 500.0f, 120.0f, "Hz", 120.0f);
-    t[idx::press] = makeFloatSpec ("press", "PRESS", 0.0f, 1.0f, 0.25f, "", 0.0f);
-    t[idx::lowCut] = makeFloatSpec ("lowCut", "LOW CUT", 20.0f, 1000.0f, 20.0f, "Hz", 150.0f);
-    t[idx::highCut] = makeFloatSpec ("highCut", "HIGH CUT", 1000.0f, 20000.0f, 20000.0f, "Hz", 6000.0f);
-    t[idx::width] = makeFloatSpec ("width", "WIDTH", 0.0f, 2.0f, 1.0f, "", 0.0f);
-    t[idx::match] = makeBool ("match", "MATCH", true);
-    t[idx::output] = makeFloatSpec ("output", "OUT", -24.0f, 12.0f, 0.0f, "dB", 0.0f);
-    t[idx::vaivenOn] = makeBool ("vaivenOn", utf8 ("VAIV\xc3\x89N"), false);
-    t[idx::ferry] = makeFloatSpec ("vaivenPos", utf8 ("VAIV\xc3\x89N POSITION"), 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[idx::route] = makeChoiceSpec ("vaivenRoute", "ROUTE", items ({ "2 SHORES", "3 SHORES", "4 SHORES", "5 SHORES", "6 SHORES", "7 SHORES", "8 SHORES" }), 0);
-    t[idx::tideOn] = makeBool ("vaivenTide", "TIDE", false);
-    t[idx::tideRate] = makeChoiceSpec ("vaivenTideRate", "TIDE RATE", items ({ "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS", "32 BARS", "64 BARS" }), 4);
-    t[idx::tideShape] = makeChoiceSpec ("vaivenTideShape", "TIDE SHAPE", items ({ "SINE", "RAMP", "STEP", "HOLD" }), 0);
-    t[idx::crossing] = makeChoiceSpec ("vaivenCrossing", "CROSSING", items ({ "CUT", "1/16", "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS" }), 4);
-    t[idx::tempo] = makeFloatSpec ("tempo", "TEMPO", 40.0f, 240.0f, 110.0f, "BPM", 110.0f);
-    t[idx::vaivenPad] = makeBool ("vaivenPad", "PAD", false);
-    t[idx::vaivenPadX] = makeFloatSpec ("vaivenPadX", "PAD X", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[idx::vaivenPadY] = makeFloatSpec ("vaivenPadY", "PAD Y", 0.0f, 1.0f, 0.0f, "", 0.0f);
-    t[idx::mixLock] = makeBool ("mixLock", "MIX LOCK", false);
-
-    const auto waveItems = items ({ "SINE", "TRIANGLE", "SQUARE", "SAW", "RAMP", "RANDOM", "DRIFT" });
-    const auto rateItems = items ({ "1/32", "1/16", "1/8T", "1/8", "1/4T", "1/4", "1/2", "1 BAR", "2 BARS", "4 BARS", "8 BARS", "16 BARS" });
-    const auto targetItems = lfoTargetNames();
-    constexpr int waveDefaults[kNumLfos] = { 0, 1, 5 };
-    constexpr int rateDefaults[kNumLfos] = { 8, 9, 3 };
-    constexpr int targetDefaults[kNumLfos] = { 0, 5, 1 };
-    for (int k = 0; k < kNumLfos; ++k)
-    {
-        const auto lfo = "lfo" + juce::String (k + 1); // LFOs are counted from 1 in ids and names
-        const auto name = "LFO " + juce::String (k + 1);
-        auto row = [&t, k] (int field) -> ParamSpec& { return t[(size_t) idx::lfo (k, field)]; };
-        row (idx::lfoOn) = makeBool (lfo + "On", name, false);
-        row (idx::lfoWave) = makeChoiceSpec (lfo + "Wave", name + " WAVE", waveItems, waveDefaults[k]);
-        row (idx::lfoRate) = makeChoiceSpec (lfo + "Rate", name + " RATE", rateItems, rateDefaults[k]);
-        row (idx::lfoTarget) = makeChoiceSpec (lfo + "Target", name + " TARGET", targetItems, targetDefaults[k]);
-        row (idx::lfoDepth) = makeFloatSpec (lfo + "Depth", name + " DEPTH", -1.0f, 1.0f, 0.3f, "%", 0.0f);
-    }
-
-    t[idx::engine] = makeChoiceSpec ("engine", "ENGINE", items ({ "KNIFE", "GLASS" }), 0);
     return t;
 }
 

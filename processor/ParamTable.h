@@ -1,14 +1,15 @@
 #pragma once
 
-#include "processor/ParamIndices.h"
+#include "params/ParamIndices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace zelk::tornavel
 {
-// The fixed vocabulary of the product: the parameter rows in index order. Every other part
-// names a parameter by its index (ParamIndices.h) and reads its row here. Built once on first
-// use, never changed.
+// The fixed vocabulary of the product as the host sees it: the parameter rows in index order,
+// with their ids, names, ranges and value texts. The rows are written once, in
+// params/ParamTable.inc; every other part names a parameter by its index (params/ParamIndices.h)
+// and reads its row here. Built once on first use, never changed.
 
 enum ParamKind : int
 {
