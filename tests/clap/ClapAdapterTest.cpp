@@ -5,7 +5,7 @@
 #include "editor/ZelkTornavelEditor.h"
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapInstance.h"
-#include "processor/ParamIndices.h"
+#include "params/ParamIndices.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/BareProcessor.h"
 

@@ -2,7 +2,7 @@
 // standard ABI only.
 #include "ClapTestHost.h"
 
-#include "processor/ParamIndices.h"
+#include "params/ParamIndices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // noise and the terrain scrolling towards the viewer, all from the display block and the clock.
 #include "ui/scene/Scene.h"
 
-#include "processor/ParamIndices.h"
+#include "params/ParamIndices.h"
 #include "ui/raster/CpuFeatures.h"
 #include "ui/raster/RasterMath.h"
 
