@@ -26,7 +26,7 @@ public:
     void fitSurfaceToWindow();
     // Asks the host for a window of `size`, showing the surface at `scale`.
     void askHostForSize (float scale, juce::Rectangle<int> size);
-    // From now until the window shows (five seconds at most), then once it shows: the window
+    // From now until the window shows (fifteen seconds at most), then once it shows: the window
     // takes the largest size up to `wanted` that fits its screen as measured there (it shrinks,
     // or grows to the wanted size where the room reserved before it showed was too small), and
     // the standalone window moves back onto the screen.
@@ -67,7 +67,7 @@ private:
     SizeRequest sizeRequest;
     DelayedCall hostFrameCheck; // looks at the host's frame once after a size request
     DelayedCall screenCheck;    // looks, until the window shows, whether it fits its screen
-    static constexpr int kScreenChecks = 50, kScreenCheckMs = 100; // for five seconds at most
+    static constexpr int kScreenChecks = 150, kScreenCheckMs = 100; // for fifteen seconds at most: a loaded machine shows a new window late
     int screenChecksLeft = 0;
     float wantedScale = 1.0f;        // the size the window opens towards (the stored one)
     juce::Point<int> openedSize;     // the window's size when the watch began

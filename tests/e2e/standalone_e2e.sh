@@ -320,7 +320,7 @@ sizes_on_full_hd() {
     echo "115 %: window ${WIDTH}x$HEIGHT"
     close_window
     start_program
-    wait_for 10 holds_editor "$w115" "$h115" \
+    wait_for 20 holds_editor "$w115" "$h115" \
         || fail "after a restart the window is ${WIDTH}x$HEIGHT, not 115 % ($(( w115 + frame_w ))x$(( h115 + frame_h )))"
     on_screen 1920 1080 || fail "the window at 115 % (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the screen"
     echo "restarted at 115 %: window ${WIDTH}x$HEIGHT"
@@ -394,7 +394,7 @@ EOF_PY
     editor_h=$h85
     close_window
     start_program
-    wait_for 10 holds_editor "$w85" "$h85" \
+    wait_for 20 holds_editor "$w85" "$h85" \
         || fail "after a restart the window is ${WIDTH}x$HEIGHT, not the 85 % the view menu let a musician pick"
     on_screen 1366 768 || fail "the window at 85 % (${WIDTH}x$HEIGHT at $X,$Y) is not whole on the screen"
     close_window
