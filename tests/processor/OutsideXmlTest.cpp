@@ -383,6 +383,19 @@ TEST_F (OutsideXmlReaders, SettingsFilesAreMadeSafeForJucesOwnReader)
     juce::PropertiesFile properties (file, options);
     EXPECT_EQ (properties.getValue ("scale"), "1.15");
 
+    // A file JUCE wrote is left as it is.
+    const auto juceWritten = scratch.getChildFile ("juce.settings");
+    {
+        juce::PropertiesFile::Options juceOptions;
+        juce::PropertiesFile byJuce (juceWritten, juceOptions);
+        byJuce.setValue ("scale", 1.15);
+        byJuce.setValue ("random", "50|STEPS WHEEL");
+        ASSERT_TRUE (byJuce.saveIfNeeded());
+    }
+    const auto juceText = juceWritten.loadFileAsString();
+    EXPECT_TRUE (readySettingsFile (juceWritten));
+    EXPECT_EQ (juceWritten.loadFileAsString(), juceText);
+
     // Written once: the next start finds it as it left it.
     const auto modified = file.getLastModificationTime();
     juce::Thread::sleep (20);
