@@ -30,7 +30,3 @@ float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis 
 // MIDI learn and settings, for the editor's keys and the MIDI key's menu.
 
 bool ZelkTornavelProcessor::cancelMidiLearn() { return midiMap != nullptr && midiMap->cancelLearn(); }
-
-void ZelkTornavelProcessor::setMidiChannel (int channel) { midiChannel.store (juce::jlimit (0, 16, channel)); }
-
-void ZelkTornavelProcessor::setProgramChangePicksPresets (bool picks) { programChangePicksPresets.store (picks); }

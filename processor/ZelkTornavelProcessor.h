@@ -5,6 +5,7 @@
 #include "engine/SoundEngine.h"
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
+#include "processor/MidiSettings.h"
 #include "processor/ParamTable.h"
 #include "processor/RequestSlot.h"
 #include "processor/UndoHistory.h"
@@ -225,12 +226,10 @@ public:
 
     // Cancels the learn that waits; false when none waited.
     bool cancelMidiLearn();
-    // The listening channel: 0 OMNI, 1..16 (held within that range).
-    void setMidiChannel (int channel);
-    // Whether a MIDI program change picks a factory preset.
-    void setProgramChangePicksPresets (bool picks);
-    int getMidiChannel() const noexcept { return midiChannel.load(); }
-    bool getProgramChangePicksPresets() const noexcept { return programChangePicksPresets.load(); }
+    // The listening channel, the program-change switch, MIDI thru and its output channel
+    // (MidiSettings.h says who may write them on which thread).
+    zelk::tornavel::MidiSettings& midiSettings() noexcept { return midiSetup; }
+    const zelk::tornavel::MidiSettings& midiSettings() const noexcept { return midiSetup; }
     // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
     // the text waits for the open window to take it on its tick; while none takes them, only
     // the last 16 stay. Message thread.
@@ -322,10 +321,6 @@ public:
     juce::Random rollGenerator;
 
     std::unique_ptr<zelk::tornavel::MidiMap> midiMap;
-    std::atomic<int> midiChannel { 0 };        // 1..16, 0 = OMNI
-    std::atomic<int> midiOutChannel { 1 };     // stored and restored only
-    std::atomic<bool> programChangePicksPresets { true };
-    std::atomic<bool> midiThru { false };      // stored and restored only
     juce::MidiBuffer scratchMidi;              // the MIDI filter's own storage (audio thread)
     static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
@@ -438,6 +433,8 @@ public:
     float heardPuck (int axis) const override;
 
 private:
+    zelk::tornavel::MidiSettings midiSetup;
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     // Stages of the audio callback (audio thread).

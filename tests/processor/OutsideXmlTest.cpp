@@ -305,8 +305,8 @@ TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
     EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeDefault);
     EXPECT_EQ (p.presetName, "X");
     EXPECT_EQ (p.factoryIndex.load(), 0);
-    EXPECT_EQ (p.midiChannel.load(), 0);
-    EXPECT_EQ (p.midiOutChannel.load(), 16);
+    EXPECT_EQ (p.midiSettings().channel(), 0);
+    EXPECT_EQ (p.midiSettings().outChannel(), 16);
     EXPECT_EQ (p.padEngine->driveRate(), 2);
     EXPECT_FLOAT_EQ (p.padEngine->driveSize(), 0.7f);
     EXPECT_FALSE (p.shores[1].has_value());

@@ -104,10 +104,10 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     a.factoryIndex = 12;
     a.soundName = "Warm";
     a.sequenceName = "Pulse";
-    a.midiChannel = 5;
-    a.programChangePicksPresets = false;
-    a.midiThru = true;
-    a.midiOutChannel = 9;
+    a.midiSettings().setChannel (5);
+    a.midiSettings().setProgramChangePicksPresets (false);
+    a.midiSettings().setThru (true);
+    a.midiSettings().setOutChannel (9);
     a.midiMap->links[4 * 128 + 21].store (idx::bite + 1);
 
     ZelkTornavelProcessor::ShoreArray shores;
@@ -133,10 +133,10 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     EXPECT_EQ (b.factoryIndex, 12);
     EXPECT_EQ (b.soundName, "Warm");
     EXPECT_EQ (b.sequenceName, "Pulse");
-    EXPECT_EQ (b.midiChannel.load(), 5);
-    EXPECT_FALSE (b.programChangePicksPresets.load());
-    EXPECT_TRUE (b.midiThru.load());
-    EXPECT_EQ (b.midiOutChannel.load(), 9);
+    EXPECT_EQ (b.midiSettings().channel(), 5);
+    EXPECT_FALSE (b.midiSettings().programChangePicksPresets());
+    EXPECT_TRUE (b.midiSettings().thru());
+    EXPECT_EQ (b.midiSettings().outChannel(), 9);
     EXPECT_EQ (b.midiMap->links[4 * 128 + 21].load(), idx::bite + 1);
     EXPECT_FALSE (b.undoManager.canUndo());
 
@@ -198,17 +198,17 @@ TEST (PluginState, MissingAndOutOfRangeAttributes)
     for (const auto& c : cases)
     {
         ZelkTornavelProcessor p;
-        p.midiChannel = 7;
-        p.programChangePicksPresets = false;
+        p.midiSettings().setChannel (7);
+        p.midiSettings().setProgramChangePicksPresets (false);
         loadState (p, blockOf (juce::String ("<ZELK_TORNAVEL ") + c.attributes + ">" + c.settings + "</ZELK_TORNAVEL>"));
         EXPECT_EQ (p.factoryIndex, c.factory) << c.attributes;
-        EXPECT_EQ (p.midiChannel.load(), c.channel) << c.settings;
-        EXPECT_EQ (p.midiOutChannel.load(), c.outChannel) << c.settings;
+        EXPECT_EQ (p.midiSettings().channel(), c.channel) << c.settings;
+        EXPECT_EQ (p.midiSettings().outChannel(), c.outChannel) << c.settings;
         EXPECT_EQ (p.presetName, c.name);
         if (juce::String (c.settings).isEmpty())
         {
-            EXPECT_TRUE (p.programChangePicksPresets.load());
-            EXPECT_FALSE (p.midiThru.load());
+            EXPECT_TRUE (p.midiSettings().programChangePicksPresets());
+            EXPECT_FALSE (p.midiSettings().thru());
         }
     }
 }
@@ -252,7 +252,7 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     ZelkTornavelProcessor p;
     setPlain (p, idx::edge, 700.0f);
     p.presetName = "Keep";
-    p.midiChannel = 3;
+    p.midiSettings().setChannel (3);
     userSetsPlain (p, idx::bite, 0.2f);
     ASSERT_TRUE (p.undoManager.canUndo());
 
@@ -278,7 +278,7 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
 
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
     EXPECT_EQ (p.presetName, "Keep");
-    EXPECT_EQ (p.midiChannel.load(), 3);
+    EXPECT_EQ (p.midiSettings().channel(), 3);
     EXPECT_TRUE (p.undoManager.canUndo());
 
     // A block cut off on the way (shorter than its length field) is refused whole: nothing
@@ -315,7 +315,7 @@ TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
     EXPECT_EQ (p.presetName, "Keep");
     EXPECT_TRUE (p.hasRollSnapshot);
-    EXPECT_EQ (p.midiChannel.load(), 4);
+    EXPECT_EQ (p.midiSettings().channel(), 4);
     EXPECT_FALSE (p.undoManager.canUndo());
 
     // Our own type ends the RANDOM roll memory.
