@@ -252,14 +252,6 @@ void ZelkTornavelProcessor::toggleTide()
     tide->endChangeGesture();
 }
 
-void ZelkTornavelProcessor::reportStatus (const juce::String& text)
-{
-    statusesToShow.add (text);
-    if (statusesToShow.size() > kMaxStatuses)
-        statusesToShow.removeRange (0, statusesToShow.size() - kMaxStatuses);
-}
+void ZelkTornavelProcessor::reportStatus (const juce::String& text) { statuses.report (text); }
 
-juce::StringArray ZelkTornavelProcessor::takeStatuses()
-{
-    return std::exchange (statusesToShow, {});
-}
+juce::StringArray ZelkTornavelProcessor::takeStatuses() { return statuses.take(); }

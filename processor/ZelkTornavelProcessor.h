@@ -8,6 +8,7 @@
 #include "processor/MidiSettings.h"
 #include "processor/ParamTable.h"
 #include "processor/RequestSlot.h"
+#include "processor/StatusQueue.h"
 #include "processor/UndoHistory.h"
 #include "processor/UserFiles.h"
 #include "processor/ViewServices.h"
@@ -231,8 +232,8 @@ public:
     zelk::tornavel::MidiSettings& midiSettings() noexcept { return midiSetup; }
     const zelk::tornavel::MidiSettings& midiSettings() const noexcept { return midiSetup; }
     // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
-    // the text waits for the open window to take it on its tick; while none takes them, only
-    // the last 16 stay. Message thread.
+    // the text waits in the status queue (StatusQueue.h) for the open window to take it on its
+    // tick. Message thread.
     void reportStatus (const juce::String& text);
     // What was reported since the last call, oldest first.
     juce::StringArray takeStatuses();
@@ -434,6 +435,7 @@ public:
 
 private:
     zelk::tornavel::MidiSettings midiSetup;
+    zelk::tornavel::StatusQueue statuses;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -491,8 +493,6 @@ private:
     // The timer's MIDI actions (message thread).
     void performMidiAction (int action);
     void toggleTide();
-    static constexpr int kMaxStatuses = 16;
-    juce::StringArray statusesToShow;
 
     // The block's transport as the play head reports it, with the fallbacks applied.
     struct BlockTransport
