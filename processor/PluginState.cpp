@@ -290,7 +290,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
         {
             pendingStateLoad.tree = loadedTree;
             pendingStateLoad.held = loadedHeld;
-            if (factoryIndex.exchange (loadedHeld->factoryIndex) != loadedHeld->factoryIndex)
+            if (identity.setFactoryRow (loadedHeld->factoryIndex))
                 programToTell.store (true);
         }
         pendingStateLoad.shores = clean;

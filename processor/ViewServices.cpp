@@ -18,7 +18,7 @@ void ZelkTornavelProcessor::beginUserStep (const juce::String& stampedName, bool
 
 zelk::tornavel::MidiMap& ZelkTornavelProcessor::midiLinks() const { return *midiMap; }
 
-juce::String ZelkTornavelProcessor::currentPresetName() const { return presetName; }
+juce::String ZelkTornavelProcessor::currentPresetName() const { return identity.presetName(); }
 
 const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() const { return shores; }
 

@@ -7,6 +7,7 @@
 #include "processor/MidiMap.h"
 #include "processor/MidiSettings.h"
 #include "processor/ParamTable.h"
+#include "processor/PresetIdentity.h"
 #include "processor/RequestSlot.h"
 #include "processor/StatusQueue.h"
 #include "processor/UndoHistory.h"
@@ -30,21 +31,8 @@ class ZelkTornavelProcessor : public juce::AudioProcessor,
 public:
     static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
 
-    // The preset identity that presets, halves, RANDOM and undo steps carry.
-    struct Held
-    {
-        juce::String presetName { "INIT" };
-        int factoryIndex = 0;
-        juce::String soundName;
-        juce::String sequenceName;
-
-        bool operator== (const Held& other) const
-        {
-            return presetName == other.presetName && factoryIndex == other.factoryIndex
-                   && soundName == other.soundName && sequenceName == other.sequenceName;
-        }
-        bool operator!= (const Held& other) const { return ! operator== (other); }
-    };
+    // The preset identity that presets, halves, RANDOM and undo steps carry (PresetIdentity.h).
+    using Held = zelk::tornavel::PresetIdentity::Held;
 
     // A stored VAIVEN snapshot, and the eight of them (ViewServices.h).
     using Shore = zelk::tornavel::Shore;
@@ -184,7 +172,9 @@ public:
     // The kNumTableParams current plain values, as the parameters hold them.
     void currentValues (float* values) const;
 
-    Held currentHeld() const { return { presetName, factoryIndex.load(), soundName, sequenceName }; }
+    Held currentHeld() const { return identity.current(); }
+    // The identity's values one by one, as its header says who may read them where.
+    const zelk::tornavel::PresetIdentity& presetIdentity() const noexcept { return identity; }
 
     // The one road by which the preset identity changes: factory, user-preset and half loads,
     // MIDI program changes and actions, undo and redo, state loads, ORIGINAL / BACK TO RANDOM
@@ -302,13 +292,9 @@ public:
 
     std::optional<RollMemory> rollMemory;
 
-    // The identity. Written only on the message thread (through setHeld) and under
-    // identityLock, so a host thread saving the state reads it whole. factoryIndex is atomic:
-    // hosts read the current program from their own threads.
-    juce::String presetName { "INIT" };
-    std::atomic<int> factoryIndex { 0 };
-    juce::String soundName;
-    juce::String sequenceName;
+    // Held while the identity (written only through setHeld, and a host's restore for the
+    // factory row), the shores and a host's waiting state load change, so a host thread saving
+    // the state reads them whole.
     juce::CriticalSection identityLock;
 
     float originalValues[kNumParams] {};
@@ -436,6 +422,7 @@ public:
 private:
     zelk::tornavel::MidiSettings midiSetup;
     zelk::tornavel::StatusQueue statuses;
+    zelk::tornavel::PresetIdentity identity;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
