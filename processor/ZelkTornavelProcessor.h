@@ -420,6 +420,7 @@ public:
     float heardPuck (int axis) const override;
 
 private:
+    // The owned parts; each header says what it holds and who may touch it on which thread.
     zelk::tornavel::MidiSettings midiSetup;
     zelk::tornavel::StatusQueue statuses;
     zelk::tornavel::PresetIdentity identity;
