@@ -13,6 +13,7 @@ set(ZELK_NO_UNITY_SOURCES
     "${PROJECT_SOURCE_DIR}/editor/WindowAtoms.cpp"
     "${PROJECT_SOURCE_DIR}/ui/views/PadPanel.cpp"
     "${PROJECT_SOURCE_DIR}/ui/widgets/IconKey.cpp"
+    "${PROJECT_SOURCE_DIR}/ui/raster/CurveColumnsAvx2.cpp"
     "${PROJECT_SOURCE_DIR}/ui/views/RandomDock.cpp"
     "${PROJECT_SOURCE_DIR}/formats/clap/ClapInstance.cpp"
     "${PROJECT_SOURCE_DIR}/formats/clap/ClapTransport.cpp"

@@ -241,8 +241,8 @@ void Menus::showMidiLinks()
 {
     const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
                             && standaloneDeviceSettings() != nullptr;
-    auto menu = buildMidiLinksMenu (processor.midiLinks(), processor.getMidiChannel(),
-                                    processor.getProgramChangePicksPresets(), standalone);
+    auto menu = buildMidiLinksMenu (processor.midiLinks(), processor.midiSettings().channel(),
+                                    processor.midiSettings().programChangePicksPresets(), standalone);
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.component (Control::midiKey)), [this, safe] (int result) {
         if (safe == nullptr)

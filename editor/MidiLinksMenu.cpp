@@ -55,8 +55,8 @@ juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool progra
 juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts)
 {
     auto settingsReport = [&processor] {
-        return "MIDI  |  CHANNEL " + channelText (processor.getMidiChannel()) + "  |  PROGRAM CHANGE "
-               + (processor.getProgramChangePicksPresets() ? "ON" : "OFF");
+        return "MIDI  |  CHANNEL " + channelText (processor.midiSettings().channel()) + "  |  PROGRAM CHANGE "
+               + (processor.midiSettings().programChangePicksPresets() ? "ON" : "OFF");
     };
 
     if (result == MidiLinksIds::forgetAll)
@@ -71,12 +71,12 @@ juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result
     }
     if (result >= MidiLinksIds::omni && result <= MidiLinksIds::omni + 16)
     {
-        processor.setMidiChannel (result - MidiLinksIds::omni);
+        processor.midiSettings().setChannel (result - MidiLinksIds::omni);
         return settingsReport();
     }
     if (result == MidiLinksIds::programChange)
     {
-        processor.setProgramChangePicksPresets (! processor.getProgramChangePicksPresets());
+        processor.midiSettings().setProgramChangePicksPresets (! processor.midiSettings().programChangePicksPresets());
         return settingsReport();
     }
     if (result == MidiLinksIds::ports && openPorts)

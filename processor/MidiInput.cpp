@@ -30,8 +30,8 @@ bool zelk::tornavel::passesMidiFilter (juce::uint8 status, int listeningChannel,
 // stays ours and is never swapped into the host's buffer.
 void ZelkTornavelProcessor::handleMidi (juce::MidiBuffer& midi)
 {
-    const int listeningChannel = midiChannel.load();
-    const bool programChangePicks = programChangePicksPresets.load();
+    const int listeningChannel = midiSetup.channel();
+    const bool programChangePicks = midiSetup.programChangePicksPresets();
     const bool filtering = listeningChannel != 0 || ! programChangePicks;
 
     if (filtering)

@@ -184,10 +184,10 @@ void ZelkTornavelProcessor::getStateInformation (juce::MemoryBlock& destData)
     tree.appendChild (midiMap->toTree(), nullptr);
 
     juce::ValueTree settings (kMidiSettingsType);
-    settings.setProperty ("channel", midiChannel.load(), nullptr);
-    settings.setProperty ("programChange", programChangePicksPresets.load(), nullptr);
-    settings.setProperty ("thru", midiThru.load(), nullptr);
-    settings.setProperty ("outChannel", midiOutChannel.load(), nullptr);
+    settings.setProperty ("channel", midiSetup.channel(), nullptr);
+    settings.setProperty ("programChange", midiSetup.programChangePicksPresets(), nullptr);
+    settings.setProperty ("thru", midiSetup.thru(), nullptr);
+    settings.setProperty ("outChannel", midiSetup.outChannel(), nullptr);
     tree.appendChild (settings, nullptr);
 
     juce::ValueTree vaiven (kVaivenType);
@@ -231,17 +231,14 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (settings.isValid())
     {
-        midiChannel.store (intOf (settings.getProperty ("channel"), 0, 0, 16));
-        programChangePicksPresets.store (boolOf (settings.getProperty ("programChange"), true));
-        midiThru.store (boolOf (settings.getProperty ("thru"), false));
-        midiOutChannel.store (intOf (settings.getProperty ("outChannel"), 1, 1, 16));
+        midiSetup.setChannel (intOf (settings.getProperty ("channel"), 0, 0, 16));
+        midiSetup.setProgramChangePicksPresets (boolOf (settings.getProperty ("programChange"), true));
+        midiSetup.setThru (boolOf (settings.getProperty ("thru"), false));
+        midiSetup.setOutChannel (intOf (settings.getProperty ("outChannel"), 1, 1, 16));
     }
     else
     {
-        midiChannel.store (0);
-        programChangePicksPresets.store (true);
-        midiThru.store (false);
-        midiOutChannel.store (1);
+        midiSetup.reset();
     }
 
     std::optional<Held> loadedHeld;
@@ -293,7 +290,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
         {
             pendingStateLoad.tree = loadedTree;
             pendingStateLoad.held = loadedHeld;
-            if (factoryIndex.exchange (loadedHeld->factoryIndex) != loadedHeld->factoryIndex)
+            if (identity.setFactoryRow (loadedHeld->factoryIndex))
                 programToTell.store (true);
         }
         pendingStateLoad.shores = clean;

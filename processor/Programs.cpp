@@ -55,7 +55,7 @@ int ZelkTornavelProcessor::getCurrentProgram()
         if (! request.isEmpty() && request.value < rows && (! last.has_value() || madeBefore (last->stamp, request.stamp)))
             last = request;
 
-    return last.has_value() ? last->value : factoryIndex.load();
+    return last.has_value() ? last->value : identity.factoryRow();
 }
 
 const juce::String ZelkTornavelProcessor::getProgramName (int index)
@@ -150,7 +150,7 @@ void ZelkTornavelProcessor::applyRequests (const std::vector<TakenRequest>& requ
                 if (value < numFactoryRows())
                 {
                     applyFactoryRow (value, false);
-                    reportStatus (midiStatus ("PROGRAM " + juce::String (value) + "  |  " + presetName));
+                    reportStatus (midiStatus ("PROGRAM " + juce::String (value) + "  |  " + identity.presetName()));
                 }
                 break;
 
@@ -217,10 +217,10 @@ void ZelkTornavelProcessor::performMidiAction (int action)
             if (rows <= 0)
                 break;
 
-            const int current = juce::jlimit (0, rows - 1, factoryIndex.load());
+            const int current = juce::jlimit (0, rows - 1, identity.factoryRow());
             const int step = action == (int) MidiAction::nextPreset ? 1 : rows - 1;
             applyFactoryRow ((current + step) % rows, false);
-            reportStatus (midiStatus (presetName));
+            reportStatus (midiStatus (identity.presetName()));
             break;
         }
 
@@ -252,14 +252,6 @@ void ZelkTornavelProcessor::toggleTide()
     tide->endChangeGesture();
 }
 
-void ZelkTornavelProcessor::reportStatus (const juce::String& text)
-{
-    statusesToShow.add (text);
-    if (statusesToShow.size() > kMaxStatuses)
-        statusesToShow.removeRange (0, statusesToShow.size() - kMaxStatuses);
-}
+void ZelkTornavelProcessor::reportStatus (const juce::String& text) { statuses.report (text); }
 
-juce::StringArray ZelkTornavelProcessor::takeStatuses()
-{
-    return std::exchange (statusesToShow, {});
-}
+juce::StringArray ZelkTornavelProcessor::takeStatuses() { return statuses.take(); }

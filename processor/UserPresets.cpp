@@ -80,14 +80,14 @@ void ZelkTornavelProcessor::loadHalf (const float* values, const juce::String& n
 //==============================================================================
 juce::File ZelkTornavelProcessor::proposedPresetFile() const
 {
-    return proposedFile (presetsFolder(), presetName, kPresetExtension);
+    return proposedFile (presetsFolder(), identity.presetName(), kPresetExtension);
 }
 
 juce::File ZelkTornavelProcessor::proposedHalfFile (bool sequence) const
 {
-    const auto& halfName = sequence ? sequenceName : soundName;
+    const auto& halfName = sequence ? identity.sequenceName() : identity.soundName();
     return proposedFile (sequence ? sequencesFolder() : soundsFolder(),
-                         halfName.isNotEmpty() ? halfName : presetName,
+                         halfName.isNotEmpty() ? halfName : identity.presetName(),
                          sequence ? kSequenceExtension : kSoundExtension);
 }
 

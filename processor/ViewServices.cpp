@@ -18,7 +18,7 @@ void ZelkTornavelProcessor::beginUserStep (const juce::String& stampedName, bool
 
 zelk::tornavel::MidiMap& ZelkTornavelProcessor::midiLinks() const { return *midiMap; }
 
-juce::String ZelkTornavelProcessor::currentPresetName() const { return presetName; }
+juce::String ZelkTornavelProcessor::currentPresetName() const { return identity.presetName(); }
 
 const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() const { return shores; }
 
@@ -30,7 +30,3 @@ float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis 
 // MIDI learn and settings, for the editor's keys and the MIDI key's menu.
 
 bool ZelkTornavelProcessor::cancelMidiLearn() { return midiMap != nullptr && midiMap->cancelLearn(); }
-
-void ZelkTornavelProcessor::setMidiChannel (int channel) { midiChannel.store (juce::jlimit (0, 16, channel)); }
-
-void ZelkTornavelProcessor::setProgramChangePicksPresets (bool picks) { programChangePicksPresets.store (picks); }

@@ -125,10 +125,7 @@ void ZelkTornavelProcessor::setHeld (const Held& held, bool hostChoseIt)
     bool rowMoved = false;
     {
         const juce::ScopedLock hold (identityLock);
-        presetName = held.presetName;
-        rowMoved = factoryIndex.exchange (held.factoryIndex) != held.factoryIndex;
-        soundName = held.soundName;
-        sequenceName = held.sequenceName;
+        rowMoved = identity.set (held);
     }
 
     if (rowMoved && ! hostChoseIt)

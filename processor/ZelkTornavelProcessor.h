@@ -5,8 +5,11 @@
 #include "engine/SoundEngine.h"
 #include "pad/PadEngine.h"
 #include "processor/MidiMap.h"
+#include "processor/MidiSettings.h"
 #include "processor/ParamTable.h"
+#include "processor/PresetIdentity.h"
 #include "processor/RequestSlot.h"
+#include "processor/StatusQueue.h"
 #include "processor/UndoHistory.h"
 #include "processor/UserFiles.h"
 #include "processor/ViewServices.h"
@@ -28,21 +31,8 @@ class ZelkTornavelProcessor : public juce::AudioProcessor,
 public:
     static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
 
-    // The preset identity that presets, halves, RANDOM and undo steps carry.
-    struct Held
-    {
-        juce::String presetName { "INIT" };
-        int factoryIndex = 0;
-        juce::String soundName;
-        juce::String sequenceName;
-
-        bool operator== (const Held& other) const
-        {
-            return presetName == other.presetName && factoryIndex == other.factoryIndex
-                   && soundName == other.soundName && sequenceName == other.sequenceName;
-        }
-        bool operator!= (const Held& other) const { return ! operator== (other); }
-    };
+    // The preset identity that presets, halves, RANDOM and undo steps carry (PresetIdentity.h).
+    using Held = zelk::tornavel::PresetIdentity::Held;
 
     // A stored VAIVEN snapshot, and the eight of them (ViewServices.h).
     using Shore = zelk::tornavel::Shore;
@@ -182,7 +172,9 @@ public:
     // The kNumTableParams current plain values, as the parameters hold them.
     void currentValues (float* values) const;
 
-    Held currentHeld() const { return { presetName, factoryIndex.load(), soundName, sequenceName }; }
+    Held currentHeld() const { return identity.current(); }
+    // The identity's values one by one, as its header says who may read them where.
+    const zelk::tornavel::PresetIdentity& presetIdentity() const noexcept { return identity; }
 
     // The one road by which the preset identity changes: factory, user-preset and half loads,
     // MIDI program changes and actions, undo and redo, state loads, ORIGINAL / BACK TO RANDOM
@@ -225,15 +217,13 @@ public:
 
     // Cancels the learn that waits; false when none waited.
     bool cancelMidiLearn();
-    // The listening channel: 0 OMNI, 1..16 (held within that range).
-    void setMidiChannel (int channel);
-    // Whether a MIDI program change picks a factory preset.
-    void setProgramChangePicksPresets (bool picks);
-    int getMidiChannel() const noexcept { return midiChannel.load(); }
-    bool getProgramChangePicksPresets() const noexcept { return programChangePicksPresets.load(); }
+    // The listening channel, the program-change switch, MIDI thru and its output channel
+    // (MidiSettings.h says who may write them on which thread).
+    zelk::tornavel::MidiSettings& midiSettings() noexcept { return midiSetup; }
+    const zelk::tornavel::MidiSettings& midiSettings() const noexcept { return midiSetup; }
     // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
-    // the text waits for the open window to take it on its tick; while none takes them, only
-    // the last 16 stay. Message thread.
+    // the text waits in the status queue (StatusQueue.h) for the open window to take it on its
+    // tick. Message thread.
     void reportStatus (const juce::String& text);
     // What was reported since the last call, oldest first.
     juce::StringArray takeStatuses();
@@ -302,13 +292,9 @@ public:
 
     std::optional<RollMemory> rollMemory;
 
-    // The identity. Written only on the message thread (through setHeld) and under
-    // identityLock, so a host thread saving the state reads it whole. factoryIndex is atomic:
-    // hosts read the current program from their own threads.
-    juce::String presetName { "INIT" };
-    std::atomic<int> factoryIndex { 0 };
-    juce::String soundName;
-    juce::String sequenceName;
+    // Held while the identity (written only through setHeld, and a host's restore for the
+    // factory row), the shores and a host's waiting state load change, so a host thread saving
+    // the state reads them whole.
     juce::CriticalSection identityLock;
 
     float originalValues[kNumParams] {};
@@ -322,10 +308,6 @@ public:
     juce::Random rollGenerator;
 
     std::unique_ptr<zelk::tornavel::MidiMap> midiMap;
-    std::atomic<int> midiChannel { 0 };        // 1..16, 0 = OMNI
-    std::atomic<int> midiOutChannel { 1 };     // stored and restored only
-    std::atomic<bool> programChangePicksPresets { true };
-    std::atomic<bool> midiThru { false };      // stored and restored only
     juce::MidiBuffer scratchMidi;              // the MIDI filter's own storage (audio thread)
     static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
@@ -438,6 +420,11 @@ public:
     float heardPuck (int axis) const override;
 
 private:
+    // The owned parts; each header says what it holds and who may touch it on which thread.
+    zelk::tornavel::MidiSettings midiSetup;
+    zelk::tornavel::StatusQueue statuses;
+    zelk::tornavel::PresetIdentity identity;
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     // Stages of the audio callback (audio thread).
@@ -494,8 +481,6 @@ private:
     // The timer's MIDI actions (message thread).
     void performMidiAction (int action);
     void toggleTide();
-    static constexpr int kMaxStatuses = 16;
-    juce::StringArray statusesToShow;
 
     // The block's transport as the play head reports it, with the fallbacks applied.
     struct BlockTransport

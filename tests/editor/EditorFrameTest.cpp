@@ -356,7 +356,7 @@ TEST_F (RunningEditor, APresetNameStandsWholeWithin400MsOfSteppingToIt)
         editor->menus().stepPreset (+1);
         const double stepped = juce::Time::getMillisecondCounterHiRes();
         editor->timerCallback();
-        const auto name = processor->presetName;
+        const auto name = processor->presetIdentity().presetName();
         ASSERT_GT (name.length(), 6);
         EXPECT_NE (editor->control<ZelkTornavelEditor::Control::presetButton>().getButtonText(), name) << "it deciphers";
         while (juce::Time::getMillisecondCounterHiRes() < stepped + 400.0)

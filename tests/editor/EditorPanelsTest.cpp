@@ -156,7 +156,7 @@ TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
     editor->panels().randomDock()->onOriginal();
 
     EXPECT_FALSE (processor->hasRollSnapshot) << "the load ended the RANDOM series";
-    EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), zelk::tornavel::factoryPresets()[40].name);
     EXPECT_NE (stepLabel(), "ORIGINAL");
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
         ASSERT_EQ (processor->params[i]->getValue(), session.params[i]->getValue()) << processor->params[i]->getName (64);
@@ -290,7 +290,7 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
         host.join();
         road.take();
 
-        EXPECT_EQ (processor->presetName, zelk::tornavel::factoryPresets()[40].name) << road.name;
+        EXPECT_EQ (processor->presetIdentity().presetName(), zelk::tornavel::factoryPresets()[40].name) << road.name;
         EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << road.name;
         EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << road.name;
         EXPECT_EQ (processor->undoManager.getRedoDescriptions().size(), 0) << road.name;
@@ -431,10 +431,10 @@ TEST_F (EditorWithPanels, PresetArrowsWalkTheFactoryListRoundTheEnds)
 {
     editor->control<ZelkTornavelEditor::Control::prevPresetButton>().onClick();
     const auto& rows = zelk::tornavel::factoryPresets();
-    EXPECT_EQ (processor->presetName, rows.back().name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), rows.back().name);
     EXPECT_EQ (editor->getStatusText(), "PRESET  |  " + rows.back().name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
     editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
-    EXPECT_EQ (processor->presetName, rows.front().name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), rows.front().name);
     editor->control<ZelkTornavelEditor::Control::nextPresetButton>().onClick();
-    EXPECT_EQ (processor->presetName, rows[1].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), rows[1].name);
 }

@@ -24,7 +24,7 @@ struct LinksMenu : public ::testing::Test
     }
     std::vector<zelk::test::MenuItem> items (bool standalone = false)
     {
-        menu = buildMidiLinksMenu (*map, processor->midiChannel.load(), processor->programChangePicksPresets.load(), standalone);
+        menu = buildMidiLinksMenu (*map, processor->midiSettings().channel(), processor->midiSettings().programChangePicksPresets(), standalone);
         return zelk::test::topMenuItems (menu);
     }
 
@@ -58,8 +58,8 @@ TEST_F (LinksMenu, FiftyLinksListFortyEightAndTheRestCounted)
 
 TEST_F (LinksMenu, NothingLearnedAndTheSettingsPart)
 {
-    processor->midiChannel.store (0);
-    processor->programChangePicksPresets.store (true);
+    processor->midiSettings().setChannel (0);
+    processor->midiSettings().setProgramChangePicksPresets (true);
     const auto shown = items();
     std::vector<juce::String> texts;
     for (const auto& item : shown)
@@ -93,7 +93,7 @@ TEST_F (LinksMenu, NothingLearnedAndTheSettingsPart)
 TEST_F (LinksMenu, StandaloneOffersThePortsAndAPendingLearnItsCancel)
 {
     map->learnTarget.store (12);
-    processor->midiChannel.store (5);
+    processor->midiSettings().setChannel (5);
     const auto shown = items (true);
     EXPECT_EQ (zelk::test::findMenuItem (shown, 2)->text, "CANCEL MIDI LEARN");
     EXPECT_EQ (zelk::test::findMenuItem (shown, 1041)->text, "PORTS ...  (the standalone's audio and MIDI devices)");
@@ -120,15 +120,15 @@ TEST_F (LinksMenu, ChoicesChangeTheMapAndTheSettings)
         EXPECT_EQ (slot.load(), 0);
     EXPECT_TRUE (map->file().existsAsFile()) << "the emptied map is saved";
 
-    processor->programChangePicksPresets.store (true);
+    processor->midiSettings().setProgramChangePicksPresets (true);
     EXPECT_EQ (handleMidiLinksResult (*processor, 1007, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE ON");
-    EXPECT_EQ (processor->midiChannel.load(), 7);
+    EXPECT_EQ (processor->midiSettings().channel(), 7);
     EXPECT_EQ (handleMidiLinksResult (*processor, 1020, {}), "MIDI  |  CHANNEL 7  |  PROGRAM CHANGE OFF");
-    EXPECT_FALSE (processor->programChangePicksPresets.load());
+    EXPECT_FALSE (processor->midiSettings().programChangePicksPresets());
     EXPECT_EQ (handleMidiLinksResult (*processor, 1000, {}), "MIDI  |  CHANNEL OMNI  |  PROGRAM CHANGE OFF");
-    EXPECT_EQ (processor->midiChannel.load(), 0);
+    EXPECT_EQ (processor->midiSettings().channel(), 0);
 
     for (int result : { 0, -1, 3, 1017, 1041, 1063 })
         EXPECT_EQ (handleMidiLinksResult (*processor, result, {}), "") << result;
-    EXPECT_EQ (processor->midiChannel.load(), 0);
+    EXPECT_EQ (processor->midiSettings().channel(), 0);
 }

@@ -62,8 +62,8 @@ struct Rig
         map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", 74 }, { "param", "edge" } }), nullptr);
         map.appendChild (juce::ValueTree ("LINK", { { "channel", 10 }, { "cc", 20 }, { "action", 0 } }), nullptr);
         p.midiMap->load (map, true);
-        p.midiChannel.store (5);
-        p.midiThru.store (true);
+        p.midiSettings().setChannel (5);
+        p.midiSettings().setThru (true);
         p.getStateInformation (start);
     }
 
@@ -264,7 +264,7 @@ std::vector<juce::MemoryBlock> sampleStates()
             shores[(size_t) s] = shore;
         }
         p.setShores (shores);
-        p.midiChannel.store (n * 3);
+        p.midiSettings().setChannel (n * 3);
         states.push_back (stateOf (p));
     }
     return states;

@@ -158,13 +158,13 @@ TEST_F (HostProgram, AStateLoadOnAHostThreadShowsItsRowAtOnceAndTheRestOnTheMess
     EXPECT_EQ (processor->getCurrentProgram(), 99);
     EXPECT_TRUE (stateOf (*processor) == block);
     // The message thread's data has not moved yet.
-    EXPECT_EQ (processor->presetName, factoryPresets()[3].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[3].name);
     EXPECT_FALSE (processor->shores[3].has_value());
 
     processor->pendingStateLoad.handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor->presetName, "FAR AWAY");
-    EXPECT_EQ (processor->soundName, "S");
-    EXPECT_EQ (processor->sequenceName, "Q");
+    EXPECT_EQ (processor->presetIdentity().presetName(), "FAR AWAY");
+    EXPECT_EQ (processor->presetIdentity().soundName(), "S");
+    EXPECT_EQ (processor->presetIdentity().sequenceName(), "Q");
     ASSERT_TRUE (processor->shores[3].has_value());
     EXPECT_EQ (processor->shores[3]->name, "C");
     EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0);
@@ -184,10 +184,10 @@ TEST_F (HostProgram, AUserActionAfterAHostThreadLoadLandsOnTopOfIt)
 
     // The user's load runs before the hand-over was delivered: the host's load settles first.
     processor->loadFactoryPreset (21);
-    EXPECT_EQ (processor->presetName, factoryPresets()[21].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[21].name);
     EXPECT_EQ (processor->getCurrentProgram(), 21);
     processor->undoManager.undo();
-    EXPECT_EQ (processor->presetName, "LOADED");
+    EXPECT_EQ (processor->presetIdentity().presetName(), "LOADED");
     EXPECT_EQ (processor->getCurrentProgram(), 20);
 }
 
@@ -219,7 +219,7 @@ TEST_F (HostProgram, UndoAndRedoAfterAHostThreadLoadSettleItFirst)
         host.join();
 
         EXPECT_FALSE (key.redo ? processor->redo() : processor->undo()) << key.name << ": the load ended the history";
-        EXPECT_EQ (processor->presetName, factoryPresets()[40].name) << key.name;
+        EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[40].name) << key.name;
         EXPECT_EQ (processor->getCurrentProgram(), 40) << key.name;
         EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << key.name;
         EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << key.name;
@@ -317,9 +317,9 @@ TEST_F (HostProgram, RequestsFromTheHostAndFromMidiApplyInTheOrderMade)
         letTheHostRequestSettle();
         processor->pendingRequests.handleUpdateNowIfNeeded();
         processor->timerCallback();
-        EXPECT_EQ (processor->factoryIndex.load(), c.expected) << c.name;
+        EXPECT_EQ (processor->presetIdentity().factoryRow(), c.expected) << c.name;
         EXPECT_EQ (processor->getCurrentProgram(), c.expected) << c.name;
-        EXPECT_EQ (processor->presetName, factoryPresets()[(size_t) c.expected].name) << c.name;
+        EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[(size_t) c.expected].name) << c.name;
     }
 }
 
@@ -331,10 +331,10 @@ TEST_F (HostProgram, NextPresetAfterAHostsRequestStepsFromTheHostsRow)
     fromAHostThread ([this] { processor->setCurrentProgram (60); });
     play ({ controller (1, 20, 0), controller (1, 20, 127) });
     processor->timerCallback();
-    EXPECT_EQ (processor->factoryIndex.load(), 5) << "both wait while the host's request settles";
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 5) << "both wait while the host's request settles";
     letTheHostRequestSettle();
     processor->timerCallback();
-    EXPECT_EQ (processor->factoryIndex.load(), 61);
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 61);
 }
 
 TEST_F (HostProgram, AHostsRequestSettlesSoARestoreRightAfterItDropsIt)
@@ -348,29 +348,29 @@ TEST_F (HostProgram, AHostsRequestSettlesSoARestoreRightAfterItDropsIt)
     fromAHostThread ([this] { processor->setCurrentProgram (140); });
     processor->pendingRequests.handleUpdateNowIfNeeded();
     processor->timerCallback();
-    EXPECT_EQ (processor->factoryIndex.load(), 0) << "not applied before it settled";
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 0) << "not applied before it settled";
     fromAHostThread ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
 
     letTheHostRequestSettle();
     processor->pendingStateLoad.handleUpdateNowIfNeeded();
     processor->timerCallback();
     EXPECT_EQ (processor->getCurrentProgram(), 33);
-    EXPECT_EQ (processor->presetName, factoryPresets()[33].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[33].name);
 
     // Left alone, it lands once it has settled.
     fromAHostThread ([this] { processor->setCurrentProgram (140); });
     letTheHostRequestSettle();
     processor->timerCallback();
-    EXPECT_EQ (processor->factoryIndex.load(), 140);
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 140);
 }
 
 TEST_F (HostProgram, ALoadFromTheWindowComesAfterTheRequestsThatWait)
 {
     play ({ programChange (1, 30) });
     processor->loadFactoryPreset (12); // the editor's preset menu
-    EXPECT_EQ (processor->factoryIndex.load(), 12);
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 12);
     processor->timerCallback();
-    EXPECT_EQ (processor->factoryIndex.load(), 12) << "the program change was applied before the load, not after it";
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 12) << "the program change was applied before the load, not after it";
     EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 2);
 }
 
@@ -422,7 +422,7 @@ TEST_F (HostProgram, ARestoredStateDropsEveryRequestMadeBeforeIt)
             processor->timerCallback();
 
             EXPECT_EQ (processor->getCurrentProgram(), 77) << road.name;
-            EXPECT_EQ (processor->presetName, factoryPresets()[77].name) << road.name;
+            EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[77].name) << road.name;
             EXPECT_FALSE (processor->randomRequested.load()) << road.name;
             const auto& parameters = processor->getParameters();
             for (int i = 0; i < parameters.size(); ++i)
@@ -465,7 +465,7 @@ TEST (HostProgramThreads, TwoRequestsFromHostThreadsInARowEndOnTheLastAndTheHost
     letTheHostRequestSettle();
     p.pendingRequests.handleUpdateNowIfNeeded();
     p.timerCallback();
-    EXPECT_EQ (p.factoryIndex.load(), 10);
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 10);
     EXPECT_EQ (p.getCurrentProgram(), 10);
     EXPECT_TRUE (ear.toldPrograms.empty() || ear.toldPrograms.back() == 10) << "the host was told " << ear.toldPrograms.back();
 
@@ -475,7 +475,7 @@ TEST (HostProgramThreads, TwoRequestsFromHostThreadsInARowEndOnTheLastAndTheHost
     letTheHostRequestSettle();
     p.pendingRequests.handleUpdateNowIfNeeded();
     p.timerCallback();
-    EXPECT_EQ (p.factoryIndex.load(), 20);
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 20);
     ASSERT_FALSE (ear.toldPrograms.empty());
     EXPECT_EQ (ear.toldPrograms.back(), 20);
 }

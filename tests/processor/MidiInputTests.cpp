@@ -62,7 +62,7 @@ TEST_F (MidiInputTest, ListeningChannelFiltersControllersAndProgramChanges)
 {
     link (5, 1, idx::padX);
     link (3, 1, idx::padY);
-    processor->midiChannel = 3;
+    processor->midiSettings().setChannel (3);
     const float padXBefore = valueOf (idx::padX);
 
     play ({ controller (5, 1, 127), controller (3, 1, 127), programChange (5, 9) });
@@ -74,11 +74,11 @@ TEST_F (MidiInputTest, ListeningChannelFiltersControllersAndProgramChanges)
     play ({ programChange (3, 9) });
     EXPECT_EQ (map().pendingProgram.take().value, 9);
 
-    processor->programChangePicksPresets = false;
+    processor->midiSettings().setProgramChangePicksPresets (false);
     play ({ programChange (3, 11) });
     EXPECT_EQ (map().pendingProgram.peek().value, -1);
 
-    processor->midiChannel = 0; // OMNI hears everything but program changes
+    processor->midiSettings().setChannel (0); // OMNI hears everything but program changes
     play ({ controller (5, 1, 64), programChange (1, 2) });
     EXPECT_FLOAT_EQ (valueOf (idx::padX), 64.0f / 127.0f);
     EXPECT_EQ (map().pendingProgram.peek().value, -1);
@@ -207,7 +207,7 @@ TEST_F (MidiInputTest, MalformedMessagesAreHarmless)
 
 TEST_F (MidiInputTest, FilterKeepsItsOwnStorageAndTheHostsBuffer)
 {
-    processor->midiChannel = 2;
+    processor->midiSettings().setChannel (2);
 
     auto midi = bufferOf ({ controller (1, 1, 1), controller (2, 1, 1), noteOn (3, 60), controller (2, 2, 2) });
     const auto* hostStorage = midi.data.begin();
@@ -231,7 +231,7 @@ TEST_F (MidiInputTest, NoAllocationOnTheAudioThreadWhileMidiFlows)
     link (1, 2, idx::freno);
     link (1, 3, idx::padX);
     link (1, 4, kRandom);
-    processor->midiChannel = 1; // the filter copies every block
+    processor->midiSettings().setChannel (1); // the filter copies every block
 
     // A flood far beyond the reserved storage, plus a learn completing inside it.
     juce::MidiBuffer midi;

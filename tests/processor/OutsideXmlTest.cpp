@@ -303,10 +303,10 @@ TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
     p.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeDefault);
-    EXPECT_EQ (p.presetName, "X");
-    EXPECT_EQ (p.factoryIndex.load(), 0);
-    EXPECT_EQ (p.midiChannel.load(), 0);
-    EXPECT_EQ (p.midiOutChannel.load(), 16);
+    EXPECT_EQ (p.presetIdentity().presetName(), "X");
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
+    EXPECT_EQ (p.midiSettings().channel(), 0);
+    EXPECT_EQ (p.midiSettings().outChannel(), 16);
     EXPECT_EQ (p.padEngine->driveRate(), 2);
     EXPECT_FLOAT_EQ (p.padEngine->driveSize(), 0.7f);
     EXPECT_FALSE (p.shores[1].has_value());
@@ -331,7 +331,7 @@ TEST_F (OutsideXmlReaders, AParametersIdOnAnotherElementIsReadAsANumberToo)
         const auto block = stateBlockOf ("<ZELK_TORNAVEL presetName=\"X\"><PAREM id=\"rate\" value=\"" + value
                                          + "\"/><PARAM id=\"rate\" value=\"2\"/></ZELK_TORNAVEL>");
         p.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (p.presetName, "X");
+        EXPECT_EQ (p.presetIdentity().presetName(), "X");
         return p.rawValues[idx::rate]->load();
     };
     const auto rate = rateAfterLoading ("1e9999999999");

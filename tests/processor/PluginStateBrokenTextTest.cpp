@@ -47,7 +47,7 @@ TEST (PluginStateBrokenText, TextThatIsNotUtf8IsIgnored)
         p.setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeBefore);
-        EXPECT_EQ (p.presetName, "INIT");
+        EXPECT_EQ (p.presetIdentity().presetName(), "INIT");
         EXPECT_FALSE (p.shores[1].has_value());
     }
 }
@@ -59,7 +59,7 @@ TEST (PluginStateBrokenText, TheSameTextInUtf8Loads)
     p.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_NEAR (p.rawValues[idx::edge]->load(), 440.0f, 0.01f);
-    EXPECT_EQ (p.presetName, juce::String (juce::CharPointer_UTF8 ("Min\xC3\xA9")));
+    EXPECT_EQ (p.presetIdentity().presetName(), juce::String (juce::CharPointer_UTF8 ("Min\xC3\xA9")));
     ASSERT_TRUE (p.shores[1].has_value());
     EXPECT_EQ (p.shores[1]->values[(size_t) idx::bite], 0.5f);
 }

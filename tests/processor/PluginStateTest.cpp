@@ -100,14 +100,11 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     setPlain (a, idx::rate, 9.0f);
     setPlain (a, idx::engine, 1.0f);
     a.apvts.getParameter ("padZ")->setValueNotifyingHost (0.25f);
-    a.presetName = "Night Bus";
-    a.factoryIndex = 12;
-    a.soundName = "Warm";
-    a.sequenceName = "Pulse";
-    a.midiChannel = 5;
-    a.programChangePicksPresets = false;
-    a.midiThru = true;
-    a.midiOutChannel = 9;
+    a.setHeld ({ "Night Bus", 12, "Warm", "Pulse" });
+    a.midiSettings().setChannel (5);
+    a.midiSettings().setProgramChangePicksPresets (false);
+    a.midiSettings().setThru (true);
+    a.midiSettings().setOutChannel (9);
     a.midiMap->links[4 * 128 + 21].store (idx::bite + 1);
 
     ZelkTornavelProcessor::ShoreArray shores;
@@ -129,14 +126,14 @@ TEST (PluginState, RoundTripBringsEverythingBack)
 
     for (int i = 0; i < kNumHostParams; ++i)
         EXPECT_FLOAT_EQ (b.getParameters()[i]->getValue(), a.getParameters()[i]->getValue()) << i;
-    EXPECT_EQ (b.presetName, "Night Bus");
-    EXPECT_EQ (b.factoryIndex, 12);
-    EXPECT_EQ (b.soundName, "Warm");
-    EXPECT_EQ (b.sequenceName, "Pulse");
-    EXPECT_EQ (b.midiChannel.load(), 5);
-    EXPECT_FALSE (b.programChangePicksPresets.load());
-    EXPECT_TRUE (b.midiThru.load());
-    EXPECT_EQ (b.midiOutChannel.load(), 9);
+    EXPECT_EQ (b.presetIdentity().presetName(), "Night Bus");
+    EXPECT_EQ (b.presetIdentity().factoryRow(), 12);
+    EXPECT_EQ (b.presetIdentity().soundName(), "Warm");
+    EXPECT_EQ (b.presetIdentity().sequenceName(), "Pulse");
+    EXPECT_EQ (b.midiSettings().channel(), 5);
+    EXPECT_FALSE (b.midiSettings().programChangePicksPresets());
+    EXPECT_TRUE (b.midiSettings().thru());
+    EXPECT_EQ (b.midiSettings().outChannel(), 9);
     EXPECT_EQ (b.midiMap->links[4 * 128 + 21].load(), idx::bite + 1);
     EXPECT_FALSE (b.undoManager.canUndo());
 
@@ -198,17 +195,17 @@ TEST (PluginState, MissingAndOutOfRangeAttributes)
     for (const auto& c : cases)
     {
         ZelkTornavelProcessor p;
-        p.midiChannel = 7;
-        p.programChangePicksPresets = false;
+        p.midiSettings().setChannel (7);
+        p.midiSettings().setProgramChangePicksPresets (false);
         loadState (p, blockOf (juce::String ("<ZELK_TORNAVEL ") + c.attributes + ">" + c.settings + "</ZELK_TORNAVEL>"));
-        EXPECT_EQ (p.factoryIndex, c.factory) << c.attributes;
-        EXPECT_EQ (p.midiChannel.load(), c.channel) << c.settings;
-        EXPECT_EQ (p.midiOutChannel.load(), c.outChannel) << c.settings;
-        EXPECT_EQ (p.presetName, c.name);
+        EXPECT_EQ (p.presetIdentity().factoryRow(), c.factory) << c.attributes;
+        EXPECT_EQ (p.midiSettings().channel(), c.channel) << c.settings;
+        EXPECT_EQ (p.midiSettings().outChannel(), c.outChannel) << c.settings;
+        EXPECT_EQ (p.presetIdentity().presetName(), c.name);
         if (juce::String (c.settings).isEmpty())
         {
-            EXPECT_TRUE (p.programChangePicksPresets.load());
-            EXPECT_FALSE (p.midiThru.load());
+            EXPECT_TRUE (p.midiSettings().programChangePicksPresets());
+            EXPECT_FALSE (p.midiSettings().thru());
         }
     }
 }
@@ -251,8 +248,10 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
 {
     ZelkTornavelProcessor p;
     setPlain (p, idx::edge, 700.0f);
-    p.presetName = "Keep";
-    p.midiChannel = 3;
+    auto held = p.currentHeld();
+    held.presetName = "Keep";
+    p.setHeld (held);
+    p.midiSettings().setChannel (3);
     userSetsPlain (p, idx::bite, 0.2f);
     ASSERT_TRUE (p.undoManager.canUndo());
 
@@ -277,35 +276,39 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     loadState (p, zeroLength);
 
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
-    EXPECT_EQ (p.presetName, "Keep");
-    EXPECT_EQ (p.midiChannel.load(), 3);
+    EXPECT_EQ (p.presetIdentity().presetName(), "Keep");
+    EXPECT_EQ (p.midiSettings().channel(), 3);
     EXPECT_TRUE (p.undoManager.canUndo());
 
     // A block cut off on the way (shorter than its length field) is refused whole: nothing
     // falls back to defaults.
     ZelkTornavelProcessor other;
     setPlain (other, idx::bite, 0.9f);
-    other.presetName = "Other";
+    auto otherHeld = other.currentHeld();
+    otherHeld.presetName = "Other";
+    other.setHeld (otherHeld);
     const auto full = saveState (other);
     for (size_t size = 9; size < full.getSize() - 1; size += 53)
     {
         juce::MemoryBlock truncated (full.getData(), size);
         loadState (p, truncated);
-        EXPECT_EQ (p.presetName, "Keep") << size;
+        EXPECT_EQ (p.presetIdentity().presetName(), "Keep") << size;
         EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f) << size;
         EXPECT_NEAR (plain (p, idx::bite), 0.2f, 1e-4f) << size;
     }
     // Without its closing zero the block is still whole.
     juce::MemoryBlock noZero (full.getData(), full.getSize() - 1);
     loadState (p, noZero);
-    EXPECT_EQ (p.presetName, "Other");
+    EXPECT_EQ (p.presetIdentity().presetName(), "Other");
 }
 
 TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
 {
     ZelkTornavelProcessor p;
     setPlain (p, idx::edge, 700.0f);
-    p.presetName = "Keep";
+    auto held = p.currentHeld();
+    held.presetName = "Keep";
+    p.setHeld (held);
     p.hasRollSnapshot = true;
     userSetsPlain (p, idx::bite, 0.2f);
     ASSERT_TRUE (p.undoManager.canUndo());
@@ -313,9 +316,9 @@ TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
     loadState (p, blockOf ("<OTHER presetName=\"X\"><PARAM id=\"edge\" value=\"100\"/>"
                            "<MIDI_SETTINGS channel=\"4\"/></OTHER>"));
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
-    EXPECT_EQ (p.presetName, "Keep");
+    EXPECT_EQ (p.presetIdentity().presetName(), "Keep");
     EXPECT_TRUE (p.hasRollSnapshot);
-    EXPECT_EQ (p.midiChannel.load(), 4);
+    EXPECT_EQ (p.midiSettings().channel(), 4);
     EXPECT_FALSE (p.undoManager.canUndo());
 
     // Our own type ends the RANDOM roll memory.

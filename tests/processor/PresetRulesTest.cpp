@@ -122,8 +122,8 @@ TEST (PresetRules, AKnifeLoadKeepsFrenoTempoMixLockAndVaiven)
                 expected[(size_t) i] = before[(size_t) i];
         expectValues (p, expected, "after the load");
 
-        EXPECT_EQ (p.presetName, "Through The Wall");
-        EXPECT_EQ (p.factoryIndex, row);
+        EXPECT_EQ (p.presetIdentity().presetName(), "Through The Wall");
+        EXPECT_EQ (p.presetIdentity().factoryRow(), row);
     }
 }
 
@@ -162,10 +162,7 @@ TEST (PresetRules, EachLoadIsOneNamedStepAndUndoRestoresEverything)
 {
     ZelkTornavelProcessor p;
     setUnusualLiveState (p, false);
-    p.presetName = "My Sound";
-    p.factoryIndex = 7;
-    p.soundName = "Warm";
-    p.sequenceName = "Walk";
+    p.setHeld ({ "My Sound", 7, "Warm", "Walk" });
     const auto before = liveValues (p);
 
     p.loadFactoryPreset (40);
@@ -380,14 +377,14 @@ TEST (PresetRules, ALoadFromAnotherThreadWaitsForTheMessageThread)
         p.loadFactoryPreset (87); // the last row asked for wins
     });
     host.join();
-    EXPECT_EQ (p.factoryIndex, 0);
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 0);
 
     // Once the host's request has settled.
     std::this_thread::sleep_for (std::chrono::milliseconds (ZelkTornavelProcessor::kHostRequestSettleMs + 10));
     p.pendingRequests.handleUpdateNowIfNeeded();
-    EXPECT_EQ (p.factoryIndex, 87);
-    EXPECT_EQ (p.presetName, "White Sparks");
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 87);
+    EXPECT_EQ (p.presetIdentity().presetName(), "White Sparks");
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 1);
     EXPECT_NEAR (live (p, idx::edge), 3000.0f, tolerance (idx::edge));
 

@@ -27,8 +27,8 @@ TEST (ProcessorCore, FreshInstance)
 {
     ZelkTornavelProcessor p;
     EXPECT_EQ (p.getName(), "ZELK TORNAVEL");
-    EXPECT_EQ (p.presetName, "INIT");
-    EXPECT_EQ (p.factoryIndex, 0);
+    EXPECT_EQ (p.presetIdentity().presetName(), "INIT");
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
     EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());

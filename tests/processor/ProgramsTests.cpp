@@ -71,7 +71,7 @@ TEST_F (ProgramsTest, ChoosingAProgramLoadsItAsOneUndoStep)
 {
     processor->setCurrentProgram (12);
     EXPECT_EQ (processor->getCurrentProgram(), 12);
-    EXPECT_EQ (processor->presetName, factoryPresets()[12].name);
+    EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[12].name);
     EXPECT_EQ (lastStepLabel(), "PRESET  " + factoryPresets()[12].name);
 
     const int steps = numSteps();
@@ -97,7 +97,7 @@ TEST_F (ProgramsTest, TimerOffTheMessageThreadTakesNothing)
     EXPECT_EQ (map().learnedKey.load(), 75);
     EXPECT_EQ (map().pendingAction.peek().value, (int) MidiAction::nextPreset);
     EXPECT_EQ (map().pendingProgram.peek().value, 3);
-    EXPECT_EQ (processor->factoryIndex.load(), 0);
+    EXPECT_EQ (processor->presetIdentity().factoryRow(), 0);
 }
 
 TEST_F (ProgramsTest, ALearnIsReportedAndSavedOnce)
@@ -322,7 +322,7 @@ TEST_F (ProgramsTest, ActionsRunWithNoEditorToReportToAndOnlyTheLastReportsWait)
 
     const auto waiting = processor->takeStatuses();
     ASSERT_EQ (waiting.size(), 16);
-    EXPECT_EQ (waiting[waiting.size() - 1], "MIDI  |  " + processor->presetName) << "the newest is kept";
+    EXPECT_EQ (waiting[waiting.size() - 1], "MIDI  |  " + processor->presetIdentity().presetName()) << "the newest is kept";
     EXPECT_TRUE (processor->takeStatuses().isEmpty()) << "taken once";
 }
 

@@ -158,7 +158,7 @@ TEST_F (UserFiles, ASoundKeepsTheSequenceAndThePresetRules)
             const float tolerance = 1.0e-4f * std::max (1.0f, spec.max - spec.min);
             EXPECT_NEAR (live (p, i), kept ? before[i] : file[(size_t) i], tolerance) << spec.id << " lock " << mixLocked;
         }
-        EXPECT_EQ (p.soundName, "Warm");
+        EXPECT_EQ (p.presetIdentity().soundName(), "Warm");
         EXPECT_EQ (lastStepLabel (p), "SOUND  Warm");
     }
 }
@@ -181,14 +181,14 @@ TEST_F (UserFiles, ASequenceTakesOnlyItsHalfAndIgnoresThePresetRules)
         const float tolerance = 1.0e-4f * std::max (1.0f, spec.max - spec.min);
         EXPECT_NEAR (live (p, i), isSequenceIndex (i) ? file[(size_t) i] : before[i], tolerance) << spec.id;
     }
-    EXPECT_EQ (p.sequenceName, "Pulse");
-    EXPECT_EQ (p.presetName, identityBefore.presetName);
-    EXPECT_EQ (p.soundName, identityBefore.soundName);
+    EXPECT_EQ (p.presetIdentity().sequenceName(), "Pulse");
+    EXPECT_EQ (p.presetIdentity().presetName(), identityBefore.presetName);
+    EXPECT_EQ (p.presetIdentity().soundName(), identityBefore.soundName);
     EXPECT_EQ (lastStepLabel (p), "SEQUENCE  Pulse");
 
     // One step: undo brings back every value and the name.
     p.undoManager.undo();
-    EXPECT_EQ (p.sequenceName, "");
+    EXPECT_EQ (p.presetIdentity().sequenceName(), "");
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_NEAR (live (p, i), before[i], 1.0e-4f * std::max (1.0f, paramSpecs()[(size_t) i].max)) << i;
 }
@@ -238,14 +238,14 @@ TEST_F (UserFiles, TheWrittenFileIsTheStateTreeInCrlfTextWithHoldsLast)
     }
     EXPECT_TRUE (attributes.trimEnd().endsWith ("holds=\"SOUND\""));
     EXPECT_FALSE (text.contains ("MIDI_MAP") || text.contains ("MIDI_SETTINGS") || text.contains ("VAIVEN"));
-    EXPECT_EQ (p.presetName, "INIT") << "saving a half changes nothing";
+    EXPECT_EQ (p.presetIdentity().presetName(), "INIT") << "saving a half changes nothing";
 
     // A preset carries no "holds", even when a loaded state left one on the live tree.
     p.apvts.state.setProperty ("holds", "SEQUENCE", nullptr);
     const auto preset = p.savePreset (presetsFolder().getChildFile ("Night.other"));
     ASSERT_EQ (preset, presetsFolder().getChildFile ("Night.tornavel"));
     EXPECT_FALSE (preset.loadFileAsString().contains ("holds"));
-    EXPECT_EQ (p.presetName, "Night");
+    EXPECT_EQ (p.presetIdentity().presetName(), "Night");
 }
 
 TEST_F (UserFiles, SaveLoadAndSaveAgainIsByteIdentical)
@@ -262,8 +262,8 @@ TEST_F (UserFiles, SaveLoadAndSaveAgainIsByteIdentical)
 
     p.loadFactoryPreset (150);
     ASSERT_TRUE (p.loadUserPreset (file));
-    EXPECT_EQ (p.presetName, "Mine");
-    EXPECT_EQ (p.factoryIndex.load(), 0);
+    EXPECT_EQ (p.presetIdentity().presetName(), "Mine");
+    EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
     EXPECT_EQ (lastStepLabel (p), "PRESET  Mine");
 
     ASSERT_EQ (p.savePreset (file), file);
@@ -348,7 +348,7 @@ TEST_F (UserFiles, AFailedWriteLeavesTheEarlierFileWhole)
     EXPECT_EQ (p.savePreset (file), juce::File());
     ::chmod (locked.getFullPathName().toRawUTF8(), 0755);
     EXPECT_EQ (file.loadFileAsString(), original);
-    EXPECT_EQ (p.presetName, "Keep");
+    EXPECT_EQ (p.presetIdentity().presetName(), "Keep");
 }
 
 TEST_F (UserFiles, TheChoosersProposeTheIdentityMadeLegal)

@@ -456,7 +456,7 @@ TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
 
     // The host reads its choice at once; the load itself follows on the plug-in's message thread.
     EXPECT_EQ (processor->getCurrentProgram(), kChosen);
-    ASSERT_TRUE (waitFor ([this] { return processor->factoryIndex.load() == kChosen; }));
+    ASSERT_TRUE (waitFor ([this] { return processor->presetIdentity().factoryRow() == kChosen; }));
 
     // The row is live, but for what a preset load keeps: FRENO and the VAIVEN group.
     const auto& row = factoryPresets()[kChosen];

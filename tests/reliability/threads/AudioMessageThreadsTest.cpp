@@ -180,7 +180,7 @@ TEST (AudioAndMessageThreads, MidiLearnCompletesWhileProcessing)
     Watchdog watchdog ("MIDI learn", kWatchdogLimit);
     ZelkTornavelProcessor p;
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 48000.0, 128));
-    p.midiChannel = 0; // OMNI
+    p.midiSettings().setChannel (0); // OMNI
 
     std::atomic<int> controllerToSend { 0 };
     AudioThread::Options options (2, 128, 48000.0, 61);

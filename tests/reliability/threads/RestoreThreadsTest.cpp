@@ -78,8 +78,8 @@ std::string differences (ZelkTornavelProcessor& p, const Session& session)
             found += parameters[i]->getName (64).toStdString() + "; ";
     if (p.getCurrentProgram() != session.row)
         found += "program " + std::to_string (p.getCurrentProgram()) + "; ";
-    if (p.presetName != zelk::tornavel::factoryPresets()[(size_t) session.row].name)
-        found += "preset name " + p.presetName.toStdString() + "; ";
+    if (p.presetIdentity().presetName() != zelk::tornavel::factoryPresets()[(size_t) session.row].name)
+        found += "preset name " + p.presetIdentity().presetName().toStdString() + "; ";
     return found;
 }
 } // namespace

@@ -32,7 +32,7 @@ TEST (UndoAndAudioThreads, MappedControllersNeverReachTheHistoryWhileTheUserEdit
     Watchdog watchdog ("undo while controllers play", kWatchdogLimit);
     ZelkTornavelProcessor p;
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 48000.0, 128));
-    p.midiChannel = 0; // OMNI
+    p.midiSettings().setChannel (0); // OMNI
     p.midiMap->links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
     p.midiMap->links[(size_t) MidiMap::slotOf (1, 71)].store (idx::bite + 1);
 

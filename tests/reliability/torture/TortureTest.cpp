@@ -114,8 +114,8 @@ public:
     {
         if (random.chance (0.05))
         {
-            processor.midiChannel = random.intIn (0, 16);
-            processor.programChangePicksPresets = random.chance (0.7);
+            processor.midiSettings().setChannel (random.intIn (0, 16));
+            processor.midiSettings().setProgramChangePicksPresets (random.chance (0.7));
         }
         if (random.chance (0.03))
         {

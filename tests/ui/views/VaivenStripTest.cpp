@@ -373,7 +373,9 @@ TEST (VaivenStrip, APadTooSmallNeverSendsANumberThatIsNot)
 TEST (VaivenStripMenu, HeadersKnobsAndEmpty)
 {
     Strip fixture;
-    fixture.processor.presetName = "Glass Cathedral";
+    auto held = fixture.processor.currentHeld();
+    held.presetName = "Glass Cathedral";
+    fixture.processor.setHeld (held);
 
     auto items = zelk::test::menuItems (fixture.strip.buildShoreMenu (2, {}));
     ASSERT_FALSE (items.empty());
@@ -580,7 +582,9 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
     EXPECT_EQ (processor.shores[1]->name, "The Black Glass");
 
     // The knobs as they are: the preset name as the processor holds it, the plain values now.
-    processor.presetName = "My Own Thing";
+    auto held = processor.currentHeld();
+    held.presetName = "My Own Thing";
+    processor.setHeld (held);
     fixture.set (idx::edge, 3000.0f);
     fixture.statuses.clear();
     fixture.choose (3, 1);
@@ -778,7 +782,9 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         line.processor.shownFerry = 0.4f;
         line.choose (1, 100 + factoryRow ("The Black Glass"));
         line.choose (2, 100 + factoryRow ("INIT"));
-        line.processor.presetName = "A Long Preset Name For The Box";
+        auto held = line.processor.currentHeld();
+        held.presetName = "A Long Preset Name For The Box";
+        line.processor.setHeld (held);
         line.choose (6, 1);
         const auto lineImage = picture (line, "line");
 
