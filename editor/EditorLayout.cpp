@@ -34,53 +34,31 @@ struct Placement
 
 // Controls that stand in one place in both VAIVEN modes and both skins.
 const Placement fixedPlacements[] = {
-    // THE GLASS: the step lanes and scene, then the row under them (its top is the wheel's bottom, 358)
+    // THE GLASS: the step lanes and scene, then the row under them (its top is the wheel's bottom,
+    // 358); its knobs, like each small module's, stand in a row by knobRows below
     { C::wheel,             36,  96, 576, 262 },
     { C::rateBox,           38, 374,  92,  24 },
     { C::directionBox,      38, 404,  92,  24 },
-    { C::edgeKnob,         146, 370,  46,  46 },
-    { C::rangeKnob,        200, 370,  46,  46 },
-    { C::biteKnob,         254, 370,  46,  46 },
-    { C::sharpKnob,        308, 370,  46,  46 },
-    { C::glideKnob,        362, 370,  46,  46 },
-    { C::swingKnob,        416, 370,  46,  46 },
     { C::frenoButton,      514, 372,  96,  28 },
     { C::knifeButton,      468,  68,  70,  22 },
     { C::glassButton,      540,  68,  70,  22 },
     { C::stoneBox,         514, 404,  96,  24 },
     // FOLLOW
     { C::followButton,     650,  97,  70,  24 },
-    { C::followAmountKnob, 750,  91,  34,  34 },
-    { C::followAttackKnob, 828,  91,  34,  34 },
-    { C::followReleaseKnob,906,  91,  34,  34 },
     // FINE STONE
     { C::fineButton,       650, 179,  70,  24 },
     { C::fineModeBox,      728, 179,  80,  24 },
-    { C::fineOffsetKnob,   825, 173,  34,  34 },
-    { C::fineLagKnob,      873, 173,  34,  34 },
-    { C::fineSpreadKnob,   921, 173,  34,  34 },
     // VOICE
     { C::voiceButton,      650, 261,  70,  24 },
     { C::voiceKindBox,     728, 261,  80,  24 },
-    { C::mouthKnob,        837, 255,  34,  34 },
-    { C::throatKnob,       909, 255,  34,  34 },
     // PEDAL
     { C::pedalButton,      650, 343,  70,  24 },
     { C::restartBox,       728, 343,  80,  24 },
-    { C::chanceKnob,       825, 337,  34,  34 },
-    { C::jitterKnob,       873, 337,  34,  34 },
-    { C::shiftKnob,        921, 337,  34,  34 },
     // SPARKS
     { C::sparksButton,     650, 425,  70,  24 },
-    { C::spinKnob,         750, 419,  34,  34 },
-    { C::sparksKnob,       828, 419,  34,  34 },
-    { C::crushKnob,        906, 419,  34,  34 },
     // STRIKE and the tempo
     { C::strikeButton,      38, 512,  70,  24 },
     { C::strikeShapeBox,   116, 512,  84,  24 },
-    { C::chopKnob,          40, 550,  40,  40 },
-    { C::lengthKnob,        99, 550,  40,  40 },
-    { C::kickKnob,         158, 550,  40,  40 },
     { C::tempoKnob,         44, 662,  36,  36 },
     // THE MIXER
     { C::mixKnob,          240, 516,  58,  58 },
@@ -100,6 +78,31 @@ const Placement fixedPlacements[] = {
     { C::routeBox,         742, 512,  96,  24 }, // shown in LINE mode only
     { C::vaivenPadButton,  846, 512,  48,  24 },
     { C::vaivenKeepButton, 910, 512,  52,  24 },
+};
+
+// A module's knobs stand in one row by its zone's pattern, never one by one: the knobs bound to
+// the zone's own section (its first run), in catalogue order, each centred in a cell of the row.
+// The cells are `pitch` wide from `left`, or, with no pitch, they share the width from `left` to
+// kRowRightInset short of the zone's right edge equally (the remainder of the division right of
+// the last). A new knob in the section takes its place in the row with no edit here. Offsets
+// are from the zone's top left corner. THE MIXER, VAIVEN and the LFOs place theirs as above.
+struct KnobRow
+{
+    Zone zone;
+    int left, pitch, top, size;
+};
+
+constexpr int kRowRightInset = 14;
+
+const KnobRow knobRows[] = {
+    // zone        left  pitch  top  size
+    { glassZone,    118,   54,  306,  46 }, // under the wheel, right of RATE and DIRECTION
+    { followZone,    92,    0,   27,  34 }, // right of the on key
+    { fineZone,     182,    0,   27,  34 }, // right of the on key and the choice box
+    { voiceZone,    182,    0,   27,  34 },
+    { pedalZone,    182,    0,   27,  34 },
+    { sparksZone,    92,    0,   27,  34 },
+    { strikeZone,     7,   59,   74,  40 }, // under the on key and the shape box
 };
 
 // VAIVEN by mode: LINE, then PAD; an empty rectangle is not placed and hidden (the control
@@ -209,6 +212,21 @@ ControlLayout layoutControls (int titleWidth, bool padMode)
 
     for (const auto& p : fixedPlacements)
         place (p.control, { p.x, p.y, p.w, p.h });
+
+    for (const auto& row : knobRows)
+    {
+        const auto zone = zoneBounds (row.zone);
+        const auto& section = zones[(size_t) row.zone].holds[0];
+        auto inRow = [&section] (const ControlRow& c) { return c.kind == Kind::knob && section.holds (c.parameter); };
+        const auto& catalogue = controlCatalogue();
+        const int count = (int) std::count_if (catalogue.begin(), catalogue.end(), inRow);
+        const int cell = row.pitch > 0 ? row.pitch : (zone.getWidth() - row.left - kRowRightInset) / std::max (count, 1);
+        int k = 0;
+        for (const auto& c : catalogue)
+            if (inRow (c))
+                place (c.control, { zone.getX() + row.left + cell * k++ + (cell - row.size) / 2, zone.getY() + row.top,
+                                    row.size, row.size });
+    }
 
     for (const auto& p : vaivenPlacements)
     {

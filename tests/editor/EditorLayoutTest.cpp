@@ -18,20 +18,17 @@ struct Expected
 };
 
 // Written out from the design, independently of the tables they check.
+// Written out from the design, independently of the tables they check. The modules' knobs stand
+// by their zone's pattern, pinned as such below.
 const Expected bothModes[] = {
     { C::wheel, { 36, 96, 576, 262 } },       { C::rateBox, { 38, 374, 92, 24 } },
-    { C::directionBox, { 38, 404, 92, 24 } }, { C::edgeKnob, { 146, 370, 46, 46 } },
-    { C::swingKnob, { 416, 370, 46, 46 } },   { C::frenoButton, { 514, 372, 96, 28 } },
+    { C::directionBox, { 38, 404, 92, 24 } }, { C::frenoButton, { 514, 372, 96, 28 } },
     { C::knifeButton, { 468, 68, 70, 22 } },  { C::glassButton, { 540, 68, 70, 22 } },
     { C::stoneBox, { 514, 404, 96, 24 } },
-    { C::followButton, { 650, 97, 70, 24 } }, { C::followReleaseKnob, { 906, 91, 34, 34 } },
-    { C::fineModeBox, { 728, 179, 80, 24 } }, { C::fineOffsetKnob, { 825, 173, 34, 34 } },
-    { C::mouthKnob, { 837, 255, 34, 34 } },   { C::throatKnob, { 909, 255, 34, 34 } },
-    { C::restartBox, { 728, 343, 80, 24 } },  { C::shiftKnob, { 921, 337, 34, 34 } },
-    { C::sparksButton, { 650, 425, 70, 24 } },{ C::crushKnob, { 906, 419, 34, 34 } },
+    { C::followButton, { 650, 97, 70, 24 } }, { C::fineModeBox, { 728, 179, 80, 24 } },
+    { C::restartBox, { 728, 343, 80, 24 } },  { C::sparksButton, { 650, 425, 70, 24 } },
     { C::strikeButton, { 38, 512, 70, 24 } }, { C::strikeShapeBox, { 116, 512, 84, 24 } },
-    { C::chopKnob, { 40, 550, 40, 40 } },     { C::lengthKnob, { 99, 550, 40, 40 } },
-    { C::kickKnob, { 158, 550, 40, 40 } },    { C::tempoKnob, { 44, 662, 36, 36 } },
+    { C::tempoKnob, { 44, 662, 36, 36 } },
     { C::mixKnob, { 240, 516, 58, 58 } },     { C::mixLockButton, { 242, 654, 58, 22 } },
     { C::coarseFader, { 316, 512, 30, 160 } },{ C::fineFader, { 366, 512, 30, 160 } },
     { C::pressKnob, { 430, 608, 40, 40 } },   { C::outKnob, { 542, 608, 40, 40 } },
@@ -57,6 +54,16 @@ const Expected padMode[] = {
     { C::tideButton, { 886, 632, 76, 22 } },    { C::tideRateBox, { 810, 658, 74, 22 } },
     { C::tideShapeBox, { 888, 658, 74, 22 } },
 };
+
+// A module's knobs: those bound to its zone's own section, in catalogue order.
+std::vector<Control> knobsOfModule (int zone)
+{
+    std::vector<Control> knobs;
+    for (const auto& row : controlCatalogue())
+        if (row.kind == Kind::knob && moduleZones()[(size_t) zone].holds[0].holds (row.parameter))
+            knobs.push_back (row.control);
+    return knobs;
+}
 } // namespace
 
 TEST (EditorLayout, ModuleZones)
@@ -112,29 +119,89 @@ TEST (EditorLayout, TopRowFollowsTheTitleWidth)
 
 TEST (EditorLayout, SmallModulesFollowTheirZonePattern)
 {
-    // FINE STONE, VOICE and PEDAL: on key, choice box and n knobs in equal cells from x + 182.
-    struct Module { int zone; Control on, box; std::vector<Control> knobs; };
-    const Module modules[] = { { fineZone, C::fineButton, C::fineModeBox, { C::fineOffsetKnob, C::fineLagKnob, C::fineSpreadKnob } },
-                               { voiceZone, C::voiceButton, C::voiceKindBox, { C::mouthKnob, C::throatKnob } },
-                               { pedalZone, C::pedalButton, C::restartBox, { C::chanceKnob, C::jitterKnob, C::shiftKnob } } };
-    const auto layout = layoutControls (200, false);
-    for (const auto& m : modules)
+    // On key, then the choice box where the module has one, then its knobs sharing the rest of the
+    // zone (up to 14 short of its right edge) in equal cells, each knob centred in its own: from
+    // x + 182 right of a box, from x + 92 without one. However many knobs the section holds.
+    struct Module { int zone; Control on, box; };
+    const Module modules[] = { { followZone, C::followButton, C::count }, { fineZone, C::fineButton, C::fineModeBox },
+                               { voiceZone, C::voiceButton, C::voiceKindBox }, { pedalZone, C::pedalButton, C::restartBox },
+                               { sparksZone, C::sparksButton, C::count } };
+    for (bool pad : { false, true })
     {
-        const auto z = zoneBounds (m.zone);
-        EXPECT_EQ (layout[m.on], R (z.getX() + 14, z.getY() + 33, 70, 24));
-        EXPECT_EQ (layout[m.box], R (z.getX() + 92, z.getY() + 33, 80, 24));
-        const int n = (int) m.knobs.size(), cell = (z.getWidth() - 196) / n;
-        for (int k = 0; k < n; ++k)
-            EXPECT_EQ (layout[m.knobs[(size_t) k]], R (z.getX() + 182 + cell * k + (cell - 34) / 2, z.getY() + 27, 34, 34));
+        const auto layout = layoutControls (200, pad);
+        for (const auto& m : modules)
+        {
+            SCOPED_TRACE (moduleZones()[(size_t) m.zone].title);
+            const auto z = zoneBounds (m.zone);
+            EXPECT_EQ (layout[m.on], R (z.getX() + 14, z.getY() + 33, 70, 24));
+            if (m.box != C::count)
+            {
+                EXPECT_EQ (layout[m.box], R (z.getX() + 92, z.getY() + 33, 80, 24));
+            }
+            const auto knobs = knobsOfModule (m.zone);
+            ASSERT_FALSE (knobs.empty());
+            const int left = m.box != C::count ? 182 : 92;
+            const int n = (int) knobs.size(), cell = (z.getWidth() - left - 14) / n;
+            for (int k = 0; k < n; ++k)
+                EXPECT_EQ (layout[knobs[(size_t) k]], R (z.getX() + left + cell * k + (cell - 34) / 2, z.getY() + 27, 34, 34))
+                    << rowOf (knobs[(size_t) k]).member;
+        }
     }
-    // FOLLOW and SPARKS: no box, cells of (w - 106) / 3 from x + 92.
-    for (auto [zone, knobs] : { std::pair<int, std::vector<Control>> { followZone, { C::followAmountKnob, C::followAttackKnob, C::followReleaseKnob } },
-                                { sparksZone, { C::spinKnob, C::sparksKnob, C::crushKnob } } })
+}
+
+TEST (EditorLayout, FixedPitchKnobRowsStartWhereTheDesignPutsThem)
+{
+    // THE GLASS's knobs under the wheel and STRIKE's under its keys: the first knob's place, the
+    // pitch and the size; every knob of the section follows on the same row.
+    struct Row { int zone; int firstX, y, pitch, size; };
+    const Row rows[] = { { glassZone, 146, 370, 54, 46 }, { strikeZone, 40, 550, 59, 40 } };
+    for (bool pad : { false, true })
     {
-        const auto z = zoneBounds (zone);
-        const int cell = (z.getWidth() - 106) / 3;
-        for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (layout[knobs[(size_t) k]], R (z.getX() + 92 + cell * k + (cell - 34) / 2, z.getY() + 27, 34, 34));
+        const auto layout = layoutControls (200, pad);
+        for (const auto& row : rows)
+        {
+            const auto knobs = knobsOfModule (row.zone);
+            ASSERT_FALSE (knobs.empty());
+            for (int k = 0; k < (int) knobs.size(); ++k)
+                EXPECT_EQ (layout[knobs[(size_t) k]], R (row.firstX + row.pitch * k, row.y, row.size, row.size))
+                    << rowOf (knobs[(size_t) k]).member;
+        }
+    }
+}
+
+TEST (EditorLayout, ModuleKnobsStandInOneRowEvenlySpacedInsideTheirZone)
+{
+    // Whatever a section holds, its knobs keep one row: same top and size, left to right in the
+    // catalogue's order at one pitch, none over another control, all inside the module's zone.
+    for (bool pad : { false, true })
+    {
+        const auto layout = layoutControls (200, pad);
+        for (int zone : { glassZone, followZone, fineZone, voiceZone, pedalZone, sparksZone, strikeZone })
+        {
+            SCOPED_TRACE (moduleZones()[(size_t) zone].title);
+            const auto knobs = knobsOfModule (zone);
+            ASSERT_GE (knobs.size(), 2u);
+            const auto first = layout[knobs[0]];
+            const int pitch = layout[knobs[1]].getX() - first.getX();
+            EXPECT_GE (pitch, first.getWidth()) << "knobs overlap";
+            for (int k = 0; k < (int) knobs.size(); ++k)
+            {
+                const auto control = knobs[(size_t) k];
+                const auto r = layout[control];
+                EXPECT_TRUE (layout.isShown (control)) << rowOf (control).member;
+                EXPECT_EQ (r, R (first.getX() + pitch * k, first.getY(), first.getWidth(), first.getHeight())) << rowOf (control).member;
+                EXPECT_EQ (r.getWidth(), r.getHeight()) << rowOf (control).member;
+                EXPECT_TRUE (zoneBounds (zone).contains (r)) << rowOf (control).member;
+                for (int other = 0; other < kNumControls; ++other)
+                {
+                    if (other != index (control) && layout.shown[(size_t) other])
+                    {
+                        EXPECT_FALSE (layout.bounds[(size_t) other].intersects (r))
+                            << rowOf (control).member << " under " << controlCatalogue()[(size_t) other].member;
+                    }
+                }
+            }
+        }
     }
 }
 
