@@ -1,8 +1,5 @@
 #include "processor/ZelkTornavelProcessor.h"
 
-#include "editor/ZelkTornavelEditor.h"
-#include "editor/WindowAtoms.h"
-
 using namespace zelk::tornavel;
 
 namespace
@@ -112,12 +109,6 @@ bool ZelkTornavelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
     return in == out && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
-}
-
-juce::AudioProcessorEditor* ZelkTornavelProcessor::createEditor()
-{
-    zelk::tornavel::editor::prepareWindowAtoms();
-    return new ZelkTornavelEditor (*this);
 }
 
 void ZelkTornavelProcessor::setHeld (const Held& held, bool hostChoseIt)

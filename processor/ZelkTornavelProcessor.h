@@ -69,7 +69,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEditor() override; // made in editor/EditorCreation.cpp
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     int getNumPrograms() override;
