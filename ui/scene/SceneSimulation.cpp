@@ -46,6 +46,12 @@ constexpr float kClimb = 0.55f;
 // Noise coordinates below this at the first octave (so below 1e9 at the second) take the
 // lattice's short way side by side.
 constexpr float kNearNoise = 4.0e8f;
+// The sine and cosine series of the two- and four-wide walks: what is left after the nearest
+// quarter turn, in doubles.
+constexpr double kQuarterTurn = 0x1.921FB54442D18p0;
+constexpr double kSine3 = -0x1.555545995a603p-3, kSine5 = 0x1.1107605230bc4p-7, kSine7 = -0x1.994eb3774cf24p-13;
+constexpr double kCosine2 = -0x1.ffffffd0c621cp-2, kCosine4 = 0x1.55553e1068f19p-5, kCosine6 = -0x1.6c087e89a359dp-10,
+                 kCosine8 = 0x1.99343027bf8c3p-16;
 } // namespace walkShape
 
 namespace terrainShape
@@ -226,15 +232,15 @@ inline void cosSinFour (__m128 angle, float* cosines, float* sines) noexcept
     const __m128i quarters = _mm_andnot_si128 (direct, _mm_srai_epi32 (_mm_add_epi32 (scaled, _mm_set1_epi32 (0x800000)), 24));
     // The two series on what is left, in doubles, each rounded once to a float.
     const auto series = [] (__m128d x, __m128i n, __m128& sine, __m128& cosine) {
-        const __m128d r = _mm_sub_pd (x, _mm_mul_pd (_mm_cvtepi32_pd (n), _mm_set1_pd (0x1.921FB54442D18p0)));
+        const __m128d r = _mm_sub_pd (x, _mm_mul_pd (_mm_cvtepi32_pd (n), _mm_set1_pd (kQuarterTurn)));
         const __m128d x2 = _mm_mul_pd (r, r);
         const __m128d x4 = _mm_mul_pd (x2, x2), x3 = _mm_mul_pd (x2, r);
-        const __m128d c2 = _mm_add_pd (_mm_set1_pd (-0x1.6c087e89a359dp-10), _mm_mul_pd (x2, _mm_set1_pd (0x1.99343027bf8c3p-16)));
-        const __m128d s1 = _mm_add_pd (_mm_set1_pd (0x1.1107605230bc4p-7), _mm_mul_pd (x2, _mm_set1_pd (-0x1.994eb3774cf24p-13)));
-        const __m128d c1 = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (x2, _mm_set1_pd (-0x1.ffffffd0c621cp-2)));
+        const __m128d c2 = _mm_add_pd (_mm_set1_pd (kCosine6), _mm_mul_pd (x2, _mm_set1_pd (kCosine8)));
+        const __m128d s1 = _mm_add_pd (_mm_set1_pd (kSine5), _mm_mul_pd (x2, _mm_set1_pd (kSine7)));
+        const __m128d c1 = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (x2, _mm_set1_pd (kCosine2)));
         const __m128d x5 = _mm_mul_pd (x3, x2), x6 = _mm_mul_pd (x4, x2);
-        const __m128d s = _mm_add_pd (r, _mm_mul_pd (x3, _mm_set1_pd (-0x1.555545995a603p-3)));
-        const __m128d c = _mm_add_pd (c1, _mm_mul_pd (x4, _mm_set1_pd (0x1.55553e1068f19p-5)));
+        const __m128d s = _mm_add_pd (r, _mm_mul_pd (x3, _mm_set1_pd (kSine3)));
+        const __m128d c = _mm_add_pd (c1, _mm_mul_pd (x4, _mm_set1_pd (kCosine4)));
         sine = _mm_cvtpd_ps (_mm_add_pd (s, _mm_mul_pd (x5, s1)));
         cosine = _mm_cvtpd_ps (_mm_add_pd (c, _mm_mul_pd (x6, c2)));
     };
@@ -529,15 +535,15 @@ ZELK_AVX2 inline void turnEight (PackedStrands& s, const PackedSetting& setting,
 // cosSinFour()'s two series for four angles in one register, each rounded once to a float.
 ZELK_AVX2 inline void seriesFour (__m256d x, __m128i n, __m128& sine, __m128& cosine) noexcept
 {
-    const __m256d r = _mm256_sub_pd (x, _mm256_mul_pd (_mm256_cvtepi32_pd (n), _mm256_set1_pd (0x1.921FB54442D18p0)));
+    const __m256d r = _mm256_sub_pd (x, _mm256_mul_pd (_mm256_cvtepi32_pd (n), _mm256_set1_pd (kQuarterTurn)));
     const __m256d x2 = _mm256_mul_pd (r, r);
     const __m256d x4 = _mm256_mul_pd (x2, x2), x3 = _mm256_mul_pd (x2, r);
-    const __m256d c2 = _mm256_add_pd (_mm256_set1_pd (-0x1.6c087e89a359dp-10), _mm256_mul_pd (x2, _mm256_set1_pd (0x1.99343027bf8c3p-16)));
-    const __m256d s1 = _mm256_add_pd (_mm256_set1_pd (0x1.1107605230bc4p-7), _mm256_mul_pd (x2, _mm256_set1_pd (-0x1.994eb3774cf24p-13)));
-    const __m256d c1 = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (x2, _mm256_set1_pd (-0x1.ffffffd0c621cp-2)));
+    const __m256d c2 = _mm256_add_pd (_mm256_set1_pd (kCosine6), _mm256_mul_pd (x2, _mm256_set1_pd (kCosine8)));
+    const __m256d s1 = _mm256_add_pd (_mm256_set1_pd (kSine5), _mm256_mul_pd (x2, _mm256_set1_pd (kSine7)));
+    const __m256d c1 = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (x2, _mm256_set1_pd (kCosine2)));
     const __m256d x5 = _mm256_mul_pd (x3, x2), x6 = _mm256_mul_pd (x4, x2);
-    const __m256d s = _mm256_add_pd (r, _mm256_mul_pd (x3, _mm256_set1_pd (-0x1.555545995a603p-3)));
-    const __m256d c = _mm256_add_pd (c1, _mm256_mul_pd (x4, _mm256_set1_pd (0x1.55553e1068f19p-5)));
+    const __m256d s = _mm256_add_pd (r, _mm256_mul_pd (x3, _mm256_set1_pd (kSine3)));
+    const __m256d c = _mm256_add_pd (c1, _mm256_mul_pd (x4, _mm256_set1_pd (kCosine4)));
     sine = _mm256_cvtpd_ps (_mm256_add_pd (s, _mm256_mul_pd (x5, s1)));
     cosine = _mm256_cvtpd_ps (_mm256_add_pd (c, _mm256_mul_pd (x6, c2)));
 }
