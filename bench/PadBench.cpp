@@ -4,6 +4,7 @@
 // grown by 4 px). Each case prints us_per_tick or us_per_frame in thread CPU time.
 #include "editor/PadStyle.h"
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/pad/EngineTestAccess.h"
 #include "ui/views/PadPanel.h"
 #include "ui/widgets/LookAndFeel.h"
 #include "ui/widgets/Skins.h"
@@ -26,7 +27,7 @@ struct DrivingPad
     DrivingPad()
     {
         engine.stopTimer();
-        engine.clock = [this] { return nowMs; };
+        zelk::pad::EngineTestAccess::setClock (engine, [this] { return nowMs; });
         engine.setPadProperty ("rate", 0);
         engine.setDrive (true);
     }

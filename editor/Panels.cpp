@@ -392,7 +392,7 @@ void Panels::makePadPanel()
     pad->onClose = [this] { closeLater (PanelKind::padPanel); };
     // A target in the words of the sound that plays, as the knobs' captions and the readout.
     auto tableIndex = [this] (int position) {
-        const auto& indices = processor.pad().candidateTableIndices;
+        const auto& indices = processor.pad().candidateTableIndices();
         return juce::isPositiveAndBelow (position, (int) indices.size()) ? indices[(size_t) position] : -1;
     };
     pad->shownName = [this, tableIndex] (int position) {

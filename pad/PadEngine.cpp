@@ -36,35 +36,39 @@ float clampUnit (double v)
 } // namespace
 
 Engine::Engine (juce::AudioProcessorValueTreeState& state,
-                std::vector<int> candidateIndices,
-                std::function<juce::String (int)> sectionTitleFunction,
-                PadTemplateList builtIns,
-                juce::File userTemplatesFile,
-                bool randomAllowed,
-                juce::String prefix)
+                std::vector<int> tableIndices,
+                std::function<juce::String (int)> titleOfSection,
+                PadTemplateList builtInList,
+                juce::File userFile,
+                bool allowRandom,
+                juce::String prefix,
+                EngineHooks hooks)
     : apvts (state),
-      undoManager (state.undoManager),
-      candidateTableIndices (std::move (candidateIndices)),
-      sectionTitleOf (std::move (sectionTitleFunction)),
-      builtInTemplates (std::move (builtIns)),
-      templatesFile (std::move (userTemplatesFile)),
-      allowRandom (randomAllowed),
-      idPrefix (std::move (prefix))
+      candidateIndices (std::move (tableIndices)),
+      sectionTitleFunction (std::move (titleOfSection)),
+      builtIns (std::move (builtInList)),
+      userTemplatesFile (std::move (userFile)),
+      randomAllowed (allowRandom),
+      idPrefix (std::move (prefix)),
+      undoManager (hooks.undoManager != nullptr ? hooks.undoManager : state.undoManager),
+      restoreLock (hooks.restoreLock),
+      settleRestore (std::move (hooks.settleRestore)),
+      clock (std::move (hooks.clock))
 {
     // The processor's parameters are in table order, so a table index addresses its parameter.
     const auto& all = apvts.processor.getParameters();
-    for (int index : candidateTableIndices)
+    for (int index : candidateIndices)
         if (juce::isPositiveAndBelow (index, all.size()))
             if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (all[index]))
-                params.push_back (p);
+                candidateParams.push_back (p);
 
     for (int i = 0; i < 4; ++i)
     {
         const auto id = idPrefix + axisLetters[i];
         axisIds[i] = id;
-        padParams[i] = apvts.getParameter (id);
+        axisParams[(size_t) i] = apvts.getParameter (id);
         apvts.addParameterListener (id, this);
-        lastAxis[i] = padParams[i] != nullptr ? clampUnit (padParams[i]->getValue()) : 0.0f;
+        lastAxis[i] = axisParams[(size_t) i] != nullptr ? clampUnit (axisParams[(size_t) i]->getValue()) : 0.0f;
         if (! std::isfinite (lastAxis[i]))
             lastAxis[i] = 0.0f;
     }
@@ -133,6 +137,11 @@ Engine::~Engine()
         apvts.removeParameterListener (id, this);
 }
 
+juce::String Engine::sectionTitle (int position) const
+{
+    return sectionTitleFunction ? sectionTitleFunction (position) : juce::String();
+}
+
 //==============================================================================
 juce::ValueTree Engine::padTree() const
 {
@@ -176,8 +185,8 @@ int Engine::targetFromProperty (const juce::Identifier& property) const
     const auto id = padTree().getProperty (property).toString();
     if (id.isEmpty())
         return -1;
-    for (size_t i = 0; i < params.size(); ++i)
-        if (params[i]->getParameterID() == id)
+    for (size_t i = 0; i < candidateParams.size(); ++i)
+        if (candidateParams[i]->getParameterID() == id)
             return (int) i;
     return -1;
 }
@@ -190,7 +199,7 @@ int Engine::targetIndex (int slot) const { return isCorners() ? cornerTarget (sl
 void Engine::setPadProperty (const juce::String& name, const juce::var& value)
 {
     padTree().setProperty (name, value, undoManager);
-    ++changeCount;
+    ++changeCounter;
 }
 
 void Engine::setDrive (bool on)
@@ -199,9 +208,9 @@ void Engine::setDrive (bool on)
         return;
     if (on)
     {
-        driveCentre = { axisValue (0), axisValue (1) };
-        drivePhase = 0.0;
-        driftSegment.reset();
+        centreOfDrive = { axisValue (0), axisValue (1) };
+        freeRunningPhase = 0.0;
+        currentDriftSegment.reset();
     }
     else
     {
@@ -224,29 +233,29 @@ void Engine::applyTemplate (const PadTemplate& t, bool withUndo)
         tree.setProperty (slotProperty ("d", slot), t.d[slot], undo);
     }
     tree.setProperty ("template", t.name, undo);
-    ++changeCount;
+    ++changeCounter;
 }
 
 void Engine::ensureTargets()
 {
     const auto tree = padTree();
-    if (tree.hasProperty ("t0") || tree.hasProperty ("c0") || builtInTemplates.empty())
+    if (tree.hasProperty ("t0") || tree.hasProperty ("c0") || builtIns.empty())
         return;
-    applyTemplate (builtInTemplates.front(), false);
+    applyTemplate (builtIns.front(), false);
 }
 
 //==============================================================================
 float Engine::axisValue (int axis) const
 {
-    if (padParams[axis] == nullptr)
+    if (axisParams[(size_t) axis] == nullptr)
         return 0.0f;
-    const float v = padParams[axis]->getValue();
+    const float v = axisParams[(size_t) axis]->getValue();
     return std::isfinite (v) ? clampUnit (v) : lastAxis[axis];
 }
 
 float Engine::paramValue (int position) const
 {
-    return params[(size_t) position]->getValue();
+    return candidateParams[(size_t) position]->getValue();
 }
 
 void Engine::beginTouch()
@@ -262,7 +271,7 @@ void Engine::beginTouch()
         if (p < 0 || std::any_of (touched.begin(), touched.end(), [p] (const auto& t) { return t.position == p; }))
             continue;
         touched.push_back ({ p, paramValue (p) });
-        params[(size_t) p]->beginChangeGesture();
+        candidateParams[(size_t) p]->beginChangeGesture();
     }
 }
 
@@ -270,7 +279,7 @@ void Engine::closeTouch()
 {
     touching = false;
     for (const auto& t : touched)
-        params[(size_t) t.position]->endChangeGesture();
+        candidateParams[(size_t) t.position]->endChangeGesture();
     touched.clear();
 }
 
@@ -279,16 +288,16 @@ void Engine::releaseTargets()
     if (! touching)
         return;
     closeTouch();
-    ++changeCount;
+    ++changeCounter;
 }
 
 void Engine::endTouch()
 {
     if (isDriveOn())
     {
-        driveCentre = { axisValue (0), axisValue (1) };
-        drivePhase = 0.0;
-        driftSegment.reset();
+        centreOfDrive = { axisValue (0), axisValue (1) };
+        freeRunningPhase = 0.0;
+        currentDriftSegment.reset();
         releaseTargets();
         return;
     }
@@ -303,7 +312,7 @@ void Engine::endTouch()
     touching = false;
     for (const auto& t : touched)
     {
-        auto* p = params[(size_t) t.position];
+        auto* p = candidateParams[(size_t) t.position];
         p->setValueNotifyingHost (t.startValue);
         p->endChangeGesture();
     }
@@ -313,15 +322,15 @@ void Engine::endTouch()
     quietWrite = true;
     const float start[2] = { touchStart.x, touchStart.y };
     for (int axis = 0; axis < 2; ++axis)
-        if (padParams[axis] != nullptr)
-            padParams[axis]->setValueNotifyingHost (start[axis]);
+        if (axisParams[(size_t) axis] != nullptr)
+            axisParams[(size_t) axis]->setValueNotifyingHost (start[axis]);
     quietWrite = false;
     for (int axis = 0; axis < 2; ++axis)
     {
         axisDirty[axis] = false;
         lastAxis[axis] = axisValue (axis);
     }
-    ++changeCount;
+    ++changeCounter;
 }
 
 //==============================================================================
@@ -341,7 +350,7 @@ void Engine::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identi
 {
     if (tree.hasType (padType))
     {
-        ++changeCount;
+        ++changeCounter;
         wake(); // DRIVE switched on, targets gone: the next tick sees to it
     }
 }
@@ -350,7 +359,7 @@ void Engine::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (child.hasType (padType))
     {
-        ++changeCount;
+        ++changeCounter;
         wake();
     }
 }
@@ -359,7 +368,7 @@ void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, in
 {
     if (child.hasType (padType))
     {
-        ++changeCount;
+        ++changeCounter;
         wake();
     }
 }
@@ -368,7 +377,7 @@ void Engine::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, in
 void Engine::valueTreeRedirected (juce::ValueTree&)
 {
     resyncPending = true;
-    ++changeCount;
+    ++changeCounter;
     wake();
 }
 
@@ -402,7 +411,7 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
                     value += ((direction (j) ? 0.0 : 1.0) - base) * weights[j];
 
             if (std::isfinite (value))
-                params[(size_t) p]->setValueNotifyingHost (clampUnit (value));
+                candidateParams[(size_t) p]->setValueNotifyingHost (clampUnit (value));
         }
         return;
     }
@@ -413,14 +422,14 @@ void Engine::writeTargets (bool xOrYMoved, const bool moved[4])
             continue;
         const int p = axisTarget (axis);
         if (p >= 0)
-            params[(size_t) p]->setValueNotifyingHost (lastAxis[axis]);
+            candidateParams[(size_t) p]->setValueNotifyingHost (lastAxis[axis]);
     }
 }
 
 void Engine::writeAxis (int axis, float value)
 {
-    if (padParams[axis] != nullptr && std::isfinite (value))
-        padParams[axis]->setValueNotifyingHost (clampUnit (value));
+    if (axisParams[(size_t) axis] != nullptr && std::isfinite (value))
+        axisParams[(size_t) axis]->setValueNotifyingHost (clampUnit (value));
 }
 
 void Engine::runDrive (double dt)
@@ -437,27 +446,27 @@ void Engine::runDrive (double dt)
         double tempo = bpm.load();
         if (! std::isfinite (tempo) || tempo <= 1.0)
             tempo = 120.0;
-        drivePhase += dt * tempo / 60.0 / beats;
-        if (! std::isfinite (drivePhase))
-            drivePhase = 0.0;
-        phase = drivePhase;
+        freeRunningPhase += dt * tempo / 60.0 / beats;
+        if (! std::isfinite (freeRunningPhase))
+            freeRunningPhase = 0.0;
+        phase = freeRunningPhase;
     }
 
     const double size = driveSize();
-    float x = driveCentre.x, y = driveCentre.y;
+    float x = centreOfDrive.x, y = centreOfDrive.y;
 
     if (driveShape() == drift)
     {
         const double q = juce::jlimit (-kLargestDriftQuarter, kLargestDriftQuarter, 4.0 * phase);
         const double segment = std::floor (q);
-        if (driftSegment != (juce::int64) segment)
+        if (currentDriftSegment != (juce::int64) segment)
         {
-            driftFrom = driftSegment.has_value() ? driftTo : driveCentre;
+            driftFrom = currentDriftSegment.has_value() ? driftTo : centreOfDrive;
             const float ux = driftRandom.nextFloat();
             const float uy = driftRandom.nextFloat();
-            driftTo = { clampUnit (driveCentre.x + size * 0.5 * (2.0 * ux - 1.0)),
-                        clampUnit (driveCentre.y + size * 0.5 * (2.0 * uy - 1.0)) };
-            driftSegment = (juce::int64) segment;
+            driftTo = { clampUnit (centreOfDrive.x + size * 0.5 * (2.0 * ux - 1.0)),
+                        clampUnit (centreOfDrive.y + size * 0.5 * (2.0 * uy - 1.0)) };
+            currentDriftSegment = (juce::int64) segment;
         }
         const auto w = (float) easedGlide (q - segment);
         x = driftFrom.x + w * (driftTo.x - driftFrom.x);
@@ -466,8 +475,8 @@ void Engine::runDrive (double dt)
     else
     {
         const auto offset = driveOffset (driveShape(), phase);
-        x = clampUnit (driveCentre.x + size * 0.5 * offset.x);
-        y = clampUnit (driveCentre.y + size * 0.5 * offset.y);
+        x = clampUnit (centreOfDrive.x + size * 0.5 * offset.x);
+        y = clampUnit (centreOfDrive.y + size * 0.5 * offset.y);
     }
 
     writeAxis (0, x);
@@ -499,7 +508,7 @@ void Engine::timerCallback()
             axisDirty[axis] = false;
             lastAxis[axis] = axisValue (axis);
         }
-        driveCentre = { lastAxis[0], lastAxis[1] };
+        centreOfDrive = { lastAxis[0], lastAxis[1] };
     }
 
     // 2.
@@ -510,9 +519,9 @@ void Engine::timerCallback()
     bool anyMoved = false;
     for (int axis = 0; axis < 4; ++axis)
     {
-        if (! axisDirty[axis].exchange (false) || padParams[axis] == nullptr)
+        if (! axisDirty[axis].exchange (false) || axisParams[(size_t) axis] == nullptr)
             continue;
-        const float v = padParams[axis]->getValue();
+        const float v = axisParams[(size_t) axis]->getValue();
         if (! std::isfinite (v))
             continue; // a host's broken value moves nothing
         const float now = clampUnit (v);
@@ -526,7 +535,7 @@ void Engine::timerCallback()
     // 4. Pass the movement on to the targets.
     if (anyMoved)
     {
-        ++changeCount;
+        ++changeCounter;
         if (isOn())
         {
             lastWriteMs = (juce::uint32) (juce::int64) clock();
@@ -551,7 +560,7 @@ void Engine::timerCallback()
     if (touching && ! handTouch && (juce::uint32) ((juce::uint32) (juce::int64) now - lastWriteMs) > kTouchCloseMs)
     {
         closeTouch();
-        ++changeCount;
+        ++changeCounter;
     }
 
     // Nothing left to do: the timer rests until a change wakes it.

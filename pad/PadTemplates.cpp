@@ -118,11 +118,11 @@ bool writeTemplatesFile (const juce::File& file, const PadTemplateList& list)
 
 PadTemplateList loadUserTemplates (Engine& engine)
 {
-    return readTemplatesFile (engine.templatesFile);
+    return readTemplatesFile (engine.templatesFile());
 }
 
 bool saveUserTemplates (Engine& engine, const PadTemplateList& list)
 {
-    return writeTemplatesFile (engine.templatesFile, list);
+    return writeTemplatesFile (engine.templatesFile(), list);
 }
 } // namespace zelk::pad

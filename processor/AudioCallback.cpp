@@ -60,10 +60,8 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 5. The pad engine's transport, before anything renders.
     if (padEngine != nullptr)
     {
-        padEngine->bpm.store (transport.safeTempo, std::memory_order_relaxed);
-        padEngine->ppq.store (transport.hostPosition, std::memory_order_relaxed);
-        padEngine->playing.store (transport.hasPosition && transport.playing && ! transport.standalone,
-                                  std::memory_order_relaxed);
+        padEngine->setTransport ({ transport.safeTempo, transport.hostPosition,
+                                   transport.hasPosition && transport.playing && ! transport.standalone });
     }
 
     const int numSamples = buffer.getNumSamples();

@@ -260,8 +260,7 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
 
         // The values are the host's to read at once, on any thread. The pad engine takes the
         // loaded axes as already passed on; the tree itself follows on the message thread.
-        padEngine->resyncPending = true;
-        ++padEngine->changeCount;
+        padEngine->takeLoadedAxesAsPassedOn();
         setParametersFrom (tree);
         loadedTree = tree;
     }

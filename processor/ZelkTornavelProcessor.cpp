@@ -49,24 +49,26 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
     for (int i = 0; i < kNumParams; ++i)
         heardValues[i].store (blockValues[i]);
 
+    // The pad's timer holds the work lock and settles a waiting host load before it writes. The
+    // pad's settings are undoable through the processor's history; its timer's writes (DRIVE,
+    // targets following the pad) are not the user's.
+    zelk::pad::EngineHooks padHooks;
+    padHooks.restoreLock = &workLock;
+    padHooks.settleRestore = [this] { settleHostStateLoad(); };
+    padHooks.undoManager = &undoManager;
     padEngine = std::make_unique<zelk::pad::Engine> (apvts,
                                                      padCandidateIndices(),
                                                      makeSectionTitleOf(),
                                                      zelk::pad::builtInTemplates(),
                                                      presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"),
                                                      true,
-                                                     "pad");
-    padEngine->restoreLock = &workLock;
-    padEngine->settleRestore = [this] { settleHostStateLoad(); };
-
-    // The pad's settings are undoable through the processor's history; its timer's writes
-    // (DRIVE, targets following the pad) are not the user's.
-    padEngine->undoManager = &undoManager;
+                                                     "pad",
+                                                     std::move (padHooks));
 
     std::vector<juce::RangedAudioParameter*> mapParams (params, params + kNumParams);
-    for (auto* axis : padEngine->padParams)
+    for (auto* axis : padEngine->axisParameters())
         mapParams.push_back (axis);
-    userSteps.listenTo (mapParams, [this] { return padEngine->writingByItself; });
+    userSteps.listenTo (mapParams, [this] { return padEngine->isWritingByItself(); });
     midiMap = std::make_unique<MidiMap> (std::move (mapParams), "ZELK TORNAVEL");
     midiMap->readFile();
 

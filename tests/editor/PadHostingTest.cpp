@@ -6,6 +6,7 @@
 #include "editor/ZelkTornavelEditor.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"
+#include "tests/pad/EngineTestAccess.h"
 #include "ui/views/PadPanel.h"
 #include "ui/widgets/Skins.h"
 
@@ -255,10 +256,10 @@ TEST_F (EditorWithPad, InGlassThePadNamesBiteAsTheWindowDoes)
     auto* panel = editor->panels().padPanel();
     ASSERT_NE (panel, nullptr);
     auto& engine = processor->pad();
-    const auto& indices = engine.candidateTableIndices;
+    const auto& indices = engine.candidateTableIndices();
     const auto at = std::find (indices.begin(), indices.end(), idx::bite);
     ASSERT_NE (at, indices.end());
-    engine.setPadProperty ("t0", engine.params[(size_t) (at - indices.begin())]->getParameterID());
+    engine.setPadProperty ("t0", engine.candidates()[(size_t) (at - indices.begin())]->getParameterID());
     userSets (idx::bite, 0.6f);
     panel->refresh();
     EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   BITE");
@@ -327,7 +328,7 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
             auto& engine = *processor->padEngine;
             engine.stopTimer();
             double now = 10000.0;
-            engine.clock = [&now] { return now; };
+            zelk::pad::EngineTestAccess::setClock (engine, [&now] { return now; });
             const auto tick = [&engine, &now] {
                 now += 40.0;
                 engine.timerCallback();
@@ -348,7 +349,7 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
             hand.press ({ inner.getX() + 0.25f * inner.getWidth(), inner.getY() + 0.25f * inner.getHeight() });
             hand.drag ({ inner.getX() + 0.9f * inner.getWidth(), inner.getY() + 0.1f * inner.getHeight() });
             tick();
-            ASSERT_TRUE (engine.handTouch);
+            ASSERT_TRUE (engine.isHandOnPad());
             ASSERT_FALSE (gestures.stillOpen().isEmpty());
             if (! drive)
             {
@@ -356,8 +357,8 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
             }
 
             close (*this);
-            EXPECT_FALSE (engine.handTouch);
-            EXPECT_FALSE (engine.touching);
+            EXPECT_FALSE (engine.isHandOnPad());
+            EXPECT_FALSE (engine.isTouching());
             EXPECT_TRUE (gestures.stillOpen().isEmpty()) << gestures.stillOpen().joinIntoString (", ");
             if (drive)
             {

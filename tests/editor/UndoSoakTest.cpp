@@ -7,6 +7,7 @@
 #include "processor/UndoNames.h"
 #include "support/StringArrayPrinter.h"
 #include "support/ViewHarness.h"
+#include "tests/pad/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
         processor->prepareToPlay (48000.0, kBlock);
         processor->setPlayHead (&host);
         processor->padEngine->stopTimer();
-        processor->padEngine->clock = [this] { return nowMs; };
+        zelk::pad::EngineTestAccess::setClock (*processor->padEngine, [this] { return nowMs; });
         editor->control<ZelkTornavelEditor::Control::biteKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
         audio.setSize (2, kBlock);
     }

@@ -59,18 +59,18 @@ TEST (PadCandidates, ThirtyThreeFloatTargetsWithTheirSectionTitles)
         { idx::lfo (2, idx::lfoDepth), "lfo3Depth", "LFO" },
     };
 
-    ASSERT_EQ (rig.engine.params.size(), std::size (rows));
-    ASSERT_EQ (rig.engine.candidateTableIndices.size(), std::size (rows));
+    ASSERT_EQ (rig.engine.candidates().size(), std::size (rows));
+    ASSERT_EQ (rig.engine.candidateTableIndices().size(), std::size (rows));
     for (size_t i = 0; i < std::size (rows); ++i)
     {
         SCOPED_TRACE (rows[i].id);
-        EXPECT_EQ (rig.engine.candidateTableIndices[i], rows[i].index);
-        EXPECT_EQ (rig.engine.params[i]->getParameterID(), rows[i].id);
-        EXPECT_EQ (rig.engine.params[i], rig.processor.params[rows[i].index]);
-        EXPECT_EQ (rig.engine.sectionTitleOf ((int) i), rows[i].section);
+        EXPECT_EQ (rig.engine.candidateTableIndices()[i], rows[i].index);
+        EXPECT_EQ (rig.engine.candidates()[i]->getParameterID(), rows[i].id);
+        EXPECT_EQ (rig.engine.candidates()[i], rig.processor.params[rows[i].index]);
+        EXPECT_EQ (rig.engine.sectionTitle ((int) i), rows[i].section);
     }
-    EXPECT_EQ (rig.engine.sectionTitleOf (-1), "");
-    EXPECT_EQ (rig.engine.sectionTitleOf ((int) std::size (rows)), "");
+    EXPECT_EQ (rig.engine.sectionTitle (-1), "");
+    EXPECT_EQ (rig.engine.sectionTitle ((int) std::size (rows)), "");
 }
 
 TEST (PadTemplates, TheTwelveBuiltInsByTableIndex)
@@ -98,7 +98,7 @@ TEST (PadTemplates, TheTwelveBuiltInsByTableIndex)
         { "THE THROW", true, { idx::mix, idx::range, idx::pulseDepth, idx::fine }, { false, false, false, false } },
     };
 
-    const auto& list = rig.engine.builtInTemplates;
+    const auto& list = rig.engine.builtInTemplates();
     ASSERT_EQ (list.size(), std::size (rows));
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -184,7 +184,7 @@ TEST (PadState, ThePadTravelsInThePluginState)
     EXPECT_FLOAT_EQ (b.engine.driveSize(), 0.35f);
     EXPECT_TRUE (b.engine.direction (0));
     EXPECT_FALSE (b.engine.direction (2));
-    EXPECT_EQ (b.engine.params[(size_t) b.engine.cornerTarget (1)]->getParameterID(), "highCut");
+    EXPECT_EQ (b.engine.candidates()[(size_t) b.engine.cornerTarget (1)]->getParameterID(), "highCut");
 }
 
 //==============================================================================
@@ -207,10 +207,10 @@ TEST (PadAxes, APadThatIsOffWritesNoTargetButCountsTheChange)
     PadRig rig;
     rig.engine.setPadProperty ("on", false);
     const float edge = rig.value ("edge");
-    const int count = rig.engine.changeCount;
+    const int count = rig.engine.changeCount();
     rig.movePad (0.9f, 0.5f);
     EXPECT_FLOAT_EQ (rig.value ("edge"), edge);
-    EXPECT_GT (rig.engine.changeCount.load(), count);
+    EXPECT_GT (rig.engine.changeCount(), count);
 }
 
 TEST (PadAxes, AMoveOfOneMillionthIsStill)
@@ -245,7 +245,7 @@ TEST (PadAxes, NonFiniteAxesFromAHostNeverReachATarget)
     rig.engine.setPadProperty ("drive", true);
     for (int i = 0; i < 20; ++i)
         rig.tick();
-    for (auto* p : rig.engine.params)
+    for (auto* p : rig.engine.candidates())
         EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
 }
 
@@ -315,13 +315,13 @@ TEST (PadCorners, OnlyZOrWMovingOpensATouchButWritesNothing)
     rig.set ("padZ", 0.7f);
     rig.tick();
     EXPECT_FLOAT_EQ (rig.value ("bite"), 0.3f);
-    EXPECT_TRUE (rig.engine.touching);
+    EXPECT_TRUE (rig.engine.isTouching());
     EXPECT_TRUE (gestures.open());
 
     rig.tick (300.0);
     EXPECT_TRUE (gestures.open());
     rig.tick (150.0);
-    EXPECT_FALSE (rig.engine.touching) << "closed 400 ms after the last write";
+    EXPECT_FALSE (rig.engine.isTouching()) << "closed 400 ms after the last write";
     EXPECT_EQ (gestures.begun, 1);
     EXPECT_EQ (gestures.ended, 1);
 }
@@ -339,18 +339,18 @@ TEST (PadTouch, ReleaseWithoutHoldPutsTargetsAndTheDotBack)
     rig.engine.beginTouch();
     rig.movePad (0.9f, 0.1f);
     rig.tick (1000.0);
-    EXPECT_TRUE (rig.engine.touching) << "a hand on the pad keeps the touch open";
+    EXPECT_TRUE (rig.engine.isTouching()) << "a hand on the pad keeps the touch open";
     EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
 
     rig.engine.handOnPad (false);
-    const int count = rig.engine.changeCount;
+    const int count = rig.engine.changeCount();
     rig.engine.endTouch();
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isTouching());
     EXPECT_NEAR (rig.value ("edge"), edge, kTolerance);
     EXPECT_NEAR (rig.value ("bite"), bite, kTolerance);
     EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
-    EXPECT_EQ (rig.engine.changeCount, count + 1);
+    EXPECT_EQ (rig.engine.changeCount(), count + 1);
     EXPECT_EQ (gestures.begun, gestures.ended);
 
     rig.tick();
@@ -366,7 +366,7 @@ TEST (PadTouch, ReleaseWithHoldKeepsTheTargets)
     rig.movePad (0.9f, 0.1f);
     rig.engine.handOnPad (false);
     rig.engine.endTouch();
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isTouching());
     EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
     EXPECT_NEAR (rig.value ("padX"), 0.9f, kTolerance);
 }
@@ -378,14 +378,14 @@ TEST (PadTouch, ReleaseTargetsEndsGesturesWithoutChangingValues)
     rig.movePad (0.3f, 0.7f);
     EXPECT_TRUE (gestures.open());
 
-    const int count = rig.engine.changeCount;
+    const int count = rig.engine.changeCount();
     rig.engine.releaseTargets();
     EXPECT_FALSE (gestures.open());
     EXPECT_NEAR (rig.value ("bite"), 0.7f, kTolerance);
-    EXPECT_EQ (rig.engine.changeCount, count + 1);
+    EXPECT_EQ (rig.engine.changeCount(), count + 1);
 
     rig.engine.releaseTargets();
-    EXPECT_EQ (rig.engine.changeCount, count + 1) << "nothing to release";
+    EXPECT_EQ (rig.engine.changeCount(), count + 1) << "nothing to release";
 }
 
 TEST (PadTouch, AStateLoadDuringATouchWritesNoTargets)
@@ -405,10 +405,10 @@ TEST (PadTouch, AStateLoadDuringATouchWritesNoTargets)
 
     rig.loadState (block); // brings padX 0.9 with edge 0.9
     rig.tick();
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isTouching());
     EXPECT_FALSE (gestures.open());
     EXPECT_NEAR (rig.value ("edge"), 0.9f, kTolerance);
-    EXPECT_NEAR (rig.engine.lastAxis[0], 0.9f, kTolerance);
+    EXPECT_NEAR (rig.engine.passedAxis (0), 0.9f, kTolerance);
 
     rig.set ("edge", 0.4f);
     rig.tick();
@@ -419,11 +419,11 @@ TEST (PadTouch, AStateLoadDuringATouchWritesNoTargets)
 TEST (PadChangeCount, MovesOnEveryChangeOfThePad)
 {
     PadRig rig;
-    auto& count = rig.engine.changeCount;
-    int last = count;
+    const auto count = [&rig] { return rig.engine.changeCount(); };
+    int last = count();
     const auto moved = [&] {
-        const bool m = count.load() != last;
-        last = count;
+        const bool m = count() != last;
+        last = count();
         return m;
     };
 
@@ -457,17 +457,17 @@ TEST (PadDrive, SetDriveSetsTheCentreAndReleasesTheTouch)
 {
     PadRig rig;
     rig.movePad (0.3f, 0.6f);
-    ASSERT_TRUE (rig.engine.touching);
+    ASSERT_TRUE (rig.engine.isTouching());
 
     rig.engine.setDrive (true);
     EXPECT_TRUE (rig.engine.isDriveOn());
-    EXPECT_NEAR (rig.engine.driveCentre.x, 0.3f, kTolerance);
-    EXPECT_NEAR (rig.engine.driveCentre.y, 0.6f, kTolerance);
-    EXPECT_FALSE (rig.engine.driftSegment.has_value());
+    EXPECT_NEAR (rig.engine.driveCentre().x, 0.3f, kTolerance);
+    EXPECT_NEAR (rig.engine.driveCentre().y, 0.6f, kTolerance);
+    EXPECT_FALSE (rig.engine.driftSegment().has_value());
 
     rig.engine.setDrive (false);
     EXPECT_FALSE (rig.engine.isDriveOn());
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isTouching());
 }
 
 // Where the dot stands while the host plays, at rate "1 BAR" (4 quarter notes a cycle), centre
@@ -497,8 +497,8 @@ TEST (PadDrive, PositionsFollowTheSongWhileTheHostPlays)
         PadRig rig;
         rig.engine.setPadProperty ("shape", c.shape);
         rig.engine.setDrive (true);
-        rig.engine.playing = true;
-        rig.engine.ppq = c.ppq;
+        rig.setPlaying (true);
+        rig.setSongPosition (c.ppq);
         rig.tick();
         EXPECT_NEAR (rig.value ("padX"), c.x, kTolerance);
         EXPECT_NEAR (rig.value ("padY"), c.y, kTolerance);
@@ -516,34 +516,34 @@ TEST (PadDrive, FreeRunningFollowsTheClockAndTempo)
 {
     PadRig rig;
     rig.engine.setDrive (true); // CIRCLE, "1 BAR", size 0.7
-    rig.engine.bpm = 120.0;     // a cycle of 4 quarter notes lasts 2 s
+    rig.setTempo (120.0);       // a cycle of 4 quarter notes lasts 2 s
     rig.tick();                 // the first tick has no time behind it
     EXPECT_NEAR (rig.value ("padX"), 0.85f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
 
     for (int i = 0; i < 5; ++i)
         rig.tick (100.0);
-    EXPECT_NEAR (rig.engine.drivePhase, 0.25, 1.0e-9);
+    EXPECT_NEAR (rig.engine.drivePhase(), 0.25, 1.0e-9);
     EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.85f, kTolerance);
 
     rig.tick (10000.0); // a stalled message thread moves the phase by at most 0.25 s
-    EXPECT_NEAR (rig.engine.drivePhase, 0.25 + 0.125, 1.0e-9);
+    EXPECT_NEAR (rig.engine.drivePhase(), 0.25 + 0.125, 1.0e-9);
 
     // While the host plays the phase follows the song and the free phase stands.
-    rig.engine.playing = true;
-    rig.engine.ppq = 3.0;
+    rig.setPlaying (true);
+    rig.setSongPosition (3.0);
     rig.tick (100.0);
     EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.15f, kTolerance);
-    EXPECT_NEAR (rig.engine.drivePhase, 0.375, 1.0e-9);
+    EXPECT_NEAR (rig.engine.drivePhase(), 0.375, 1.0e-9);
 
     // Stopped, the dot goes on from where the free phase stood.
-    rig.engine.playing = false;
-    rig.engine.bpm = 60.0;
+    rig.setPlaying (false);
+    rig.setTempo (60.0);
     rig.tick (250.0);
-    EXPECT_NEAR (rig.engine.drivePhase, 0.375 + 0.25 / 4.0, 1.0e-9);
-    const double a = juce::MathConstants<double>::twoPi * rig.engine.drivePhase;
+    EXPECT_NEAR (rig.engine.drivePhase(), 0.375 + 0.25 / 4.0, 1.0e-9);
+    const double a = juce::MathConstants<double>::twoPi * rig.engine.drivePhase();
     EXPECT_NEAR (rig.value ("padX"), 0.5 + 0.35 * std::cos (a), kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.5 + 0.35 * std::sin (a), kTolerance);
 }
@@ -554,22 +554,22 @@ TEST (PadDrive, DriftGlidesBetweenPointsInsideItsBox)
     rig.engine.setPadProperty ("shape", 5);
     rig.engine.setPadProperty ("size", 0.4);
     rig.engine.setDrive (true);
-    rig.engine.playing = true;
+    rig.setPlaying (true);
 
-    rig.engine.ppq = 0.0; // a glide begins at the centre
+    rig.setSongPosition (0.0); // a glide begins at the centre
     rig.tick();
     EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.5f, kTolerance);
 
-    const auto target = rig.engine.driftTo;
-    rig.engine.ppq = 0.999999; // nearly at the end of the first glide
+    const auto target = rig.engine.driftTarget();
+    rig.setSongPosition (0.999999); // nearly at the end of the first glide
     rig.tick();
     EXPECT_NEAR (rig.value ("padX"), target.x, 1.0e-4f);
     EXPECT_NEAR (rig.value ("padY"), target.y, 1.0e-4f);
 
     for (double q = 1.0; q < 40.0; q += 0.37)
     {
-        rig.engine.ppq = q;
+        rig.setSongPosition (q);
         rig.tick();
         EXPECT_LE (std::abs (rig.value ("padX") - 0.5f), 0.2f + kTolerance);
         EXPECT_LE (std::abs (rig.value ("padY") - 0.5f), 0.2f + kTolerance);
@@ -590,10 +590,10 @@ TEST (PadDrive, AHandOnThePadStopsDriveAndTheReleaseRecentres)
 
     rig.engine.handOnPad (false);
     rig.engine.endTouch();
-    EXPECT_FALSE (rig.engine.touching);
-    EXPECT_NEAR (rig.engine.driveCentre.x, 0.2f, kTolerance);
-    EXPECT_NEAR (rig.engine.driveCentre.y, 0.3f, kTolerance);
-    EXPECT_EQ (rig.engine.drivePhase, 0.0);
+    EXPECT_FALSE (rig.engine.isTouching());
+    EXPECT_NEAR (rig.engine.driveCentre().x, 0.2f, kTolerance);
+    EXPECT_NEAR (rig.engine.driveCentre().y, 0.3f, kTolerance);
+    EXPECT_EQ (rig.engine.drivePhase(), 0.0);
 }
 
 TEST (PadDrive, KeepsItsTouchOpenWhileItRuns)
@@ -680,7 +680,7 @@ TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
     EXPECT_TRUE (engine.isTicking());
     tick();
     EXPECT_TRUE (engine.isTicking()) << "a touch waits to close";
-    engine.clock = [] { return 1.0e9; };
+    zelk::pad::EngineTestAccess::setClock (engine, [] { return 1.0e9; });
     tick();
     EXPECT_FALSE (engine.isTicking());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ZelkTornavelProcessor.h"
+#include "tests/pad/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ struct PadRig
     PadRig()
     {
         engine.stopTimer();
-        engine.clock = [this] { return nowMs; };
+        zelk::pad::EngineTestAccess::setClock (engine, [this] { return nowMs; });
     }
 
     void tick (double ms = 16.0)
@@ -36,9 +37,21 @@ struct PadRig
         tick();
     }
 
+    // The transport as the audio thread hands it over, one part changed.
+    void setTempo (double bpm) { changeTransport ([bpm] (auto& t) { t.bpm = bpm; }); }
+    void setSongPosition (double ppq) { changeTransport ([ppq] (auto& t) { t.ppq = ppq; }); }
+    void setPlaying (bool playing) { changeTransport ([playing] (auto& t) { t.playing = playing; }); }
+    template <typename Change>
+    void changeTransport (Change change)
+    {
+        auto transport = engine.transport();
+        change (transport);
+        engine.setTransport (transport);
+    }
+
     void applyNamed (const juce::String& name)
     {
-        for (const auto& t : engine.builtInTemplates)
+        for (const auto& t : engine.builtInTemplates())
             if (t.name == name)
                 engine.applyTemplate (t, false);
     }
@@ -55,11 +68,11 @@ struct PadRig
     // The place of table parameter `index` in the pad's list of candidate targets, or -1.
     int candidatePosition (int index) const
     {
-        const auto& list = engine.candidateTableIndices;
+        const auto& list = engine.candidateTableIndices();
         const auto at = std::find (list.begin(), list.end(), index);
         return at == list.end() ? -1 : (int) (at - list.begin());
     }
-    int numCandidates() const { return (int) engine.candidateTableIndices.size(); }
+    int numCandidates() const { return (int) engine.candidateTableIndices().size(); }
 
     ZelkTornavelProcessor processor;
     zelk::pad::Engine& engine { *processor.padEngine };

@@ -38,10 +38,10 @@ TEST (PadTemplateFile, RoundTripThroughTheEnginesFile)
 {
     PadRig rig;
     EXPECT_TRUE (zelk::pad::loadUserTemplates (rig.engine).empty()) << "no file yet";
-    EXPECT_EQ (rig.engine.templatesFile.getFileName(), "Pad Templates.xml");
-    EXPECT_EQ (rig.engine.templatesFile.getParentDirectory(), zelk::tornavel::presetsFolder().getParentDirectory());
+    EXPECT_EQ (rig.engine.templatesFile().getFileName(), "Pad Templates.xml");
+    EXPECT_EQ (rig.engine.templatesFile().getParentDirectory(), zelk::tornavel::presetsFolder().getParentDirectory());
 
-    auto list = rig.engine.builtInTemplates;
+    auto list = rig.engine.builtInTemplates();
     PadTemplate mine;
     mine.name = juce::CharPointer_UTF8 ("MÍO \"<&>\"");
     mine.t[0] = "edge";

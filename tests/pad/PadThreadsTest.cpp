@@ -45,16 +45,16 @@ TEST (PadThreads, AStateLoadedOnAHostThreadResyncsOnTheNextTick)
     PadRig b;
     b.set ("padX", 0.1f);
     b.tick(); // edge 0.1, a touch open
-    ASSERT_TRUE (b.engine.touching);
-    const int count = b.engine.changeCount;
+    ASSERT_TRUE (b.engine.isTouching());
+    const int count = b.engine.changeCount();
 
     std::thread host ([&] { b.loadState (block); });
     host.join();
-    EXPECT_TRUE (b.engine.resyncPending.load());
-    EXPECT_GT (b.engine.changeCount.load(), count);
+    EXPECT_TRUE (b.engine.isResyncPending());
+    EXPECT_GT (b.engine.changeCount(), count);
 
     b.tick();
-    EXPECT_FALSE (b.engine.touching);
+    EXPECT_FALSE (b.engine.isTouching());
     EXPECT_EQ (b.engine.templateName(), "THE MOUTH");
     EXPECT_NEAR (b.value ("voiceSize"), a.value ("voiceSize"), 1.0e-5f) << "the loaded X counts as passed on";
     EXPECT_NEAR (b.value ("edge"), a.value ("edge"), 1.0e-5f);

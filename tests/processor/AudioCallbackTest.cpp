@@ -113,7 +113,7 @@ TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
 
     hosted.renderNoise (100);
 
-    EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
+    EXPECT_DOUBLE_EQ (p.padEngine->transport().bpm, 120.0);
     EXPECT_DOUBLE_EQ (p.engineA.copyDisplay().bpm, 120.0);
     EXPECT_NEAR (p.beatClock, 4.0 + 100 * 2.0 / kRate, 1.0e-9);
 }
@@ -125,9 +125,9 @@ TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
 
     hosted.renderNoise (64);
 
-    EXPECT_DOUBLE_EQ (p.padEngine->bpm.load(), 120.0);
-    EXPECT_DOUBLE_EQ (p.padEngine->ppq.load(), 0.0);
-    EXPECT_FALSE (p.padEngine->playing.load());
+    EXPECT_DOUBLE_EQ (p.padEngine->transport().bpm, 120.0);
+    EXPECT_DOUBLE_EQ (p.padEngine->transport().ppq, 0.0);
+    EXPECT_FALSE (p.padEngine->transport().playing);
     EXPECT_TRUE (std::isfinite (p.beatClock));
     EXPECT_NEAR (p.engineA.getClockBeats(), 64 * 2.0 / kRate, 1.0e-9);
 }
@@ -219,8 +219,8 @@ TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
         EXPECT_EQ (display.chopGain, 1.0f);
     }
     EXPECT_DOUBLE_EQ (p.beatClock, 5.0);
-    EXPECT_FALSE (p.padEngine->playing.load());
-    EXPECT_DOUBLE_EQ (p.padEngine->ppq.load(), 33.0);
+    EXPECT_FALSE (p.padEngine->transport().playing);
+    EXPECT_DOUBLE_EQ (p.padEngine->transport().ppq, 33.0);
 }
 
 TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
@@ -240,7 +240,7 @@ TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
         p.processBlock (buffer, midi);
         EXPECT_NEAR (p.beatClock, 480 * 2.0 / kRate, 1.0e-9);
     }
-    EXPECT_FALSE (p.padEngine->playing.load());
+    EXPECT_FALSE (p.padEngine->transport().playing);
 }
 
 TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
@@ -286,8 +286,8 @@ TEST (AudioCallback, StandaloneUsesTheTempoKnobAndTheEnginesOwnClock)
         p.processBlock (buffer, midi);
     }
 
-    EXPECT_NEAR (p.padEngine->bpm.load(), 150.0, 1.0e-3);
-    EXPECT_FALSE (p.padEngine->playing.load());
+    EXPECT_NEAR (p.padEngine->transport().bpm, 150.0, 1.0e-3);
+    EXPECT_FALSE (p.padEngine->transport().playing);
     const auto display = p.engineA.copyDisplay();
     EXPECT_NEAR (display.bpm, 150.0, 1.0e-3);
     EXPECT_EQ (display.running, 1);

@@ -166,7 +166,7 @@ TEST (ProcessorCore, CreatesNoFoldersAndKnowsThePresetsFolder)
     ZelkTornavelProcessor p;
     EXPECT_FALSE (music.getChildFile ("Ombrix").exists());
     EXPECT_EQ (presetsFolder(), music.getChildFile ("Ombrix").getChildFile ("ZELK TORNAVEL").getChildFile ("Presets"));
-    EXPECT_EQ (p.padEngine->templatesFile, presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"));
+    EXPECT_EQ (p.padEngine->templatesFile(), presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"));
 }
 
 TEST (ProcessorCore, MorphKinds)

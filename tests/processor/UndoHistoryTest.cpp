@@ -114,7 +114,7 @@ TEST (UndoHistory, APressIsOneStepWithWhateverElseItChanged)
 {
     ZelkTornavelProcessor p;
     auto& undo = p.undoManager;
-    auto* x = p.padEngine->padParams[0];
+    auto* x = p.padEngine->axisParameters()[0];
 
     // A press on the pad panel: a setting of the pad, then the dot moved by the hand.
     p.userSteps.pressBegan();
@@ -186,7 +186,7 @@ TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
     audio.join();
 
     // The pad engine's timer moving its targets, and MIDI TIDE.
-    p.padEngine->padParams[0]->setValueNotifyingHost (0.9f);
+    p.padEngine->axisParameters()[0]->setValueNotifyingHost (0.9f);
     p.padEngine->timerCallback();
     p.midiMap->pendingAction.put ((int) MidiAction::tide, p.nextRequestStamp());
     p.timerCallback();

@@ -80,7 +80,7 @@ Panel::Panel (Engine& e, Style s, MidiLearnFunction learn, StatusFunction status
         randomiseTargets();
         refresh();
     });
-    randomButton.setVisible (engine.allowRandom);
+    randomButton.setVisible (engine.allowsRandom());
     key (closeButton, "CLOSE", "Close the pad (ESC). It keeps working: MIDI and the DAW still move it", [this] {
         if (onClose)
             onClose();
@@ -94,7 +94,7 @@ Panel::Panel (Engine& e, Style s, MidiLearnFunction learn, StatusFunction status
     key (shapeButton, shapeNames[0], "The shape the dot draws: CIRCLE, FIGURE 8, SWEEP, BOUNCE, SQUARE (corner to corner), DRIFT (wanders)", [this] {
         showChoice (shapeButton, "DRIVE SHAPE", engine.driveShape(), 6, &Panel::shapeName, [this] (int i) {
             engine.setPadProperty ("shape", i);
-            engine.driftSegment.reset(); // a new choice, even of the same shape, starts a new glide
+            engine.restartDrift(); // a new choice, even of the same shape, starts a new glide
         });
     });
     key (rateButton, rateNames[2], "How long one turn of the shape takes, in time with the tempo: 1/4 note .. 8 bars", [this] {
@@ -140,19 +140,19 @@ juce::String Panel::slotLetter (int slot, bool corners)
 
 juce::String Panel::nameOf (int position) const
 {
-    if (! juce::isPositiveAndBelow (position, (int) engine.params.size()))
+    if (! juce::isPositiveAndBelow (position, (int) engine.candidates().size()))
         return "-";
     if (shownName)
         if (const auto shown = shownName (position); shown.isNotEmpty())
             return shown;
-    return engine.params[(size_t) position]->getName (40).toUpperCase();
+    return engine.candidates()[(size_t) position]->getName (40).toUpperCase();
 }
 
 juce::String Panel::idOf (int position) const
 {
-    if (! juce::isPositiveAndBelow (position, (int) engine.params.size()))
+    if (! juce::isPositiveAndBelow (position, (int) engine.candidates().size()))
         return {};
-    return engine.params[(size_t) position]->getParameterID();
+    return engine.candidates()[(size_t) position]->getParameterID();
 }
 
 void Panel::status (const juce::String& text) const
@@ -168,13 +168,13 @@ juce::Font Panel::font (float height) const
 
 float Panel::axisValue (int axis) const
 {
-    const auto* p = engine.padParams[axis];
+    const auto* p = engine.axisParameters()[(size_t) axis];
     return p != nullptr ? p->getValue() : 0.0f;
 }
 
 void Panel::setAxis (int axis, float value)
 {
-    if (auto* p = engine.padParams[axis]; p != nullptr && std::isfinite (value))
+    if (auto* p = engine.axisParameters()[(size_t) axis]; p != nullptr && std::isfinite (value))
         p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
 }
 
@@ -306,7 +306,7 @@ void Panel::timerCallback()
     for (auto& point : trail)
         point.age = juce::jmin (1.0f, point.age + kTrailFadePerTick);
 
-    const int count = engine.changeCount;
+    const int count = engine.changeCount();
     if (count != lastChangeCount)
     {
         lastChangeCount = count;
@@ -338,7 +338,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
 
     engine.handOnPad (true);
     engine.beginTouch();
-    for (auto* p : engine.padParams)
+    for (auto* p : engine.axisParameters())
         if (p != nullptr)
             p->beginChangeGesture();
 
@@ -377,7 +377,7 @@ void Panel::moveDotTo (juce::Point<float> mouse)
 
 void Panel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! engine.handTouch)
+    if (! engine.isHandOnPad())
         return;
     if (dragAxis < 0)
     {
@@ -400,10 +400,10 @@ void Panel::mouseUp (const juce::MouseEvent&)
 
 bool Panel::letGo()
 {
-    if (! engine.handTouch)
+    if (! engine.isHandOnPad())
         return false;
     engine.handOnPad (false);
-    for (auto* p : engine.padParams)
+    for (auto* p : engine.axisParameters())
         if (p != nullptr)
             p->endChangeGesture();
     engine.endTouch();
@@ -416,7 +416,7 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
         return;
     const int axis = e.mods.isShiftDown() ? 3 : 2;
     const float delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
-    auto* p = engine.padParams[axis];
+    auto* p = engine.axisParameters()[(size_t) axis];
     if (p == nullptr)
         return;
     // One notch is one gesture of the hand, as a knob's is.
@@ -441,8 +441,8 @@ bool Panel::keyPressed (const juce::KeyPress& key)
 void Panel::randomiseTargets()
 {
     std::vector<int> eligible;
-    for (size_t p = 0; p < engine.params.size(); ++p)
-        if (engine.params[p] != nullptr && engine.params[p]->getNumSteps() > 16)
+    for (size_t p = 0; p < engine.candidates().size(); ++p)
+        if (engine.candidates()[p] != nullptr && engine.candidates()[p]->getNumSteps() > 16)
             eligible.push_back ((int) p);
     if (eligible.size() < 4)
         return;
@@ -493,9 +493,9 @@ juce::PopupMenu Panel::buildTargetMenu (int slot) const
     // One submenu per section title, in the order the titles first appear.
     juce::StringArray titles;
     std::vector<juce::PopupMenu> sections;
-    for (int p = 0; p < (int) engine.params.size(); ++p)
+    for (int p = 0; p < (int) engine.candidates().size(); ++p)
     {
-        const auto title = engine.sectionTitleOf ? engine.sectionTitleOf (p) : juce::String();
+        const auto title = engine.sectionTitle (p);
         int index = titles.indexOf (title);
         if (index < 0)
         {

@@ -106,7 +106,7 @@ void Panel::paintPad (juce::Graphics& g) const
     // 7. The DRIVE path (DRIFT wanders, so its circle stands for it).
     if (engine.isDriveOn())
     {
-        const auto centre = engine.driveCentre;
+        const auto centre = engine.driveCentre();
         const double size = engine.driveSize();
         const int shape = engine.driveShape() == drift ? circle : engine.driveShape();
         juce::Path path;
@@ -134,7 +134,7 @@ void Panel::paintPad (juce::Graphics& g) const
         paintAxes (g, dot);
 
     // 10. The dot.
-    g.setColour (engine.handTouch ? style.accent : style.text);
+    g.setColour (engine.isHandOnPad() ? style.accent : style.text);
     g.fillEllipse (juce::Rectangle<float> (kDotDiameter, kDotDiameter).withCentre (dot));
 
     // 11. The PAD OFF veil.
@@ -200,9 +200,9 @@ void Panel::paintAxes (juce::Graphics& g, juce::Point<float> dot) const
 juce::String Panel::valueLine() const
 {
     const auto valueOf = [this] (int position) {
-        const float value = engine.params[(size_t) position]->getValue();
+        const float value = engine.candidates()[(size_t) position]->getValue();
         const auto shown = shownValueText ? shownValueText (position, value) : juce::String();
-        return nameOf (position) + " " + (shown.isNotEmpty() ? shown : targetValueText (engine.params, position, value));
+        return nameOf (position) + " " + (shown.isNotEmpty() ? shown : targetValueText (engine.candidates(), position, value));
     };
     const int xTarget = engine.axisTarget (0), yTarget = engine.axisTarget (1);
     juce::String line;

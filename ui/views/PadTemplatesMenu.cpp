@@ -24,10 +24,10 @@ juce::PopupMenu Panel::buildTemplatesMenu (const PadTemplateList& userTemplates)
     juce::PopupMenu menu;
     menu.addSectionHeader ("PAD TEMPLATES");
 
-    const int builtIns = juce::jmin ((int) engine.builtInTemplates.size(), kMaxListed);
+    const int builtIns = juce::jmin ((int) engine.builtInTemplates().size(), kMaxListed);
     for (int i = 0; i < builtIns; ++i)
     {
-        const auto& t = engine.builtInTemplates[(size_t) i];
+        const auto& t = engine.builtInTemplates()[(size_t) i];
         menu.addItem (kFirstBuiltIn + i, t.name + (t.corners ? "   (CORNERS)" : ""), true, t.name == current);
     }
 
@@ -62,8 +62,8 @@ void Panel::handleTemplatesChoice (int result, const PadTemplateList& userTempla
 
     if (result < kFirstUser)
     {
-        if (juce::isPositiveAndBelow (result - kFirstBuiltIn, (int) engine.builtInTemplates.size()))
-            apply (engine.builtInTemplates[(size_t) (result - kFirstBuiltIn)]);
+        if (juce::isPositiveAndBelow (result - kFirstBuiltIn, (int) engine.builtInTemplates().size()))
+            apply (engine.builtInTemplates()[(size_t) (result - kFirstBuiltIn)]);
     }
     else if (result < kFirstDelete)
     {

@@ -32,7 +32,7 @@ ZELK_FUZZ_TARGET (pad_template_file)
 {
     auto& p = startInput();
     auto& pad = *p.padEngine;
-    expect (pad.templatesFile.getParentDirectory().createDirectory() && pad.templatesFile.replaceWithData (data, size),
+    expect (pad.templatesFile().getParentDirectory().createDirectory() && pad.templatesFile().replaceWithData (data, size),
             "the input file is written");
 
     const auto before = stateOf (p);
@@ -48,7 +48,7 @@ ZELK_FUZZ_TARGET (pad_template_file)
     {
         p.undoManager.beginNewTransaction ("PAD");
         pad.applyTemplate (list[i], true);
-        for (auto* axis : pad.padParams)
+        for (auto* axis : pad.axisParameters())
             if (axis != nullptr)
                 axis->setValueNotifyingHost (corner);
         corner = 1.0f - corner;

@@ -22,8 +22,8 @@ TEST (PadThreads, AHostThreadMovesThePadWhileTheWindowTouchesAndLetsGo)
 
     ZelkTornavelProcessor p;
     auto& pad = *p.padEngine;
-    ASSERT_NE (pad.padParams[0], nullptr);
-    ASSERT_NE (pad.padParams[1], nullptr);
+    ASSERT_NE (pad.axisParameters()[0], nullptr);
+    ASSERT_NE (pad.axisParameters()[1], nullptr);
     pad.setPadProperty ("hold", false);
     pad.setDrive (false);
 
@@ -32,8 +32,8 @@ TEST (PadThreads, AHostThreadMovesThePadWhileTheWindowTouchesAndLetsGo)
         HostRandom random (91);
         while (hostOn.load())
         {
-            pad.padParams[0]->setValueNotifyingHost (random.unit());
-            pad.padParams[1]->setValueNotifyingHost (random.unit());
+            pad.axisParameters()[0]->setValueNotifyingHost (random.unit());
+            pad.axisParameters()[1]->setValueNotifyingHost (random.unit());
         }
     });
 
@@ -52,15 +52,15 @@ TEST (PadThreads, AHostThreadMovesThePadWhileTheWindowTouchesAndLetsGo)
 
     // One more touch, alone: letting go puts the dot back where the touch began, and that
     // quiet write is no movement of the pad.
-    pad.padParams[0]->setValueNotifyingHost (0.25f);
-    pad.padParams[1]->setValueNotifyingHost (0.75f);
+    pad.axisParameters()[0]->setValueNotifyingHost (0.25f);
+    pad.axisParameters()[1]->setValueNotifyingHost (0.75f);
     pad.timerCallback();
     pad.beginTouch();
-    pad.padParams[0]->setValueNotifyingHost (0.9f);
-    pad.padParams[1]->setValueNotifyingHost (0.1f);
+    pad.axisParameters()[0]->setValueNotifyingHost (0.9f);
+    pad.axisParameters()[1]->setValueNotifyingHost (0.1f);
     pad.endTouch();
-    EXPECT_NEAR (pad.padParams[0]->getValue(), 0.25f, 1.0e-6f);
-    EXPECT_NEAR (pad.padParams[1]->getValue(), 0.75f, 1.0e-6f);
-    EXPECT_FALSE (pad.axisDirty[0].load());
-    EXPECT_FALSE (pad.axisDirty[1].load());
+    EXPECT_NEAR (pad.axisParameters()[0]->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (pad.axisParameters()[1]->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_FALSE (pad.isAxisPending (0));
+    EXPECT_FALSE (pad.isAxisPending (1));
 }

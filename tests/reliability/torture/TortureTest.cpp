@@ -6,6 +6,7 @@
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/HostSimulation.h"
+#include "tests/pad/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ public:
         // The pad engine runs DRIVE throughout, ticked by the run on a clock the run moves.
         auto& pad = *processor.padEngine;
         pad.stopTimer();
-        pad.clock = [this] { return padClockMs; };
+        zelk::pad::EngineTestAccess::setClock (pad, [this] { return padClockMs; });
         pad.setDrive (true);
     }
 
@@ -216,7 +217,7 @@ public:
         if (random.chance (0.02))
             pad.setPadProperty ("size", random.pick ({ 0.0, 0.1, 0.7, 1.0, 5.0, -1.0 }));
         if (random.chance (0.02))
-            pad.applyTemplate (pad.builtInTemplates[(size_t) random.intIn (0, (int) pad.builtInTemplates.size() - 1)], true);
+            pad.applyTemplate (pad.builtInTemplates()[(size_t) random.intIn (0, (int) pad.builtInTemplates().size() - 1)], true);
         if (random.chance (0.02))
             pad.setPadProperty ("on", random.chance (0.8));
         if (random.chance (0.02))
@@ -236,7 +237,7 @@ public:
             padClockMs += random.chance (0.05) ? random.realIn (0.0, 2000.0) : 16.0;
             pad.timerCallback();
         }
-        for (auto* target : pad.params)
+        for (auto* target : pad.candidates())
             ASSERT_TRUE (std::isfinite (target->getValue())) << "pad target " << target->getParameterID() << log();
     }
 

@@ -17,7 +17,7 @@ struct PanelRig : public PadRig
 {
     explicit PanelRig (int skin = zelk::tornavel::Skin::noche) : skinScope (skin)
     {
-        engine.templatesFile.deleteFile(); // each test starts without user templates
+        engine.templatesFile().deleteFile(); // each test starts without user templates
         look.applyPalette();
         look.installAsDefault();
         panel = std::make_unique<zelk::pad::Panel> (

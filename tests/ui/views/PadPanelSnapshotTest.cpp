@@ -48,7 +48,7 @@ const Scene scenes[] = {
          rig.engine.setPadProperty ("shape", 1);
          rig.engine.setPadProperty ("size", 0.8);
          rig.engine.setDrive (true);
-         rig.engine.bpm = 120.0;
+         rig.setTempo (120.0);
          for (int i = 0; i < 24; ++i)
          {
              rig.tick (40.0);

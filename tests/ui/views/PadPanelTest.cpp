@@ -166,7 +166,7 @@ TEST (PadPanelKeys, RandomPicksFourTargetsAndLeavesAxesSignsAlone)
             const int t = rig.engine.targetIndex (slot);
             ASSERT_GE (t, 0);
             picked.insert (t);
-            names.add (rig.engine.params[(size_t) t]->getName (40).toUpperCase());
+            names.add (rig.engine.candidates()[(size_t) t]->getName (40).toUpperCase());
         }
         EXPECT_EQ (picked.size(), 4u);
         EXPECT_EQ (rig.engine.templateName(), "");
@@ -198,8 +198,8 @@ TEST (PadPanelMouse, ARightClickAsksForTheMidiMenuOfAllFourAxes)
     EXPECT_EQ (rig.learnAxes, (std::vector<int> { 0, 1, 2, 3 }));
     EXPECT_EQ (rig.learnTitle, "THE PAD");
     EXPECT_EQ (rig.learnAnchor, rig.panel.get());
-    EXPECT_FALSE (rig.engine.handTouch);
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isHandOnPad());
+    EXPECT_FALSE (rig.engine.isTouching());
 
     // Also with the pad off; and never outside the pad area.
     rig.engine.setPadProperty ("on", false);
@@ -222,7 +222,7 @@ TEST (PadPanelMouse, APressWithThePadOffOnlyReports)
     mouse.release();
     EXPECT_EQ (rig.statuses.joinIntoString ("\n"), "PAD IS OFF  |  PRESS ON");
     EXPECT_FLOAT_EQ (rig.value ("padX"), 0.5f);
-    EXPECT_FALSE (rig.engine.touching);
+    EXPECT_FALSE (rig.engine.isTouching());
 }
 
 TEST (PadPanelMouse, DraggingMovesTheDotAndTheReleaseSpringsBack)
@@ -233,7 +233,7 @@ TEST (PadPanelMouse, DraggingMovesTheDotAndTheReleaseSpringsBack)
     Mouse mouse (*rig.panel);
 
     mouse.press (rig.padPoint (0.25f, 0.75f));
-    EXPECT_TRUE (rig.engine.handTouch);
+    EXPECT_TRUE (rig.engine.isHandOnPad());
     EXPECT_NEAR (rig.value ("padX"), 0.25f, kTolerance);
     EXPECT_NEAR (rig.value ("padY"), 0.75f, kTolerance);
     EXPECT_TRUE (xGestures.open());
@@ -245,7 +245,7 @@ TEST (PadPanelMouse, DraggingMovesTheDotAndTheReleaseSpringsBack)
     EXPECT_NEAR (rig.value ("edge"), 0.0f, kTolerance) << "the target follows while the hand holds";
 
     mouse.release();
-    EXPECT_FALSE (rig.engine.handTouch);
+    EXPECT_FALSE (rig.engine.isHandOnPad());
     EXPECT_FALSE (xGestures.open());
     EXPECT_NEAR (rig.value ("padX"), 0.5f, kTolerance) << "HOLD off: the dot springs back";
     EXPECT_EQ (rig.panel->dragAxis, -1);
@@ -346,7 +346,7 @@ TEST (PadPanelMouse, APadTooSmallToDragNeverSendsNaN)
             EXPECT_TRUE (std::isfinite (rig.value (id))) << id;
         mouse.release();
         rig.tick();
-        for (auto* p : rig.engine.params)
+        for (auto* p : rig.engine.candidates())
             EXPECT_TRUE (std::isfinite (p->getValue())) << p->getParameterID();
     }
 }
@@ -424,7 +424,7 @@ TEST (PadPanelMenus, TargetMenuListsTheCandidatesBySection)
 TEST (PadPanelMenus, WithoutSectionsTheTargetsStandInTheMenuItself)
 {
     PanelRig rig;
-    rig.engine.sectionTitleOf = nullptr;
+    zelk::pad::EngineTestAccess::dropSectionTitles (rig.engine);
     int topLevel = 0;
     for (const auto& item : menuItems (rig.panel->buildTargetMenu (0)))
     {
@@ -478,7 +478,7 @@ TEST (PadPanelMenus, ChoiceMenusTickTheCurrentOne)
 TEST (PadPanelValues, ValueTextsCarryTheirUnitOnce)
 {
     PanelRig rig;
-    const auto& params = rig.engine.params;
+    const auto& params = rig.engine.candidates();
     const auto text = Panel::targetValueText (params, rig.candidatePosition (zelk::tornavel::idx::edge), 0.5f); // in Hz
     EXPECT_TRUE (text.endsWithIgnoreCase ("Hz")) << text;
     EXPECT_EQ (text.indexOfIgnoreCase ("Hz"), text.lastIndexOfIgnoreCase ("Hz")) << text;
@@ -569,14 +569,14 @@ TEST (PadPanelValues, TheValueLineKeepsTheBlanksBeforeTheYPart)
     ASSERT_GE (xTarget, 0);
     ASSERT_GE (yTarget, 0);
     const auto part = [&rig] (int position) {
-        const auto* p = rig.engine.params[(size_t) position];
-        return p->getName (40).toUpperCase() + " " + Panel::targetValueText (rig.engine.params, position, p->getValue());
+        const auto* p = rig.engine.candidates()[(size_t) position];
+        return p->getName (40).toUpperCase() + " " + Panel::targetValueText (rig.engine.candidates(), position, p->getValue());
     };
 
     EXPECT_EQ (panel.valueLine(), part (xTarget) + "   " + part (yTarget));
     rig.engine.setPadProperty ("t0", juce::String());
     EXPECT_EQ (panel.valueLine(), "   " + part (yTarget)) << "Y alone keeps its three blanks";
-    rig.engine.setPadProperty ("t0", rig.engine.params[(size_t) xTarget]->getParameterID());
+    rig.engine.setPadProperty ("t0", rig.engine.candidates()[(size_t) xTarget]->getParameterID());
     rig.engine.setPadProperty ("t1", juce::String());
     EXPECT_EQ (panel.valueLine(), part (xTarget));
     rig.engine.setPadProperty ("t0", juce::String());

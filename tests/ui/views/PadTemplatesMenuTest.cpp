@@ -65,7 +65,7 @@ TEST (PadTemplatesMenu, RoundTripThroughTheHandlers)
     p.handleTemplatesChoice (2000, list);
     EXPECT_EQ (rig.statuses[rig.statuses.size() - 1], "PAD  |  TEMPLATE DELETED");
     EXPECT_TRUE (userList (rig).empty());
-    EXPECT_TRUE (rig.engine.templatesFile.loadFileAsString().contains ("<PADTEMPLATES/>"));
+    EXPECT_TRUE (rig.engine.templatesFile().loadFileAsString().contains ("<PADTEMPLATES/>"));
     for (const auto& item : menuItems (p.buildTemplatesMenu (userList (rig))))
         EXPECT_NE (item.text, "YOURS");
 }
@@ -93,7 +93,7 @@ TEST (PadTemplatesMenu, CancelEmptyNamesAndDismissalsChangeNothing)
     p.handleTemplateName (0, "KEPT OUT");
     p.handleTemplateName (1, "   ");
     p.handleTemplatesChoice (0, {});
-    EXPECT_FALSE (rig.engine.templatesFile.exists());
+    EXPECT_FALSE (rig.engine.templatesFile().exists());
     EXPECT_TRUE (rig.statuses.isEmpty());
 }
 
@@ -115,10 +115,10 @@ TEST (PadTemplatesMenu, DeletingRemovesEveryTemplateOfThatName)
 TEST (PadTemplatesMenu, AFailedWriteIsNotReportedAsSaved)
 {
     PanelRig rig;
-    const auto blocker = rig.engine.templatesFile.getParentDirectory().getSiblingFile ("not-a-folder");
+    const auto blocker = rig.engine.templatesFile().getParentDirectory().getSiblingFile ("not-a-folder");
     blocker.getParentDirectory().createDirectory();
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
-    rig.engine.templatesFile = blocker.getChildFile ("Pad Templates.xml");
+    zelk::pad::EngineTestAccess::setTemplatesFile (rig.engine, blocker.getChildFile ("Pad Templates.xml"));
 
     rig.panel->handleTemplateName (1, "LOST");
     EXPECT_EQ (rig.statuses.joinIntoString ("\n"), "PAD  |  TEMPLATE NOT SAVED  |  LOST");
