@@ -17,10 +17,18 @@ namespace
 constexpr float kJustAbove09 = 0.90000004f;
 constexpr float kJustBelow03 = 0.29999998f;
 
-constexpr int kNumRates = 13, kNumDirections = 5, kNumShapesNoVowel = 5, kFirstVowel = 5, kNumVowels = 5;
+constexpr int kNumShapesNoVowel = 5, kFirstVowel = 5, kNumVowels = 5;
 constexpr int kLaneLengthChoices[15] = { 16, 16, 8, 12, 7, 5, 6, 3, 9, 11, 13, 4, 32, 32, 64 };
 constexpr int kStoneSoft = 0, kStoneWhistle = 2;
-constexpr int kLfoTargetsBeforeKeep = 19; // EDGE .. FOLLOW
+
+// An LFO's TARGET is rolled among the items before KEEP (EDGE .. FOLLOW), never onto the MIXER's.
+constexpr int lfoTargetsBeforeKeep()
+{
+    int item = 0;
+    while (item < kNumLfoTargets && kLfoTargets[item].drives != idx::keep)
+        ++item;
+    return item;
+}
 
 // One draw each: u in [0, 1), pick(n) in 0 .. n - 1.
 struct Draws
@@ -30,6 +38,9 @@ struct Draws
     int pick (int n) { return random.nextInt (n); }
 };
 
+// The rules of a roll. A group is a module's section of the table, drawn row by row in table
+// order; a row without a rule of its own is drawn by its kind (a switch flips half the time, a
+// choice takes any item, a number moves across its whole range, the MIXER's gentler).
 struct Rules
 {
     float* t;
@@ -38,31 +49,152 @@ struct Rules
     void flip (int i) { t[i] = t[i] > 0.5f ? 0.0f : 1.0f; }
     void move (int i, float spread) { t[i] = randomValueFor (t[i], i, spread, draw.random); }
     void clamp (int i, float low, float high) { t[i] = juce::jlimit (low, high, t[i]); }
+    static int items (int i) { return (int) paramSpecs()[(size_t) i].max + 1; }
+    static bool inMixer (int i) { return i >= idx::mixerFirst && i <= idx::mixerLast; }
 
-    void wheel()
+    void section (int which)
     {
-        t[idx::rate] = (float) (draw.u() >= 0.7f ? draw.pick (kNumRates) : 3 + draw.pick (5));
-        if (draw.u() <= 0.72f)
-            t[idx::direction] = (float) draw.pick (kNumDirections);
-        if (draw.u() >= 0.5f)
-            move (idx::swing, 0.5f);
+        // The four step lanes are drawn as one pattern, before the section's own rows.
+        if (which == section::steps)
+            lanes();
+        const auto& rows = kTableSections[(size_t) which];
+        for (int i = rows.first; i <= rows.last; ++i)
+            row (i);
+    }
+
+    void row (int i)
+    {
+        if (i >= idx::edgeStep0 && i <= idx::lanesLast)
+            return; // drawn with their lanes
+        if (i >= idx::lfoFirst && i <= idx::lfoLast)
+        {
+            lfoRow ((i - idx::lfoFirst) / idx::lfoRowsPerLfo, (i - idx::lfoFirst) % idx::lfoRowsPerLfo);
+            return;
+        }
+
+        switch (i)
+        {
+            case idx::freno:
+            case idx::voiceOn:
+            case idx::mix:
+            case idx::dryOn:
+            case idx::match:
+            case idx::output:
+                return; // never drawn
+            case idx::rate: t[i] = (float) (draw.u() >= 0.7f ? draw.pick (items (i)) : 3 + draw.pick (5)); return;
+            case idx::direction:
+            case idx::restart:
+            case idx::strikeShape:
+                if (draw.u() <= 0.72f)
+                    t[i] = (float) draw.pick (items (i));
+                return;
+            case idx::swing:
+                if (draw.u() >= 0.5f)
+                    move (i, 0.5f);
+                else
+                    t[i] = 0.0f;
+                return;
+            case idx::edge:
+                move (i, 1.0f);
+                clamp (i, 200.0f, 6000.0f);
+                return;
+            case idx::bite:
+                move (i, 1.0f);
+                clamp (i, 0.25f, 1.0f);
+                return;
+            case idx::stone:
+                if (draw.u() < 0.3f)
+                    t[i] = (float) (draw.u() < 0.3f ? kStoneWhistle : kStoneSoft + draw.pick (2));
+                return;
+            case idx::edgeLength:
+            case idx::biteLength:
+            case idx::shapeLength:
+            case idx::strikesLength:
+                if (draw.u() < 0.65f)
+                    t[i] = (float) kLaneLengthChoices[draw.pick (15)];
+                return;
+            case idx::fineOn:
+                if (draw.u() < 0.6f)
+                    flip (i);
+                return;
+            case idx::fineOffset:
+                move (i, 1.0f);
+                t[i] = std::round (t[i] * 2.0f) / 2.0f; // nearest half octave
+                return;
+            case idx::voiceSize: move (i, 0.6f); return;
+            case idx::chance:
+                move (i, 1.0f);
+                t[i] = std::max (t[i], 0.45f);
+                return;
+            case idx::jitter:
+                move (i, 1.0f);
+                t[i] = std::min (t[i], 0.8f);
+                return;
+            case idx::shift:
+                if (draw.u() >= 0.5f)
+                    t[i] = (float) draw.pick (items (i));
+                return;
+            case idx::crush:
+                move (i, 1.0f);
+                t[i] = std::min (t[i], 0.8f);
+                return;
+            case idx::coarse:
+                move (i, 0.7f);
+                t[i] = std::max (t[i], 0.5f);
+                return;
+            case idx::highCut:
+                move (i, 0.7f);
+                t[i] = std::max (t[i], 3000.0f);
+                return;
+            default: byKind (i); return;
+        }
+    }
+
+    void byKind (int i)
+    {
+        switch (paramSpecs()[(size_t) i].kind)
+        {
+            case kindBool:
+                if (draw.u() < 0.5f)
+                    flip (i);
+                return;
+            case kindChoice: t[i] = (float) draw.pick (items (i)); return;
+            default: move (i, inMixer (i) ? 0.7f : 1.0f); return;
+        }
+    }
+
+    void lfoRow (int k, int row)
+    {
+        const int i = idx::lfo (k, row);
+        if (row == idx::lfoOn)
+        {
+            if (draw.u() < 0.55f)
+                flip (i);
+        }
+        else if (row == idx::lfoRate)
+        {
+            t[i] = (float) (draw.u() >= kJustBelow03 ? draw.pick (items (i)) : 5 + draw.pick (5));
+        }
+        else if (row == idx::lfoTarget)
+        {
+            if (draw.u() < kJustAbove09)
+                t[i] = (float) draw.pick (lfoTargetsBeforeKeep());
+        }
+        else if (row == idx::lfoDepth)
+        {
+            move (i, 1.0f);
+            clamp (i, -1.0f, 1.0f);
+        }
         else
-            t[idx::swing] = 0.0f;
-        move (idx::glide, 1.0f);
-        move (idx::edge, 1.0f);
-        clamp (idx::edge, 200.0f, 6000.0f);
-        move (idx::range, 1.0f);
-        move (idx::bite, 1.0f);
-        clamp (idx::bite, 0.25f, 1.0f);
-        move (idx::sharp, 1.0f);
-        if (draw.u() < 0.3f)
-            t[idx::stone] = (float) (draw.u() < 0.3f ? kStoneWhistle : kStoneSoft + draw.pick (2));
+        {
+            byKind (i);
+        }
     }
 
     float newBite() { return draw.u() < 0.5f ? 1.0f : 0.3f + 0.7f * draw.u(); }
     float newStrikes() { return draw.u() < 0.7f ? 1.0f : (float) (2 + draw.pick (3)); }
 
-    void steps()
+    void lanes()
     {
         const int anchors = 2 + draw.pick (3);
         float levels[4];
@@ -100,95 +232,6 @@ struct Rules
             t[idx::biteStep0 + s] = draw.u() < 0.4f ? newBite() : t[idx::biteStep0 + source];
             t[idx::shapeStep0 + s] = t[idx::shapeStep0 + source];
             t[idx::strikesStep0 + s] = draw.u() < 0.4f ? newStrikes() : t[idx::strikesStep0 + source];
-        }
-
-        for (int lane = idx::edgeLength; lane <= idx::strikesLength; ++lane)
-            if (draw.u() < 0.65f)
-                t[lane] = (float) kLaneLengthChoices[draw.pick (15)];
-    }
-
-    void follow()
-    {
-        if (draw.u() < 0.5f)
-            flip (idx::followOn);
-        move (idx::followAmount, 1.0f);
-        move (idx::followAttack, 1.0f);
-        move (idx::followRelease, 1.0f);
-    }
-
-    void fine()
-    {
-        if (draw.u() < 0.6f)
-            flip (idx::fineOn);
-        move (idx::fineOffset, 1.0f);
-        t[idx::fineOffset] = std::round (t[idx::fineOffset] * 2.0f) / 2.0f; // nearest half octave
-        t[idx::fineMode] = (float) draw.pick (3);
-        move (idx::fineLag, 1.0f);
-        move (idx::fineSpread, 1.0f);
-    }
-
-    void voice()
-    {
-        t[idx::voiceKind] = (float) draw.pick (4);
-        move (idx::voiceSize, 0.6f);
-        move (idx::voiceThroat, 1.0f);
-    }
-
-    void pedal()
-    {
-        if (draw.u() < 0.5f)
-            flip (idx::pedalOn);
-        move (idx::chance, 1.0f);
-        t[idx::chance] = std::max (t[idx::chance], 0.45f);
-        move (idx::jitter, 1.0f);
-        t[idx::jitter] = std::min (t[idx::jitter], 0.8f);
-        if (draw.u() >= 0.5f)
-            t[idx::shift] = (float) draw.pick (64);
-        if (draw.u() <= 0.72f)
-            t[idx::restart] = (float) draw.pick (5);
-    }
-
-    void sparks()
-    {
-        if (draw.u() < 0.5f)
-            flip (idx::sparksOn);
-        move (idx::spin, 1.0f);
-        move (idx::sparks, 1.0f);
-        move (idx::crush, 1.0f);
-        t[idx::crush] = std::min (t[idx::crush], 0.8f);
-    }
-
-    void strike()
-    {
-        if (draw.u() < 0.5f)
-            flip (idx::strikeOn);
-        move (idx::pulseDepth, 1.0f);
-        move (idx::pulseLength, 1.0f);
-        move (idx::kick, 1.0f);
-        if (draw.u() <= 0.72f)
-            t[idx::strikeShape] = (float) draw.pick (3);
-    }
-
-    void mixer()
-    {
-        for (int i : { idx::coarse, idx::fine, idx::keep, idx::press, idx::lowCut, idx::highCut, idx::width })
-            move (i, 0.7f);
-        t[idx::coarse] = std::max (t[idx::coarse], 0.5f);
-        t[idx::highCut] = std::max (t[idx::highCut], 3000.0f);
-    }
-
-    void lfo()
-    {
-        for (int k = 0; k < kNumLfos; ++k)
-        {
-            if (draw.u() < 0.55f)
-                flip (idx::lfo (k, idx::lfoOn));
-            t[idx::lfo (k, idx::lfoWave)] = (float) draw.pick (7);
-            t[idx::lfo (k, idx::lfoRate)] = (float) (draw.u() >= kJustBelow03 ? draw.pick (12) : 5 + draw.pick (5));
-            if (draw.u() < kJustAbove09)
-                t[idx::lfo (k, idx::lfoTarget)] = (float) draw.pick (kLfoTargetsBeforeKeep);
-            move (idx::lfo (k, idx::lfoDepth), 1.0f);
-            clamp (idx::lfo (k, idx::lfoDepth), -1.0f, 1.0f);
         }
     }
 };
@@ -236,16 +279,12 @@ juce::String randomStepName (const juce::StringArray& groups, float amount)
 void drawRandomTargets (const juce::StringArray& groups, float* target, juce::Random& random)
 {
     Rules rules { target, { random } };
-    using Group = void (Rules::*)();
-    const std::pair<const char*, Group> order[] = {
-        { "WHEEL", &Rules::wheel },   { "STEPS", &Rules::steps },   { "FOLLOW", &Rules::follow },
-        { "FINE", &Rules::fine },     { "VOICE", &Rules::voice },   { "PEDAL", &Rules::pedal },
-        { "SPARKS", &Rules::sparks }, { "STRIKE", &Rules::strike }, { "MIXER", &Rules::mixer },
-        { "LFO", &Rules::lfo },
-    };
-    for (const auto& [name, group] : order)
-        if (groups.contains (name))
-            (rules.*group)();
+    for (int which = 0; which < section::count; ++which)
+    {
+        const char* module = kTableSections[(size_t) which].moduleName;
+        if (*module != 0 && groups.contains (module))
+            rules.section (which);
+    }
 }
 
 int drawShorePreset (int numFactoryRows, juce::Random& random)

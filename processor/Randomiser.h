@@ -14,9 +14,10 @@ juce::String randomStrengthWord (float amount);
 juce::String randomStepName (const juce::StringArray& groups, float amount);
 
 // Draws full-strength targets for the named groups into `target` (kNumTableParams plain values that start
-// as the current ones), group by group in the fixed order WHEEL, STEPS, FOLLOW, FINE, VOICE,
-// PEDAL, SPARKS, STRIKE, MIXER, LFO; other names draw nothing. FRENO, VOICE's switch, MIX, DRY,
-// MATCH, OUT, the VAIVEN group and ENGINE are never drawn.
+// as the current ones). A group is a module's section of the table ("WHEEL" .. "LFO"), drawn in
+// table order, row by row: by the row's own rule, or by its kind where it has none; other names
+// draw nothing. FRENO, VOICE's switch, MIX, DRY, MATCH, OUT, the VAIVEN group and ENGINE are
+// never drawn.
 void drawRandomTargets (const juce::StringArray& groups, float* target, juce::Random& random);
 
 // A factory row for a shore that RANDOM draws: never row 0 ("INIT"); -1 when the list holds
