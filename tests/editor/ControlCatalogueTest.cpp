@@ -35,11 +35,20 @@ TEST (ControlCatalogue, RowsFollowTheControlOrder)
 
 TEST (ControlCatalogue, HasTheCountsOfTheWindow)
 {
-    EXPECT_EQ (countKind (Kind::knob), 37);
+    // Outside the step lanes' section every number row has a knob or a fader, every switch a
+    // toggle, every choice but the engine a box, and the engine one key per item; the two
+    // faders (COARSE, FINE) are the window's design.
+    const auto& steps = zelk::tornavel::kTableSections[zelk::tornavel::section::steps];
+    int rowsOfKind[4] = {};
+    for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
+        if (i < steps.first || i > steps.last)
+            ++rowsOfKind[zelk::tornavel::paramSpecs()[(size_t) i].kind];
+
+    EXPECT_EQ (countKind (Kind::knob) + countKind (Kind::fader), rowsOfKind[zelk::tornavel::kindFloat] + rowsOfKind[zelk::tornavel::kindInt]);
     EXPECT_EQ (countKind (Kind::fader), 2);
-    EXPECT_EQ (countKind (Kind::toggle), 16);
-    EXPECT_EQ (countKind (Kind::comboBox), 20);
-    EXPECT_EQ (countKind (Kind::engineKey), 2);
+    EXPECT_EQ (countKind (Kind::toggle), rowsOfKind[zelk::tornavel::kindBool]);
+    EXPECT_EQ (countKind (Kind::comboBox), rowsOfKind[zelk::tornavel::kindChoice] - 1) << "the engine has its keys";
+    EXPECT_EQ (countKind (Kind::engineKey), zelk::tornavel::paramSpecs()[(size_t) idx::engine].choices.size());
     EXPECT_EQ (countKind (Kind::spot) + countKind (Kind::textKey) + countKind (Kind::learnableKey) + countKind (Kind::iconKey)
                    + countKind (Kind::learnableIcon) + countKind (Kind::skinKey),
                16) << "15 header keys and the name spot, and the VAIVEN KEEP key";

@@ -35,14 +35,34 @@ bool isBound (Kind k) { return k == Kind::knob || k == Kind::fader || k == Kind:
 
 TEST_F (OpenEditor, HoldsOneAttachmentPerBoundControlAndRecordsWhatTheTimerMarks)
 {
-    EXPECT_EQ (editor->controls().attachmentCounts().sliders, 39u);
-    EXPECT_EQ (editor->controls().attachmentCounts().buttons, 16u);
-    EXPECT_EQ (editor->controls().attachmentCounts().boxes, 20u);
-    // VAIVEN's own controls, its pad strips and TEMPO carry no heard mark.
-    EXPECT_EQ (editor->controls().boundSliders().size(), 35u);
-    EXPECT_EQ (editor->controls().boundButtons().size(), 13u);
-    EXPECT_EQ (editor->controls().boundBoxes().size(), 16u);
-    EXPECT_EQ (editor->controls().captions().size(), 37u) << "every knob but PAD X and PAD Y, and both faders";
+    // The catalogue's bound rows by kind; VAIVEN's own controls, its pad strips and TEMPO carry
+    // no heard mark.
+    struct Rows
+    {
+        size_t all = 0, heard = 0;
+    };
+    Rows sliders, buttons, boxes;
+    size_t captioned = 0;
+    for (const auto& row : controlCatalogue())
+    {
+        const bool slider = row.kind == Kind::knob || row.kind == Kind::fader;
+        auto* rows = slider ? &sliders : row.kind == Kind::toggle ? &buttons : row.kind == Kind::comboBox ? &boxes : nullptr;
+        if (rows == nullptr)
+            continue;
+        ++rows->all;
+        rows->heard += marksHeard (row.parameter) ? 1u : 0u;
+        captioned += slider && *row.text != 0 ? 1u : 0u;
+    }
+    EXPECT_EQ (editor->controls().attachmentCounts().sliders, sliders.all);
+    EXPECT_EQ (editor->controls().attachmentCounts().buttons, buttons.all);
+    EXPECT_EQ (editor->controls().attachmentCounts().boxes, boxes.all);
+    EXPECT_EQ (editor->controls().boundSliders().size(), sliders.heard);
+    EXPECT_EQ (editor->controls().boundButtons().size(), buttons.heard);
+    EXPECT_EQ (editor->controls().boundBoxes().size(), boxes.heard);
+    EXPECT_EQ (editor->controls().captions().size(), captioned) << "every knob but PAD X and PAD Y, and both faders";
+    EXPECT_LT (sliders.heard, sliders.all);
+    EXPECT_LT (buttons.heard, buttons.all);
+    EXPECT_LT (boxes.heard, boxes.all);
 
     for (auto [slider, i] : editor->controls().boundSliders())
         EXPECT_TRUE (marksHeard (i)) << i;

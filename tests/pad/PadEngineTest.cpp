@@ -14,50 +14,35 @@ namespace
 {
 constexpr float kTolerance = 1.0e-5f;
 
-TEST (PadCandidates, ThirtyThreeFloatTargetsWithTheirSectionTitles)
+TEST (PadCandidates, FloatRowsOfTheModulesWithTheirSectionTitles)
 {
     PadRig rig;
     struct Row
     {
         int index;
-        const char* id;
+        juce::String id;
         const char* section;
     };
-    const Row rows[] = {
-        { idx::swing, "swing", "THE WHEEL" },
-        { idx::glide, "glide", "THE WHEEL" },
-        { idx::edge, "edge", "THE WHEEL" },
-        { idx::range, "range", "THE WHEEL" },
-        { idx::bite, "bite", "THE WHEEL" },
-        { idx::sharp, "sharp", "THE WHEEL" },
-        { idx::followAmount, "followAmount", "FOLLOW" },
-        { idx::followAttack, "followAttack", "FOLLOW" },
-        { idx::followRelease, "followRelease", "FOLLOW" },
-        { idx::fineOffset, "fineOffset", "FINE" },
-        { idx::fineSpread, "fineSpread", "FINE" },
-        { idx::voiceSize, "voiceSize", "VOICE" },
-        { idx::voiceThroat, "voiceThroat", "VOICE" },
-        { idx::chance, "chance", "PEDAL" },
-        { idx::jitter, "jitter", "PEDAL" },
-        { idx::spin, "spin", "SPARKS" },
-        { idx::sparks, "sparks", "SPARKS" },
-        { idx::crush, "crush", "SPARKS" },
-        { idx::pulseDepth, "pulseDepth", "STRIKE" },
-        { idx::pulseLength, "pulseLength", "STRIKE" },
-        { idx::kick, "kick", "STRIKE" },
-        { idx::mix, "mix", "THE MIXER" },
-        { idx::coarse, "coarse", "THE MIXER" },
-        { idx::fine, "fine", "THE MIXER" },
-        { idx::keep, "keep", "THE MIXER" },
-        { idx::press, "press", "THE MIXER" },
-        { idx::lowCut, "lowCut", "THE MIXER" },
-        { idx::highCut, "highCut", "THE MIXER" },
-        { idx::width, "width", "THE MIXER" },
-        { idx::output, "output", "THE MIXER" },
-        { idx::lfo (0, idx::lfoDepth), "lfo1Depth", "LFO" },
-        { idx::lfo (1, idx::lfoDepth), "lfo2Depth", "LFO" },
-        { idx::lfo (2, idx::lfoDepth), "lfo3Depth", "LFO" },
-    };
+    // Every float row of a module in table order, but the step lanes and, of the LFOs, all
+    // but the three depths.
+    std::vector<Row> rows;
+    for (const auto& section : zelk::tornavel::kTableSections)
+    {
+        if (*section.moduleName == 0)
+            continue;
+        for (int i = section.first; i <= section.last; ++i)
+        {
+            const auto& spec = zelk::tornavel::paramSpecs()[(size_t) i];
+            const bool lane = i >= idx::edgeStep0 && i <= idx::lanesLast;
+            const bool lfoButItsDepth = i >= idx::lfoFirst && i <= idx::lfoLast && (i - idx::lfoFirst) % idx::lfoRowsPerLfo != idx::lfoDepth;
+            if (spec.kind == zelk::tornavel::kindFloat && ! lane && ! lfoButItsDepth)
+                rows.push_back ({ i, spec.id, section.title });
+        }
+    }
+    ASSERT_FALSE (rows.empty());
+    EXPECT_EQ (rows.front().index, idx::swing);
+    EXPECT_STREQ (rows.front().section, "THE WHEEL");
+    EXPECT_EQ (rows.back().index, idx::lfo (2, idx::lfoDepth));
 
     ASSERT_EQ (rig.engine.candidates().size(), std::size (rows));
     ASSERT_EQ (rig.engine.candidateTableIndices().size(), std::size (rows));

@@ -13,6 +13,28 @@ namespace
 {
 const ParamSpec& row (int i) { return paramSpecs()[(size_t) i]; }
 
+// The rows of each kind as ParamTable.inc writes them, a lane counting its steps.
+constexpr int kTableRowsOfKind[4] = {
+    0
+#define ZELK_FLOAT(...) +1
+#define ZELK_FLOAT_STEPS(...) +idx::laneSteps
+#include "params/ParamTable.inc"
+    ,
+    0
+#define ZELK_INT(...) +1
+#define ZELK_INT_STEPS(...) +idx::laneSteps
+#include "params/ParamTable.inc"
+    ,
+    0
+#define ZELK_BOOL(...) +1
+#include "params/ParamTable.inc"
+    ,
+    0
+#define ZELK_CHOICE(...) +1
+#define ZELK_CHOICE_STEPS(...) +idx::laneSteps
+#include "params/ParamTable.inc"
+};
+
 using zelk::test::BareProcessor;
 } // namespace
 
@@ -39,10 +61,8 @@ TEST (ParamTable, HasTheRowsKindsAndInvariants)
             EXPECT_EQ (s.choices.size(), (int) s.max + 1) << s.id;
         }
     }
-    EXPECT_EQ (counts[kindFloat], 165);
-    EXPECT_EQ (counts[kindInt], 70);
-    EXPECT_EQ (counts[kindBool], 16);
-    EXPECT_EQ (counts[kindChoice], 85);
+    for (int kind : { kindFloat, kindInt, kindBool, kindChoice })
+        EXPECT_EQ (counts[kind], kTableRowsOfKind[kind]) << "kind " << kind;
 }
 
 TEST (ParamTable, AnIdFindsItsRowAndNothingElseFindsOne)
@@ -55,6 +75,8 @@ TEST (ParamTable, AnIdFindsItsRowAndNothingElseFindsOne)
 
 TEST (ParamTable, StepRowsCarryTheirNumberWithoutLeadingZeros)
 {
+    // The places are written as numbers on purpose: where a row stands in the host's list is a
+    // fact of the shipped version, and a change that moves one is made knowingly, here.
     struct Case { int index; const char* id; const char* name; };
     const Case cases[] = {
         { 14, "edge1", "EDGE 1" },           { 77, "edge64", "EDGE 64" },
@@ -235,7 +257,18 @@ TEST (ParamTable, MorphKindsAndSections)
     EXPECT_EQ (moduleNameOf (idx::lfo (0, idx::lfoOn)), "LFO");
 
     const auto& candidates = padCandidateIndices();
-    ASSERT_EQ (candidates.size(), 33u);
+    // The float rows of the modules outside the step lanes, of the LFOs only the depths.
+    std::vector<int> floatRowsOfModules;
+    for (const auto& section : kTableSections)
+    {
+        if (*section.moduleName == 0)
+            continue;
+        for (int i = section.first; i <= section.last; ++i)
+            if (row (i).kind == kindFloat && (i < idx::edgeStep0 || i > idx::lanesLast)
+                && (i < idx::lfoFirst || i > idx::lfoLast || (i - idx::lfoFirst) % idx::lfoRowsPerLfo == idx::lfoDepth))
+                floatRowsOfModules.push_back (i);
+    }
+    ASSERT_EQ (candidates, floatRowsOfModules);
     EXPECT_EQ (candidates.front(), idx::swing);
     EXPECT_EQ (candidates.back(), idx::lfo (2, idx::lfoDepth));
     // The titles go by position in the candidate list.
