@@ -18,6 +18,9 @@ constexpr int kMutatedFiles = 6000;
 constexpr int kMutatedBlocks = 4000;
 constexpr int kApplyEveryNthReadFile = 10;
 constexpr int kWriteEveryNthFile = 5;
+// Every so often only the numbers are damaged, the markup left whole, so that damaged values
+// reach the processor however many rows a file holds.
+constexpr int kNumbersOnlyEveryNthFile = 10;
 
 // Words a damaged or hostile file may hold where a number belongs.
 const char* const kStrangeNumbers[] = { "nan", "NaN", "inf", "-inf", "1e39", "-1e400", "", "0x7f", "1e-50",
@@ -46,16 +49,7 @@ struct Mutator
                 case 1: text.erase ((size_t) at, (size_t) length); break;
                 case 2: text.insert ((size_t) at, text.substr ((size_t) at, (size_t) length)); break;
                 case 3: text.resize ((size_t) at); break;
-                case 4: // a number becomes something that is not a plain finite number
-                {
-                    const auto from = text.find_first_of ("0123456789", (size_t) at);
-                    if (from == std::string::npos)
-                        break;
-                    const auto to = text.find_first_not_of ("0123456789.e-", from);
-                    text.replace (from, (to == std::string::npos ? text.size() : to) - from,
-                                  kStrangeNumbers[below ((int) std::size (kStrangeNumbers))]);
-                    break;
-                }
+                case 4: damageNumber (text, at); break;
                 case 5: // bytes that are not UTF-8, and zeros
                 {
                     std::string junk;
@@ -77,6 +71,25 @@ struct Mutator
                 }
             }
         }
+        return text;
+    }
+
+    // The first number from `at` on becomes something that is not a plain finite number.
+    void damageNumber (std::string& text, int at)
+    {
+        const auto from = text.find_first_of ("0123456789", (size_t) at);
+        if (from == std::string::npos)
+            return;
+        const auto to = text.find_first_not_of ("0123456789.e-", from);
+        text.replace (from, (to == std::string::npos ? text.size() : to) - from,
+                      kStrangeNumbers[below ((int) std::size (kStrangeNumbers))]);
+    }
+
+    std::string damageNumbers (std::string text)
+    {
+        const int rounds = 1 + below (4);
+        for (int r = 0; r < rounds && ! text.empty(); ++r)
+            damageNumber (text, below ((int) text.size()));
         return text;
     }
 
@@ -170,7 +183,8 @@ TEST (UserFileMutation, DamagedFilesAndStatesNeverCrashOrLeaveANonFiniteValue)
 
     for (int round = 0; round < kMutatedFiles; ++round)
     {
-        const auto text = mutator.mutate (originals.files[(size_t) mutator.below ((int) originals.files.size())]);
+        const auto& original = originals.files[(size_t) mutator.below ((int) originals.files.size())];
+        const auto text = round % kNumbersOnlyEveryNthFile == 0 ? mutator.damageNumbers (original) : mutator.mutate (original);
 
         std::optional<ValueSet> values;
         if (round % kWriteEveryNthFile == 0)
