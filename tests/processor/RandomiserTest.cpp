@@ -21,6 +21,11 @@ const int kNeverRolled[] = { idx::freno, idx::voiceOn, idx::mix, idx::dryOn, idx
                              idx::crossing, idx::tempo, idx::vaivenPad, idx::vaivenPadX, idx::vaivenPadY,
                              idx::mixLock, idx::engine };
 
+// KEEP's place among the LFO targets.
+const int kKeepTargetItem = (int) (std::find_if (std::begin (kLfoTargets), std::end (kLfoTargets),
+                                                 [] (const LfoTarget& t) { return t.drives == idx::keep; })
+                                   - std::begin (kLfoTargets));
+
 constexpr int kVaivenGroupFirst = idx::vaivenOn, kVaivenGroupLast = idx::tideShape; // VAIVÉN on .. TIDE SHAPE
 
 std::vector<float> valuesOf (ZelkTornavelProcessor& p)
@@ -102,14 +107,14 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         EXPECT_GE (after[idx::coarse], 0.5f);
         EXPECT_GE (after[idx::highCut], 3000.0f - 1.0e-2f);
         EXPECT_EQ (std::fmod (after[idx::fineOffset] * 2.0f, 1.0f), 0.0f) << "a half octave";
-        EXPECT_TRUE (after[idx::rate] >= 0.0f && after[idx::rate] <= 12.0f);
+        EXPECT_TRUE (after[idx::rate] >= 0.0f && after[idx::rate] <= paramSpecs()[idx::rate].max);
 
         for (int k = 0; k < kNumLfos; ++k)
         {
             const int target = idx::lfo (k, idx::lfoTarget);
             if (after[(size_t) target] != before[(size_t) target])
             {
-                EXPECT_LT (after[(size_t) target], 19.0f) << "a new LFO target stands before KEEP";
+                EXPECT_LT (after[(size_t) target], (float) kKeepTargetItem) << "a new LFO target stands before KEEP";
             }
         }
 
@@ -134,6 +139,33 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         EXPECT_EQ (lastStepLabel (p), "RANDOM  " + kEveryGroup.joinIntoString (" ") + "  (WILD)");
         for (float v : after)
             ASSERT_TRUE (std::isfinite (v));
+    }
+}
+
+TEST_F (Rolled, EveryRowOfAModuleButTheNeverRolledOnesMoves)
+{
+    std::vector<bool> moved ((size_t) kNumTableParams, false);
+    for (juce::int64 s = 1; s <= 60; ++s)
+    {
+        seed (s);
+        p.loadFactoryPreset ((int) (s * 13 % 206));
+        const auto before = valuesOf (p);
+        p.rollRandom (kEveryGroup, 1.0f);
+        const auto after = valuesOf (p);
+        for (int i = 0; i < kNumTableParams; ++i)
+            if (after[(size_t) i] != before[(size_t) i])
+                moved[(size_t) i] = true;
+    }
+
+    for (const auto& section : kTableSections)
+    {
+        if (*section.moduleName == 0)
+            continue;
+        for (int i = section.first; i <= section.last; ++i)
+            if (std::find (std::begin (kNeverRolled), std::end (kNeverRolled), i) == std::end (kNeverRolled))
+            {
+                EXPECT_TRUE (moved[(size_t) i]) << section.moduleName << " never rolls " << paramSpecs()[(size_t) i].id;
+            }
     }
 }
 
