@@ -21,7 +21,8 @@ constexpr double kPresetNameLandsMs = 320.0;
 } // namespace
 
 Frame::Frame (Sources s, Controls& c, Panels& ps, Window w)
-    : views (s.views), feed (s.feed), presets (s.presets), sounds (s.sounds), midi (s.midi), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
+    : views (s.views), feed (s.feed), presets (s.presets), sounds (s.sounds), midi (s.midi),
+      controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
 {
     // The window opening counts as a change of the parameters: until a block ends after it,
     // the display may hold an older sound than they do.
