@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake: fails when a product file includes a file
 # of a layer above its own. The layers, lowest first: the parameter model; the sound engine; the
 # processor with the factory presets and the pad engine; the views; the editor; the deliverables.
-# A layer may include its own and any below it. The build runs this (target zelk_layer_check).
+# A layer may include its own and any below it; of the editor only the window and the file that
+# makes it include the processor's own header. The build runs this (target zelk_layer_check).
 cmake_minimum_required(VERSION 3.22)
 set(layers "params" "engine" "processor factory pad" "ui" "editor" "formats")
 function(rank_of folder out)
@@ -35,6 +36,19 @@ foreach(layer IN LISTS layers)
             endforeach()
         endforeach()
     endforeach()
+endforeach()
+# The window's parts reach the processor through the interfaces of their roles (processor/*.h);
+# only the window itself and the file that makes it name the whole processor.
+file(GLOB editor_sources "${SOURCE_DIR}/editor/*.h" "${SOURCE_DIR}/editor/*.cpp")
+foreach(source IN LISTS editor_sources)
+    get_filename_component(name "${source}" NAME_WE)
+    if(NOT name MATCHES "^(ZelkTornavelEditor|EditorCreation)$")
+        file(STRINGS "${source}" named REGEX "^[ \t]*#[ \t]*include[ \t]*\"processor/ZelkTornavelProcessor\\.h\"")
+        if(named)
+            file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+            list(APPEND wrong "${shown} includes the whole processor, where a part of the window includes the interface of its role: ${named}")
+        endif()
+    endif()
 endforeach()
 if(wrong)
     list(JOIN wrong "\n  " text)

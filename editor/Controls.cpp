@@ -4,7 +4,6 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/ModuleZones.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/Skins.h"
 
@@ -22,7 +21,7 @@ const ParamSpec& specAt (int index)
     return paramSpecs()[(size_t) juce::jlimit (0, kNumTableParams - 1, index)];
 }
 
-int truncatedRaw (const ZelkTornavelProcessor& p, int index) { return (int) p.rawValues[index]->load(); }
+int truncatedRaw (const ViewServices& services, int index) { return (int) services.rawValue (index); }
 
 void showComboText (juce::ComboBox& box, const juce::String& text)
 {
@@ -33,14 +32,15 @@ void showComboText (juce::ComboBox& box, const juce::String& text)
 }
 } // namespace
 
-Controls::Controls (ZelkTornavelProcessor& p, ViewServices& services, juce::Component& s)
-    : processor (p),
+Controls::Controls (WindowFeed& f, ViewServices& v, juce::Component& s)
+    : feed (f),
+      services (v),
       surface (s),
-      wheel (services),
-      vaivenStrip (services),
-      lfoScope1 (services, 0),
-      lfoScope2 (services, 1),
-      lfoScope3 (services, 2)
+      wheel (v),
+      vaivenStrip (v),
+      lfoScope1 (v, 0),
+      lfoScope2 (v, 1),
+      lfoScope3 (v, 2)
 {
     registerControls();
 }
@@ -163,7 +163,7 @@ void Controls::bindComboBox (ui::StyledBox& box, int index, const juce::String& 
         box.addItem (spec.choices[i], i + 1);
     box.setTooltip (tooltip);
     box.look.midiTarget = index;
-    boxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameterTree(), spec.id, box));
+    boxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (feed.parameterTree(), spec.id, box));
     surface.addAndMakeVisible (box);
     if (marksHeard (index))
         boxes.emplace_back (&box, index);
@@ -193,7 +193,7 @@ void Controls::bindSlider (LearnableSlider& slider, int index, const juce::Strin
     slider.look.side = side;
     slider.look.midiTarget = index;
     sliderAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterTree(), specAt (index).id, slider));
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (feed.parameterTree(), specAt (index).id, slider));
     resetOnDoubleClick (slider, index);
     surface.addAndMakeVisible (slider);
     if (marksHeard (index))
@@ -210,7 +210,7 @@ void Controls::bindFader (LearnableSlider& slider, int index, const juce::String
     showValuePopupOnSurface (slider);
     slider.setTooltip (tooltip);
     slider.look.midiTarget = index;
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterTree(), spec.id, slider));
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (feed.parameterTree(), spec.id, slider));
     resetOnDoubleClick (slider, index);
     surface.addAndMakeVisible (slider);
     sliders.emplace_back (&slider, index);
@@ -228,7 +228,7 @@ void Controls::bindToggle (LearnableTextKey& button, int index, const juce::Stri
         button.setButtonText (spec.name);
     if (button.look.midiTarget < 0)
         button.look.midiTarget = index;
-    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameterTree(), spec.id, button));
+    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (feed.parameterTree(), spec.id, button));
     surface.addAndMakeVisible (button);
     if (marksHeard (index))
         buttons.emplace_back (&button, index);
@@ -237,7 +237,7 @@ void Controls::bindToggle (LearnableTextKey& button, int index, const juce::Stri
 //==============================================================================
 void Controls::applyEngineHelp()
 {
-    const int engine = truncatedRaw (processor, idx::engine);
+    const int engine = truncatedRaw (services, idx::engine);
     shownEngine = engine;
     const auto& texts = engineTexts (engine);
 
@@ -246,7 +246,7 @@ void Controls::applyEngineHelp()
 
     for (int i = 0; i < 3; ++i)
         stoneBox.changeItemText (i + 1, texts.stoneItems[i]);
-    const int stone = juce::jlimit (0, 2, truncatedRaw (processor, idx::stone));
+    const int stone = juce::jlimit (0, 2, truncatedRaw (services, idx::stone));
     stoneBox.setSelectedId (stone + 1, juce::dontSendNotification);
     stoneBox.setTooltip (texts.stoneTooltip);
 
@@ -260,7 +260,7 @@ void Controls::applyEngineHelp()
             caption = texts.biteCaption;
     // The knob's value and help in the words of its caption; the host keeps the parameter's text.
     biteKnob.setTooltip (texts.biteTooltip);
-    auto& bite = processor.parameter (idx::bite);
+    auto& bite = services.parameter (idx::bite);
     biteKnob.textFromValueFunction = [&bite, engine] (double value) {
         const auto shown = engineValueText (idx::bite, (float) value, engine);
         return shown.isNotEmpty() ? shown : bite.getText (bite.convertTo0to1 ((float) value), 0);
@@ -273,14 +273,14 @@ void Controls::applyEngineHelp()
 juce::String Controls::wheelReadout() const
 {
     // The stamp first: a block that lands between the two reads must not make the age wrap.
-    const auto stamp = processor.lastBlockStamp();
+    const auto stamp = services.lastBlockStamp();
     const auto now = juce::Time::getMillisecondCounter();
     const bool heard = heardIsFresh (stamp, now);
     auto value = [this, heard] (int i) {
-        return heard ? processor.heardValue (i) : processor.rawValue (i);
+        return heard ? services.heardValue (i) : services.rawValue (i);
     };
     return wheelReadoutText (value (idx::rate), value (idx::direction), value (idx::edge), value (idx::bite),
-                             value (idx::stone), processor.rawValue (idx::engine) >= 0.5f);
+                             value (idx::stone), services.rawValue (idx::engine) >= 0.5f);
 }
 
 //==============================================================================
@@ -294,23 +294,23 @@ void Controls::tickViews (const EngineDisplay& engine)
 void Controls::pushLfoOutputs()
 {
     for (int k = 0; k < 3; ++k)
-        lfoScope (k).push (processor.heardLfo (k));
+        lfoScope (k).push (feed.heardLfo (k));
 }
 
 void Controls::showHeard()
 {
     // What the audio thread really used, while it runs.
-    auto raw = [this] (int i) { return processor.rawValue (i); };
+    auto raw = [this] (int i) { return services.rawValue (i); };
     {
         // The stamp first, so a block landing between the reads cannot make the age wrap.
-        const auto stamp = processor.lastBlockStamp();
+        const auto stamp = services.lastBlockStamp();
         const auto now = juce::Time::getMillisecondCounter();
         const bool running = heardIsFresh (stamp, now);
-        auto heard = [this] (int i) { return processor.heardValue (i); };
+        auto heard = [this] (int i) { return services.heardValue (i); };
 
         for (auto [slider, i] : sliders)
         {
-            auto* param = &processor.parameter (i);
+            auto* param = &services.parameter (i);
             std::optional<double> mark;
             if (running)
             {

@@ -2,12 +2,15 @@
 // kind says, the views the window hosts, their bindings to the parameters (attachments, captions,
 // help texts) and the heard marks they show while the audio runs. Built and bound from the
 // catalogue onto the design surface; the texts that follow the engine in use are set here too.
-// It reads the processor's parameters and what the audio thread published; it calls nothing of
-// the window's but the surface it puts its controls on. Message thread only.
+// It reads the processor's parameters and what the audio thread published through the views'
+// services and the window's feed (processor/ViewServices.h, processor/WindowFeed.h); it calls
+// nothing of the window's but the surface it puts its controls on. Message thread only.
 #pragma once
 
 #include "editor/ControlCatalogue.h"
 #include "engine/EngineDisplay.h"
+#include "processor/ViewServices.h"
+#include "processor/WindowFeed.h"
 #include "ui/views/ThanksPage.h"
 #include "ui/views/VaivenStrip.h"
 #include "ui/views/WheelView.h"
@@ -23,8 +26,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
 {
@@ -66,7 +67,7 @@ public:
     using LearnableSlider = ui::Learnable<juce::Slider>;
 
     // Makes every control (unbuilt) and names each by its row; `surface` takes them as they are built.
-    Controls (ZelkTornavelProcessor&, ViewServices&, juce::Component& surface);
+    Controls (WindowFeed&, ViewServices&, juce::Component& surface);
     ~Controls();
 
     // Builds the rows from `first` to `last` as their kinds and looks say, in catalogue order,
@@ -121,7 +122,8 @@ private:
     void resetOnDoubleClick (juce::Slider& slider, int index);
     void showValuePopupOnSurface (juce::Slider& slider);
 
-    ZelkTornavelProcessor& processor;
+    WindowFeed& feed;         // the parameter tree the attachments bind to, the LFOs' outputs
+    ViewServices& services;   // the parameters and what the audio thread used
     juce::Component& surface;
 
     // Every control of the catalogue but the views: one member each, named by its row and typed

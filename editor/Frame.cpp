@@ -7,7 +7,6 @@
 #include "editor/MidiLinksMenu.h"
 #include "editor/ModuleZones.h"
 #include "editor/Panels.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/views/PadPanel.h"
 
 #include <cmath>
@@ -21,19 +20,20 @@ constexpr juce::uint32 kStatusLife = 5001;   // ms
 constexpr double kPresetNameLandsMs = 320.0;
 } // namespace
 
-Frame::Frame (ZelkTornavelProcessor& p, Controls& c, Panels& ps, Window w)
-    : processor (p), controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
+Frame::Frame (Sources s, Controls& c, Panels& ps, Window w)
+    : views (s.views), feed (s.feed), presets (s.presets), sounds (s.sounds), midi (s.midi),
+      controls (c), panels (ps), window (std::move (w)), litShown (alwaysLitZones())
 {
     // The window opening counts as a change of the parameters: until a block ends after it,
     // the display may hold an older sound than they do.
     for (int i = 0; i < kNumTableParams; ++i)
-        valuesSeen[(size_t) i] = processor.rawValue (i);
-    blockSeen = blockAtChange = processor.lastBlockStamp();
+        valuesSeen[(size_t) i] = views.rawValue (i);
+    blockSeen = blockAtChange = views.lastBlockStamp();
 }
 
 void Frame::open()
 {
-    shownPresetName = processor.currentPresetName();
+    shownPresetName = views.currentPresetName();
     presetReveal.text = shownPresetName;
     presetReveal.slots.clear();
     presetReveal.endTime = 0.0;
@@ -72,7 +72,7 @@ void Frame::repaintSurface (juce::Rectangle<int> area)
 // The preset name, with its reveal.
 void Frame::showPresetName (double now)
 {
-    if (auto name = processor.currentPresetName(); name != shownPresetName)
+    if (auto name = views.currentPresetName(); name != shownPresetName)
     {
         shownPresetName = std::move (name);
         // A preset name stands whole well within 400 ms of stepping to it, however fast the
@@ -102,7 +102,7 @@ void Frame::showHalves()
 {
     auto& soundButton = controls.get<Control::soundButton>();
     auto& sequenceButton = controls.get<Control::sequenceButton>();
-    const auto held = processor.currentHeld();
+    const auto held = presets.currentHeld();
     const auto& sound = held.soundName;
     const auto& sequence = held.sequenceName;
     const bool due = soundButton.getToggleState() != sound.isNotEmpty()
@@ -127,21 +127,21 @@ void Frame::showHalves()
 // it; no lock is held while the dock works.
 void Frame::takeMidiRandom()
 {
-    if (const auto ticket = processor.takeRandomRequest())
+    if (const auto ticket = sounds.takeRandomRequest())
         panels.rollFromMidi (*ticket);
 }
 
 // What the processor told the musician since the last tick.
 void Frame::takeReports()
 {
-    for (const auto& text : processor.takeStatuses())
+    for (const auto& text : midi.takeStatuses())
         showStatus (text);
 }
 
 // The MIDI key is lit while a learn waits.
 bool Frame::showLearnWaiting()
 {
-    const bool learnPending = processor.midiLearnTarget() >= 0;
+    const bool learnPending = midi.midiLearnTarget() >= 0;
     controls.get<Control::midiKey>().setToggleState (learnPending, juce::dontSendNotification);
     return learnPending;
 }
@@ -149,7 +149,7 @@ bool Frame::showLearnWaiting()
 // Another road changed the engine (automation, a preset, undo, MIDI).
 void Frame::followEngine()
 {
-    if ((int) processor.rawValue (idx::engine) == controls.engineShown())
+    if ((int) views.rawValue (idx::engine) == controls.engineShown())
         return;
     controls.applyEngineHelp();
     if (auto* pad = panels.padPanel())
@@ -161,11 +161,11 @@ void Frame::followEngine()
 void Frame::takeEngineDisplay()
 {
     // The stamp before the values: a block that ends between the reads is seen at the next tick.
-    const auto block = processor.lastBlockStamp();
+    const auto block = views.lastBlockStamp();
     std::array<float, kNumTableParams> values;
     for (int i = 0; i < kNumTableParams; ++i)
-        values[(size_t) i] = processor.rawValue (i);
-    engineView = processor.engineDisplay();
+        values[(size_t) i] = views.rawValue (i);
+    engineView = feed.engineDisplay();
 
     if (values != valuesSeen)
     {
@@ -184,13 +184,13 @@ void Frame::takeEngineDisplay()
     blockSeen = block;
 
     if (displayBehind)
-        ZelkTornavelProcessor::showValuesAtRest (engineView, values.data());
+        WindowFeed::showValuesAtRest (engineView, values.data());
 }
 
 // VAIVEN PAD mode moved the VAIVEN controls.
 void Frame::followVaivenMode()
 {
-    if ((processor.rawValue (idx::vaivenPad) > 0.5f) == window.laidOutForPad())
+    if ((views.rawValue (idx::vaivenPad) > 0.5f) == window.laidOutForPad())
         return;
     window.relayout();
     repaintSurface (zoneBounds (vaivenZone));
@@ -218,7 +218,7 @@ void Frame::showHint()
 // A module switched on or off lights or dims its panel (and FRENO, the surface around it).
 void Frame::lightModules()
 {
-    const int lit = litModules() | (processor.rawValue (idx::freno) > 0.5f ? 1 << kNumModuleZones : 0);
+    const int lit = litModules() | (views.rawValue (idx::freno) > 0.5f ? 1 << kNumModuleZones : 0);
     if (lit == litShown)
         return;
     litShown = lit;
@@ -236,14 +236,14 @@ void Frame::expireStatus (bool learnPending)
 
 juce::String Frame::chooseHint() const
 {
-    auto raw = [this] (int i) { return processor.rawValue (i); };
+    auto raw = [this] (int i) { return views.rawValue (i); };
     const bool frenoHolds = engineView.frenoHold > 0.5f;
 
-    if (! processor.inputIsHeard())
+    if (! feed.inputIsHeard())
     {
         // The standalone program has no track: its hint speaks of its own input, which JUCE's
         // feedback guard starts muted.
-        if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        if (! midi.runsStandalone())
             return "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS";
         const auto& muted = zelk::tornavel::editor::standaloneInputMuted();
         if (muted && muted())
@@ -266,7 +266,7 @@ juce::String Frame::chooseHint() const
     {
         bool anyShore = false;
         for (int k = 1; k < 8; ++k)
-            anyShore = anyShore || processor.storedShores()[(size_t) k].has_value();
+            anyShore = anyShore || views.storedShores()[(size_t) k].has_value();
         // Shore B is named as the strip shows it: B on the line, X on the pad (W X Y Z).
         if (! anyShore)
             return juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N ON, NO SHORES YET  |  CLICK "))
@@ -298,7 +298,7 @@ int Frame::litModules() const
         const auto& zone = moduleZones()[(size_t) z];
         bool lit = zone.onParameters[0] < 0; // THE GLASS and THE MIXER are always lit
         for (int p : zone.onParameters)
-            lit = lit || (p >= 0 && processor.rawValue (p) > 0.5f);
+            lit = lit || (p >= 0 && views.rawValue (p) > 0.5f);
         mask |= lit ? (1 << z) : 0;
     }
     return mask;

@@ -1,21 +1,25 @@
 // The window's frame: one tick every 33 ms mirrors what the processor publishes into the window
 // and repaints only what changed. Owns what the window last showed of it: the preset name and its
 // reveal, the title's reveal, the SOUND and SEQ keys' names, engine A's display block, the status
-// and hint lines, the lit module panels. It reads the processor's public state, steps the
-// controls (views, heard marks, LFO scopes) and the panels through their functions, and asks the
-// window for a new layout when the VAIVEN mode moved. Message thread only.
+// and hint lines, the lit module panels. It reads what the processor publishes through the
+// interfaces its Sources name, steps the controls (views, heard marks, LFO scopes) and the panels
+// through their functions, and asks the window for a new layout when the VAIVEN mode moved.
+// Message thread only.
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "processor/MidiSetup.h"
 #include "processor/ParamTable.h"
+#include "processor/PresetActions.h"
+#include "processor/SoundActions.h"
+#include "processor/ViewServices.h"
+#include "processor/WindowFeed.h"
 #include "ui/widgets/TextReveal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
-
-class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
 {
@@ -33,7 +37,17 @@ public:
         std::function<bool()> laidOutForPad; // the VAIVEN mode the layout was made for
     };
 
-    Frame (ZelkTornavelProcessor&, Controls&, Panels&, Window);
+    // What the frame reads of the processor, one interface a role.
+    struct Sources
+    {
+        ViewServices& views;          // the parameters, the last block's stamp, the preset name, the shores
+        WindowFeed& feed;             // engine A's display block, whether sound comes in
+        const PresetActions& presets; // the halves' names
+        SoundActions& sounds;         // the MIDI RANDOM that waits
+        MidiSetup& midi;              // the reports, the learn that waits, the standalone program
+    };
+
+    Frame (Sources, Controls&, Panels&, Window);
 
     // Starts the title's reveal and shows the preset name whole, as the window opens.
     void open();
@@ -71,7 +85,11 @@ private:
     void repaintSurface (juce::Rectangle<int> area);
     juce::String chooseHint() const;
 
-    ZelkTornavelProcessor& processor;
+    ViewServices& views;
+    WindowFeed& feed;
+    const PresetActions& presets;
+    SoundActions& sounds;
+    MidiSetup& midi;
     Controls& controls;
     Panels& panels;
     Window window;

@@ -3,7 +3,6 @@
 #include "editor/KeysAndGestures.h"
 
 #include "editor/ZelkTornavelEditor.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/views/RandomDock.h"
 #include "ui/widgets/MidiLearnMenus.h"
 
@@ -14,10 +13,11 @@ namespace
 constexpr int kNamingDelayMs = 300;
 } // namespace
 
-KeysAndGestures::KeysAndGestures (ZelkTornavelEditor& w, ZelkTornavelProcessor& p) : window (w), processor (p)
+KeysAndGestures::KeysAndGestures (ZelkTornavelEditor& w, ViewServices& v, EditHistory& h, MidiSetup& m)
+    : window (w), views (v), history (h), midi (m)
 {
     openMidiMenu = [this] (int target, juce::Component* anchor) {
-        zelk::tornavel::ui::showMidiMenu (processor.midiLinks(), target, anchor,
+        zelk::tornavel::ui::showMidiMenu (midi.midiLinks(), target, anchor,
                                           [this] (const juce::String& text) { window.showStatus (text); });
     };
     // The gesture road listens on the surface, not on the window: a listener on the window
@@ -70,14 +70,14 @@ void KeysAndGestures::mouseDown (const juce::MouseEvent& e)
     // are remembered from that begin, so the step holds this press's changes and nothing that
     // automation or the pad wrote meanwhile.
     ++gestureCount;
-    processor.userPressBegan();
+    history.userPressBegan();
 }
 
 void KeysAndGestures::mouseUp (const juce::MouseEvent& e)
 {
     if (isPressOutsideTheGestureRoad (e))
         return;
-    processor.userPressEnded();
+    history.userPressEnded();
     nameUndoStep();
     const int count = gestureCount;
     namingDelay.onDue = [this, count] {
@@ -91,7 +91,7 @@ void KeysAndGestures::mouseUp (const juce::MouseEvent& e)
 // pad setting, a menu choice shortly after the release) is named "CHANGE".
 void KeysAndGestures::nameUndoStep()
 {
-    processor.nameUnnamedStep();
+    history.nameUnnamedStep();
 }
 
 //==============================================================================
@@ -104,17 +104,17 @@ bool KeysAndGestures::keyPressed (const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
     {
-        if (processor.cancelMidiLearn())
+        if (midi.cancelMidiLearn())
         {
             window.showStatus ("MIDI LEARN  |  CANCELLED");
             return true;
         }
         if (window.closeFirstOpenPanel())
             return true;
-        if (processor.rawValue (idx::freno) > 0.5f)
+        if (views.rawValue (idx::freno) > 0.5f)
         {
-            processor.toggleFreno();
-            window.showStatus (processor.rawValue (idx::engine) >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
+            views.toggleFreno();
+            window.showStatus (views.rawValue (idx::engine) >= 0.5f ? "ESPEJO  |  LET GO  |  THE SHARDS MOVE AGAIN"
                                                                          : "FRENO  |  LET GO  |  THE STEPS MOVE AGAIN");
             return true;
         }
@@ -129,12 +129,12 @@ bool KeysAndGestures::keyPressed (const juce::KeyPress& key)
                            || modifierBits == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
     if (letter == 'Z' && ctrl)
     {
-        processor.undo();
+        history.undo();
         return true;
     }
     if ((letter == 'Z' && ctrlShift) || (letter == 'Y' && ctrl))
     {
-        processor.redo();
+        history.redo();
         return true;
     }
     return false;

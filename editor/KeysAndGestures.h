@@ -2,18 +2,21 @@
 // undo step, recorded and named at its release, and named once more shortly after), the
 // right-click's MIDI menu of a control and the module menu of a bare panel, and the keys: Escape,
 // the undo keys, and those that reach the window's top level while nothing inside holds the
-// focus. It calls the processor's public operations, the window's status line, its menus and its
-// closing of the open panel. Message thread only.
+// focus. It calls the undo history (processor/EditHistory.h), FRENO and the parameters through
+// the views' services, the MIDI learn (processor/MidiSetup.h), the window's status line, its
+// menus and its closing of the open panel. Message thread only.
 #pragma once
 
 #include "editor/DelayedCall.h"
+#include "processor/EditHistory.h"
+#include "processor/MidiSetup.h"
+#include "processor/ViewServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 class ZelkTornavelEditor;
-class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
 {
@@ -21,7 +24,7 @@ class KeysAndGestures : public juce::MouseListener
 {
 public:
     // Listens to every press on the window's design surface.
-    KeysAndGestures (ZelkTornavelEditor& window, ZelkTornavelProcessor& processor);
+    KeysAndGestures (ZelkTornavelEditor& window, ViewServices& views, EditHistory& history, MidiSetup& midi);
     ~KeysAndGestures() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -45,7 +48,9 @@ private:
     bool isPressOutsideTheGestureRoad (const juce::MouseEvent& e) const;
 
     ZelkTornavelEditor& window;
-    ZelkTornavelProcessor& processor;
+    ViewServices& views;  // FRENO and the parameters
+    EditHistory& history; // UNDO, REDO and the press road
+    MidiSetup& midi;      // the MIDI links and the learn that waits
     MidiMenuOpener openMidiMenu;
     int gestureCount = 0;
     // Names a released gesture's step once more, 300 ms later, unless a new press came.

@@ -12,7 +12,6 @@
 #include "processor/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/widgets/MidiLearnMenus.h"
 #include "ui/widgets/Skins.h"
 
@@ -32,7 +31,7 @@ int screenHeightAt (const juce::Component& anchor)
 }
 } // namespace
 
-Menus::Menus (ZelkTornavelEditor& w, ZelkTornavelProcessor& p) : window (w), processor (p) {}
+Menus::Menus (ZelkTornavelEditor& w, PresetActions& p, MidiSetup& m) : window (w), presets (p), midi (m) {}
 
 Menus::~Menus() = default;
 
@@ -49,8 +48,8 @@ void Menus::showPresetMenu()
         return;
     // The list is taken now and handed on, so the ids still match when the choice comes back.
     const auto files = listUserFiles (presetsFolder(), kPresetExtension);
-    const auto held = processor.currentHeld();
-    auto menu = buildPresetMenu (held.presetName, processor.getCurrentProgram(), files);
+    const auto held = presets.currentHeld();
+    auto menu = buildPresetMenu (held.presetName, presets.getCurrentProgram(), files);
     // Whole on the screen at every size of the window: in as many columns as that takes.
     auto* anchor = &window.component (Control::presetButton);
     breakIntoColumnsToFit (menu, window.getLookAndFeel(), screenHeightAt (*anchor), window.windowSize().surfaceScale());
@@ -58,7 +57,7 @@ void Menus::showPresetMenu()
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [this, safe, files] (int result) {
         if (safe != nullptr)
-            report (handlePresetMenuResult (processor, result, files));
+            report (handlePresetMenuResult (presets, result, files));
     });
 }
 
@@ -69,7 +68,7 @@ void Menus::showHalfMenu (bool sequence)
     const auto halfFiles = listUserFiles (sequence ? sequencesFolder() : soundsFolder(),
                                                   sequence ? kSequenceExtension : kSoundExtension);
     const auto presetFiles = listUserFiles (presetsFolder(), kPresetExtension);
-    const auto held = processor.currentHeld();
+    const auto held = presets.currentHeld();
     auto menu = buildHalfMenu (sequence, sequence ? held.sequenceName : held.soundName, halfFiles, presetFiles);
 
     auto files = halfFiles;
@@ -84,7 +83,7 @@ void Menus::showHalfMenu (bool sequence)
         if (result == kSaveHalfItem)
             saveHalf (sequence);
         else
-            report (handleHalfMenuResult (processor, sequence, result, files));
+            report (handleHalfMenuResult (presets, sequence, result, files));
     });
 }
 
@@ -93,7 +92,7 @@ void Menus::savePreset()
     if (! hasScreen())
         return;
     // The proposal is the preset name made a legal file name in the presets folder.
-    const auto proposal = processor.proposedPresetFile();
+    const auto proposal = presets.proposedPresetFile();
     proposal.getParentDirectory().createDirectory();
 
     fileChooser = std::make_unique<juce::FileChooser> ("Save these settings", proposal,
@@ -102,7 +101,7 @@ void Menus::savePreset()
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [this, safe] (const juce::FileChooser& chooser) {
                                   if (safe != nullptr)
-                                      report (savePresetTo (processor, chooser.getResult()));
+                                      report (savePresetTo (presets, chooser.getResult()));
                               });
 }
 
@@ -110,7 +109,7 @@ void Menus::saveHalf (bool sequence)
 {
     if (! hasScreen())
         return;
-    const auto proposal = processor.proposedHalfFile (sequence);
+    const auto proposal = presets.proposedHalfFile (sequence);
     proposal.getParentDirectory().createDirectory();
 
     fileChooser = std::make_unique<juce::FileChooser> (sequence ? "Save this sequence" : "Save this sound", proposal,
@@ -120,7 +119,7 @@ void Menus::saveHalf (bool sequence)
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [this, safe, sequence] (const juce::FileChooser& chooser) {
                                   if (safe != nullptr)
-                                      report (saveHalfTo (processor, chooser.getResult(), sequence));
+                                      report (saveHalfTo (presets, chooser.getResult(), sequence));
                               });
 }
 
@@ -177,7 +176,7 @@ void Menus::showViewMenu()
 
 void Menus::stepPreset (int delta)
 {
-    report (stepFactoryPreset (processor, delta));
+    report (stepFactoryPreset (presets, delta));
 }
 
 //==============================================================================
@@ -210,7 +209,7 @@ void Menus::showModuleMenu (const ModuleZone& zone)
         return;
 
     float values[zelk::tornavel::kNumTableParams] {};
-    processor.currentValues (values);
+    presets.currentValues (values);
     auto menu = buildModuleMenu (zone.name, onKeys, values);
 
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
@@ -220,7 +219,7 @@ void Menus::showModuleMenu (const ModuleZone& zone)
                                 return;
                             if (result == ModuleMenuIds::midiLearn)
                             {
-                                zelk::tornavel::ui::showMidiMenuFor (processor.midiLinks(), onKeys, name, &window.surface(),
+                                zelk::tornavel::ui::showMidiMenuFor (midi.midiLinks(), onKeys, name, &window.surface(),
                                                                      [safe] (const juce::String& text) {
                                                                          if (safe != nullptr)
                                                                              safe->showStatus (text);
@@ -228,26 +227,26 @@ void Menus::showModuleMenu (const ModuleZone& zone)
                                 return;
                             }
                             float now[zelk::tornavel::kNumTableParams] {};
-                            processor.currentValues (now);
+                            presets.currentValues (now);
                             const auto step = applyModuleMenuResult (name, targets, onKeys, result, now);
                             if (step.isEmpty())
                                 return;
-                            processor.applyValues (now, zelk::tornavel::stampUndoName (step));
+                            presets.applyValues (now, zelk::tornavel::stampUndoName (step));
                             report (moduleStepReport (step));
                         });
 }
 
 void Menus::showMidiLinks()
 {
-    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+    const bool standalone = midi.runsStandalone()
                             && standaloneDeviceSettings() != nullptr;
-    auto menu = buildMidiLinksMenu (processor.midiLinks(), processor.midiSettings().channel(),
-                                    processor.midiSettings().programChangePicksPresets(), standalone);
+    auto menu = buildMidiLinksMenu (midi.midiLinks(), midi.midiSettings().channel(),
+                                    midi.midiSettings().programChangePicksPresets(), standalone);
     juce::Component::SafePointer<ZelkTornavelEditor> safe (&window);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.component (Control::midiKey)), [this, safe] (int result) {
         if (safe == nullptr)
             return;
-        report (handleMidiLinksResult (processor, result, standaloneDeviceSettings()));
+        report (handleMidiLinksResult (midi, result, standaloneDeviceSettings()));
     });
 }
 } // namespace zelk::tornavel::editor

@@ -1,12 +1,15 @@
 // The window's menus: the preset row's (the preset menu, SAVE, the SOUND and SEQUENCE menus with
 // their save chooser, the "<" and ">" steps), the skin key's view menu, the module menus of a
 // right-click on a panel and the MIDI key's links menu. Owns the save chooser. It opens each
-// menu at its key, asks the processor's public operations to carry out the choice and reports on
-// the window's status line; the view menu's choices go to the window's own functions (skin,
+// menu at its key, asks the processor to carry out the choice through the preset actions
+// (processor/PresetActions.h) and the MIDI setup (processor/MidiSetup.h) and reports on the
+// window's status line; the view menu's choices go to the window's own functions (skin,
 // size, animation). Message thread only.
 #pragma once
 
 #include "editor/ModuleZones.h"
+#include "processor/MidiSetup.h"
+#include "processor/PresetActions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,14 +17,13 @@
 #include <vector>
 
 class ZelkTornavelEditor;
-class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
 {
 class Menus
 {
 public:
-    Menus (ZelkTornavelEditor& window, ZelkTornavelProcessor& processor);
+    Menus (ZelkTornavelEditor& window, PresetActions& presets, MidiSetup& midi);
     ~Menus();
 
     // The preset row (PresetMenus.cpp builds its menus).
@@ -50,7 +52,8 @@ private:
     void report (const juce::String& text);
 
     ZelkTornavelEditor& window;
-    ZelkTornavelProcessor& processor;
+    PresetActions& presets; // the preset row's loads and saves, the module menus' steps
+    MidiSetup& midi;        // the MIDI links and settings
     // The one save chooser; a new save replaces it, and it goes with the window.
     std::unique_ptr<juce::FileChooser> fileChooser;
 };

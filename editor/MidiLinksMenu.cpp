@@ -1,7 +1,6 @@
 #include "editor/MidiLinksMenu.h"
 
 #include "processor/Programs.h"
-#include "processor/ZelkTornavelProcessor.h"
 
 namespace zelk::tornavel::editor
 {
@@ -52,31 +51,31 @@ juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool progra
     return menu;
 }
 
-juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts)
+juce::String handleMidiLinksResult (MidiSetup& midi, int result, const std::function<void()>& openPorts)
 {
-    auto settingsReport = [&processor] {
-        return "MIDI  |  CHANNEL " + channelText (processor.midiSettings().channel()) + "  |  PROGRAM CHANGE "
-               + (processor.midiSettings().programChangePicksPresets() ? "ON" : "OFF");
+    auto settingsReport = [&midi] {
+        return "MIDI  |  CHANNEL " + channelText (midi.midiSettings().channel()) + "  |  PROGRAM CHANGE "
+               + (midi.midiSettings().programChangePicksPresets() ? "ON" : "OFF");
     };
 
     if (result == MidiLinksIds::forgetAll)
     {
-        processor.midiLinks().forgetAll(); // a map that cannot be written keeps the change in memory
+        midi.midiLinks().forgetAll(); // a map that cannot be written keeps the change in memory
         return "MIDI LEARN  |  ALL LINKS FORGOTTEN";
     }
     if (result == MidiLinksIds::cancelLearn)
     {
-        processor.cancelMidiLearn();
+        midi.cancelMidiLearn();
         return "MIDI LEARN  |  CANCELLED";
     }
     if (result >= MidiLinksIds::omni && result <= MidiLinksIds::omni + 16)
     {
-        processor.midiSettings().setChannel (result - MidiLinksIds::omni);
+        midi.midiSettings().setChannel (result - MidiLinksIds::omni);
         return settingsReport();
     }
     if (result == MidiLinksIds::programChange)
     {
-        processor.midiSettings().setProgramChangePicksPresets (! processor.midiSettings().programChangePicksPresets());
+        midi.midiSettings().setProgramChangePicksPresets (! midi.midiSettings().programChangePicksPresets());
         return settingsReport();
     }
     if (result == MidiLinksIds::ports && openPorts)

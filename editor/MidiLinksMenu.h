@@ -1,12 +1,11 @@
 #pragma once
 
 #include "processor/MidiMap.h"
+#include "processor/MidiSetup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class ZelkTornavelProcessor;
 
 // The MIDI key's menu: every learned link, forgetting them all, cancelling a learn that waits,
 // and the MIDI settings (listening channel, program changes, and in the standalone program the
@@ -27,10 +26,10 @@ constexpr int kListedLinks = 48;
 
 juce::PopupMenu buildMidiLinksMenu (const MidiMap& map, int channel, bool programChangePicksPresets, bool standalone);
 
-// Acts on a chosen id through the processor's MIDI operations and returns the status text
-// (empty: nothing to report). `openPorts` opens the standalone program's device settings; only
-// the standalone menu offers it.
-juce::String handleMidiLinksResult (ZelkTornavelProcessor& processor, int result, const std::function<void()>& openPorts);
+// Acts on a chosen id through the processor's MIDI setup (processor/MidiSetup.h) and returns
+// the status text (empty: nothing to report). `openPorts` opens the standalone program's device
+// settings; only the standalone menu offers it.
+juce::String handleMidiLinksResult (MidiSetup& midi, int result, const std::function<void()>& openPorts);
 
 // The standalone program's audio and MIDI settings dialog, set by the standalone program
 // itself; empty inside a host.

@@ -7,7 +7,6 @@
 #include "editor/ControlCatalogue.h"
 #include "editor/EditorLayout.h"
 #include "editor/PadStyle.h"
-#include "processor/ZelkTornavelProcessor.h"
 #include "ui/views/HistoryPanel.h"
 #include "ui/views/PadPanel.h"
 #include "ui/views/RandomDock.h"
@@ -129,7 +128,10 @@ juce::Rectangle<int> panelBounds (PanelKind kind, const juce::Component& panel)
 }
 } // namespace
 
-Panels::Panels (ZelkTornavelProcessor& p, Keys k, Window w) : processor (p), keys (k), window (std::move (w)) {}
+Panels::Panels (Sources s, Keys k, Window w)
+    : views (s.views), feed (s.feed), sounds (s.sounds), history (s.history), keys (k), window (std::move (w))
+{
+}
 
 Panels::~Panels() { dropAll(); }
 
@@ -265,7 +267,7 @@ void Panels::repaintInSkin()
 void Panels::followRollSnapshot()
 {
     if (dock != nullptr)
-        dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
+        dock->setOriginalButton (sounds.offersOriginal(), sounds.showsOriginal());
 }
 
 void Panels::rollFromMidi (juce::uint32 ticket)
@@ -295,7 +297,7 @@ void Panels::makeRandomDock()
 
     dock->onRoll = [this] (const juce::StringArray& names, float amount) { rollFromDock (names, amount); };
     dock->onOriginal = [this] { swapOriginal(); };
-    dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
+    dock->setOriginalButton (sounds.offersOriginal(), sounds.showsOriginal());
     dock->onClose = [this] { closeLater (PanelKind::randomDock); };
 }
 
@@ -319,14 +321,14 @@ void Panels::makeHistoryPanel()
     // The processor's history: its undo and redo settle a host's state load that still waits.
     struct ProcessorHistory final : public zelk::tornavel::ui::UndoHistory
     {
-        explicit ProcessorHistory (ZelkTornavelProcessor& p) : processor (p) {}
-        juce::StringArray undoNames() const override { return processor.undoNames(); }
-        juce::StringArray redoNames() const override { return processor.redoNames(); }
-        bool undo() override { return processor.undo(); }
-        bool redo() override { return processor.redo(); }
-        ZelkTornavelProcessor& processor;
+        explicit ProcessorHistory (EditHistory& h) : steps (h) {}
+        juce::StringArray undoNames() const override { return steps.undoNames(); }
+        juce::StringArray redoNames() const override { return steps.redoNames(); }
+        bool undo() override { return steps.undo(); }
+        bool redo() override { return steps.redo(); }
+        EditHistory& steps;
     };
-    historyList = std::make_unique<zelk::tornavel::ui::HistoryPanel> (std::make_unique<ProcessorHistory> (processor));
+    historyList = std::make_unique<zelk::tornavel::ui::HistoryPanel> (std::make_unique<ProcessorHistory> (history));
     historyList->onClose = [this] { closeLater (PanelKind::history); };
     historyList->onStatus = window.report;
 }
@@ -334,9 +336,9 @@ void Panels::makeHistoryPanel()
 //==============================================================================
 void Panels::rollFromDock (const juce::StringArray& names, float amount)
 {
-    if (! processor.rollRandom (names, amount, std::exchange (midiRollTicket, std::nullopt)) || dock == nullptr)
+    if (! sounds.rollRandom (names, amount, std::exchange (midiRollTicket, std::nullopt)) || dock == nullptr)
         return;
-    const juce::String freno = engineTexts ((int) processor.rawValue (idx::engine)).frenoText;
+    const juce::String freno = engineTexts ((int) views.rawValue (idx::engine)).frenoText;
     dock->resultText = "RANDOM  " + names.joinIntoString (" ") + "   (MIX, DRY, OUT, MATCH, " + freno
                        + ", TEMPO AND VAIVEN NEVER CHANGE)";
     dock->repaint();
@@ -345,11 +347,11 @@ void Panels::rollFromDock (const juce::StringArray& names, float amount)
 
 void Panels::swapOriginal()
 {
-    processor.swapOriginal();
+    sounds.swapOriginal();
     if (dock == nullptr)
         return;
-    dock->setOriginalButton (processor.offersOriginal(), processor.showsOriginal());
-    dock->resultText = processor.showsOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    dock->setOriginalButton (sounds.offersOriginal(), sounds.showsOriginal());
+    dock->resultText = sounds.showsOriginal() ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     dock->repaint();
 }
 
@@ -363,7 +365,7 @@ void Panels::resetFromPanel (const juce::StringArray& names)
         resetDock->repaint();
         return;
     }
-    const auto reported = processor.applyReset (names);
+    const auto reported = sounds.applyReset (names);
     resetDock->resultText = reported.isEmpty() ? juce::String ("NOTHING TO RESET")
                                                : "RESET  " + reported.joinIntoString (" ") + "  (UNDO takes it back)";
     resetDock->repaint();
@@ -385,24 +387,24 @@ void Panels::makePadPanel()
     auto learn = [this] (std::vector<int> axes, juce::String title, juce::Component* anchor) {
         for (auto& axis : axes)
             axis += kFirstPadParameter;
-        zelk::tornavel::ui::showMidiMenuFor (processor.midiLinks(), std::move (axes), std::move (title), anchor,
+        zelk::tornavel::ui::showMidiMenuFor (views.midiLinks(), std::move (axes), std::move (title), anchor,
                                              [this] (const juce::String& text) { window.report (text); });
     };
-    pad = std::make_unique<zelk::pad::Panel> (processor.pad(), padStyleForCurrentSkin(), std::move (learn), window.report);
+    pad = std::make_unique<zelk::pad::Panel> (feed.pad(), padStyleForCurrentSkin(), std::move (learn), window.report);
     pad->onClose = [this] { closeLater (PanelKind::padPanel); };
     // A target in the words of the sound that plays, as the knobs' captions and the readout.
     auto tableIndex = [this] (int position) {
-        const auto& indices = processor.pad().candidateTableIndices();
+        const auto& indices = feed.pad().candidateTableIndices();
         return juce::isPositiveAndBelow (position, (int) indices.size()) ? indices[(size_t) position] : -1;
     };
     pad->shownName = [this, tableIndex] (int position) {
-        return engineParameterName (tableIndex (position), (int) processor.rawValue (idx::engine));
+        return engineParameterName (tableIndex (position), (int) views.rawValue (idx::engine));
     };
     pad->shownValueText = [this, tableIndex] (int position, float normalised) {
         const int index = tableIndex (position);
         if (index < 0)
             return juce::String();
-        return engineValueText (index, processor.parameter (index).convertFrom0to1 (normalised), (int) processor.rawValue (idx::engine));
+        return engineValueText (index, views.parameter (index).convertFrom0to1 (normalised), (int) views.rawValue (idx::engine));
     };
     pad->refresh(); // its keys were named before it knew the window's words
 }

@@ -1,17 +1,21 @@
 // The panels the window opens over its design surface: the RANDOM dock, the RESET panel, the pad
 // panel and HISTORY. Owns them while they are open, and opens, closes and places them: made by
 // their keys, closed by the key, their own CLOSE or Escape, placed by the layout. It calls the
-// processor's public operations (roll, reset, undo), the status line and the relayout it is
-// handed, and lights the keys it is handed. Message thread only.
+// processor through the interfaces its Sources name (roll, reset, undo, the pad engine), the
+// status line and the relayout it is handed, and lights the keys it is handed. Message thread
+// only.
 #pragma once
+
+#include "processor/EditHistory.h"
+#include "processor/SoundActions.h"
+#include "processor/ViewServices.h"
+#include "processor/WindowFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class ZelkTornavelProcessor;
 
 namespace zelk::pad
 {
@@ -56,7 +60,16 @@ public:
         std::function<void()> relayout; // places every child (and so the open panels)
     };
 
-    Panels (ZelkTornavelProcessor&, Keys, Window);
+    // What the panels ask of the processor, one interface a role.
+    struct Sources
+    {
+        ViewServices& views;   // the parameters and the MIDI links
+        WindowFeed& feed;      // the pad engine
+        SoundActions& sounds;  // RANDOM, ORIGINAL and RESET
+        EditHistory& history;  // HISTORY's steps
+    };
+
+    Panels (Sources, Keys, Window);
     ~Panels();
 
     // Where the docks keep their ticks and amount between openings; null keeps nothing.
@@ -102,7 +115,10 @@ private:
     void swapOriginal();
     void resetFromPanel (const juce::StringArray& names);
 
-    ZelkTornavelProcessor& processor;
+    ViewServices& views;
+    WindowFeed& feed;
+    SoundActions& sounds;
+    EditHistory& history;
     Keys keys;
     Window window;
     juce::PropertiesFile* settings = nullptr;

@@ -3,7 +3,6 @@
 
 #include "factory/FactoryPresets.h"
 #include "processor/UserFiles.h"
-#include "processor/ZelkTornavelProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +28,9 @@ void addFactoryRows (juce::PopupMenu& main, juce::PopupMenu& glass, IsTicked&& i
     }
 }
 
-juce::String presetLoadedStatus (const ZelkTornavelProcessor& processor)
+juce::String presetLoadedStatus (const PresetActions& presets)
 {
-    return "PRESET  |  " + processor.currentHeld().presetName.toUpperCase() + undoReminder;
+    return "PRESET  |  " + presets.currentHeld().presetName.toUpperCase() + undoReminder;
 }
 } // namespace
 
@@ -160,26 +159,26 @@ void breakIntoColumnsToFit (juce::PopupMenu& menu, juce::LookAndFeel& look, int 
         items[(size_t) last]->shouldBreakAfter = true;
 }
 
-juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
+juce::String handlePresetMenuResult (PresetActions& presets, int result,
                                      const juce::Array<juce::File>& presetFiles)
 {
     if (result >= kFirstFileItem && result - kFirstFileItem < presetFiles.size())
     {
         const auto& file = presetFiles.getReference (result - kFirstFileItem);
-        if (! processor.loadUserPreset (file))
+        if (! presets.loadUserPreset (file))
             return {};
         return "PRESET  |  " + file.getFileNameWithoutExtension().toUpperCase();
     }
 
     if (result >= 1 && result <= (int) factoryPresets().size())
     {
-        processor.loadFactoryPreset (result - 1);
-        return presetLoadedStatus (processor);
+        presets.loadFactoryPreset (result - 1);
+        return presetLoadedStatus (presets);
     }
     return {};
 }
 
-juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta)
+juce::String stepFactoryPreset (PresetActions& presets, int delta)
 {
     // The arrows walk the rows in the order the preset menu shows them, round both ends, so
     // stepping goes through one category before the next; program numbers stay as they are.
@@ -189,12 +188,12 @@ juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta)
         return {};
 
     // A host may hold a program outside the list: it counts as the first row.
-    const int current = processor.getCurrentProgram();
+    const int current = presets.getCurrentProgram();
     const auto at = std::find (order.begin(), order.end(), current);
     const int position = at == order.end() ? 0 : (int) (at - order.begin());
     const int row = order[(size_t) ((((position + delta) % rows) + rows) % rows)];
-    processor.loadFactoryPreset (row);
-    return presetLoadedStatus (processor);
+    presets.loadFactoryPreset (row);
+    return presetLoadedStatus (presets);
 }
 
 //==============================================================================
@@ -235,16 +234,16 @@ juce::String halfMenuExplanation (bool sequence)
                     : "SOUNDS  |  THE EDGE AND ITS MODULES; THE SEQUENCE STAYS";
 }
 
-juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,
+juce::String handleHalfMenuResult (PresetActions& presets, bool sequence, int result,
                                    const juce::Array<juce::File>& files)
 {
     const auto load = [&] (const float* values, const juce::String& name) {
         if (sequence)
-            processor.loadSequence (values, name);
+            presets.loadSequence (values, name);
         else
-            processor.loadSound (values, name);
+            presets.loadSound (values, name);
 
-        const auto held = processor.currentHeld();
+        const auto held = presets.currentHeld();
         return sequence ? "SEQUENCE  |  " + held.sequenceName.toUpperCase() + "  |  THE SOUND STAYS" + undoReminder
                         : "SOUND  |  " + held.soundName.toUpperCase() + "  |  THE SEQUENCE STAYS" + undoReminder;
     };
@@ -268,23 +267,23 @@ juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequen
 }
 
 //==============================================================================
-juce::String savePresetTo (ZelkTornavelProcessor& processor, const juce::File& chosen)
+juce::String savePresetTo (PresetActions& presets, const juce::File& chosen)
 {
     if (chosen == juce::File())
         return {};
 
-    const auto written = processor.savePreset (chosen);
+    const auto written = presets.savePreset (chosen);
     if (written == juce::File())
         return {};
     return "SAVED  |  " + written.getFileNameWithoutExtension().toUpperCase() + "  |  MY PRESETS";
 }
 
-juce::String saveHalfTo (ZelkTornavelProcessor& processor, const juce::File& chosen, bool sequence)
+juce::String saveHalfTo (PresetActions& presets, const juce::File& chosen, bool sequence)
 {
     if (chosen == juce::File())
         return {};
 
-    const auto written = processor.saveHalf (chosen, sequence);
+    const auto written = presets.saveHalf (chosen, sequence);
     if (written == juce::File())
         return {};
     return "SAVED  |  " + written.getFileNameWithoutExtension().toUpperCase()

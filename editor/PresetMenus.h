@@ -1,17 +1,17 @@
 #pragma once
 
+#include "processor/PresetActions.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-class ZelkTornavelProcessor;
 
 namespace zelk::tornavel::editor
 {
 // The preset row's menus: the preset menu, the SOUND and SEQUENCE menus, stepping through the
 // factory rows and the results of the save choosers. Each menu is a builder and a result
-// handler; the handlers act through the processor and return the status line's text (empty
-// when there is nothing to report). Message thread.
+// handler; the handlers act through the processor's preset actions (processor/PresetActions.h)
+// and return the status line's text (empty when there is nothing to report). Message thread.
 
 // Factory rows are items 1 .. rows; the k-th user file of a menu is item kFirstFileItem + k.
 inline constexpr int kFirstFileItem = 1000;
@@ -37,12 +37,12 @@ juce::PopupMenu buildPresetMenu (const juce::String& presetName, int currentProg
 // few pixels too tall for the screen scrolls rather than take another column; these breaks take
 // the place of that search.
 void breakIntoColumnsToFit (juce::PopupMenu& menu, juce::LookAndFeel& look, int screenHeight, float scale);
-juce::String handlePresetMenuResult (ZelkTornavelProcessor& processor, int result,
+juce::String handlePresetMenuResult (PresetActions& presets, int result,
                                      const juce::Array<juce::File>& presetFiles);
 
 // The "<" (-1) and ">" (+1) keys: the neighbouring factory row in the menus' order, round the
 // ends; a program outside the list counts as the first row.
-juce::String stepFactoryPreset (ZelkTornavelProcessor& processor, int delta);
+juce::String stepFactoryPreset (PresetActions& presets, int delta);
 
 // The SOUND (sequence false) or SEQUENCE menu: factory rows (ticked by the half's name), the
 // GLASS submenu, MY SOUNDS / MY SEQUENCES, the halves of the user's presets, then the save item.
@@ -52,11 +52,11 @@ juce::PopupMenu buildHalfMenu (bool sequence, const juce::String& halfName, cons
 juce::String halfMenuExplanation (bool sequence);
 // `files` are the half files followed by the preset files, as the menu numbered them. The save
 // item is the caller's to handle.
-juce::String handleHalfMenuResult (ZelkTornavelProcessor& processor, bool sequence, int result,
+juce::String handleHalfMenuResult (PresetActions& presets, bool sequence, int result,
                                    const juce::Array<juce::File>& files);
 
 // The save choosers' results: the settings written to the chosen file (its extension forced).
 // Nothing chosen, or a file that could not be written, reports nothing.
-juce::String savePresetTo (ZelkTornavelProcessor& processor, const juce::File& chosen);
-juce::String saveHalfTo (ZelkTornavelProcessor& processor, const juce::File& chosen, bool sequence);
+juce::String savePresetTo (PresetActions& presets, const juce::File& chosen);
+juce::String saveHalfTo (PresetActions& presets, const juce::File& chosen, bool sequence);
 } // namespace zelk::tornavel::editor

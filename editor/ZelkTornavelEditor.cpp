@@ -14,13 +14,16 @@ ZelkTornavelEditor::ZelkTornavelEditor (ZelkTornavelProcessor& p)
       services (p),
       sizer (*this, content, p.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
              [this] (const juce::String& text) { showStatus (text); }),
-      panelSet (p,
+      controlSet (p, services, content),
+      panelSet ({ services, p, p, p },
                 { controlSet.get<Control::randomKey>(), controlSet.get<Control::resetKey>(), controlSet.get<Control::padKey>(),
                   controlSet.get<Control::historyKey>() },
                 { content, controlSet.get<Control::vaivenStrip>(), [this] (const juce::String& text) { showStatus (text); },
                   [this] { layoutEditor(); } }),
-      frameTick (p, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } }),
-      surfacePainter (controlSet, frameTick, p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+      frameTick ({ services, p, p, p, p }, controlSet, panelSet, { content, [this] { layoutEditor(); }, [this] { return layoutPadMode; } }),
+      surfacePainter (controlSet, frameTick, p.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
+      menuSet (*this, p, p),
+      input (*this, services, p, p)
 {
     // The window's look and feel draws every menu, alert and tooltip it opens too.
     setLookAndFeel (&lookAndFeel);

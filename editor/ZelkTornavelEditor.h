@@ -116,7 +116,7 @@ private:
     zelk::tornavel::LookAndFeel lookAndFeel;
     Content content { *this };
     zelk::tornavel::editor::WindowSizing sizer;
-    zelk::tornavel::editor::Controls controlSet { processor, services, content };
+    zelk::tornavel::editor::Controls controlSet;
     bool layoutPadMode = false; // the VAIVEN mode the layout was made for
     zelk::tornavel::editor::Panels panelSet;
 
@@ -126,8 +126,8 @@ private:
     zelk::tornavel::editor::Frame frameTick;
     zelk::tornavel::editor::SurfacePainter surfacePainter;
 
-    zelk::tornavel::editor::Menus menuSet { *this, processor };
-    zelk::tornavel::editor::KeysAndGestures input { *this, processor };
+    zelk::tornavel::editor::Menus menuSet;
+    zelk::tornavel::editor::KeysAndGestures input;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelEditor)
 };

@@ -26,6 +26,11 @@ float ZelkTornavelProcessor::heardFerry() const { return shownFerry.load(); }
 
 float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis == 0 ? 0 : 1].load(); }
 
+void zelk::tornavel::WindowFeed::showValuesAtRest (EngineDisplay& display, const float* values) noexcept
+{
+    SoundEngine::showValuesAtRest (display, values);
+}
+
 //==============================================================================
 // MIDI learn and settings, for the editor's keys and the MIDI key's menu.
 

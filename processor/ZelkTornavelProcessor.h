@@ -4,15 +4,20 @@
 
 #include "engine/SoundEngine.h"
 #include "pad/PadEngine.h"
+#include "processor/EditHistory.h"
 #include "processor/MidiMap.h"
 #include "processor/MidiSettings.h"
+#include "processor/MidiSetup.h"
 #include "processor/ParamTable.h"
+#include "processor/PresetActions.h"
 #include "processor/PresetIdentity.h"
 #include "processor/RequestSlot.h"
+#include "processor/SoundActions.h"
 #include "processor/StatusQueue.h"
 #include "processor/UndoHistory.h"
 #include "processor/UserFiles.h"
 #include "processor/ViewServices.h"
+#include "processor/WindowFeed.h"
 
 #include <array>
 #include <atomic>
@@ -26,7 +31,12 @@
 // a comment says otherwise.
 class ZelkTornavelProcessor : public juce::AudioProcessor,
                               public juce::Timer,
-                              public zelk::tornavel::ViewServices
+                              public zelk::tornavel::ViewServices,
+                              public zelk::tornavel::WindowFeed,
+                              public zelk::tornavel::PresetActions,
+                              public zelk::tornavel::EditHistory,
+                              public zelk::tornavel::SoundActions,
+                              public zelk::tornavel::MidiSetup
 {
 public:
     static constexpr int kNumParams = zelk::tornavel::kNumTableParams;
@@ -90,13 +100,13 @@ public:
     // Preset rules and undoable actions (message thread).
     // Applies a factory row as one "PRESET  " step under the preset rules; rows outside the
     // list are ignored. Safe on any thread: off the message thread the load is handed over.
-    void loadFactoryPreset (int row);
+    void loadFactoryPreset (int row) override;
     // Overwrites what a preset load keeps from the live state (FRENO, TEMPO, MIX LOCK, the
     // VAIVEN group, and the mixer while MIX LOCK is on).
     void keepLiveValues (float* values) const;
     // Opens a step under an already stamped name and writes, with host gestures, the values
     // that differ by more than 1e-6; the tree is flushed at once so they land in that step.
-    void applyValues (const float* values, const juce::String& stampedStepName);
+    void applyValues (const float* values, const juce::String& stampedStepName) override;
     void toggleFreno() override;
     // The KNIFE (0) and GLASS (1) keys: switches the engine as the user's step "ENGINE  KNIFE" or
     // "ENGINE  GLASS"; nothing when that engine already plays.
@@ -106,12 +116,12 @@ public:
     // UNDO and REDO (the keys, Ctrl+Z, Ctrl+Y, HISTORY): a host's state load that still waits
     // is settled first, so a step never lands on values the load has replaced (the load ends
     // the history). False when there was no step to take.
-    bool undo();
-    bool redo();
+    bool undo() override;
+    bool redo() override;
     // The undo history's step names, the newest first, and those that can be redone, the next
     // first (stamped: see UndoNames.h).
-    juce::StringArray undoNames() const { return undoManager.getUndoDescriptions(); }
-    juce::StringArray redoNames() const { return undoManager.getRedoDescriptions(); }
+    juce::StringArray undoNames() const override { return undoManager.getUndoDescriptions(); }
+    juce::StringArray redoNames() const override { return undoManager.getRedoDescriptions(); }
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
@@ -128,23 +138,23 @@ public:
     // MY PRESETS: applies a user preset file as one "PRESET  " + name step under the preset
     // rules; the identity becomes the file's name, factory row 0, no half names; the RANDOM
     // series ends. A file that gives no values changes nothing and returns false.
-    bool loadUserPreset (const juce::File& file);
+    bool loadUserPreset (const juce::File& file) override;
     // Applies the SOUND half of a value set (after the preset rules) as one "SOUND  " + name
     // step, or the SEQUENCE half as one "SEQUENCE  " + name step; sets that half's name and
     // ends the RANDOM series. A step is added even when no value changes.
-    void loadSound (const float* values, const juce::String& name);
-    void loadSequence (const float* values, const juce::String& name);
+    void loadSound (const float* values, const juce::String& name) override;
+    void loadSequence (const float* values, const juce::String& name) override;
     // SAVE: writes the current settings to `file` with the extension "tornavel" forced; the
     // preset name becomes the file's name only once the whole file is written (no undo step).
     // Returns the file written, or an empty File when nothing was written.
-    juce::File savePreset (const juce::File& file);
+    juce::File savePreset (const juce::File& file) override;
     // The half savers: the current settings as a sound or sequence file ("holds" says which);
     // the processor does not change. Returns the file written, or an empty File.
-    juce::File saveHalf (const juce::File& file, bool sequence);
+    juce::File saveHalf (const juce::File& file, bool sequence) override;
     // What the save choosers propose: the preset name (or the half's name, or the preset name
     // when that is empty) made a legal file name, in its folder.
-    juce::File proposedPresetFile() const;
-    juce::File proposedHalfFile (bool sequence) const;
+    juce::File proposedPresetFile() const override;
+    juce::File proposedHalfFile (bool sequence) const override;
 
     // A MIDI RANDOM the open window took (takeRandomRequest): how many state restores there had
     // been when it was taken.
@@ -153,15 +163,15 @@ public:
     // undo step named "RANDOM  " + the names + "  (" + the strength word + ")". A roll made
     // for a MIDI RANDOM carries its ticket, and is dropped when a state was restored since it
     // was asked for. False when nothing was rolled.
-    bool rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket = std::nullopt);
+    bool rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket = std::nullopt) override;
     // The ORIGINAL key: between the values, identity and shores from before the RANDOM series
     // and those of the last roll, one undo step each way ("ORIGINAL", "BACK TO RANDOM").
     // Nothing without a roll snapshot.
-    void swapOriginal();
+    void swapOriginal() override;
     // RESET: the table parameters of the ticked groups back to their defaults, and with SHORES
     // every stored shore emptied, as one "RESET  " + names step. Returns the names acted on, in
     // chip order (SHORES only when a shore was stored); nothing reset opens no step.
-    juce::StringArray applyReset (const juce::StringArray& tickedNames);
+    juce::StringArray applyReset (const juce::StringArray& tickedNames) override;
     // Ends the RANDOM series: no ORIGINAL until the next roll (loads, VAIVEN KEEP).
     void endRollSeries();
     // VAIVEN KEEP: the blend that is heard (where the ferry or the puck is) becomes the knobs, as
@@ -170,9 +180,9 @@ public:
     bool keepVaivenBlend();
 
     // The kNumTableParams current plain values, as the parameters hold them.
-    void currentValues (float* values) const;
+    void currentValues (float* values) const override;
 
-    Held currentHeld() const { return identity.current(); }
+    Held currentHeld() const override { return identity.current(); }
     // The identity's values one by one, as its header says who may read them where.
     const zelk::tornavel::PresetIdentity& presetIdentity() const noexcept { return identity; }
 
@@ -186,9 +196,9 @@ public:
     //==============================================================================
     // What the open window reads on its tick and binds its controls to (message thread).
 
-    juce::AudioProcessorValueTreeState& parameterTree() noexcept { return apvts; }
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept override { return apvts; }
     // Engine A's display block, copied under its lock.
-    zelk::tornavel::EngineDisplay engineDisplay() const noexcept { return engineA.copyDisplay(); }
+    zelk::tornavel::EngineDisplay engineDisplay() const noexcept override { return engineA.copyDisplay(); }
     // Writes into `display` what a render publishes of these kNumParams values alone once its
     // glide has landed (the character, the lane lengths): what the window shows while no audio
     // block has run since the parameters moved.
@@ -197,38 +207,40 @@ public:
         zelk::tornavel::SoundEngine::showValuesAtRest (display, values);
     }
     // LFO k's (0..2) output in the last audio block, -1..1.
-    float heardLfo (int k) const noexcept { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
+    float heardLfo (int k) const noexcept override { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
     // Whether sound came in at the input lately (the standalone's hint).
-    bool inputIsHeard() const noexcept { return inputHeard.load(); }
+    bool inputIsHeard() const noexcept override { return inputHeard.load(); }
     // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
-    bool offersOriginal() const noexcept { return hasRollSnapshot; }
-    bool showsOriginal() const noexcept { return showingOriginal; }
+    bool offersOriginal() const noexcept override { return hasRollSnapshot; }
+    bool showsOriginal() const noexcept override { return showingOriginal; }
     // The XY pad's engine, which the pad panel shows and plays.
-    zelk::pad::Engine& pad() noexcept { return *padEngine; }
+    zelk::pad::Engine& pad() noexcept override { return *padEngine; }
     // A press in the window and its release: whatever the press changes is one undo step,
     // recorded and named at the release; a change that is not a parameter's is named "CHANGE".
-    void userPressBegan() { userSteps.pressBegan(); }
-    void userPressEnded() { userSteps.pressEnded(); }
-    void nameUnnamedStep() { userSteps.nameUnnamedStep(); }
+    void userPressBegan() override { userSteps.pressBegan(); }
+    void userPressEnded() override { userSteps.pressEnded(); }
+    void nameUnnamedStep() override { userSteps.nameUnnamedStep(); }
 
     //==============================================================================
     // MIDI learn and settings, as the editor's keys and the MIDI key's menu change them
     // (message thread; the audio thread reads the settings every block).
 
     // Cancels the learn that waits; false when none waited.
-    bool cancelMidiLearn();
+    bool cancelMidiLearn() override;
     // The listening channel, the program-change switch, MIDI thru and its output channel
     // (MidiSettings.h says who may write them on which thread).
-    zelk::tornavel::MidiSettings& midiSettings() noexcept { return midiSetup; }
-    const zelk::tornavel::MidiSettings& midiSettings() const noexcept { return midiSetup; }
+    zelk::tornavel::MidiSettings& midiSettings() noexcept override { return midiSetup; }
+    const zelk::tornavel::MidiSettings& midiSettings() const noexcept override { return midiSetup; }
     // Tells the musician something (a MIDI learn completed, a program change, a MIDI action):
     // the text waits in the status queue (StatusQueue.h) for the open window to take it on its
     // tick. Message thread.
     void reportStatus (const juce::String& text);
     // What was reported since the last call, oldest first.
-    juce::StringArray takeStatuses();
+    juce::StringArray takeStatuses() override;
     // The target a MIDI learn waits for, -1 when none waits.
-    int midiLearnTarget() const noexcept { return midiMap != nullptr ? midiMap->waitingTarget() : -1; }
+    int midiLearnTarget() const noexcept override { return midiMap != nullptr ? midiMap->waitingTarget() : -1; }
+    // True in the standalone program, false inside a host.
+    bool runsStandalone() const override { return wrapperType == wrapperType_Standalone; }
 
     //==============================================================================
     // Members, in the order the processor's life depends on.
@@ -323,7 +335,7 @@ public:
     std::atomic<RandomTicket> restoresSoFar { 0 };
     // The ticket of a MIDI RANDOM that waits for the open window to roll it; taking it clears
     // it. Nothing when none waits.
-    std::optional<RandomTicket> takeRandomRequest();
+    std::optional<RandomTicket> takeRandomRequest() override;
 
     // Set when the factory row moved where the host could not be told at once; the timer
     // tells it on the message thread.
