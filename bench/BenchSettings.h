@@ -19,7 +19,7 @@ namespace idx = tornavel::idx;
 // One parameter set to a plain value, as a host sets it.
 inline void setPlain (ZelkTornavelProcessor& processor, int index, float plain)
 {
-    auto* p = processor.params[index];
+    auto* p = &processor.parameter (index);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 

@@ -78,11 +78,11 @@ struct OpenWindow
     {
         for (int s = 0; s < 64; ++s)
         {
-            auto* step = processor.params[idx::edgeStep0 + s];
+            auto* step = &processor.parameter (idx::edgeStep0 + s);
             step->setValueNotifyingHost (step->convertTo0to1 (0.8f + 0.2f * std::sin ((float) s)));
         }
         // LFO 1 on, moving EDGE: the three scopes and EDGE's heard mark move on every frame.
-        processor.params[idx::lfoFirst]->setValueNotifyingHost (1.0f);
+        processor.parameter (idx::lfoFirst).setValueNotifyingHost (1.0f);
         processor.setPlayHead (&host);
         processor.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
         processor.prepareToPlay (kSampleRate, kBlockSize);

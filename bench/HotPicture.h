@@ -35,7 +35,7 @@ inline void raiseEdgeSteps (ZelkTornavelProcessor& processor)
 {
     for (int s = 0; s < 64; ++s)
     {
-        auto* step = processor.params[tornavel::idx::edgeStep0 + s];
+        auto* step = &processor.parameter (tornavel::idx::edgeStep0 + s);
         step->setValueNotifyingHost (step->convertTo0to1 (0.8f + 0.2f * std::sin ((float) s)));
     }
 }

@@ -39,7 +39,7 @@ struct DrivingPad
     }
 
     ZelkTornavelProcessor processor;
-    zelk::pad::Engine& engine { *processor.padEngine };
+    zelk::pad::Engine& engine { processor.pad() };
     double nowMs = 1000.0;
 };
 

@@ -139,15 +139,16 @@ void forEachParameterChild (juce::AudioProcessorValueTreeState& apvts, const juc
 ZelkTornavelProcessor::Held ZelkTornavelProcessor::heldForSaving()
 {
     const juce::ScopedLock hold (identityLock);
-    if (pendingStateLoad.waiting && pendingStateLoad.held.has_value())
-        return *pendingStateLoad.held;
+    if (const auto* waiting = requestQueue.waitingHeld())
+        return *waiting;
     return currentHeld();
 }
 
 ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::shoresForSaving()
 {
     const juce::ScopedLock hold (identityLock);
-    return pendingStateLoad.waiting ? pendingStateLoad.shores : shores;
+    const auto* waiting = requestQueue.waitingShores();
+    return waiting != nullptr ? *waiting : shores;
 }
 
 juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
@@ -159,8 +160,7 @@ juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()
     juce::ValueTree tree;
     {
         const juce::ScopedLock hold (identityLock);
-        if (pendingStateLoad.waiting && pendingStateLoad.tree.isValid())
-            tree = pendingStateLoad.tree.createCopy();
+        tree = requestQueue.waitingTree();
     }
     if (tree.isValid())
         writeCurrentValuesInto (tree);
@@ -287,13 +287,11 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
         const juce::ScopedLock hold (identityLock);
         if (loadedHeld.has_value())
         {
-            pendingStateLoad.tree = loadedTree;
-            pendingStateLoad.held = loadedHeld;
+            requestQueue.holdLoadedTree (loadedTree, *loadedHeld);
             if (identity.setFactoryRow (loadedHeld->factoryIndex))
-                programToTell.store (true);
+                requestQueue.tellProgramLater();
         }
-        pendingStateLoad.shores = clean;
-        pendingStateLoad.waiting = true;
+        requestQueue.holdLoadedShores (clean);
     }
     publishShoreLanes (clean);
 
@@ -301,11 +299,11 @@ void ZelkTornavelProcessor::setStateInformation (const void* data, int sizeInByt
     if (mm == nullptr || mm->isThisTheMessageThread())
     {
         settleHostStateLoad();
-        if (programToTell.exchange (false))
+        if (requestQueue.takeProgramToTell())
             tellHostProgramMoved();
         return;
     }
-    pendingStateLoad.triggerAsyncUpdate();
+    requestQueue.settleSoon();
 }
 
 // What the parameter tree would do with the loaded tree, done here on the caller's thread:
@@ -350,19 +348,14 @@ void ZelkTornavelProcessor::writeCurrentValuesInto (juce::ValueTree& tree)
 void ZelkTornavelProcessor::settleHostStateLoad()
 {
     const juce::ScopedLock work (workLock);
-    juce::ValueTree tree;
-    std::optional<Held> held;
-    ShoreArray loadedShores;
+    std::optional<HostRequests::StateLoad> load;
     {
         const juce::ScopedLock hold (identityLock);
-        if (! pendingStateLoad.waiting)
+        load = requestQueue.takeStateLoad();
+        if (! load.has_value())
             return;
-        tree = std::exchange (pendingStateLoad.tree, {});
-        held = std::exchange (pendingStateLoad.held, std::nullopt);
-        loadedShores = pendingStateLoad.shores;
-        pendingStateLoad.waiting = false;
     }
-    applyLoadedState (tree, held, loadedShores);
+    applyLoadedState (load->tree, load->held, load->shores);
 }
 
 void ZelkTornavelProcessor::applyLoadedState (juce::ValueTree tree, const std::optional<Held>& held, const ShoreArray& cleanShores)
@@ -378,9 +371,7 @@ void ZelkTornavelProcessor::applyLoadedState (juce::ValueTree tree, const std::o
     if (held.has_value())
     {
         setHeld (*held);
-        hasRollSnapshot = false;
-        showingOriginal = false;
-        rollMemory.reset();
+        series.end();
     }
     setShores (cleanShores);
     undoManager.clearUndoHistory();

@@ -59,9 +59,7 @@ void ZelkTornavelProcessor::requestFactoryRow (int row, bool hostChoseIt)
 
     if (! onMessageThread())
     {
-        hostProgram.put (row, nextRequestStamp());
-        hostRequestMs.store (juce::Time::getMillisecondCounter());
-        pendingRequests.triggerAsyncUpdate();
+        requestQueue.askForHostRow (row);
         return;
     }
 
@@ -108,9 +106,7 @@ void ZelkTornavelProcessor::applyFactoryRow (int row, bool hostChoseIt)
 
 void ZelkTornavelProcessor::endRollSeries()
 {
-    hasRollSnapshot = false;
-    showingOriginal = false;
-    rollMemory.reset();
+    series.end();
 }
 
 void ZelkTornavelProcessor::applyValues (const float* values, const juce::String& stampedStepName)
@@ -191,16 +187,6 @@ void ZelkTornavelProcessor::pickEngine (int engine)
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 ((float) engine));
     param->endChangeGesture();
-}
-
-std::optional<ZelkTornavelProcessor::RandomTicket> ZelkTornavelProcessor::takeRandomRequest()
-{
-    // The count first: a restore counts itself before it clears the request, so a request
-    // taken while a restore runs always carries a count the restore has moved past.
-    const auto restores = restoresSoFar.load();
-    if (! randomRequested.exchange (false))
-        return std::nullopt;
-    return restores;
 }
 
 void ZelkTornavelProcessor::addHeldStep (const Held& before)

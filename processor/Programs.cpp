@@ -46,7 +46,7 @@ int ZelkTornavelProcessor::getNumPrograms() { return numFactoryRows(); }
 // asked for; a host that then asks for the row the plug-in is on gets it after the other.
 int ZelkTornavelProcessor::getCurrentProgram()
 {
-    const auto fromHost = hostProgram.peek();
+    const auto fromHost = requestQueue.peekHostRow();
     const auto fromMidi = midiMap->pendingProgram.peek();
     const int rows = numFactoryRows();
 
@@ -92,7 +92,7 @@ void ZelkTornavelProcessor::timerCallback()
     // Every hand-over is taken once, before anything is loaded or reported. While a host's
     // request settles, the requests wait with it, in their order.
     const int learnedKey = map.learnedKey.exchange (0);
-    const auto requests = hostRequestSettling() > 0 ? std::vector<TakenRequest> {} : takePendingRequests();
+    const auto requests = requestQueue.hostRowSettling() > 0 ? std::vector<TakenRequest> {} : takePendingRequests();
 
     if (learnedKey >= 1 && learnedKey <= MidiMap::kNumSlots)
     {
@@ -110,7 +110,7 @@ void ZelkTornavelProcessor::timerCallback()
 
     // A row that moved where the host could not be told at once (a load on another thread,
     // an undo the host's thread ran) is told now.
-    if (programToTell.exchange (false))
+    if (requestQueue.takeProgramToTell())
         updateHostDisplay (ChangeDetails {}.withProgramChanged (true));
 }
 
@@ -121,7 +121,7 @@ void ZelkTornavelProcessor::timerCallback()
 std::vector<ZelkTornavelProcessor::TakenRequest> ZelkTornavelProcessor::takePendingRequests()
 {
     std::vector<TakenRequest> taken;
-    const TakenRequest all[] = { { TakenRequest::Kind::hostProgram, hostProgram.take() },
+    const TakenRequest all[] = { { TakenRequest::Kind::hostProgram, requestQueue.takeHostRow() },
                                  { TakenRequest::Kind::midiProgram, midiMap->pendingProgram.take() },
                                  { TakenRequest::Kind::midiAction, midiMap->pendingAction.take() } };
     for (const auto& t : all)
@@ -170,35 +170,11 @@ void ZelkTornavelProcessor::runPendingRequests()
     applyRequests (takePendingRequests());
 }
 
-juce::uint32 ZelkTornavelProcessor::hostRequestSettling() const noexcept
-{
-    if (hostProgram.peek().isEmpty())
-        return 0;
-    const auto age = juce::Time::getMillisecondCounter() - hostRequestMs.load();
-    return age < kHostRequestSettleMs ? kHostRequestSettleMs - age : 0;
-}
-
-void ZelkTornavelProcessor::PendingRequests::handleAsyncUpdate()
-{
-    if (const auto wait = owner.hostRequestSettling(); wait > 0)
-        startTimer ((int) wait);
-    else
-        owner.runPendingRequests();
-}
-
-void ZelkTornavelProcessor::PendingRequests::timerCallback()
-{
-    stopTimer();
-    handleAsyncUpdate();
-}
-
 void ZelkTornavelProcessor::dropPendingRequests()
 {
-    hostProgram.clear();
     midiMap->pendingProgram.clear();
     midiMap->pendingAction.clear();
-    ++restoresSoFar;
-    randomRequested.store (false);
+    requestQueue.dropForRestore();
 }
 
 void ZelkTornavelProcessor::performMidiAction (int action)
@@ -207,7 +183,7 @@ void ZelkTornavelProcessor::performMidiAction (int action)
     {
         case (int) MidiAction::random:
             // The editor's timer rolls with its dock's settings; without an editor it waits.
-            randomRequested.store (true);
+            requestQueue.askForRandom();
             break;
 
         case (int) MidiAction::nextPreset:

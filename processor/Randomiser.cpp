@@ -301,19 +301,19 @@ using namespace zelk::tornavel;
 bool ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float amount, std::optional<RandomTicket> ticket)
 {
     const ScopedWork work (*this);
-    if (ticket.has_value() && *ticket != restoresSoFar.load())
+    if (ticket.has_value() && *ticket != requestQueue.restoresSoFar())
         return false;
 
     // A series starts with the first roll, or with a roll made while ORIGINAL is shown.
-    if (! hasRollSnapshot || showingOriginal)
+    if (series.rollStartsSeries())
     {
-        currentValues (originalValues);
-        originalHeld = currentHeld();
-        originalShores = shores;
-        hasRollSnapshot = true;
+        float original[kNumParams];
+        currentValues (original);
+        series.keepOriginal (original, currentHeld(), shores);
     }
 
-    RollMemory memory;
+    auto& rollGenerator = series.generator();
+    RandomSeries::Roll memory;
     currentValues (memory.before.data());
     memory.target = memory.before;
     drawRandomTargets (groups, memory.target.data(), rollGenerator);
@@ -368,9 +368,8 @@ bool ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
 
     writeValues (values);
     currentValues (memory.applied.data());
-    rollMemory = memory;
-
-    currentValues (rolledValues);
-    rolledHeld = currentHeld();
-    showingOriginal = false;    return true;
+    float rolled[kNumParams];
+    currentValues (rolled);
+    series.keepRoll (memory, rolled, currentHeld());
+    return true;
 }

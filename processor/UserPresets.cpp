@@ -133,40 +133,40 @@ juce::File ZelkTornavelProcessor::writeStateFile (const juce::File& file, const 
 void ZelkTornavelProcessor::swapOriginal()
 {
     const ScopedWork work (*this);
-    if (! hasRollSnapshot)
+    if (! series.offersOriginal())
         return;
 
-    rollMemory.reset();
+    series.forgetLastRoll();
     const Held before = currentHeld();
 
-    if (showingOriginal)
+    if (series.showsOriginal())
     {
-        applyValues (rolledValues, stampUndoName ("BACK TO RANDOM"));
-        setHeld (rolledHeld);
+        applyValues (series.rolledValues(), stampUndoName ("BACK TO RANDOM"));
+        setHeld (series.rolledHeld());
     }
     else
     {
-        currentValues (rolledValues);
-        rolledHeld = before;
-        rolledShores = shores;
-        applyValues (originalValues, stampUndoName ("ORIGINAL"));
-        setHeld (originalHeld.value_or (before));
+        float rolled[kNumParams];
+        currentValues (rolled);
+        series.keepRolledSound (rolled, before, shores);
+        applyValues (series.originalValues(), stampUndoName ("ORIGINAL"));
+        setHeld (series.originalHeld (before));
     }
 
     addHeldStep (before);
 
     // The shores come back with the values: a VAIVEN roll replaced them, and the sound from
     // before the series is theirs too. The change joins the step; none when they are the same.
-    const auto& wantedShores = showingOriginal ? rolledShores : originalShores;
+    const auto& wantedShores = series.showsOriginal() ? series.rolledShores() : series.originalShores();
     if (! sameShores (shores, wantedShores))
         changeShores (wantedShores, {});
-    showingOriginal = ! showingOriginal;
+    series.flipShown();
 }
 
 juce::StringArray ZelkTornavelProcessor::applyReset (const juce::StringArray& tickedNames)
 {
     const ScopedWork work (*this);
-    rollMemory.reset();
+    series.forgetLastRoll();
 
     static const juce::StringArray chipOrder = []
     {

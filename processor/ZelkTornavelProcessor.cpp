@@ -132,11 +132,11 @@ void ZelkTornavelProcessor::tellHostProgramMoved()
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm != nullptr && ! mm->isThisTheMessageThread())
     {
-        programToTell.store (true);
+        requestQueue.tellProgramLater();
         return;
     }
 
-    programToTell.store (false);
+    requestQueue.takeProgramToTell();
     updateHostDisplay (ChangeDetails {}.withProgramChanged (true));
 }
 

@@ -6,11 +6,13 @@
 #include "pad/PadEngine.h"
 #include "processor/EditHistory.h"
 #include "processor/MidiMap.h"
+#include "processor/HostRequests.h"
 #include "processor/MidiSettings.h"
 #include "processor/MidiSetup.h"
 #include "processor/ParamTable.h"
 #include "processor/PresetActions.h"
 #include "processor/PresetIdentity.h"
+#include "processor/RandomSeries.h"
 #include "processor/RequestSlot.h"
 #include "processor/SoundActions.h"
 #include "processor/StatusQueue.h"
@@ -55,15 +57,6 @@ public:
         std::array<std::vector<float>, 8> lanes;
         std::array<bool, 8> present {};
         juce::uint32 version = 0;
-    };
-
-    // What the last RANDOM roll needs to be re-applied: before, target, applied and draw.
-    struct RollMemory
-    {
-        std::array<float, kNumParams> before {};
-        std::array<float, kNumParams> target {};
-        std::array<float, kNumParams> applied {};
-        std::array<float, kNumParams> draw {};
     };
 
     ZelkTornavelProcessor();
@@ -122,6 +115,9 @@ public:
     // first (stamped: see UndoNames.h).
     juce::StringArray undoNames() const override { return undoManager.getUndoDescriptions(); }
     juce::StringArray redoNames() const override { return undoManager.getRedoDescriptions(); }
+    // The undo history itself, for those that read or clear it beyond the names (the tests).
+    juce::UndoManager& undoHistory() noexcept { return undoManager; }
+    const juce::UndoManager& undoHistory() const noexcept { return undoManager; }
     // Sets the shores as an undo step named by `stepName` (stamped here); an empty name joins
     // the open step.
     void changeShores (const ShoreArray& newShores, const juce::String& stepName) override;
@@ -211,8 +207,13 @@ public:
     // Whether sound came in at the input lately (the standalone's hint).
     bool inputIsHeard() const noexcept override { return inputHeard.load(); }
     // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
-    bool offersOriginal() const noexcept override { return hasRollSnapshot; }
-    bool showsOriginal() const noexcept override { return showingOriginal; }
+    bool offersOriginal() const noexcept override { return series.offersOriginal(); }
+    bool showsOriginal() const noexcept override { return series.showsOriginal(); }
+    // The RANDOM series (RandomSeries.h): its last roll, the ORIGINAL snapshot, its generator.
+    zelk::tornavel::RandomSeries& randomSeries() noexcept { return series; }
+    // What waits for the message thread (HostRequests.h): a host's program request, a MIDI
+    // RANDOM, a host's state load.
+    zelk::tornavel::HostRequests& hostRequests() noexcept { return requestQueue; }
     // The XY pad's engine, which the pad panel shows and plays.
     zelk::pad::Engine& pad() noexcept override { return *padEngine; }
     // A press in the window and its release: whatever the press changes is one undo step,
@@ -245,20 +246,6 @@ public:
     //==============================================================================
     // Members, in the order the processor's life depends on.
 
-    // Held by everything that changes the sound as a whole: a state restore and a save, on
-    // whatever thread the host calls them, and on the message thread every load, roll, swap,
-    // reset, FRENO and TIDE, the program requests and the pad engine's tick. A restore waits
-    // for the one in progress, and whatever starts after it finds it whole. Nothing that holds
-    // it waits for the message thread. Declared early: it outlives every member that takes it.
-    juce::CriticalSection workLock;
-
-    juce::UndoManager undoManager { 30000, 50 };
-    // The parameter tree keeps no undo history of its own: parameter changes reach the undo
-    // manager only as the user's steps and the program's named steps (userSteps).
-    juce::AudioProcessorValueTreeState apvts;
-
-    juce::RangedAudioParameter* params[kNumParams] {};
-    std::atomic<float>* rawValues[kNumParams] {};
     float blockValues[kNumParams] {};
     std::atomic<float> heardValues[kNumParams];
     std::atomic<float> lfoOutputs[3];
@@ -302,117 +289,20 @@ public:
     float crossfade = 0.0f;
     bool engineBActive = false;
 
-    std::optional<RollMemory> rollMemory;
-
-    // Held while the identity (written only through setHeld, and a host's restore for the
-    // factory row), the shores and a host's waiting state load change, so a host thread saving
-    // the state reads them whole.
-    juce::CriticalSection identityLock;
-
-    float originalValues[kNumParams] {};
-    bool hasRollSnapshot = false;
-    std::optional<Held> originalHeld;
-    ShoreArray originalShores; // with originalValues: a VAIVEN roll draws new shores
-    float rolledValues[kNumParams] {};
-    Held rolledHeld;
-    ShoreArray rolledShores;   // the shores when ORIGINAL was pressed, for BACK TO RANDOM
-    bool showingOriginal = false;
-    juce::Random rollGenerator;
-
-    std::unique_ptr<zelk::tornavel::MidiMap> midiMap;
     juce::MidiBuffer scratchMidi;              // the MIDI filter's own storage (audio thread)
     static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
-    std::unique_ptr<zelk::pad::Engine> padEngine;
-
-    // Turns the user's edits and the program's named steps into undo steps; nothing else that
-    // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
-    zelk::tornavel::UserSteps userSteps { undoManager };
-
-    // Set by the timer for the MIDI action RANDOM; the editor's timer takes it and rolls with
-    // its ticket. A state restore clears it and counts itself in restoresSoFar.
-    std::atomic<bool> randomRequested { false };
-    std::atomic<RandomTicket> restoresSoFar { 0 };
     // The ticket of a MIDI RANDOM that waits for the open window to roll it; taking it clears
     // it. Nothing when none waits.
-    std::optional<RandomTicket> takeRandomRequest() override;
-
-    // Set when the factory row moved where the host could not be told at once; the timer
-    // tells it on the message thread.
-    std::atomic<bool> programToTell { false };
+    std::optional<RandomTicket> takeRandomRequest() override { return requestQueue.takeRandom(); }
+    // The next stamp of the request clock, which orders program requests and MIDI actions.
+    std::uint32_t nextRequestStamp() noexcept { return requestQueue.nextStamp(); }
 
     // The 100 ms timer: learn report, program change, MIDI action (message thread only).
     void timerCallback() override;
 
     // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
     std::atomic<bool> inputHeard { false };
-
-    // Holds workLock and settles a host's state load that still waits, before any work on the
-    // message thread reads or changes the identity, the shores or the roll memory.
-    struct ScopedWork
-    {
-        explicit ScopedWork (ZelkTornavelProcessor& p);
-        const juce::ScopedLock hold;
-    };
-
-    // A factory load that a host asks for on another thread (setCurrentProgram) waits here for
-    // the message thread, where the identity, the undo history and the roll memory live. The
-    // last row asked for wins; MIDI program changes and actions wait in the MIDI map. All of
-    // them are stamped by requestClock when asked for and applied in that order, and a state
-    // restore drops every one still waiting.
-    zelk::tornavel::RequestSlot hostProgram;
-    std::atomic<std::uint32_t> requestClock { 0 };
-    std::uint32_t nextRequestStamp() noexcept { return requestClock.fetch_add (1) + 1; }
-
-    // A host's request settles this long before the message thread applies it. Hosts that hand
-    // a session to the plug-in set its parameters, the program among them, and restore its
-    // state right after; some of them also send the plug-in's own reports of a load back to
-    // it later. Settled, the request is dropped by the restore and nothing comes back.
-    static constexpr juce::uint32 kHostRequestSettleMs = 60;
-    std::atomic<juce::uint32> hostRequestMs { 0 }; // when the host's request was made
-    // The milliseconds the waiting host request still has to settle, 0 when none waits.
-    juce::uint32 hostRequestSettling() const noexcept;
-
-    // Applies the program requests and MIDI actions that wait, in the order they were made,
-    // a host's request at once too (message thread; elsewhere nothing happens).
-    void runPendingRequests();
-
-    // Runs runPendingRequests on the message thread soon after a host's request, once it has
-    // settled.
-    struct PendingRequests : public juce::AsyncUpdater,
-                             private juce::Timer
-    {
-        explicit PendingRequests (ZelkTornavelProcessor& p) : owner (p) {}
-        ~PendingRequests() override
-        {
-            stopTimer();
-            cancelPendingUpdate();
-        }
-        void handleAsyncUpdate() override;
-        void timerCallback() override;
-
-        ZelkTornavelProcessor& owner;
-    };
-    PendingRequests pendingRequests { *this };
-
-    // A host that loads the state on a thread of its own gets its parameters, its program and
-    // the shores' audio lanes at once; the parameter tree (the pad's settings), the identity,
-    // the shores and the end of the roll series and of the undo history wait here for the
-    // message thread, whose data they are, so neither the editor nor the pad engine ever meets
-    // them half-written. A save in between reads them from here. Guarded by identityLock.
-    struct PendingStateLoad : public juce::AsyncUpdater
-    {
-        explicit PendingStateLoad (ZelkTornavelProcessor& p) : owner (p) {}
-        ~PendingStateLoad() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.settleHostStateLoad(); }
-
-        ZelkTornavelProcessor& owner;
-        bool waiting = false;
-        juce::ValueTree tree;     // invalid when the block was not of the product's own type
-        std::optional<Held> held; // empty then too
-        ShoreArray shores;
-    };
-    PendingStateLoad pendingStateLoad { *this };
 
     // Applies a state load that waits for the message thread now. Every message-thread
     // operation that reads or changes the identity, the shores or the roll memory calls it
@@ -432,6 +322,54 @@ public:
     float heardPuck (int axis) const override;
 
 private:
+    // Held by everything that changes the sound as a whole: a state restore and a save, on
+    // whatever thread the host calls them, and on the message thread every load, roll, swap,
+    // reset, FRENO and TIDE, the program requests and the pad engine's tick. A restore waits
+    // for the one in progress, and whatever starts after it finds it whole. Nothing that holds
+    // it waits for the message thread. Declared early: it outlives every member that takes it.
+    juce::CriticalSection workLock;
+
+    juce::UndoManager undoManager { 30000, 50 };
+    // The parameter tree keeps no undo history of its own: parameter changes reach the undo
+    // manager only as the user's steps and the program's named steps (userSteps).
+    juce::AudioProcessorValueTreeState apvts;
+
+    juce::RangedAudioParameter* params[kNumParams] {};
+    std::atomic<float>* rawValues[kNumParams] {};
+
+    // Held while the identity (written only through setHeld, and a host's restore for the
+    // factory row), the shores and a host's waiting state load change, so a host thread saving
+    // the state reads them whole.
+    juce::CriticalSection identityLock;
+
+    zelk::tornavel::RandomSeries series;
+
+    std::unique_ptr<zelk::tornavel::MidiMap> midiMap;
+    std::unique_ptr<zelk::pad::Engine> padEngine;
+
+    // Turns the user's edits and the program's named steps into undo steps; nothing else that
+    // writes a parameter reaches the history. Declared after the pad engine, so it goes first.
+    zelk::tornavel::UserSteps userSteps { undoManager };
+
+    // A factory load that a host asks for on another thread (setCurrentProgram) waits there for
+    // the message thread, where the identity, the undo history and the roll memory live; MIDI
+    // program changes and actions wait in the MIDI map. All of them are stamped by its clock
+    // when asked for and applied in that order, and a state restore drops every one still
+    // waiting. A host's state load waits there too, guarded by identityLock.
+    zelk::tornavel::HostRequests requestQueue { [this] { runPendingRequests(); }, [this] { settleHostStateLoad(); } };
+
+    // Holds workLock and settles a host's state load that still waits, before any work on the
+    // message thread reads or changes the identity, the shores or the roll memory.
+    struct ScopedWork
+    {
+        explicit ScopedWork (ZelkTornavelProcessor& p);
+        const juce::ScopedLock hold;
+    };
+
+    // Applies the program requests and MIDI actions that wait, in the order they were made,
+    // a host's request at once too (message thread; elsewhere nothing happens).
+    void runPendingRequests();
+
     // The owned parts; each header says what it holds and who may touch it on which thread.
     zelk::tornavel::MidiSettings midiSetup;
     zelk::tornavel::StatusQueue statuses;

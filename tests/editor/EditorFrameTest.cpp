@@ -46,7 +46,7 @@ struct RunningEditor : public zelk::test::EditorRig
     void heardEqualsRaw()
     {
         for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-            processor->heardValues[i].store (processor->rawValues[i]->load());
+            processor->heardValues[i].store (processor->rawValue (i));
     }
 
     std::vector<int> midiMenus;
@@ -56,7 +56,7 @@ struct RunningEditor : public zelk::test::EditorRig
 //==============================================================================
 TEST_F (RunningEditor, ADragOnAKnobIsOneStepNamedWithItsOldAndNewText)
 {
-    auto* param = processor->params[idx::edge];
+    auto* param = &processor->parameter (idx::edge);
     const auto before = param->getText (param->getValue(), 24).trim();
     editor->control<ZelkTornavelEditor::Control::edgeKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
     auto mouse = mouseOn (editor->control<ZelkTornavelEditor::Control::edgeKnob>());
@@ -67,7 +67,7 @@ TEST_F (RunningEditor, ADragOnAKnobIsOneStepNamedWithItsOldAndNewText)
     ASSERT_NE (before, after);
     EXPECT_EQ (stepLabel(), "EDGE  " + before + " > " + after);
 
-    processor->undoManager.undo();
+    processor->undoHistory().undo();
     EXPECT_EQ (param->getText (param->getValue(), 24).trim(), before);
 }
 
@@ -96,7 +96,7 @@ TEST_F (RunningEditor, APressThatChangesNothingLeavesNoStep)
     auto mouse = mouseOn (editor->surface());
     mouse.click ({ 5, 5 });
     EXPECT_EQ (stepLabel(), "MARK");
-    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_EQ (processor->undoHistory().getNumActionsInCurrentTransaction(), 0);
 }
 
 TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
@@ -107,14 +107,14 @@ TEST_F (RunningEditor, RightClicksAndTheStripStartNoGesture)
     EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "a learnable control opens its MIDI menu instead";
     // The engine key that is not playing: its MIDI menu only (a click on screen is the window
     // tests' and the end-to-end run's).
-    ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
-    const auto stepBefore = processor->undoManager.getUndoDescription();
+    ASSERT_LT (processor->rawValue (idx::engine), 0.5f);
+    const auto stepBefore = processor->undoHistory().getUndoDescription();
     mouseOn (editor->control<ZelkTornavelEditor::Control::glassButton>()).rightClick ({ 5, 5 });
     mouseOn (editor->control<ZelkTornavelEditor::Control::randomKey>()).rightClick ({ 5, 5 });
     EXPECT_EQ (midiMenus, (std::vector<int> { idx::edge, idx::engine, 100000 }));
-    EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+    EXPECT_LT (processor->rawValue (idx::engine), 0.5f);
     EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::glassButton>().getToggleState());
-    EXPECT_EQ (processor->undoManager.getUndoDescription(), stepBefore);
+    EXPECT_EQ (processor->undoHistory().getUndoDescription(), stepBefore);
     mouseOn (editor->control<ZelkTornavelEditor::Control::vaivenStrip>()).click ({ 10, 10 });
     EXPECT_EQ (editor->keysAndGestures().pressCount(), before) << "the strip names its own steps";
     mouseOn (editor->control<ZelkTornavelEditor::Control::saveButton>()).rightClick ({ 5, 5 });
@@ -130,9 +130,9 @@ TEST_F (RunningEditor, EscapeIsConsumedOnlyWhenTheWindowUsedIt)
     EXPECT_FALSE (editor->keyPressed (escape)) << "nothing to do: the host keeps its Escape";
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
 
-    processor->midiMap->learnTarget.store (idx::edge);
+    processor->midiLinks().learnTarget.store (idx::edge);
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_EQ (processor->midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (processor->midiLinks().learnTarget.load(), -1);
     EXPECT_EQ (editor->getStatusText(), "MIDI LEARN  |  CANCELLED");
 
     editor->thanksPage().showOver (editor->surface());
@@ -223,13 +223,13 @@ TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
 {
     heardEqualsRaw();
     processor->heardValues[idx::edge].store (5000.0f);
-    processor->heardValues[idx::fineOn].store (1.0f - processor->rawValues[idx::fineOn]->load());
+    processor->heardValues[idx::fineOn].store (1.0f - processor->rawValue (idx::fineOn));
     processor->heardValues[idx::rate].store (7.0f);
 
     heardAtAge (100);
     editor->timerCallback();
     ASSERT_TRUE (editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition.has_value());
-    EXPECT_NEAR (*editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition, processor->params[idx::edge]->convertTo0to1 (5000.0f), 1e-6);
+    EXPECT_NEAR (*editor->control<ZelkTornavelEditor::Control::edgeKnob>().look.heardPosition, processor->parameter (idx::edge).convertTo0to1 (5000.0f), 1e-6);
     EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::fineButton>().look.heardOn.has_value());
     EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::rateBox>().look.heardChoiceDiffers);
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::rateBox>().getText(), "1/8") << "the box shows the choice really heard";
@@ -401,7 +401,7 @@ TEST_F (RunningEditor, InGlassTheResKnobShowsItsValueAndHelpAsTheReadoutNamesThe
     // The knob captioned RES shows what the readout shows ("RES 60%"), not BITE's decibels; the
     // parameter, its range, its stored value and the text a host reads stay BITE's.
     auto& knob = editor->control<ZelkTornavelEditor::Control::biteKnob>();
-    auto* bite = processor->params[idx::bite];
+    auto* bite = &processor->parameter (idx::bite);
     userSets (idx::bite, 0.6f);
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "+10.8 dB");
     EXPECT_TRUE (knob.getTooltip().startsWith ("BITE: ")) << knob.getTooltip();

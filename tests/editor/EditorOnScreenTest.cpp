@@ -123,7 +123,7 @@ TEST_F (EditorOnScreen, UndoKeysUndoOnceWithAControlFocused)
 
 TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
 {
-    ASSERT_LT (processor->rawValues[idx::engine]->load(), 0.5f) << "KNIFE plays";
+    ASSERT_LT (processor->rawValue (idx::engine), 0.5f) << "KNIFE plays";
     namedStep ("MARK", idx::swing, 0.3f);
 
     for (auto* key : { &editor->control<ZelkTornavelEditor::Control::glassButton>(), &editor->control<ZelkTornavelEditor::Control::knifeButton>() })
@@ -132,7 +132,7 @@ TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
         midiMenus.clear();
         click (centreOf (*key), juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (midiMenus, std::vector<int> { idx::engine });
-        EXPECT_LT (processor->rawValues[idx::engine]->load(), 0.5f);
+        EXPECT_LT (processor->rawValue (idx::engine), 0.5f);
         EXPECT_EQ (stepLabel(), "MARK") << "no ENGINE step";
         EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::knifeButton>().getToggleState());
         EXPECT_FALSE (editor->control<ZelkTornavelEditor::Control::glassButton>().getToggleState());
@@ -140,7 +140,7 @@ TEST_F (EditorOnScreen, ARightClickOnTheEngineKeyNotPlayingOnlyOpensItsMidiMenu)
 
     // The same road with the left button does switch: the press above really reached the key.
     click (centreOf (editor->control<ZelkTornavelEditor::Control::glassButton>()), juce::ModifierKeys::leftButtonModifier);
-    EXPECT_GE (processor->rawValues[idx::engine]->load(), 0.5f);
+    EXPECT_GE (processor->rawValue (idx::engine), 0.5f);
     EXPECT_EQ (stepLabel(), "ENGINE  GLASS");
 }
 

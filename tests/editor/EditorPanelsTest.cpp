@@ -31,27 +31,27 @@ using zelk::test::runPendingMessages;
 TEST_F (EditorWithPanels, AMidiRandomOpensTheDockAndRollsOnce)
 {
     ASSERT_EQ (editor->panels().randomDock(), nullptr);
-    processor->randomRequested = true;
+    processor->hostRequests().askForRandom();
     editor->timerCallback();
     ASSERT_NE (editor->panels().randomDock(), nullptr);
     EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::randomKey>().getToggleState());
-    EXPECT_FALSE (processor->randomRequested);
+    EXPECT_FALSE (processor->hostRequests().randomWaits());
     EXPECT_TRUE (editor->panels().randomDock()->resultText.startsWith ("RANDOM  STEPS")) << editor->panels().randomDock()->resultText;
-    EXPECT_TRUE (processor->hasRollSnapshot);
+    EXPECT_TRUE (processor->offersOriginal());
     const auto rolled = stepLabel();
     EXPECT_FALSE (rolled.isEmpty());
 
     // Once: the next ticks roll nothing more, no value moves and no step is added.
     std::vector<float> rolledValues;
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        rolledValues.push_back (processor->params[i]->getValue());
-    const auto steps = processor->undoManager.getUndoDescriptions();
+        rolledValues.push_back (processor->parameter (i).getValue());
+    const auto steps = processor->undoHistory().getUndoDescriptions();
     const auto result = editor->panels().randomDock()->resultText;
     for (int tick = 0; tick < 3; ++tick)
         editor->timerCallback();
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        EXPECT_EQ (processor->params[i]->getValue(), rolledValues[(size_t) i]) << i;
-    EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
+        EXPECT_EQ (processor->parameter (i).getValue(), rolledValues[(size_t) i]) << i;
+    EXPECT_EQ (processor->undoHistory().getUndoDescriptions(), steps);
     EXPECT_EQ (editor->panels().randomDock()->resultText, result);
     EXPECT_EQ (editor->panels().randomDock()->getBounds(), juce::Rectangle<int> (24, 664, 600, 176));
 }
@@ -128,7 +128,7 @@ TEST_F (EditorWithPanels, OriginalAndBackToRandomAreOneStepEach)
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
     editor->panels().randomDock()->setTicked ({ "WHEEL" });
     editor->panels().randomDock()->roll();
-    ASSERT_TRUE (processor->hasRollSnapshot);
+    ASSERT_TRUE (processor->offersOriginal());
     editor->panels().randomDock()->onOriginal();
     EXPECT_EQ (stepLabel(), "ORIGINAL");
     EXPECT_EQ (editor->panels().randomDock()->resultText, "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED");
@@ -142,7 +142,7 @@ TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::randomDock);
     editor->panels().randomDock()->setTicked ({ "WHEEL" });
     editor->panels().randomDock()->roll();
-    ASSERT_TRUE (processor->hasRollSnapshot);
+    ASSERT_TRUE (processor->offersOriginal());
 
     ZelkTornavelProcessor session;
     session.loadFactoryPreset (40);
@@ -155,11 +155,11 @@ TEST_F (EditorWithPanels, OriginalAfterAHostThreadLoadKeepsTheLoadedSession)
     host.join();
     editor->panels().randomDock()->onOriginal();
 
-    EXPECT_FALSE (processor->hasRollSnapshot) << "the load ended the RANDOM series";
+    EXPECT_FALSE (processor->offersOriginal()) << "the load ended the RANDOM series";
     EXPECT_EQ (processor->presetIdentity().presetName(), zelk::tornavel::factoryPresets()[40].name);
     EXPECT_NE (stepLabel(), "ORIGINAL");
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        ASSERT_EQ (processor->params[i]->getValue(), session.params[i]->getValue()) << processor->params[i]->getName (64);
+        ASSERT_EQ (processor->parameter (i).getValue(), session.parameter (i).getValue()) << processor->parameter (i).getName (64);
 }
 
 TEST_F (EditorWithPanels, ResetTellsWhatItDid)
@@ -170,11 +170,11 @@ TEST_F (EditorWithPanels, ResetTellsWhatItDid)
     editor->panels().resetPanel()->onRoll ({ "SHORES" }, 0.0f);
     EXPECT_EQ (editor->panels().resetPanel()->resultText, "NOTHING TO RESET");
 
-    processor->params[idx::freno]->setValueNotifyingHost (1.0f);
-    processor->apvts.copyState();
+    processor->parameter (idx::freno).setValueNotifyingHost (1.0f);
+    processor->parameterTree().copyState();
     editor->panels().resetPanel()->onRoll ({ "WHEEL" }, 0.0f);
     EXPECT_EQ (editor->panels().resetPanel()->resultText, "RESET  WHEEL  (UNDO takes it back)");
-    EXPECT_LT (processor->rawValues[idx::freno]->load(), 0.5f);
+    EXPECT_LT (processor->rawValue (idx::freno), 0.5f);
     EXPECT_EQ (stepLabel(), "RESET  WHEEL");
 }
 
@@ -246,7 +246,7 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
     source.loadFactoryPreset (40);
     juce::MemoryBlock block;
     source.getStateInformation (block);
-    const float loadedEdge = source.rawValues[idx::edge]->load();
+    const float loadedEdge = source.rawValue (idx::edge);
 
     editor->panels().toggle (ZelkTornavelEditor::PanelKind::history);
     ASSERT_NE (editor->panels().historyPanel(), nullptr);
@@ -279,7 +279,7 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
     for (const auto& road : roads)
     {
         processor->loadFactoryPreset (21);
-        ASSERT_NE (processor->rawValues[idx::edge]->load(), loadedEdge) << "the two presets must differ";
+        ASSERT_NE (processor->rawValue (idx::edge), loadedEdge) << "the two presets must differ";
         if (road.redo)
         {
             ASSERT_TRUE (processor->undo());
@@ -291,9 +291,9 @@ TEST_F (EditorWithPanels, UndoAndRedoFromTheWindowSettleAWaitingHostLoadFirst)
         road.take();
 
         EXPECT_EQ (processor->presetIdentity().presetName(), zelk::tornavel::factoryPresets()[40].name) << road.name;
-        EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << road.name;
-        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << road.name;
-        EXPECT_EQ (processor->undoManager.getRedoDescriptions().size(), 0) << road.name;
+        EXPECT_NEAR (processor->rawValue (idx::edge), loadedEdge, loadedEdge * 1.0e-5f) << road.name;
+        EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), 0) << road.name;
+        EXPECT_EQ (processor->undoHistory().getRedoDescriptions().size(), 0) << road.name;
     }
 }
 

@@ -53,14 +53,14 @@ struct EditorRig : public ::testing::Test
 
     void setPlain (int index, float plain)
     {
-        auto* param = processor->params[index];
+        auto* param = &processor->parameter (index);
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
 
     // A control of the window moves the parameter: one change gesture on the message thread.
     void userSets (int index, float plain)
     {
-        auto* param = processor->params[index];
+        auto* param = &processor->parameter (index);
         param->beginChangeGesture();
         setPlain (index, plain);
         param->endChangeGesture();
@@ -69,17 +69,17 @@ struct EditorRig : public ::testing::Test
     // A step of the user's under its own name, as a view names its edit.
     void namedStep (const juce::String& name, int index, float plain)
     {
-        processor->userSteps.beginStep (zelk::tornavel::stampUndoName (name));
+        processor->beginUserStep (zelk::tornavel::stampUndoName (name), false);
         userSets (index, plain);
     }
 
     float plain (int index) const
     {
-        auto* param = processor->params[index];
+        auto* param = &processor->parameter (index);
         return param->convertFrom0to1 (param->getValue());
     }
 
-    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()); }
+    juce::String stepLabel() const { return zelk::tornavel::undoStepLabel (processor->undoHistory().getUndoDescription()); }
 
     std::unique_ptr<ZelkTornavelProcessor> processor;
     std::unique_ptr<ZelkTornavelEditor> editor;

@@ -35,7 +35,7 @@ struct PaintedEditor
             processor.loadFactoryPreset (rowBeforeOpening);
         editor.reset (dynamic_cast<ZelkTornavelEditor*> (processor.createEditorIfNeeded()));
     }
-    void set (int i, float plain) { processor.params[i]->setValueNotifyingHost (processor.params[i]->convertTo0to1 (plain)); }
+    void set (int i, float plain) { processor.parameter (i).setValueNotifyingHost (processor.parameter (i).convertTo0to1 (plain)); }
     void settle()
     {
         editor->timerCallback();
@@ -124,7 +124,7 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
     }
     EXPECT_EQ (editor->painter().staticLayerBuilds(), first) << "ticks, statuses and the title reuse the still layer";
 
-    p.set (idx::sparksOn, 1.0f - processor.rawValues[idx::sparksOn]->load());
+    p.set (idx::sparksOn, 1.0f - processor.rawValue (idx::sparksOn));
     editor->timerCallback();
     frame();
     EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 1) << "a panel lit or dimmed";
@@ -139,7 +139,7 @@ TEST (EditorPainting, StillPartsArePaintedOncePerSkinScaleModeAndLitPanels)
     frame();
     EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 3);
 
-    p.set (idx::vaivenFirst + 8, 1.0f - processor.rawValues[idx::vaivenFirst + 8]->load());
+    p.set (idx::vaivenFirst + 8, 1.0f - processor.rawValue (idx::vaivenFirst + 8));
     editor->timerCallback();
     frame();
     EXPECT_EQ (editor->painter().staticLayerBuilds(), first + 4) << "the other VAIVEN layout moves the captions";
@@ -503,7 +503,7 @@ TEST (EditorSnapshots, WithoutAudioTheLanesAndTheSceneShowTheGlassSoundLoaded)
     ASSERT_NE (row, rows.end());
     PaintedEditor p ((int) (row - rows.begin()));
     ASSERT_NE (p.editor, nullptr);
-    ASSERT_EQ (p.processor.rawValues[idx::engine]->load(), 1.0f);
+    ASSERT_EQ (p.processor.rawValue (idx::engine), 1.0f);
     ASSERT_EQ (p.processor.lastBlockStamp(), 0u);
     ASSERT_EQ (p.processor.engineDisplay().engineBlend, 0.0f);
 

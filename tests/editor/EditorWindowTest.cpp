@@ -232,7 +232,7 @@ TEST_F (OpenEditor, EngineKeysMakeOneStepOnlyWhenTheEngineChanges)
 {
     setPlain (idx::engine, 0.0f);
     editor->controls().applyEngineHelp ();
-    const int stepsBefore = processor->undoManager.getNumActionsInCurrentTransaction();
+    const int stepsBefore = processor->undoHistory().getNumActionsInCurrentTransaction();
     juce::ignoreUnused (stepsBefore);
 
     editor->control<ZelkTornavelEditor::Control::glassButton>().onClick();
@@ -283,7 +283,7 @@ TEST_F (OpenEditor, WheelReadoutUsesRawValuesWithoutAudio)
 
     // A block that ran just now: the heard values win.
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        processor->heardValues[i].store (processor->rawValues[i]->load());
+        processor->heardValues[i].store (processor->rawValue (i));
     processor->heardValues[idx::edge].store (500.0f);
     processor->heardStamp.store (juce::Time::getMillisecondCounter());
     EXPECT_EQ (editor->controls().wheelReadout (), "1/16   FORWARD   500 Hz   RES 50%   24 dB");
@@ -298,13 +298,13 @@ TEST_F (OpenEditor, WheelReadoutUsesRawValuesWithoutAudio)
 TEST_F (OpenEditor, VaivenKeepWhileOffOnlySaysSo)
 {
     setPlain (idx::vaivenFirst, 0.0f);
-    processor->hasRollSnapshot = true;
+    processor->randomSeries().startAt (true, false);
     namedStep ("MARK", idx::rate, 2.0f);
 
     editor->control<ZelkTornavelEditor::Control::vaivenKeepButton>().onClick();
     EXPECT_EQ (editor->getStatusText(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N IS OFF  |  NOTHING TO KEEP")));
     EXPECT_EQ (newestStepLabel(), "MARK");
-    EXPECT_TRUE (processor->hasRollSnapshot) << "the roll memory is left alone";
+    EXPECT_TRUE (processor->offersOriginal()) << "the roll memory is left alone";
 }
 
 TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
@@ -323,8 +323,7 @@ TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
     setPlain (idx::vaivenFirst, 1.0f);
     setPlain (idx::vaivenFirst + 2, 0.0f); // ROUTE: two shores
     processor->shownFerry.store (1.0f);
-    processor->hasRollSnapshot = true;
-    processor->showingOriginal = true;
+    processor->randomSeries().startAt (true, true);
     const float mixBefore = plain (idx::mix);
 
     editor->keepVaivenBlend();
@@ -332,13 +331,13 @@ TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
     EXPECT_EQ (juce::roundToInt (plain (idx::direction)), 2);
     EXPECT_FLOAT_EQ (plain (idx::mix), mixBefore);
     EXPECT_EQ (newestStepLabel(), juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  KEEP")));
-    EXPECT_FALSE (processor->hasRollSnapshot);
-    EXPECT_FALSE (processor->showingOriginal);
-    EXPECT_FALSE (processor->rollMemory.has_value());
+    EXPECT_FALSE (processor->offersOriginal());
+    EXPECT_FALSE (processor->showsOriginal());
+    EXPECT_FALSE (processor->randomSeries().lastRoll().has_value());
     EXPECT_EQ (editor->getStatusText(),
                juce::String (juce::CharPointer_UTF8 ("VAIV\xc3\x89N  |  KEPT  |  THE KNOBS ARE THE BLEND NOW (UNDO TAKES IT BACK)")));
 
-    processor->undoManager.undo();
+    processor->undoHistory().undo();
     EXPECT_NEAR (plain (idx::edge), zelk::tornavel::paramSpecs()[idx::edge].defaultValue, 1.0f) << "UNDO takes it back";
 }
 

@@ -16,7 +16,7 @@ struct LinksMenu : public ::testing::Test
     void SetUp() override
     {
         processor = std::make_unique<ZelkTornavelProcessor>();
-        map = processor->midiMap.get();
+        map = &processor->midiLinks();
         ASSERT_NE (map, nullptr);
         for (auto& slot : map->links)
             slot.store (0);

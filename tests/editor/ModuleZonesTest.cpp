@@ -26,14 +26,14 @@ struct ModuleMenus : public zelk::test::EditorRig
 {
     void setPlain (int index, float plain)
     {
-        auto* param = processor->params[index];
+        auto* param = &processor->parameter (index);
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
-        processor->apvts.copyState(); // into the tree now, before the step under test opens
+        processor->parameterTree().copyState(); // into the tree now, before the step under test opens
     }
     void readValues (float* values) const
     {
         for (int p = 0; p < zelk::tornavel::kNumTableParams; ++p)
-            values[p] = processor->params[p]->convertFrom0to1 (processor->params[p]->getValue());
+            values[p] = processor->parameter (p).convertFrom0to1 (processor->parameter (p).getValue());
     }
     ModuleZone zone (int z) const { return editor->menus().moduleZones()[(size_t) z]; }
 
@@ -141,11 +141,11 @@ TEST_F (ModuleMenus, FollowMenuSwitchesOffAsOneNamedStep)
     const auto step = choose (followZone, 100);
     EXPECT_EQ (step, "FOLLOW  OFF");
     EXPECT_EQ (moduleStepReport (step), "FOLLOW  OFF   (EVERY SETTING STAYS)");
-    EXPECT_LT (processor->params[kFollowOn]->getValue(), 0.5f);
-    EXPECT_EQ (zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()), "FOLLOW  OFF");
+    EXPECT_LT (processor->parameter (kFollowOn).getValue(), 0.5f);
+    EXPECT_EQ (zelk::tornavel::undoStepLabel (processor->undoHistory().getUndoDescription()), "FOLLOW  OFF");
 
-    processor->undoManager.undo();
-    EXPECT_GT (processor->params[kFollowOn]->getValue(), 0.5f) << "one UNDO brings FOLLOW back";
+    processor->undoHistory().undo();
+    EXPECT_GT (processor->parameter (kFollowOn).getValue(), 0.5f) << "one UNDO brings FOLLOW back";
 
     EXPECT_EQ (choose (followZone, 100), "FOLLOW  OFF");
     EXPECT_EQ (choose (followZone, 100), "FOLLOW  ON");
@@ -165,7 +165,7 @@ TEST_F (ModuleMenus, LfoMenuNamesEachKeyAndLearnsThemAll)
     EXPECT_EQ (items[6].text, "MIDI LEARN ...  (its ON keys)");
 
     EXPECT_EQ (choose (lfoZone, 102), "LFO 3  ON");
-    EXPECT_GT (processor->params[kLfoOnKeys[2]]->getValue(), 0.5f);
+    EXPECT_GT (processor->parameter (kLfoOnKeys[2]).getValue(), 0.5f);
     EXPECT_EQ (choose (lfoZone, 2), "") << "MIDI LEARN opens its own menu and changes nothing";
     EXPECT_EQ (choose (lfoZone, 0), "");
     EXPECT_EQ (choose (lfoZone, 103), "") << "no fourth key";
@@ -188,7 +188,7 @@ TEST_F (ModuleMenus, ResetOfTheMixerRestoresItsControlsAndSwitchesDryOn)
     zelk::tornavel::defaultValues (defaults);
     for (int t : targets)
     {
-        auto* p = processor->params[t];
+        auto* p = &processor->parameter (t);
         p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.9f : 0.1f);
     }
     setPlain (kDry, 0.0f);
@@ -196,11 +196,11 @@ TEST_F (ModuleMenus, ResetOfTheMixerRestoresItsControlsAndSwitchesDryOn)
     EXPECT_EQ (choose (mixerZone, 1), "RESET  THE MIXER");
     for (int t : targets)
     {
-        auto* p = processor->params[t];
+        auto* p = &processor->parameter (t);
         const float expected = t == kDry ? 1.0f : defaults[t];
         EXPECT_NEAR (p->convertFrom0to1 (p->getValue()), expected, 1e-4f) << zelk::tornavel::paramSpecs()[(size_t) t].id;
     }
-    EXPECT_EQ (zelk::tornavel::undoStepLabel (processor->undoManager.getUndoDescription()), "RESET  THE MIXER");
+    EXPECT_EQ (zelk::tornavel::undoStepLabel (processor->undoHistory().getUndoDescription()), "RESET  THE MIXER");
 }
 
 TEST_F (ModuleMenus, ResetOfAModuleAtItsDefaultsWritesNothing)

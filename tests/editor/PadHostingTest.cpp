@@ -73,7 +73,7 @@ TEST_F (EditorWithPad, ThePadKeyOpensAndClosesThePanelOverTheLowerHalf)
     EXPECT_TRUE (editor->panels().padPanel()->isVisible());
     EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
     EXPECT_EQ (editor->surface().getChildren().getLast(), editor->panels().padPanel()) << "it lies over the controls";
-    EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get());
+    EXPECT_EQ (&editor->panels().padPanel()->engine, &processor->pad());
 
     // A relayout (a resize, the VAIVEN mode) keeps it in place and on top.
     editor->setScale (1.75f);
@@ -185,7 +185,7 @@ TEST_F (EditorWithPad, ThePanelsOwnCloseTakesEffectOneLoopTurnLater)
     runPendingMessages();
     EXPECT_NE (editor->panels().padPanel(), nullptr) << "the old window's close left the new window's pad open";
     EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
-    EXPECT_EQ (&editor->panels().padPanel()->engine, processor->padEngine.get()) << "the pad engine outlived the old window";
+    EXPECT_EQ (&editor->panels().padPanel()->engine, &processor->pad()) << "the pad engine outlived the old window";
 }
 
 TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
@@ -195,8 +195,8 @@ TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
     clickPadKey();
     ASSERT_NE (editor->panels().padPanel(), nullptr);
 
-    const bool flipped = ! processor->padEngine->direction (2);
-    processor->padEngine->setPadProperty ("d2", flipped);
+    const bool flipped = ! processor->pad().direction (2);
+    processor->pad().setPadProperty ("d2", flipped);
 
     for (int skin : { 1, 0 })
     {
@@ -205,7 +205,7 @@ TEST_F (EditorWithPad, TheStyleFollowsTheSkinAndASkinChangeKeepsThePadOpen)
         ASSERT_NE (editor->panels().padPanel(), nullptr) << "rebuilt, still open";
         EXPECT_TRUE (editor->control<ZelkTornavelEditor::Control::padKey>().getToggleState());
         EXPECT_EQ (editor->panels().padPanel()->getBounds(), juce::Rectangle<int> (150, 540, 700, 300));
-        EXPECT_EQ (processor->padEngine->direction (2), flipped) << "the settings live in the engine";
+        EXPECT_EQ (processor->pad().direction (2), flipped) << "the settings live in the engine";
 
         const auto& palette = skin == 0 ? zelk::tornavel::zelkPalette() : zelk::tornavel::nochePalette();
         const auto& style = editor->panels().padPanel()->style;
@@ -292,7 +292,7 @@ TEST_F (EditorWithPad, InGlassThePadNamesBiteAsTheWindowDoes)
     setPlain (idx::engine, 0.0f);
     editor->timerCallback();
     EXPECT_EQ (panel->targetButtons[0].getButtonText(), "X   BITE");
-    EXPECT_EQ (processor->params[idx::bite]->getName (40), "BITE");
+    EXPECT_EQ (processor->parameter (idx::bite).getName (40), "BITE");
 }
 
 // However the panel goes while a hand holds the pad, the hand lets go: the engine's touch ends,
@@ -308,7 +308,7 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
          } },
         { "Escape in the window", [] (EditorWithPad& t) { EXPECT_TRUE (t.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
         { "a MIDI RANDOM opening the dock", [] (EditorWithPad& t) {
-             t.processor->randomRequested = true;
+             t.processor->hostRequests().askForRandom();
              t.editor->timerCallback();
              EXPECT_NE (t.editor->panels().randomDock(), nullptr);
          } },
@@ -325,7 +325,7 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
             SCOPED_TRACE (juce::String (road) + (drive ? ", DRIVE on" : ", DRIVE off, HOLD off"));
             TearDown();
             SetUp();
-            auto& engine = *processor->padEngine;
+            auto& engine = processor->pad();
             engine.stopTimer();
             double now = 10000.0;
             zelk::pad::EngineTestAccess::setClock (engine, [&now] { return now; });
@@ -333,8 +333,8 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
                 now += 40.0;
                 engine.timerCallback();
             };
-            auto& padX = *processor->apvts.getParameter ("padX");
-            auto& edge = *processor->apvts.getParameter ("edge"); // the X target
+            auto& padX = *processor->parameterTree().getParameter ("padX");
+            auto& edge = *processor->parameterTree().getParameter ("edge"); // the X target
             tick();
             if (drive)
                 engine.setDrive (true);
@@ -381,7 +381,7 @@ TEST_F (EditorWithPad, ClosingThePanelUnderAHandLetsGoByEveryRoad)
                 clickPadKey();
             ASSERT_NE (editor->panels().padPanel(), nullptr);
             auto& again = *editor->panels().padPanel();
-            const auto* padY = processor->apvts.getParameter ("padY");
+            const auto* padY = processor->parameterTree().getParameter ("padY");
             const auto dot = again.padPoint (padX.getValue(), padY->getValue()).roundToInt();
             const auto picture = zelk::test::render (again);
             EXPECT_EQ (picture.getPixelAt (dot.x, dot.y).getARGB(), again.style.text.getARGB()) << "the dot is not held";

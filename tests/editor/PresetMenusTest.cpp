@@ -31,11 +31,11 @@ namespace
 {
 int numRows() { return (int) factoryPresets().size(); }
 
-float live (ZelkTornavelProcessor& p, int i) { return p.params[i]->convertFrom0to1 (p.params[i]->getValue()); }
+float live (ZelkTornavelProcessor& p, int i) { return p.parameter (i).convertFrom0to1 (p.parameter (i).getValue()); }
 
 void setLive (ZelkTornavelProcessor& p, int i, float plain)
 {
-    p.params[i]->setValueNotifyingHost (p.params[i]->convertTo0to1 (plain));
+    p.parameter (i).setValueNotifyingHost (p.parameter (i).convertTo0to1 (plain));
 }
 
 std::vector<MenuItem> tickedItems (const juce::PopupMenu& menu)
@@ -126,7 +126,7 @@ struct PresetRow : zelk::test::UserFoldersRig
         auto file = p.savePreset (presetsFolder().getChildFile (name));
         setLive (p, idx::edge, liveEdge);
         p.setHeld (before);
-        p.undoManager.clearUndoHistory();
+        p.undoHistory().clearUndoHistory();
         return file;
     }
 };
@@ -460,7 +460,7 @@ TEST_F (PresetRow, ChoosingAFactoryRowLoadsItAsOneStepAndReportsIt)
     EXPECT_EQ (p.getCurrentProgram(), row);
     EXPECT_EQ (p.currentHeld().presetName, rows[(size_t) row].name);
     EXPECT_EQ (status, "PRESET  |  " + rows[(size_t) row].name.toUpperCase() + "  |  UNDO BRINGS BACK WHAT YOU HAD");
-    EXPECT_TRUE (p.undoManager.canUndo());
+    EXPECT_TRUE (p.undoHistory().canUndo());
 
     EXPECT_TRUE (handlePresetMenuResult (p, 0, {}).isEmpty()) << "dismissed";
     EXPECT_EQ (p.getCurrentProgram(), row);
@@ -478,8 +478,8 @@ TEST_F (PresetRow, ChoosingAUserPresetLoadsItsValuesAndNameAndEndsTheRandomSerie
     EXPECT_EQ (status, "PRESET  |  NIGHT");
     EXPECT_EQ (p.currentHeld(), (ZelkTornavelProcessor::Held { "Night", 0, {}, {} }));
     EXPECT_NEAR (live (p, idx::edge), 1234.0f, 0.5f);
-    EXPECT_FALSE (p.hasRollSnapshot);
-    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "PRESET  Night");
+    EXPECT_FALSE (p.offersOriginal());
+    EXPECT_EQ (undoStepLabel (p.undoHistory().getUndoDescription()), "PRESET  Night");
 
     // A broken file loads nothing and says nothing; an id past the list is ignored.
     file.replaceWithText ("<not xml");
@@ -594,7 +594,7 @@ TEST_F (PresetRow, AHalfChoiceLoadsOnlyThatHalfUnderItsName)
     const auto seqStatus = handleHalfMenuResult (p, true, kFirstFileItem, presetFiles);
     EXPECT_EQ (p.currentHeld().sequenceName, "Night");
     EXPECT_EQ (seqStatus, "SEQUENCE  |  NIGHT  |  THE SOUND STAYS  |  UNDO BRINGS BACK WHAT YOU HAD");
-    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "SEQUENCE  Night");
+    EXPECT_EQ (undoStepLabel (p.undoHistory().getUndoDescription()), "SEQUENCE  Night");
 
     // A broken file, a dismissed menu and an id past the lists load nothing and say nothing.
     presetFiles[0].replaceWithText ("not a preset at all");

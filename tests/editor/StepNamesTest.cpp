@@ -27,12 +27,12 @@ struct StepNames : public zelk::test::EditorRig
 
     Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
 
-    juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
+    juce::String text (int index) const { return processor->parameter (index).getCurrentValueAsText().trim(); }
 
     juce::StringArray labels() const
     {
         juce::StringArray result;
-        for (const auto& name : processor->undoManager.getUndoDescriptions())
+        for (const auto& name : processor->undoHistory().getUndoDescriptions())
             result.add (zelk::tornavel::undoStepLabel (name));
         return result;
     }
@@ -73,7 +73,7 @@ TEST_F (StepNames, AWheelTurnIsNamedForItsKnobWhateverWasPressedBefore)
 
     // One undo takes back the last notch only.
     const auto lastBefore = expected[0].fromFirstOccurrenceOf ("  ", false, false).upToFirstOccurrenceOf (" > ", false, false);
-    ASSERT_TRUE (processor->undoManager.undo());
+    ASSERT_TRUE (processor->undoHistory().undo());
     EXPECT_EQ (text (idx::bite), lastBefore);
 }
 
@@ -88,7 +88,7 @@ TEST_F (StepNames, AStrikesClickIsNamedAtItsReleaseLikeEveryLaneEdit)
     setPlain (idx::strikesStep0 + step, 2.0f);
     auto mouse = mouseOn (wheel);
     mouse.click (at);
-    EXPECT_EQ (processor->rawValues[idx::strikesStep0 + step]->load(), 3.0f);
+    EXPECT_EQ (processor->rawValue (idx::strikesStep0 + step), 3.0f);
     EXPECT_EQ (labels(), juce::StringArray ("STRIKES 7  2 > 3"));
 
     // A click on the BITE lane, for comparison: both name what they changed.
@@ -97,9 +97,9 @@ TEST_F (StepNames, AStrikesClickIsNamedAtItsReleaseLikeEveryLaneEdit)
     mouse.click ({ at.x, bite.getY() + 0.25f * bite.getHeight() });
     EXPECT_EQ (labels()[0], "BITE 7  " + biteBefore + " > " + text (idx::biteStep0 + step));
 
-    ASSERT_TRUE (processor->undoManager.undo());
-    ASSERT_TRUE (processor->undoManager.undo());
-    EXPECT_EQ (processor->rawValues[idx::strikesStep0 + step]->load(), 2.0f);
+    ASSERT_TRUE (processor->undoHistory().undo());
+    ASSERT_TRUE (processor->undoHistory().undo());
+    EXPECT_EQ (processor->rawValue (idx::strikesStep0 + step), 2.0f);
 }
 
 TEST_F (StepNames, NamesStayRightAfterAStateLoadWithTheWindowOpen)
@@ -112,7 +112,7 @@ TEST_F (StepNames, NamesStayRightAfterAStateLoadWithTheWindowOpen)
         elsewhere.getStateInformation (other);
     }
     processor->setStateInformation (other.getData(), (int) other.getSize());
-    ASSERT_FALSE (processor->undoManager.canUndo());
+    ASSERT_FALSE (processor->undoHistory().canUndo());
 
     const auto before = text (idx::edge);
     dragKnob (editor->control<ZelkTornavelEditor::Control::edgeKnob>(), 60.0f);

@@ -62,8 +62,8 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
             return;
         processor->prepareToPlay (48000.0, kBlock);
         processor->setPlayHead (&host);
-        processor->padEngine->stopTimer();
-        zelk::pad::EngineTestAccess::setClock (*processor->padEngine, [this] { return nowMs; });
+        processor->pad().stopTimer();
+        zelk::pad::EngineTestAccess::setClock (processor->pad(), [this] { return nowMs; });
         editor->control<ZelkTornavelEditor::Control::biteKnob>().setPopupDisplayEnabled (false, false, nullptr); // its bubble needs a screen
         audio.setSize (2, kBlock);
     }
@@ -72,11 +72,11 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
     void prepareSources (int sources)
     {
         if ((sources & midiEdge) != 0)
-            processor->midiMap->links[(size_t) zelk::tornavel::MidiMap::slotOf (1, kController)].store (idx::edge + 1);
+            processor->midiLinks().links[(size_t) zelk::tornavel::MidiMap::slotOf (1, kController)].store (idx::edge + 1);
         if ((sources & drive) != 0)
         {
-            processor->padEngine->setPadProperty ("rate", 1);
-            processor->padEngine->setDrive (true);
+            processor->pad().setPadProperty ("rate", 1);
+            processor->pad().setDrive (true);
         }
         if ((sources & lfoEdge) != 0)
         {
@@ -84,8 +84,8 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
             setPlain (kLfoTarget, 0.0f); // EDGE
             setPlain (kLfoDepth, 1.0f);
         }
-        processor->apvts.copyState();
-        processor->undoManager.clearUndoHistory();
+        processor->parameterTree().copyState();
+        processor->undoHistory().clearUndoHistory();
     }
 
     // One tick of 10 ms: what the host, the audio thread and the message thread's timers do.
@@ -106,13 +106,13 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, kController, (ticks / 3) % 128), 0);
             audio.clear();
             processor->processBlock (audio, midi);
-            lfoReach = std::max (lfoReach, std::abs (processor->heardValues[idx::edge].load() - processor->rawValues[idx::edge]->load()));
+            lfoReach = std::max (lfoReach, std::abs (processor->heardValues[idx::edge].load() - processor->rawValue (idx::edge)));
         }
 
-        processor->padEngine->timerCallback();
+        processor->pad().timerCallback();
         if (ticks % 10 == 0)
         {
-            processor->apvts.copyState(); // what the parameter tree's own timer does
+            processor->parameterTree().copyState(); // what the parameter tree's own timer does
             processor->timerCallback();
         }
         ++ticks;
@@ -127,13 +127,13 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
     // What JUCE's VST3 wrapper does with a host's automation point.
     void hostAutomates (int index, double normalised)
     {
-        auto* param = processor->params[index];
+        auto* param = &processor->parameter (index);
         param->setValue ((float) normalised);
         param->sendValueChangedMessageToListeners ((float) normalised);
     }
 
     Mouse mouseOn (juce::Component& c) { return Mouse (c, { &editor->keysAndGestures() }); }
-    juce::String text (int index) const { return processor->params[index]->getCurrentValueAsText().trim(); }
+    juce::String text (int index) const { return processor->parameter (index).getCurrentValueAsText().trim(); }
 
     // A named edit: what it changed, and the name HISTORY shows for it.
     struct Edit
@@ -145,10 +145,10 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
 
     Edit edit (int index, const juce::String& name, const std::function<void()>& gesture)
     {
-        Edit e { index, processor->params[index]->getValue(), 0.0f, {} };
+        Edit e { index, processor->parameter (index).getValue(), 0.0f, {} };
         const auto from = text (index);
         gesture();
-        e.after = processor->params[index]->getValue();
+        e.after = processor->parameter (index).getValue();
         e.label = name + "  " + from + " > " + text (index);
         EXPECT_NE (e.before, e.after) << name;
         return e;
@@ -177,7 +177,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
     juce::StringArray labels() const
     {
         juce::StringArray result;
-        for (const auto& name : processor->undoManager.getUndoDescriptions())
+        for (const auto& name : processor->undoHistory().getUndoDescriptions())
             result.add (zelk::tornavel::undoStepLabel (name));
         return result;
     }
@@ -218,20 +218,20 @@ TEST_P (UndoSoak, TheUsersStepsOutliveTwoMinutesOfAutomaticWrites)
 {
     const int sources = GetParam().sources;
     prepareSources (sources);
-    const auto edgeAtStart = processor->params[idx::edge]->getValue();
+    const auto edgeAtStart = processor->parameter (idx::edge).getValue();
 
     // Three named edits, then a minute of automatic writes, a fourth edit amid them (the one
     // DRIVE used to misname) and another minute.
     std::vector<Edit> edits { clickFollow(), dragBite(), chooseRate() };
     run (60.0, sources);
     edits.push_back (clickFollow());
-    const int units = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    const int units = processor->undoHistory().getNumberOfUnitsTakenUpByStoredCommands();
     run (60.0, sources);
 
     // The sources really ran.
     if ((sources & (hostEdge | midiEdge | drive)) != 0)
     {
-        EXPECT_NE (processor->params[idx::edge]->getValue(), edgeAtStart);
+        EXPECT_NE (processor->parameter (idx::edge).getValue(), edgeAtStart);
     }
     if ((sources & lfoEdge) != 0)
     {
@@ -243,12 +243,12 @@ TEST_P (UndoSoak, TheUsersStepsOutliveTwoMinutesOfAutomaticWrites)
     for (auto e = edits.rbegin(); e != edits.rend(); ++e)
         expected.add (e->label);
     EXPECT_EQ (labels(), expected);
-    EXPECT_FALSE (processor->undoManager.canRedo());
-    EXPECT_EQ (processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands(), units);
+    EXPECT_FALSE (processor->undoHistory().canRedo());
+    EXPECT_EQ (processor->undoHistory().getNumberOfUnitsTakenUpByStoredCommands(), units);
 
     // One undo takes back exactly the last edit: FOLLOW, and nothing automation moved.
     auto values = allValues();
-    ASSERT_TRUE (processor->undoManager.undo());
+    ASSERT_TRUE (processor->undoHistory().undo());
     values[(size_t) idx::followOn] = edits.back().before;
     EXPECT_EQ (allValues(), values);
     EXPECT_EQ (labels().size(), 3);
@@ -256,13 +256,13 @@ TEST_P (UndoSoak, TheUsersStepsOutliveTwoMinutesOfAutomaticWrites)
     // Undo and redo set the user's own values, whatever automation wrote since.
     for (int i = 2; i >= 0; --i)
     {
-        ASSERT_TRUE (processor->undoManager.undo());
-        EXPECT_EQ (processor->params[edits[(size_t) i].index]->getValue(), edits[(size_t) i].before) << edits[(size_t) i].label;
+        ASSERT_TRUE (processor->undoHistory().undo());
+        EXPECT_EQ (processor->parameter (edits[(size_t) i].index).getValue(), edits[(size_t) i].before) << edits[(size_t) i].label;
     }
     for (const auto& e : edits)
     {
-        ASSERT_TRUE (processor->undoManager.redo());
-        EXPECT_EQ (processor->params[e.index]->getValue(), e.after) << e.label;
+        ASSERT_TRUE (processor->undoHistory().redo());
+        EXPECT_EQ (processor->parameter (e.index).getValue(), e.after) << e.label;
     }
 }
 

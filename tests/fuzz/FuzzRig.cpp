@@ -61,7 +61,7 @@ struct Rig
         juce::ValueTree map ("MIDI_MAP");
         map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", 74 }, { "param", "edge" } }), nullptr);
         map.appendChild (juce::ValueTree ("LINK", { { "channel", 10 }, { "cc", 20 }, { "action", 0 } }), nullptr);
-        p.midiMap->load (map, true);
+        p.midiLinks().load (map, true);
         p.midiSettings().setChannel (5);
         p.midiSettings().setThru (true);
         p.getStateInformation (start);
@@ -91,7 +91,7 @@ void expectParameters (ZelkTornavelProcessor& p)
         expect (parameter != nullptr, "every parameter is a ranged one");
         const float normalised = parameter->getValue();
         expect (finite (normalised) && normalised >= 0.0f && normalised <= 1.0f, "a parameter's host value is finite and inside 0..1");
-        const auto* raw = p.apvts.getRawParameterValue (parameter->getParameterID());
+        const auto* raw = p.parameterTree().getRawParameterValue (parameter->getParameterID());
         expect (raw != nullptr, "every parameter has its raw value");
         const float plain = raw->load();
         const auto& range = parameter->getNormalisableRange();
@@ -176,9 +176,9 @@ void startInput (ZelkTornavelProcessor& p)
 {
     const auto& start = rig().start;
     p.setStateInformation (start.getData(), (int) start.getSize());
-    p.undoManager.beginNewTransaction ("START");
+    p.undoHistory().beginNewTransaction ("START");
     juce::ValueTree mark ("UNDO_MARK");
-    mark.setProperty ("marked", true, &p.undoManager);
+    mark.setProperty ("marked", true, &p.undoHistory());
 }
 
 ZelkTornavelProcessor& startInput()
@@ -197,7 +197,7 @@ juce::MemoryBlock stateOf (ZelkTornavelProcessor& p)
 void expectUnchanged (ZelkTornavelProcessor& p, const juce::MemoryBlock& before, const char* what)
 {
     expect (stateOf (p) == before, what);
-    expect (p.undoManager.canUndo(), "a refused input leaves the undo history as it was");
+    expect (p.undoHistory().canUndo(), "a refused input leaves the undo history as it was");
 }
 
 void expectSound (ZelkTornavelProcessor& p, const juce::MidiBuffer& midi)
@@ -228,7 +228,7 @@ void expectStateRoundTrip (ZelkTornavelProcessor& p)
 {
     const auto saved = stateOf (p);
     p.setStateInformation (saved.getData(), (int) saved.getSize());
-    expect (p.undoManager.getNumActionsInCurrentTransaction() == 0 && ! p.undoManager.canUndo(),
+    expect (p.undoHistory().getNumActionsInCurrentTransaction() == 0 && ! p.undoHistory().canUndo(),
             "loading a saved state ends with an empty undo history");
     const auto again = stateOf (p);
     if (again != saved)

@@ -51,7 +51,7 @@ TEST (PadCandidates, FloatRowsOfTheModulesWithTheirSectionTitles)
         SCOPED_TRACE (rows[i].id);
         EXPECT_EQ (rig.engine.candidateTableIndices()[i], rows[i].index);
         EXPECT_EQ (rig.engine.candidates()[i]->getParameterID(), rows[i].id);
-        EXPECT_EQ (rig.engine.candidates()[i], rig.processor.params[rows[i].index]);
+        EXPECT_EQ (rig.engine.candidates()[i], &rig.processor.parameter (rows[i].index));
         EXPECT_EQ (rig.engine.sectionTitle ((int) i), rows[i].section);
     }
     EXPECT_EQ (rig.engine.sectionTitle (-1), "");
@@ -93,7 +93,7 @@ TEST (PadTemplates, TheTwelveBuiltInsByTableIndex)
         EXPECT_EQ (t.corners, rows[i].corners);
         for (int s = 0; s < 4; ++s)
         {
-            const auto id = rig.processor.params[rows[i].slots[s]]->getParameterID();
+            const auto id = rig.processor.parameter (rows[i].slots[s]).getParameterID();
             EXPECT_EQ (t.corners ? t.c[s] : t.t[s], id);
             EXPECT_TRUE ((t.corners ? t.t[s] : t.c[s]).isEmpty());
             EXPECT_EQ (t.d[s], rows[i].down[s]);
@@ -105,10 +105,10 @@ TEST (PadState, ANewStateGetsTheEdgeWithoutAnUndoStep)
 {
     PadRig rig;
     EXPECT_EQ (rig.engine.templateName(), "THE EDGE");
-    EXPECT_FALSE (rig.processor.undoManager.canUndo());
+    EXPECT_FALSE (rig.processor.undoHistory().canUndo());
 
     // A loaded state whose "PAD" child names no targets.
-    auto tree = rig.processor.apvts.copyState();
+    auto tree = rig.processor.parameterTree().copyState();
     tree.removeChild (tree.getChildWithName ("PAD"), nullptr);
     tree.appendChild (juce::ValueTree ("PAD", { { "corners", true }, { "hold", true } }), nullptr);
     auto xml = tree.createXml();
@@ -117,14 +117,14 @@ TEST (PadState, ANewStateGetsTheEdgeWithoutAnUndoStep)
     rig.loadState (block);
     rig.tick();
 
-    const auto pad = rig.processor.apvts.state.getChildWithName ("PAD");
+    const auto pad = rig.processor.parameterTree().state.getChildWithName ("PAD");
     EXPECT_EQ (pad["t0"].toString(), "edge");
     EXPECT_EQ (pad["t1"].toString(), "bite");
     EXPECT_EQ (pad["t2"].toString(), "sharp");
     EXPECT_EQ (pad["t3"].toString(), "range");
     EXPECT_FALSE (rig.engine.isCorners());
     EXPECT_TRUE (rig.engine.isHold()) << "only the targets are filled in";
-    EXPECT_FALSE (rig.processor.undoManager.canUndo());
+    EXPECT_FALSE (rig.processor.undoHistory().canUndo());
 }
 
 TEST (PadState, AnEmptyFirstSlotIsKeptAndDrivesNothing)
@@ -416,11 +416,11 @@ TEST (PadChangeCount, MovesOnEveryChangeOfThePad)
     EXPECT_TRUE (moved()) << "setPadProperty";
     rig.applyNamed ("THE PEDAL");
     EXPECT_TRUE (moved()) << "applyTemplate";
-    rig.processor.undoManager.beginNewTransaction();
+    rig.processor.undoHistory().beginNewTransaction();
     rig.engine.setPadProperty ("shape", 3);
-    rig.processor.undoManager.undo();
+    rig.processor.undoHistory().undo();
     EXPECT_TRUE (moved()) << "an undo of a pad property";
-    rig.processor.apvts.state.getChildWithName ("PAD").setProperty ("size", 0.2, nullptr);
+    rig.processor.parameterTree().state.getChildWithName ("PAD").setProperty ("size", 0.2, nullptr);
     EXPECT_TRUE (moved()) << "a property set by anyone";
     rig.loadState (rig.saveState());
     EXPECT_TRUE (moved()) << "the tree redirected";
@@ -598,12 +598,12 @@ TEST (PadDrive, KeepsItsTouchOpenWhileItRuns)
 TEST (PadUndo, DriveAndItsTargetsStayOutOfTheHistory)
 {
     PadRig rig;
-    auto& undo = rig.processor.undoManager;
+    auto& undo = rig.processor.undoHistory();
     const float mixBefore = rig.value ("mix");
     const float edgeBefore = rig.value ("edge");
 
     // The user's step: MIX moved by a control, and DRIVE switched on with it.
-    rig.processor.userSteps.beginStep (zelk::tornavel::stampUndoName ("MY STEP"));
+    rig.processor.beginUserStep (zelk::tornavel::stampUndoName ("MY STEP"), false);
     auto& mix = rig.param ("mix");
     mix.beginChangeGesture();
     mix.setValueNotifyingHost (0.25f);
@@ -653,7 +653,7 @@ TEST (DrivePaths, CycleBeatsAndUnknownShapes)
 TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
 {
     ZelkTornavelProcessor processor;
-    auto& engine = *processor.padEngine;
+    auto& engine = processor.pad();
     auto tick = [&engine] { engine.timerCallback(); };
     ASSERT_TRUE (engine.isTicking()); // started with the processor
 
@@ -661,7 +661,7 @@ TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
     EXPECT_FALSE (engine.isTicking()) << "nothing moved, no DRIVE, no touch: the timer rests";
 
     // A move on the message thread wakes it; the write passes on, the touch closes, it rests.
-    processor.apvts.getParameter ("padX")->setValueNotifyingHost (0.8f);
+    processor.parameterTree().getParameter ("padX")->setValueNotifyingHost (0.8f);
     EXPECT_TRUE (engine.isTicking());
     tick();
     EXPECT_TRUE (engine.isTicking()) << "a touch waits to close";
@@ -682,11 +682,11 @@ TEST (PadTimer, RestsWhenIdleAndWakesForAMoveDriveOrAMappedController)
 
     // A move from another thread (a mapped controller on the audio thread) may not start a
     // timer there: the processor's timer takes the wake-up.
-    std::thread audio ([&] { processor.apvts.getParameter ("padY")->setValueNotifyingHost (0.2f); });
+    std::thread audio ([&] { processor.parameterTree().getParameter ("padY")->setValueNotifyingHost (0.2f); });
     audio.join();
     EXPECT_FALSE (engine.isTicking());
     processor.timerCallback();
     EXPECT_TRUE (engine.isTicking());
     tick();
-    EXPECT_NEAR (processor.params[idx::bite]->getValue(), 0.2f, 1e-6) << "Y drives BITE once the timer runs";
+    EXPECT_NEAR (processor.parameter (idx::bite).getValue(), 0.2f, 1e-6) << "Y drives BITE once the timer runs";
 }

@@ -25,7 +25,7 @@ struct PadRig
         engine.timerCallback();
     }
 
-    juce::RangedAudioParameter& param (const juce::String& id) { return *processor.apvts.getParameter (id); }
+    juce::RangedAudioParameter& param (const juce::String& id) { return *processor.parameterTree().getParameter (id); }
     float value (const juce::String& id) { return param (id).getValue(); }
     void set (const juce::String& id, float normalised) { param (id).setValueNotifyingHost (normalised); }
 
@@ -75,7 +75,7 @@ struct PadRig
     int numCandidates() const { return (int) engine.candidateTableIndices().size(); }
 
     ZelkTornavelProcessor processor;
-    zelk::pad::Engine& engine { *processor.padEngine };
+    zelk::pad::Engine& engine { processor.pad() };
     double nowMs = 10000.0;
 };
 

@@ -38,7 +38,7 @@ struct TestPlayHead : juce::AudioPlayHead
 
 void setValue (ZelkTornavelProcessor& p, int index, float plain)
 {
-    p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
 }
 
 // LFO 1 as a slow RAMP with no depth: its published output tells where the LFO clock stood at
@@ -113,7 +113,7 @@ TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
 
     hosted.renderNoise (100);
 
-    EXPECT_DOUBLE_EQ (p.padEngine->transport().bpm, 120.0);
+    EXPECT_DOUBLE_EQ (p.pad().transport().bpm, 120.0);
     EXPECT_DOUBLE_EQ (p.engineA.copyDisplay().bpm, 120.0);
     EXPECT_NEAR (p.beatClock, 4.0 + 100 * 2.0 / kRate, 1.0e-9);
 }
@@ -125,9 +125,9 @@ TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
 
     hosted.renderNoise (64);
 
-    EXPECT_DOUBLE_EQ (p.padEngine->transport().bpm, 120.0);
-    EXPECT_DOUBLE_EQ (p.padEngine->transport().ppq, 0.0);
-    EXPECT_FALSE (p.padEngine->transport().playing);
+    EXPECT_DOUBLE_EQ (p.pad().transport().bpm, 120.0);
+    EXPECT_DOUBLE_EQ (p.pad().transport().ppq, 0.0);
+    EXPECT_FALSE (p.pad().transport().playing);
     EXPECT_TRUE (std::isfinite (p.beatClock));
     EXPECT_NEAR (p.engineA.getClockBeats(), 64 * 2.0 / kRate, 1.0e-9);
 }
@@ -219,8 +219,8 @@ TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
         EXPECT_EQ (display.chopGain, 1.0f);
     }
     EXPECT_DOUBLE_EQ (p.beatClock, 5.0);
-    EXPECT_FALSE (p.padEngine->transport().playing);
-    EXPECT_DOUBLE_EQ (p.padEngine->transport().ppq, 33.0);
+    EXPECT_FALSE (p.pad().transport().playing);
+    EXPECT_DOUBLE_EQ (p.pad().transport().ppq, 33.0);
 }
 
 TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
@@ -240,7 +240,7 @@ TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
         p.processBlock (buffer, midi);
         EXPECT_NEAR (p.beatClock, 480 * 2.0 / kRate, 1.0e-9);
     }
-    EXPECT_FALSE (p.padEngine->transport().playing);
+    EXPECT_FALSE (p.pad().transport().playing);
 }
 
 TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
@@ -260,10 +260,10 @@ TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
     auto buffer = noise (2, 512);
     p.processBlock (buffer, midi);
 
-    auto* edge = p.params[idx::edge];
+    auto* edge = &p.parameter (idx::edge);
     const float expected = edge->convertFrom0to1 (std::min (edge->convertTo0to1 (1800.0f) + 0.5f, 1.0f));
     EXPECT_NEAR (p.heardValues[idx::edge].load(), expected, 1.0e-2f);
-    EXPECT_FLOAT_EQ (p.rawValues[idx::edge]->load(), 1800.0f);
+    EXPECT_FLOAT_EQ (p.rawValue (idx::edge), 1800.0f);
 }
 
 TEST (AudioCallback, StandaloneUsesTheTempoKnobAndTheEnginesOwnClock)
@@ -286,8 +286,8 @@ TEST (AudioCallback, StandaloneUsesTheTempoKnobAndTheEnginesOwnClock)
         p.processBlock (buffer, midi);
     }
 
-    EXPECT_NEAR (p.padEngine->transport().bpm, 150.0, 1.0e-3);
-    EXPECT_FALSE (p.padEngine->transport().playing);
+    EXPECT_NEAR (p.pad().transport().bpm, 150.0, 1.0e-3);
+    EXPECT_FALSE (p.pad().transport().playing);
     const auto display = p.engineA.copyDisplay();
     EXPECT_NEAR (display.bpm, 150.0, 1.0e-3);
     EXPECT_EQ (display.running, 1);

@@ -81,8 +81,8 @@ TEST_F (HostProgram, EveryRoadThatMovesTheRowTellsTheHost)
               link (1, 21, firstMidiAction + (int) MidiAction::previousPreset);
               play ({ controller (1, 21, 0), controller (1, 21, 127) });
               p.timerCallback(); }, 30 },
-        { "an undo of a preset step", [] (ZelkTornavelProcessor& p) { p.undoManager.undo(); }, 31 },
-        { "a redo of it", [] (ZelkTornavelProcessor& p) { p.undoManager.redo(); }, 30 },
+        { "an undo of a preset step", [] (ZelkTornavelProcessor& p) { p.undoHistory().undo(); }, 31 },
+        { "a redo of it", [] (ZelkTornavelProcessor& p) { p.undoHistory().redo(); }, 30 },
         { "the identity setter", [] (ZelkTornavelProcessor& p) { p.setHeld ({ "MINE", 0, {}, {} }); }, 0 },
         { "a state load", [last] (ZelkTornavelProcessor& p) {
               ZelkTornavelProcessor other;
@@ -107,11 +107,11 @@ TEST_F (HostProgram, TheHostsOwnChoiceIsNotToldBackAndResendingChangesNothing)
     EXPECT_EQ (processor->getCurrentProgram(), 44);
     EXPECT_TRUE (told().empty());
 
-    const auto steps = processor->undoManager.getUndoDescriptions().size();
+    const auto steps = processor->undoHistory().getUndoDescriptions().size();
     const auto before = stateOf (*processor);
     processor->setCurrentProgram (44);
     processor->timerCallback();
-    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
+    EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), steps);
     EXPECT_TRUE (stateOf (*processor) == before);
     EXPECT_TRUE (told().empty());
 
@@ -127,7 +127,7 @@ TEST_F (HostProgram, AChangeOffTheMessageThreadIsToldByTheNextTick)
     told().clear();
 
     // An undo run on a host's thread: nothing is told there.
-    std::thread host ([this] { processor->undoManager.undo(); });
+    std::thread host ([this] { processor->undoHistory().undo(); });
     host.join();
     EXPECT_EQ (processor->getCurrentProgram(), 7);
     EXPECT_TRUE (told().empty());
@@ -161,13 +161,13 @@ TEST_F (HostProgram, AStateLoadOnAHostThreadShowsItsRowAtOnceAndTheRestOnTheMess
     EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[3].name);
     EXPECT_FALSE (processor->shores[3].has_value());
 
-    processor->pendingStateLoad.handleUpdateNowIfNeeded();
+    processor->hostRequests().settleStateLoadNowIfNeeded();
     EXPECT_EQ (processor->presetIdentity().presetName(), "FAR AWAY");
     EXPECT_EQ (processor->presetIdentity().soundName(), "S");
     EXPECT_EQ (processor->presetIdentity().sequenceName(), "Q");
     ASSERT_TRUE (processor->shores[3].has_value());
     EXPECT_EQ (processor->shores[3]->name, "C");
-    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0);
+    EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), 0);
 
     processor->timerCallback();
     EXPECT_EQ (told(), std::vector<int> { 99 });
@@ -186,7 +186,7 @@ TEST_F (HostProgram, AUserActionAfterAHostThreadLoadLandsOnTopOfIt)
     processor->loadFactoryPreset (21);
     EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[21].name);
     EXPECT_EQ (processor->getCurrentProgram(), 21);
-    processor->undoManager.undo();
+    processor->undoHistory().undo();
     EXPECT_EQ (processor->presetIdentity().presetName(), "LOADED");
     EXPECT_EQ (processor->getCurrentProgram(), 20);
 }
@@ -199,7 +199,7 @@ TEST_F (HostProgram, UndoAndRedoAfterAHostThreadLoadSettleItFirst)
     ZelkTornavelProcessor source;
     source.loadFactoryPreset (40);
     const auto block = stateOf (source);
-    const float loadedEdge = source.rawValues[idx::edge]->load();
+    const float loadedEdge = source.rawValue (idx::edge);
 
     struct Key
     {
@@ -209,7 +209,7 @@ TEST_F (HostProgram, UndoAndRedoAfterAHostThreadLoadSettleItFirst)
     for (const auto& key : { Key { "UNDO", false }, Key { "REDO", true } })
     {
         processor->loadFactoryPreset (21);
-        ASSERT_NE (processor->rawValues[idx::edge]->load(), loadedEdge) << "the two presets must differ";
+        ASSERT_NE (processor->rawValue (idx::edge), loadedEdge) << "the two presets must differ";
         if (key.redo)
         {
             ASSERT_TRUE (processor->undo());
@@ -221,9 +221,9 @@ TEST_F (HostProgram, UndoAndRedoAfterAHostThreadLoadSettleItFirst)
         EXPECT_FALSE (key.redo ? processor->redo() : processor->undo()) << key.name << ": the load ended the history";
         EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[40].name) << key.name;
         EXPECT_EQ (processor->getCurrentProgram(), 40) << key.name;
-        EXPECT_NEAR (processor->rawValues[idx::edge]->load(), loadedEdge, loadedEdge * 1.0e-5f) << key.name;
-        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 0) << key.name;
-        EXPECT_EQ (processor->undoManager.getRedoDescriptions().size(), 0) << key.name;
+        EXPECT_NEAR (processor->rawValue (idx::edge), loadedEdge, loadedEdge * 1.0e-5f) << key.name;
+        EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), 0) << key.name;
+        EXPECT_EQ (processor->undoHistory().getRedoDescriptions().size(), 0) << key.name;
     }
 }
 
@@ -290,7 +290,7 @@ void fromAHostThread (const std::function<void()>& request)
 // Lets a host's request settle, as the message thread does before it applies one.
 void letTheHostRequestSettle()
 {
-    std::this_thread::sleep_for (std::chrono::milliseconds (ZelkTornavelProcessor::kHostRequestSettleMs + 10));
+    std::this_thread::sleep_for (std::chrono::milliseconds (zelk::tornavel::HostRequests::kSettleMs + 10));
 }
 } // namespace
 
@@ -315,7 +315,7 @@ TEST_F (HostProgram, RequestsFromTheHostAndFromMidiApplyInTheOrderMade)
 
         // The hand-over and the timer, in either order, once the host's request has settled.
         letTheHostRequestSettle();
-        processor->pendingRequests.handleUpdateNowIfNeeded();
+        processor->hostRequests().runRequestsNowIfNeeded();
         processor->timerCallback();
         EXPECT_EQ (processor->presetIdentity().factoryRow(), c.expected) << c.name;
         EXPECT_EQ (processor->getCurrentProgram(), c.expected) << c.name;
@@ -346,13 +346,13 @@ TEST_F (HostProgram, AHostsRequestSettlesSoARestoreRightAfterItDropsIt)
     // The host sets its program, then at once restores its session; the message thread runs
     // in between, as it may.
     fromAHostThread ([this] { processor->setCurrentProgram (140); });
-    processor->pendingRequests.handleUpdateNowIfNeeded();
+    processor->hostRequests().runRequestsNowIfNeeded();
     processor->timerCallback();
     EXPECT_EQ (processor->presetIdentity().factoryRow(), 0) << "not applied before it settled";
     fromAHostThread ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
 
     letTheHostRequestSettle();
-    processor->pendingStateLoad.handleUpdateNowIfNeeded();
+    processor->hostRequests().settleStateLoadNowIfNeeded();
     processor->timerCallback();
     EXPECT_EQ (processor->getCurrentProgram(), 33);
     EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[33].name);
@@ -371,7 +371,7 @@ TEST_F (HostProgram, ALoadFromTheWindowComesAfterTheRequestsThatWait)
     EXPECT_EQ (processor->presetIdentity().factoryRow(), 12);
     processor->timerCallback();
     EXPECT_EQ (processor->presetIdentity().factoryRow(), 12) << "the program change was applied before the load, not after it";
-    EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), 2);
+    EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), 2);
 }
 
 TEST_F (HostProgram, ARestoredStateDropsEveryRequestMadeBeforeIt)
@@ -417,13 +417,13 @@ TEST_F (HostProgram, ARestoredStateDropsEveryRequestMadeBeforeIt)
                 processor->setStateInformation (block.getData(), (int) block.getSize());
 
             EXPECT_EQ (processor->getCurrentProgram(), 77) << road.name << ", read at once";
-            processor->pendingRequests.handleUpdateNowIfNeeded();
-            processor->pendingStateLoad.handleUpdateNowIfNeeded();
+            processor->hostRequests().runRequestsNowIfNeeded();
+            processor->hostRequests().settleStateLoadNowIfNeeded();
             processor->timerCallback();
 
             EXPECT_EQ (processor->getCurrentProgram(), 77) << road.name;
             EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[77].name) << road.name;
-            EXPECT_FALSE (processor->randomRequested.load()) << road.name;
+            EXPECT_FALSE (processor->hostRequests().randomWaits()) << road.name;
             const auto& parameters = processor->getParameters();
             for (int i = 0; i < parameters.size(); ++i)
                 ASSERT_NEAR (parameters[i]->getValue(), saved[(size_t) i], 1.0e-6f) << road.name << ": " << parameters[i]->getName (64);
@@ -435,8 +435,8 @@ TEST_F (HostProgram, ARestoredStateDropsEveryRequestMadeBeforeIt)
 TEST_F (HostProgram, ASwitchTheHostLeftBetweenStepsReadsTheRestoredValue)
 {
     const auto block = stateOf (*processor); // FRENO off, DRY on
-    auto* freno = processor->params[idx::freno];
-    auto* dry = processor->params[idx::mixerFirst + 1];
+    auto* freno = &processor->parameter (idx::freno);
+    auto* dry = &processor->parameter (idx::mixerFirst + 1);
     ASSERT_EQ (dry->getName (16), "DRY");
 
     for (const float between : { 0.3f, 0.54f, 0.97f })
@@ -463,7 +463,7 @@ TEST (HostProgramThreads, TwoRequestsFromHostThreadsInARowEndOnTheLastAndTheHost
     EXPECT_EQ (p.getCurrentProgram(), 10);
 
     letTheHostRequestSettle();
-    p.pendingRequests.handleUpdateNowIfNeeded();
+    p.hostRequests().runRequestsNowIfNeeded();
     p.timerCallback();
     EXPECT_EQ (p.presetIdentity().factoryRow(), 10);
     EXPECT_EQ (p.getCurrentProgram(), 10);
@@ -473,7 +473,7 @@ TEST (HostProgramThreads, TwoRequestsFromHostThreadsInARowEndOnTheLastAndTheHost
     fromAHostThread ([&] { p.setCurrentProgram (50); });
     fromAHostThread ([&] { p.setCurrentProgram (20); });
     letTheHostRequestSettle();
-    p.pendingRequests.handleUpdateNowIfNeeded();
+    p.hostRequests().runRequestsNowIfNeeded();
     p.timerCallback();
     EXPECT_EQ (p.presetIdentity().factoryRow(), 20);
     ASSERT_FALSE (ear.toldPrograms.empty());

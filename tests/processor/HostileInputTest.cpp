@@ -28,10 +28,10 @@ void expectValuesInRange (ZelkTornavelProcessor& p, const std::string& what)
 {
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
     {
-        const float normalised = p.params[i]->getValue();
+        const float normalised = p.parameter (i).getValue();
         ASSERT_TRUE (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f)
-            << what << ": " << p.params[i]->getParameterID() << " at " << normalised;
-        ASSERT_TRUE (std::isfinite (p.rawValues[i]->load())) << what << ": " << p.params[i]->getParameterID();
+            << what << ": " << p.parameter (i).getParameterID() << " at " << normalised;
+        ASSERT_TRUE (std::isfinite (p.rawValue (i))) << what << ": " << p.parameter (i).getParameterID();
     }
     for (const auto& shore : p.shores)
     {
@@ -114,9 +114,9 @@ TEST_F (HostileInput, AMidiMapInPlaceWhenAnInstanceStartsNeverCrashesNorIsOverwr
     {
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         ZelkTornavelProcessor p;
-        for (const auto& link : p.midiMap->listLinks())
-            ASSERT_TRUE (p.midiMap->isValidTarget (link.target)) << name;
-        linked += p.midiMap->listLinks().empty() ? 0 : 1;
+        for (const auto& link : p.midiLinks().listLinks())
+            ASSERT_TRUE (p.midiLinks().isValidTarget (link.target)) << name;
+        linked += p.midiLinks().listLinks().empty() ? 0 : 1;
         juce::MemoryBlock onDisk;
         ASSERT_TRUE (file.loadFileAsData (onDisk));
         ASSERT_TRUE (onDisk == bytes) << name << ": reading the map wrote it";

@@ -49,7 +49,7 @@ struct Rig
 
     void set (int index, float plain)
     {
-        p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+        p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
     }
 
     void block (int samples = 1)
@@ -62,7 +62,7 @@ struct Rig
 
     float normalised (int index) const
     {
-        return p.params[index]->convertTo0to1 (p.heardValues[index].load());
+        return p.parameter (index).convertTo0to1 (p.heardValues[index].load());
     }
 };
 } // namespace
@@ -146,7 +146,7 @@ TEST (Lfo, TwoLfosOnOneTargetAddUp)
     rig.set (idx::edge, 1000.0f);
     rig.lfo (0, kSquare, kSixteenBars, kTargetEdge, 0.3f);
     rig.lfo (1, kSquare, kSixteenBars, kTargetEdge, 0.3f);
-    const float base = rig.p.params[idx::edge]->convertTo0to1 (1000.0f);
+    const float base = rig.p.parameter (idx::edge).convertTo0to1 (1000.0f);
     rig.block();
     EXPECT_NEAR (rig.normalised (idx::edge), base + 0.3f, 1.0e-4f);
 
@@ -170,7 +170,7 @@ TEST (Lfo, AnLfoThatIsOffPublishesWhileAnotherRuns)
     rig.block();
     EXPECT_NEAR (rig.p.lfoOutputs[2].load(), 0.25f, 1.0e-5f); // a sixteenth of the bar: 4 x 1/16
     EXPECT_NEAR (rig.normalised (idx::edge),
-                 std::min (rig.p.params[idx::edge]->convertTo0to1 (rig.p.rawValues[idx::edge]->load()) + 0.25f, 1.0f),
+                 std::min (rig.p.parameter (idx::edge).convertTo0to1 (rig.p.rawValue (idx::edge)) + 0.25f, 1.0f),
                  1.0e-4f);
 }
 
@@ -185,7 +185,7 @@ TEST (Lfo, WithEveryLfoOffTheScopesFreezeAndNothingIsModulated)
     rig.head.position->setPpqPosition (2.0);
     rig.block (300);
     EXPECT_EQ (rig.p.lfoOutputs[0].load(), frozen);
-    EXPECT_EQ (rig.p.heardValues[idx::edge].load(), rig.p.rawValues[idx::edge]->load());
+    EXPECT_EQ (rig.p.heardValues[idx::edge].load(), rig.p.rawValue (idx::edge));
 }
 
 TEST (EngineCrossfade, RampsFromTheLastWeightAndLandsOnTheNewOne)

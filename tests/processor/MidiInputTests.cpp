@@ -127,7 +127,7 @@ TEST_F (MidiInputTest, FrenoTogglesOnUpwardCrossingsOnly)
     for (size_t i = 0; i < std::size (values); ++i)
     {
         play ({ controller (1, 20, values[i]) });
-        EXPECT_EQ (processor->rawValues[idx::freno]->load(), expected[i]) << "after " << values[i];
+        EXPECT_EQ (processor->rawValue (idx::freno), expected[i]) << "after " << values[i];
     }
 }
 

@@ -74,8 +74,8 @@ TEST_F (MidiMapTest, FileRoundTripsThroughANewInstanceWithoutRewritingIt)
     midiMapFile().setLastModificationTime (juce::Time (2001, 0, 1, 0, 0));
 
     ZelkTornavelProcessor second;
-    EXPECT_EQ (second.midiMap->listLinks(), expected);
-    EXPECT_EQ (second.midiMap->toTree().toXmlString(), map().toTree().toXmlString());
+    EXPECT_EQ (second.midiLinks().listLinks(), expected);
+    EXPECT_EQ (second.midiLinks().toTree().toXmlString(), map().toTree().toXmlString());
     EXPECT_EQ (midiMapFile().loadFileAsString(), written);
     EXPECT_EQ (midiMapFile().getLastModificationTime(), juce::Time (2001, 0, 1, 0, 0));
 }
@@ -167,7 +167,7 @@ TEST_F (MidiMapTest, AnUnreadableFileLeavesEveryLinkFree)
         ASSERT_TRUE (midiMapFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (midiMapFile().replaceWithText (text));
         ZelkTornavelProcessor fresh;
-        EXPECT_TRUE (fresh.midiMap->listLinks().empty()) << text;
+        EXPECT_TRUE (fresh.midiLinks().listLinks().empty()) << text;
         EXPECT_EQ (midiMapFile().loadFileAsString(), juce::String (text)) << "the file is left alone";
     }
 }
@@ -184,7 +184,7 @@ TEST_F (MidiMapTest, ForgetFreesEverySlotOfTheTargetAndRewritesTheFile)
     EXPECT_EQ (map().listLinks(), expected);
     ASSERT_TRUE (midiMapFile().exists());
     ZelkTornavelProcessor reader;
-    EXPECT_EQ (reader.midiMap->listLinks(), expected);
+    EXPECT_EQ (reader.midiLinks().listLinks(), expected);
 
     map().forgetAll();
     EXPECT_TRUE (map().listLinks().empty());

@@ -52,7 +52,7 @@ protected:
         midiMapFile().deleteFile();
     }
 
-    zelk::tornavel::MidiMap& map() { return *processor->midiMap; }
+    zelk::tornavel::MidiMap& map() { return processor->midiLinks(); }
 
     static juce::MidiBuffer bufferOf (std::initializer_list<std::vector<juce::uint8>> events)
     {

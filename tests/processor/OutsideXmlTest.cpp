@@ -284,7 +284,7 @@ TEST_F (OutsideXmlReaders, AMidiMapCutInsideACharacterReferenceLoadsNothingAndSt
     ASSERT_TRUE (file.replaceWithData ("<x>&#x", 6));
 
     ZelkTornavelProcessor p; // reads the map as every new instance does
-    EXPECT_TRUE (p.midiMap->listLinks().empty());
+    EXPECT_TRUE (p.midiLinks().listLinks().empty());
     juce::MemoryBlock onDisk;
     ASSERT_TRUE (file.loadFileAsData (onDisk));
     EXPECT_EQ (onDisk, juce::MemoryBlock ("<x>&#x", 6));
@@ -293,7 +293,7 @@ TEST_F (OutsideXmlReaders, AMidiMapCutInsideACharacterReferenceLoadsNothingAndSt
 TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
 {
     ZelkTornavelProcessor p;
-    const auto edgeDefault = p.rawValues[idx::edge]->load();
+    const auto edgeDefault = p.rawValue (idx::edge);
     const std::string text = "<ZELK_TORNAVEL presetName=\"X\" factory=\"1e9999999999\"><PARAM id=\"edge\" value=\"1e9999999999\"/>"
                              "<PARAM id=\"bite\" value=\"-1e9999999999\"/><PAD rate=\"1e9999999999\" size=\"1e9999999999\" on=\"1e9999999999\"/>"
                              "<MIDI_SETTINGS channel=\"1e9999999999\" programChange=\"1e9999999999\" outChannel=\"99999999999999999999\"/>"
@@ -302,18 +302,18 @@ TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
     const auto block = stateBlockOf (text);
     p.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeDefault);
+    EXPECT_EQ (p.rawValue (idx::edge), edgeDefault);
     EXPECT_EQ (p.presetIdentity().presetName(), "X");
     EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
     EXPECT_EQ (p.midiSettings().channel(), 0);
     EXPECT_EQ (p.midiSettings().outChannel(), 16);
-    EXPECT_EQ (p.padEngine->driveRate(), 2);
-    EXPECT_FLOAT_EQ (p.padEngine->driveSize(), 0.7f);
+    EXPECT_EQ (p.pad().driveRate(), 2);
+    EXPECT_FLOAT_EQ (p.pad().driveSize(), 0.7f);
     EXPECT_FALSE (p.shores[1].has_value());
     ASSERT_TRUE (p.shores[2].has_value());
     EXPECT_EQ (p.shores[2]->values[(size_t) idx::bite], 0.5f);
     for (int i = 0; i < kNumTableParams; ++i)
-        EXPECT_TRUE (std::isfinite (p.rawValues[(size_t) i]->load())) << paramSpecs()[(size_t) i].id;
+        EXPECT_TRUE (std::isfinite (p.rawValue ((size_t) i))) << paramSpecs()[(size_t) i].id;
 
     // A user file with the same number: read as not a number, the rest kept.
     const auto values = readValuesText ("<ZELK_TORNAVEL><PARAM id=\"edge\" value=\"1e9999999999\"/><PARAM id=\"bite\" value=\"0.25\"/></ZELK_TORNAVEL>");
@@ -332,7 +332,7 @@ TEST_F (OutsideXmlReaders, AParametersIdOnAnotherElementIsReadAsANumberToo)
                                          + "\"/><PARAM id=\"rate\" value=\"2\"/></ZELK_TORNAVEL>");
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (p.presetIdentity().presetName(), "X");
-        return p.rawValues[idx::rate]->load();
+        return p.rawValue (idx::rate);
     };
     const auto rate = rateAfterLoading ("1e9999999999");
     EXPECT_TRUE (std::isfinite (rate));
@@ -351,7 +351,7 @@ TEST_F (OutsideXmlReaders, AStateWithoutAPadSavesLoadsAndSavesTheSame)
 
     const auto first = savedState (p);
     p.setStateInformation (first.getData(), (int) first.getSize());
-    p.padEngine->isOn(); // the pad panel and the pad's timer read the pad's settings
+    p.pad().isOn(); // the pad panel and the pad's timer read the pad's settings
     const auto second = savedState (p);
     const auto firstText = stateTextOf (first), secondText = stateTextOf (second);
     EXPECT_NE (firstText.find ("<PAD"), std::string::npos);

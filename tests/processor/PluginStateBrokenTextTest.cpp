@@ -42,11 +42,11 @@ TEST (PluginStateBrokenText, TextThatIsNotUtf8IsIgnored)
     {
         SCOPED_TRACE (c.what);
         ZelkTornavelProcessor p;
-        const float edgeBefore = p.rawValues[idx::edge]->load();
+        const float edgeBefore = p.rawValue (idx::edge);
         const auto block = rawBlock (c.text);
         p.setStateInformation (block.getData(), (int) block.getSize());
 
-        EXPECT_EQ (p.rawValues[idx::edge]->load(), edgeBefore);
+        EXPECT_EQ (p.rawValue (idx::edge), edgeBefore);
         EXPECT_EQ (p.presetIdentity().presetName(), "INIT");
         EXPECT_FALSE (p.shores[1].has_value());
     }
@@ -58,7 +58,7 @@ TEST (PluginStateBrokenText, TheSameTextInUtf8Loads)
     const auto block = rawBlock (stateWith ("edge=1 bite=0.5", "Min\xC3\xA9"));
     p.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_NEAR (p.rawValues[idx::edge]->load(), 440.0f, 0.01f);
+    EXPECT_NEAR (p.rawValue (idx::edge), 440.0f, 0.01f);
     EXPECT_EQ (p.presetIdentity().presetName(), juce::String (juce::CharPointer_UTF8 ("Min\xC3\xA9")));
     ASSERT_TRUE (p.shores[1].has_value());
     EXPECT_EQ (p.shores[1]->values[(size_t) idx::bite], 0.5f);

@@ -31,20 +31,20 @@ juce::MemoryBlock blockOf (const juce::String& xmlText)
 
 void setPlain (ZelkTornavelProcessor& p, int index, float value)
 {
-    p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (value));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (value));
 }
 
 // A control of the window sets it: one gesture, one undo step.
 void userSetsPlain (ZelkTornavelProcessor& p, int index, float value)
 {
-    p.params[index]->beginChangeGesture();
+    p.parameter (index).beginChangeGesture();
     setPlain (p, index, value);
-    p.params[index]->endChangeGesture();
+    p.parameter (index).endChangeGesture();
 }
 
 float plain (ZelkTornavelProcessor& p, int index)
 {
-    return p.rawValues[index]->load();
+    return p.rawValue (index);
 }
 
 juce::File mapFile()
@@ -99,13 +99,13 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     setPlain (a, idx::edge, 440.0f);
     setPlain (a, idx::rate, 9.0f);
     setPlain (a, idx::engine, 1.0f);
-    a.apvts.getParameter ("padZ")->setValueNotifyingHost (0.25f);
+    a.parameterTree().getParameter ("padZ")->setValueNotifyingHost (0.25f);
     a.setHeld ({ "Night Bus", 12, "Warm", "Pulse" });
     a.midiSettings().setChannel (5);
     a.midiSettings().setProgramChangePicksPresets (false);
     a.midiSettings().setThru (true);
     a.midiSettings().setOutChannel (9);
-    a.midiMap->links[4 * 128 + 21].store (idx::bite + 1);
+    a.midiLinks().links[4 * 128 + 21].store (idx::bite + 1);
 
     ZelkTornavelProcessor::ShoreArray shores;
     ZelkTornavelProcessor::Shore c;
@@ -121,7 +121,7 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     const auto block = saveState (a);
     ZelkTornavelProcessor b;
     userSetsPlain (b, idx::bite, 0.1f);
-    ASSERT_TRUE (b.undoManager.canUndo());
+    ASSERT_TRUE (b.undoHistory().canUndo());
     loadState (b, block);
 
     for (int i = 0; i < kNumHostParams; ++i)
@@ -134,8 +134,8 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     EXPECT_FALSE (b.midiSettings().programChangePicksPresets());
     EXPECT_TRUE (b.midiSettings().thru());
     EXPECT_EQ (b.midiSettings().outChannel(), 9);
-    EXPECT_EQ (b.midiMap->links[4 * 128 + 21].load(), idx::bite + 1);
-    EXPECT_FALSE (b.undoManager.canUndo());
+    EXPECT_EQ (b.midiLinks().links[4 * 128 + 21].load(), idx::bite + 1);
+    EXPECT_FALSE (b.undoHistory().canUndo());
 
     ASSERT_TRUE (b.shores[2].has_value());
     EXPECT_FALSE (b.shores[1].has_value());
@@ -253,7 +253,7 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     p.setHeld (held);
     p.midiSettings().setChannel (3);
     userSetsPlain (p, idx::bite, 0.2f);
-    ASSERT_TRUE (p.undoManager.canUndo());
+    ASSERT_TRUE (p.undoHistory().canUndo());
 
     const unsigned char eight[8] = { 'V', 'C', '2', '!', 0, 0, 0, 0 };
     juce::MemoryBlock notXml;
@@ -278,7 +278,7 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
     EXPECT_EQ (p.presetIdentity().presetName(), "Keep");
     EXPECT_EQ (p.midiSettings().channel(), 3);
-    EXPECT_TRUE (p.undoManager.canUndo());
+    EXPECT_TRUE (p.undoHistory().canUndo());
 
     // A block cut off on the way (shorter than its length field) is refused whole: nothing
     // falls back to defaults.
@@ -309,24 +309,24 @@ TEST (PluginState, ForeignRootLoadsOnlyTheSharedParts)
     auto held = p.currentHeld();
     held.presetName = "Keep";
     p.setHeld (held);
-    p.hasRollSnapshot = true;
+    p.randomSeries().startAt (true, false);
     userSetsPlain (p, idx::bite, 0.2f);
-    ASSERT_TRUE (p.undoManager.canUndo());
+    ASSERT_TRUE (p.undoHistory().canUndo());
 
     loadState (p, blockOf ("<OTHER presetName=\"X\"><PARAM id=\"edge\" value=\"100\"/>"
                            "<MIDI_SETTINGS channel=\"4\"/></OTHER>"));
     EXPECT_NEAR (plain (p, idx::edge), 700.0f, 0.05f);
     EXPECT_EQ (p.presetIdentity().presetName(), "Keep");
-    EXPECT_TRUE (p.hasRollSnapshot);
+    EXPECT_TRUE (p.offersOriginal());
     EXPECT_EQ (p.midiSettings().channel(), 4);
-    EXPECT_FALSE (p.undoManager.canUndo());
+    EXPECT_FALSE (p.undoHistory().canUndo());
 
     // Our own type ends the RANDOM roll memory.
-    p.showingOriginal = true;
+    p.randomSeries().startAt (true, true);
     loadState (p, blockOf ("<ZELK_TORNAVEL/>"));
-    EXPECT_FALSE (p.hasRollSnapshot);
-    EXPECT_FALSE (p.showingOriginal);
-    EXPECT_FALSE (p.rollMemory.has_value());
+    EXPECT_FALSE (p.offersOriginal());
+    EXPECT_FALSE (p.showsOriginal());
+    EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
 }
 
 TEST (PluginState, NonFiniteParameterValuesTakeTheDefault)
@@ -347,20 +347,20 @@ TEST (PluginState, MapChildrenReplaceLinksOnlyWhenTheyHoldSome)
     file.deleteFile();
 
     ZelkTornavelProcessor p;
-    p.midiMap->links[74].store (idx::edge + 1);
+    p.midiLinks().links[74].store (idx::edge + 1);
 
     // An empty map (as a state saved with no links carries) leaves links and file alone.
     loadState (p, blockOf ("<ZELK_TORNAVEL><MIDI_MAP/></ZELK_TORNAVEL>"));
-    EXPECT_EQ (p.midiMap->links[74].load(), idx::edge + 1);
+    EXPECT_EQ (p.midiLinks().links[74].load(), idx::edge + 1);
     EXPECT_FALSE (file.exists());
 
     // Links replace the map and rewrite the file; only the first map counts, every copy leaves.
     loadState (p, blockOf ("<ZELK_TORNAVEL><MIDI_MAP><LINK channel=\"2\" cc=\"7\" param=\"bite\"/></MIDI_MAP>"
                            "<MIDI_MAP><LINK channel=\"3\" cc=\"8\" param=\"sharp\"/></MIDI_MAP></ZELK_TORNAVEL>"));
-    EXPECT_EQ (p.midiMap->links[74].load(), 0);
-    EXPECT_EQ (p.midiMap->links[128 + 7].load(), idx::bite + 1);
-    EXPECT_EQ (p.midiMap->links[256 + 8].load(), 0);
+    EXPECT_EQ (p.midiLinks().links[74].load(), 0);
+    EXPECT_EQ (p.midiLinks().links[128 + 7].load(), idx::bite + 1);
+    EXPECT_EQ (p.midiLinks().links[256 + 8].load(), 0);
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_FALSE (p.apvts.state.getChildWithName ("MIDI_MAP").isValid());
+    EXPECT_FALSE (p.parameterTree().state.getChildWithName ("MIDI_MAP").isValid());
     file.deleteFile();
 }

@@ -21,19 +21,19 @@ constexpr int kTempo = idx::tempo, kMixLock = idx::mixLock;
 constexpr int kVaivenGroup[] { idx::vaivenOn, idx::ferry, idx::route, idx::tideOn, idx::tideRate,
                                idx::tideShape, idx::crossing, idx::vaivenPad, idx::vaivenPadX, idx::vaivenPadY };
 
-float live (ZelkTornavelProcessor& p, int i) { return p.rawValues[i]->load(); }
+float live (ZelkTornavelProcessor& p, int i) { return p.rawValue (i); }
 
 void setLive (ZelkTornavelProcessor& p, int i, float plain)
 {
-    p.params[i]->setValueNotifyingHost (p.params[i]->convertTo0to1 (plain));
+    p.parameter (i).setValueNotifyingHost (p.parameter (i).convertTo0to1 (plain));
 }
 
 // Settles what a test set by hand into the tree and forgets it, so the history starts empty.
 void settle (ZelkTornavelProcessor& p)
 {
-    p.apvts.copyState();
-    p.undoManager.clearUndoHistory();
-    p.undoManager.beginNewTransaction();
+    p.parameterTree().copyState();
+    p.undoHistory().clearUndoHistory();
+    p.undoHistory().beginNewTransaction();
 }
 
 // Plain values survive the host's normalised form to within a hair of their range.
@@ -166,18 +166,18 @@ TEST (PresetRules, EachLoadIsOneNamedStepAndUndoRestoresEverything)
     const auto before = liveValues (p);
 
     p.loadFactoryPreset (40);
-    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "PRESET  Phone In The Next Room");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 1);
+    EXPECT_EQ (undoStepLabel (p.undoHistory().getUndoDescription()), "PRESET  Phone In The Next Room");
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 1);
     const auto after = liveValues (p);
     const ZelkTornavelProcessor::Held loaded { "Phone In The Next Room", 40, {}, {} };
     EXPECT_EQ (p.currentHeld(), loaded);
 
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoHistory().undo());
     expectValues (p, before, "after undo");
     const ZelkTornavelProcessor::Held mine { "My Sound", 7, "Warm", "Walk" };
     EXPECT_EQ (p.currentHeld(), mine);
 
-    ASSERT_TRUE (p.undoManager.redo());
+    ASSERT_TRUE (p.undoHistory().redo());
     expectValues (p, after, "after redo");
     EXPECT_EQ (p.currentHeld(), loaded);
 }
@@ -189,11 +189,11 @@ TEST (PresetRules, LoadingTheSamePresetTwiceAddsOnlyTheIdentityStep)
     p.loadFactoryPreset (18);
     p.loadFactoryPreset (18); // the second load has nothing to write
 
-    const auto names = p.undoManager.getUndoDescriptions();
+    const auto names = p.undoHistory().getUndoDescriptions();
     ASSERT_EQ (names.size(), 2);
     EXPECT_EQ (undoStepLabel (names[0]), "PRESET  Loop That Thinks");
     EXPECT_EQ (undoStepLabel (names[1]), "PRESET  Loop That Thinks");
-    EXPECT_EQ (p.undoManager.getNumActionsInCurrentTransaction(), 1);
+    EXPECT_EQ (p.undoHistory().getNumActionsInCurrentTransaction(), 1);
 }
 
 TEST (PresetRules, RowsOutsideTheListDoNothing)
@@ -204,28 +204,26 @@ TEST (PresetRules, RowsOutsideTheListDoNothing)
     for (int row : { -1, (int) factoryPresets().size(), 100000, std::numeric_limits<int>::min() })
     {
         p.loadFactoryPreset (row);
-        EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 0) << row;
+        EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 0) << row;
         EXPECT_EQ (p.currentHeld(), ZelkTornavelProcessor::Held {}) << row;
     }
     expectValues (p, before, "after rows outside the list");
-    EXPECT_EQ (p.undoManager.getCurrentTransactionName(), juce::String());
+    EXPECT_EQ (p.undoHistory().getCurrentTransactionName(), juce::String());
 }
 
 TEST (PresetRules, ALoadEndsTheRandomSeries)
 {
     ZelkTornavelProcessor p;
-    p.hasRollSnapshot = true;
-    p.showingOriginal = true;
-    p.rollMemory.emplace();
+    p.randomSeries().startAt (true, true, true);
 
     p.toggleFreno();
     p.changeShores ({}, "SHORES");
-    EXPECT_TRUE (p.hasRollSnapshot && p.showingOriginal && p.rollMemory.has_value());
+    EXPECT_TRUE (p.offersOriginal() && p.showsOriginal() && p.randomSeries().lastRoll().has_value());
 
     p.loadFactoryPreset (3);
-    EXPECT_FALSE (p.hasRollSnapshot);
-    EXPECT_FALSE (p.showingOriginal);
-    EXPECT_FALSE (p.rollMemory.has_value());
+    EXPECT_FALSE (p.offersOriginal());
+    EXPECT_FALSE (p.showsOriginal());
+    EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
 }
 
 TEST (PresetRules, FrenoIsItsOwnStepHoldingItsChange)
@@ -235,17 +233,17 @@ TEST (PresetRules, FrenoIsItsOwnStepHoldingItsChange)
 
     p.toggleFreno();
     p.toggleFreno(); // no flush by the tree's timer in between: each step must hold its change
-    const auto names = p.undoManager.getUndoDescriptions();
+    const auto names = p.undoHistory().getUndoDescriptions();
     ASSERT_EQ (names.size(), 2);
     EXPECT_EQ (undoStepLabel (names[0]), "FRENO  OFF"); // most recent first
     EXPECT_EQ (undoStepLabel (names[1]), "FRENO  ON");
     EXPECT_EQ (live (p, idx::freno), 0.0f);
 
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoHistory().undo());
     EXPECT_EQ (live (p, idx::freno), 1.0f);
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoHistory().undo());
     EXPECT_EQ (live (p, idx::freno), 0.0f);
-    ASSERT_TRUE (p.undoManager.redo());
+    ASSERT_TRUE (p.undoHistory().redo());
     EXPECT_EQ (live (p, idx::freno), 1.0f);
 }
 
@@ -304,37 +302,37 @@ TEST (PresetRules, ChangeShoresIsAnUndoStepThatReachesTheAudioLanes)
     ZelkTornavelProcessor::ShoreArray next;
     next[1] = shoreOf ("B", 440.0f);
     p.changeShores (next, "SHORE  B");
-    EXPECT_EQ (undoStepLabel (p.undoManager.getUndoDescription()), "SHORE  B");
+    EXPECT_EQ (undoStepLabel (p.undoHistory().getUndoDescription()), "SHORE  B");
     ASSERT_TRUE (p.shores[1].has_value());
     EXPECT_EQ (p.shores[1]->name, "B");
     EXPECT_EQ (p.publishedLanes.version, version0 + 7);
     EXPECT_TRUE (p.publishedLanes.present[1]);
     EXPECT_FALSE (p.publishedLanes.present[2]);
-    EXPECT_FLOAT_EQ (p.publishedLanes.lanes[1][(size_t) idx::edge], p.params[idx::edge]->convertTo0to1 (440.0f));
+    EXPECT_FLOAT_EQ (p.publishedLanes.lanes[1][(size_t) idx::edge], p.parameter (idx::edge).convertTo0to1 (440.0f));
 
     // Without a name the change joins the open step.
     next[2] = shoreOf ("C", 880.0f);
     p.changeShores (next, {});
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 1);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 1);
     EXPECT_EQ (p.publishedLanes.version, version0 + 14);
 
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoHistory().undo());
     for (const auto& shore : p.shores)
         EXPECT_FALSE (shore.has_value());
     EXPECT_FALSE (p.publishedLanes.present[1]);
     EXPECT_FALSE (p.publishedLanes.present[2]);
     EXPECT_EQ (p.publishedLanes.version, version0 + 28);
 
-    ASSERT_TRUE (p.undoManager.redo());
+    ASSERT_TRUE (p.undoHistory().redo());
     ASSERT_TRUE (p.shores[2].has_value());
     EXPECT_EQ (p.shores[2]->name, "C");
 
     // The reset kind empties every shore; undo brings them back.
-    p.undoManager.beginNewTransaction (stampUndoName ("RESET"));
-    p.undoManager.perform (new ShoresSwap (p, p.shores));
+    p.undoHistory().beginNewTransaction (stampUndoName ("RESET"));
+    p.undoHistory().perform (new ShoresSwap (p, p.shores));
     for (const auto& shore : p.shores)
         EXPECT_FALSE (shore.has_value());
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoHistory().undo());
     EXPECT_TRUE (p.shores[1].has_value() && p.shores[2].has_value());
 }
 
@@ -378,18 +376,18 @@ TEST (PresetRules, ALoadFromAnotherThreadWaitsForTheMessageThread)
     });
     host.join();
     EXPECT_EQ (p.presetIdentity().factoryRow(), 0);
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 0);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 0);
 
     // Once the host's request has settled.
-    std::this_thread::sleep_for (std::chrono::milliseconds (ZelkTornavelProcessor::kHostRequestSettleMs + 10));
-    p.pendingRequests.handleUpdateNowIfNeeded();
+    std::this_thread::sleep_for (std::chrono::milliseconds (zelk::tornavel::HostRequests::kSettleMs + 10));
+    p.hostRequests().runRequestsNowIfNeeded();
     EXPECT_EQ (p.presetIdentity().factoryRow(), 87);
     EXPECT_EQ (p.presetIdentity().presetName(), "White Sparks");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 1);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 1);
     EXPECT_NEAR (live (p, idx::edge), 3000.0f, tolerance (idx::edge));
 
     // A row outside the list is refused on any thread and leaves nothing waiting.
     std::thread stray ([&] { p.loadFactoryPreset (-4); });
     stray.join();
-    EXPECT_FALSE (p.pendingRequests.isUpdatePending());
+    EXPECT_FALSE (p.hostRequests().requestsRunPending());
 }

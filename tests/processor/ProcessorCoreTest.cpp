@@ -42,14 +42,14 @@ TEST (ProcessorCore, FreshInstance)
 
     for (int i = 0; i < kNumTableParams; ++i)
     {
-        ASSERT_NE (p.params[i], nullptr);
-        EXPECT_EQ (p.params[i]->getParameterID(), paramSpecs()[(size_t) i].id);
+        ASSERT_NE (&p.parameter (i), nullptr);
+        EXPECT_EQ (p.parameter (i).getParameterID(), paramSpecs()[(size_t) i].id);
     }
-    ASSERT_NE (p.padEngine, nullptr);
-    ASSERT_NE (p.midiMap, nullptr);
-    EXPECT_EQ (p.midiMap->params.size(), (size_t) kNumHostParams);
-    EXPECT_EQ (p.midiMap->params[idx::padX]->getParameterID(), "padX");
-    EXPECT_EQ (p.midiMap->params[idx::padW]->getParameterID(), "padW");
+    ASSERT_NE (&p.pad(), nullptr);
+    ASSERT_NE (&p.midiLinks(), nullptr);
+    EXPECT_EQ (p.midiLinks().params.size(), (size_t) kNumHostParams);
+    EXPECT_EQ (p.midiLinks().params[idx::padX]->getParameterID(), "padX");
+    EXPECT_EQ (p.midiLinks().params[idx::padW]->getParameterID(), "padW");
 }
 
 TEST (ProcessorCore, AcceptsOnlyMonoToMonoAndStereoToStereo)
@@ -79,8 +79,8 @@ TEST (ProcessorCore, HeardValuesFollowDefaultsThenRawValues)
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_EQ (p.heardValues[i].load(), defaults[i]) << i;
 
-    p.params[idx::edge]->setValueNotifyingHost (p.params[idx::edge]->convertTo0to1 (440.0f));
-    p.params[idx::rate]->setValueNotifyingHost (p.params[idx::rate]->convertTo0to1 (7.0f));
+    p.parameter (idx::edge).setValueNotifyingHost (p.parameter (idx::edge).convertTo0to1 (440.0f));
+    p.parameter (idx::rate).setValueNotifyingHost (p.parameter (idx::rate).convertTo0to1 (7.0f));
     p.prepareToPlay (48000.0, 512);
     EXPECT_NEAR (p.heardValues[idx::edge].load(), 440.0f, 0.01f);
     EXPECT_EQ (p.heardValues[idx::rate].load(), 7.0f);
@@ -88,7 +88,7 @@ TEST (ProcessorCore, HeardValuesFollowDefaultsThenRawValues)
 
     // Also after a state was loaded in between.
     ZelkTornavelProcessor other;
-    other.params[idx::edge]->setValueNotifyingHost (other.params[idx::edge]->convertTo0to1 (3000.0f));
+    other.parameter (idx::edge).setValueNotifyingHost (other.parameter (idx::edge).convertTo0to1 (3000.0f));
     juce::MemoryBlock state;
     other.getStateInformation (state);
     p.setStateInformation (state.getData(), (int) state.getSize());
@@ -125,7 +125,7 @@ TEST (ProcessorCore, EachInstanceSeedsItsOwnRollGenerator)
     ZelkTornavelProcessor b;
     bool differ = false;
     for (int i = 0; i < 8 && ! differ; ++i)
-        differ = a.rollGenerator.nextInt() != b.rollGenerator.nextInt();
+        differ = a.randomSeries().generator().nextInt() != b.randomSeries().generator().nextInt();
     EXPECT_TRUE (differ);
 }
 
@@ -143,8 +143,8 @@ TEST (ProcessorCore, RestoresMapLinksWithoutRewritingTheFile)
 
     {
         ZelkTornavelProcessor p;
-        EXPECT_EQ (p.midiMap->links[15 * 128 + 74].load(), idx::edge + 1);
-        EXPECT_EQ (p.midiMap->links[1].load(), 100003 + 1);
+        EXPECT_EQ (p.midiLinks().links[15 * 128 + 74].load(), idx::edge + 1);
+        EXPECT_EQ (p.midiLinks().links[1].load(), 100003 + 1);
     }
     EXPECT_EQ (file.loadFileAsString(), written);
     EXPECT_EQ (file.getLastModificationTime(), stamp);
@@ -153,7 +153,7 @@ TEST (ProcessorCore, RestoresMapLinksWithoutRewritingTheFile)
     // A broken file leaves every link free and is not replaced.
     ASSERT_TRUE (file.replaceWithText ("<MIDI_MAP><LINK"));
     ZelkTornavelProcessor broken;
-    for (const auto& link : broken.midiMap->links)
+    for (const auto& link : broken.midiLinks().links)
         EXPECT_EQ (link.load(), 0);
     EXPECT_EQ (file.loadFileAsString(), "<MIDI_MAP><LINK");
     file.deleteFile();
@@ -166,7 +166,7 @@ TEST (ProcessorCore, CreatesNoFoldersAndKnowsThePresetsFolder)
     ZelkTornavelProcessor p;
     EXPECT_FALSE (music.getChildFile ("Ombrix").exists());
     EXPECT_EQ (presetsFolder(), music.getChildFile ("Ombrix").getChildFile ("ZELK TORNAVEL").getChildFile ("Presets"));
-    EXPECT_EQ (p.padEngine->templatesFile(), presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"));
+    EXPECT_EQ (p.pad().templatesFile(), presetsFolder().getParentDirectory().getChildFile ("Pad Templates.xml"));
 }
 
 TEST (ProcessorCore, MorphKinds)

@@ -41,9 +41,9 @@ protected:
         processor->timerCallback();
     }
 
-    juce::String lastStepLabel() { return undoStepLabel (processor->undoManager.getUndoDescription()); }
-    int numSteps() { return processor->undoManager.getUndoDescriptions().size(); }
-    float raw (int index) { return processor->rawValues[index]->load(); }
+    juce::String lastStepLabel() { return undoStepLabel (processor->undoHistory().getUndoDescription()); }
+    int numSteps() { return processor->undoHistory().getUndoDescriptions().size(); }
+    float raw (int index) { return processor->rawValue (index); }
 
     // Every status the processor reported so far, oldest first.
     juce::StringArray& statuses()
@@ -232,29 +232,29 @@ TEST_F (ProgramsTest, TideByMidiIsAGestureThatLeavesTheHistoryAlone)
 
     // The user's last step is the preset; TIDE, like a mapped controller, never joins it.
     processor->loadFactoryPreset (12);
-    const auto steps = processor->undoManager.getUndoDescriptions();
-    const int actions = processor->undoManager.getNumActionsInCurrentTransaction();
+    const auto steps = processor->undoHistory().getUndoDescriptions();
+    const int actions = processor->undoHistory().getNumActionsInCurrentTransaction();
 
     GestureLog log;
-    processor->params[tide]->addListener (&log);
+    processor->parameter (tide).addListener (&log);
     fireAction (MidiAction::tide);
-    processor->params[tide]->removeListener (&log);
+    processor->parameter (tide).removeListener (&log);
 
     EXPECT_EQ (raw (tide), 1.0f);
     EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  TIDE ON");
     EXPECT_EQ (log.events, juce::StringArray ({ "begin", "value 1", "end" }));
-    EXPECT_EQ (processor->undoManager.getUndoDescriptions(), steps);
-    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions);
+    EXPECT_EQ (processor->undoHistory().getUndoDescriptions(), steps);
+    EXPECT_EQ (processor->undoHistory().getNumActionsInCurrentTransaction(), actions);
 
     // Undo takes back the preset and leaves the tide where MIDI put it.
-    ASSERT_TRUE (processor->undoManager.undo());
+    ASSERT_TRUE (processor->undoHistory().undo());
     EXPECT_EQ (raw (tide), 1.0f);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 
     fireAction (MidiAction::tide);
     EXPECT_EQ (raw (tide), 0.0f);
     EXPECT_EQ (statuses().strings.getLast(), "MIDI  |  TIDE OFF");
-    EXPECT_TRUE (processor->undoManager.canRedo()) << "the preset can still be redone";
+    EXPECT_TRUE (processor->undoHistory().canRedo()) << "the preset can still be redone";
 }
 
 TEST_F (ProgramsTest, RandomWaitsForTheEditorWithoutAWord)
@@ -262,7 +262,7 @@ TEST_F (ProgramsTest, RandomWaitsForTheEditorWithoutAWord)
     const int steps = numSteps();
     fireAction (MidiAction::random);
 
-    EXPECT_TRUE (processor->randomRequested);
+    EXPECT_TRUE (processor->hostRequests().randomWaits());
     EXPECT_TRUE (statuses().isEmpty());
     EXPECT_EQ (numSteps(), steps);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -308,7 +308,7 @@ TEST_F (ProgramsTest, UnknownActionNumbersDoNothing)
         processor->timerCallback();
     }
     EXPECT_TRUE (statuses().isEmpty());
-    EXPECT_FALSE (processor->randomRequested);
+    EXPECT_FALSE (processor->hostRequests().randomWaits());
     EXPECT_EQ (numSteps(), 0);
 }
 

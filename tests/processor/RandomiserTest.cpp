@@ -35,15 +35,15 @@ std::vector<float> valuesOf (ZelkTornavelProcessor& p)
     return values;
 }
 
-juce::String lastStepLabel (ZelkTornavelProcessor& p) { return undoStepLabel (p.undoManager.getUndoDescription()); }
+juce::String lastStepLabel (ZelkTornavelProcessor& p) { return undoStepLabel (p.undoHistory().getUndoDescription()); }
 
 // A processor with a known seed, moved off the defaults so flips and moves have room.
 struct Rolled : ::testing::Test
 {
     void seed (juce::int64 s)
     {
-        p.rollGenerator.setSeed (s);
-        p.undoManager.clearUndoHistory();
+        p.randomSeries().generator().setSeed (s);
+        p.undoHistory().clearUndoHistory();
     }
 
     ZelkTornavelProcessor p;
@@ -219,8 +219,8 @@ TEST_F (Rolled, AnEmptyListStillMakesANamedStepAndStartsASeries)
     p.rollRandom ({}, 0.3f);
     EXPECT_EQ (valuesOf (p), before);
     // The step is open under its name; with nothing in it the history shows no entry.
-    EXPECT_EQ (undoStepLabel (p.undoManager.getCurrentTransactionName()), "RANDOM    (MILD)");
-    EXPECT_TRUE (p.hasRollSnapshot);
+    EXPECT_EQ (undoStepLabel (p.undoHistory().getCurrentTransactionName()), "RANDOM    (MILD)");
+    EXPECT_TRUE (p.offersOriginal());
 }
 
 TEST_F (Rolled, OneUndoRevertsValuesAndShores)
@@ -238,7 +238,7 @@ TEST_F (Rolled, OneUndoRevertsValuesAndShores)
         ASSERT_NE (valuesOf (p), before);
         ASSERT_FALSE (p.shores[5].has_value());
 
-        p.undoManager.undo();
+        p.undoHistory().undo();
         const auto undone = valuesOf (p);
         for (int i = 0; i < kNumTableParams; ++i)
             EXPECT_NEAR (undone[(size_t) i], before[(size_t) i], 1.0e-4f * std::max (1.0f, std::abs (before[(size_t) i])))
@@ -253,8 +253,8 @@ TEST_F (Rolled, AtAPartAmountSwitchesFollowTheirDrawsAndFloatsMovePartWay)
 {
     seed (77);
     p.rollRandom ({ "WHEEL", "STEPS", "LFO" }, 0.4f);
-    ASSERT_TRUE (p.rollMemory.has_value());
-    const auto& m = *p.rollMemory;
+    ASSERT_TRUE (p.randomSeries().lastRoll().has_value());
+    const auto& m = *p.randomSeries().lastRoll();
     const auto now = valuesOf (p);
 
     for (int i = 0; i < kNumTableParams; ++i)
@@ -285,13 +285,13 @@ TEST_F (Rolled, RollRollOriginalReturnsToTheStartAndANewRollStartsANewSeries)
     p.rollRandom (kEveryGroup, 0.7f);
     p.rollRandom ({ "WHEEL", "STEPS" }, 1.0f);
     const auto second = valuesOf (p);
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.undoHistory().getUndoDescriptions().size();
 
     p.swapOriginal();
-    EXPECT_TRUE (p.showingOriginal);
+    EXPECT_TRUE (p.showsOriginal());
     EXPECT_EQ (lastStepLabel (p), "ORIGINAL");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
-    EXPECT_FALSE (p.rollMemory.has_value());
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
+    EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
     EXPECT_EQ (p.currentHeld(), startHeld);
     const auto original = valuesOf (p);
     for (int i = 0; i < kNumTableParams; ++i)
@@ -299,23 +299,23 @@ TEST_F (Rolled, RollRollOriginalReturnsToTheStartAndANewRollStartsANewSeries)
             << paramSpecs()[(size_t) i].id;
 
     p.swapOriginal();
-    EXPECT_FALSE (p.showingOriginal);
+    EXPECT_FALSE (p.showsOriginal());
     EXPECT_EQ (lastStepLabel (p), "BACK TO RANDOM");
     const auto back = valuesOf (p);
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_NEAR (back[(size_t) i], second[(size_t) i], 1.0e-4f * std::max (1.0f, std::abs (second[(size_t) i])));
 
     // Undo takes each direction back as one step; redo brings it again.
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_EQ (valuesOf (p), original);
-    p.undoManager.redo();
+    p.undoHistory().redo();
     EXPECT_EQ (valuesOf (p), back);
 
     // A roll made while ORIGINAL shows starts a new series from what is shown.
     p.swapOriginal();
-    ASSERT_TRUE (p.showingOriginal);
+    ASSERT_TRUE (p.showsOriginal());
     p.rollRandom ({ "FOLLOW" }, 1.0f);
-    EXPECT_FALSE (p.showingOriginal);
+    EXPECT_FALSE (p.showsOriginal());
     p.rollRandom ({ "MIXER" }, 1.0f);
     p.swapOriginal();
     const auto newSeriesStart = valuesOf (p);
@@ -336,7 +336,7 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
     }
     p.setShores (mine);
     for (const auto& [index, plain] : { std::pair { (int) idx::vaivenOn, 1.0f }, std::pair { (int) idx::route, 2.0f } })
-        p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+        p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
     seed (3);
     const auto start = valuesOf (p);
     const auto before = p.shores;
@@ -352,12 +352,12 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
     p.rollRandom (kEveryGroup, 0.5f);
     const auto rolled = p.shores;
     ASSERT_FALSE (same (rolled, before));
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.undoHistory().getUndoDescriptions().size();
 
     // ORIGINAL: the values and the shores from before the series, as one step.
     p.swapOriginal();
     EXPECT_EQ (lastStepLabel (p), "ORIGINAL");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
     EXPECT_TRUE (same (p.shores, before));
     const auto original = valuesOf (p);
     EXPECT_EQ (original[(size_t) idx::route], 2.0f);
@@ -369,11 +369,11 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
     p.swapOriginal();
     EXPECT_EQ (lastStepLabel (p), "BACK TO RANDOM");
     EXPECT_TRUE (same (p.shores, rolled));
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_TRUE (same (p.shores, before));
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_TRUE (same (p.shores, rolled));
-    p.undoManager.redo();
+    p.undoHistory().redo();
     EXPECT_TRUE (same (p.shores, before));
 
     // A series that leaves the shores alone: ORIGINAL leaves them alone too.
@@ -386,21 +386,21 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
 
 TEST_F (Rolled, OriginalWithoutASnapshotDoesNothingAndLoadsEndTheSeries)
 {
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.undoHistory().getUndoDescriptions().size();
     p.swapOriginal();
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps);
-    EXPECT_FALSE (p.showingOriginal);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps);
+    EXPECT_FALSE (p.showsOriginal());
 
     p.rollRandom ({ "WHEEL" }, 1.0f);
-    ASSERT_TRUE (p.hasRollSnapshot);
+    ASSERT_TRUE (p.offersOriginal());
     p.loadFactoryPreset (12);
-    EXPECT_FALSE (p.hasRollSnapshot || p.rollMemory.has_value());
+    EXPECT_FALSE (p.offersOriginal() || p.randomSeries().lastRoll().has_value());
 
     p.rollRandom ({ "WHEEL" }, 1.0f);
     juce::MemoryBlock state;
     p.getStateInformation (state);
     p.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FALSE (p.hasRollSnapshot || p.showingOriginal || p.rollMemory.has_value());
+    EXPECT_FALSE (p.offersOriginal() || p.showsOriginal() || p.randomSeries().lastRoll().has_value());
 }
 
 //==============================================================================
@@ -412,15 +412,15 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
     const auto rolled = valuesOf (p);
     float defaults[kNumTableParams];
     defaultValues (defaults);
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.undoHistory().getUndoDescriptions().size();
 
     const auto reported = p.applyReset ({ "SHORES", "MIXER", "WHEEL", "UNKNOWN" });
     EXPECT_EQ (reported, juce::StringArray ({ "WHEEL", "MIXER", "SHORES" }));
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastStepLabel (p), "RESET  WHEEL MIXER SHORES");
     EXPECT_FALSE (anyShore (p.shores));
-    EXPECT_FALSE (p.rollMemory.has_value());
-    EXPECT_TRUE (p.hasRollSnapshot) << "the ORIGINAL swap stays available";
+    EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
+    EXPECT_TRUE (p.offersOriginal()) << "the ORIGINAL swap stays available";
 
     const auto reset = valuesOf (p);
     for (int i = 0; i < kNumTableParams; ++i)
@@ -431,7 +431,7 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
     }
 
     // One undo brings the values and the shores back together.
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_TRUE (anyShore (p.shores));
     const auto undone = valuesOf (p);
     for (int i = 0; i < kNumTableParams; ++i)
@@ -439,8 +439,8 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
 
     // SHORES with none stored is not reported; nothing to reset opens no step.
     p.applyReset ({ "SHORES" });
-    const auto stepsNow = p.undoManager.getUndoDescriptions().size();
+    const auto stepsNow = p.undoHistory().getUndoDescriptions().size();
     EXPECT_EQ (p.applyReset ({ "SHORES" }), juce::StringArray());
     EXPECT_EQ (p.applyReset ({}), juce::StringArray());
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), stepsNow);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), stepsNow);
 }

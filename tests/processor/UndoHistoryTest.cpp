@@ -17,13 +17,13 @@ namespace
 {
 float plainOf (ZelkTornavelProcessor& p, int index)
 {
-    return p.params[index]->convertFrom0to1 (p.params[index]->getValue());
+    return p.parameter (index).convertFrom0to1 (p.parameter (index).getValue());
 }
 
 // A control of the window: one complete gesture on the message thread.
 void userSets (ZelkTornavelProcessor& p, int index, float plain)
 {
-    auto* param = p.params[index];
+    auto* param = &p.parameter (index);
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
     param->endChangeGesture();
@@ -32,8 +32,8 @@ void userSets (ZelkTornavelProcessor& p, int index, float plain)
 // What JUCE's VST3 wrapper does with a host's automation point: no gesture of the plug-in's.
 void hostAutomates (ZelkTornavelProcessor& p, int index, float normalised)
 {
-    p.params[index]->setValue (normalised);
-    p.params[index]->sendValueChangedMessageToListeners (normalised);
+    p.parameter (index).setValue (normalised);
+    p.parameter (index).sendValueChangedMessageToListeners (normalised);
 }
 
 juce::StringArray labels (const juce::UndoManager& undo)
@@ -48,7 +48,7 @@ juce::StringArray labels (const juce::UndoManager& undo)
 TEST (UndoHistory, KnowsWhenANewStepIsPending)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
+    auto& undo = p.undoHistory();
     undo.clearUndoHistory();
     undo.beginNewTransaction (stampUndoName ("FIRST"));
     EXPECT_TRUE (newTransactionPending (undo));
@@ -70,8 +70,8 @@ TEST (UndoHistory, KnowsWhenANewStepIsPending)
 TEST (UndoHistory, AUsersGestureIsOneStepNamedAfterItsChange)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
-    auto* swing = p.params[idx::swing];
+    auto& undo = p.undoHistory();
+    auto* swing = &p.parameter (idx::swing);
     const auto before = swing->getCurrentValueAsText();
 
     userSets (p, idx::swing, 0.4f);
@@ -88,7 +88,7 @@ TEST (UndoHistory, AUsersGestureIsOneStepNamedAfterItsChange)
     EXPECT_EQ (labels (undo).size(), 3);
 
     ASSERT_TRUE (undo.undo());
-    EXPECT_NEAR (plainOf (p, idx::bite), p.params[idx::bite]->convertFrom0to1 (p.params[idx::bite]->getDefaultValue()), 1.0e-6f);
+    EXPECT_NEAR (plainOf (p, idx::bite), p.parameter (idx::bite).convertFrom0to1 (p.parameter (idx::bite).getDefaultValue()), 1.0e-6f);
     ASSERT_TRUE (undo.redo());
     EXPECT_NEAR (plainOf (p, idx::bite), 0.9f, 1.0e-6f);
 }
@@ -96,64 +96,64 @@ TEST (UndoHistory, AUsersGestureIsOneStepNamedAfterItsChange)
 TEST (UndoHistory, OverlappingGesturesAreOneStepAndNameTheFirstParameter)
 {
     ZelkTornavelProcessor p;
-    auto* bite = p.params[idx::bite];
-    auto* edge = p.params[idx::edge];
+    auto* bite = &p.parameter (idx::bite);
+    auto* edge = &p.parameter (idx::edge);
     bite->beginChangeGesture();
     edge->beginChangeGesture();
     bite->setValueNotifyingHost (0.8f);
     edge->setValueNotifyingHost (0.3f);
     edge->setValueNotifyingHost (0.35f);
     bite->endChangeGesture();
-    EXPECT_FALSE (p.undoManager.canUndo()) << "recorded once no gesture is open";
+    EXPECT_FALSE (p.undoHistory().canUndo()) << "recorded once no gesture is open";
     edge->endChangeGesture();
 
-    EXPECT_EQ (labels (p.undoManager), juce::StringArray ("EDGE + 1 MORE"));
+    EXPECT_EQ (labels (p.undoHistory()), juce::StringArray ("EDGE + 1 MORE"));
 }
 
 TEST (UndoHistory, APressIsOneStepWithWhateverElseItChanged)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
-    auto* x = p.padEngine->axisParameters()[0];
+    auto& undo = p.undoHistory();
+    auto* x = p.pad().axisParameters()[0];
 
     // A press on the pad panel: a setting of the pad, then the dot moved by the hand.
-    p.userSteps.pressBegan();
-    p.padEngine->setPadProperty ("hold", true);
+    p.userPressBegan();
+    p.pad().setPadProperty ("hold", true);
     x->beginChangeGesture();
     x->setValueNotifyingHost (0.9f);
     x->endChangeGesture();
     EXPECT_FALSE (undo.canUndo() && labels (undo)[0].startsWith ("WXYZ")) << "recorded at the release";
-    p.userSteps.pressEnded();
+    p.userPressEnded();
 
     ASSERT_EQ (labels (undo).size(), 1);
     EXPECT_TRUE (labels (undo)[0].startsWith ("WXYZ X  ")) << labels (undo)[0];
     ASSERT_TRUE (undo.undo());
-    EXPECT_FALSE (p.padEngine->isHold());
+    EXPECT_FALSE (p.pad().isHold());
     EXPECT_EQ (x->getValue(), 0.5f);
 
     // A press that changes only a setting is named when the window names it.
-    p.userSteps.pressBegan();
-    p.padEngine->setPadProperty ("hold", true);
-    p.userSteps.pressEnded();
-    p.userSteps.nameUnnamedStep();
+    p.userPressBegan();
+    p.pad().setPadProperty ("hold", true);
+    p.userPressEnded();
+    p.nameUnnamedStep();
     EXPECT_EQ (labels (undo), juce::StringArray ("CHANGE"));
 }
 
 TEST (UndoHistory, APressWhoseReleaseNeverCameIsStillAStepOfItsOwn)
 {
     ZelkTornavelProcessor p;
-    p.userSteps.pressBegan();
+    p.userPressBegan();
     userSets (p, idx::swing, 0.4f);
 
     // The next press's knob begins its gesture before the window hears of the press.
-    auto* bite = p.params[idx::bite];
+    auto* bite = &p.parameter (idx::bite);
     bite->beginChangeGesture();
-    p.userSteps.pressBegan();
+    p.userPressBegan();
     bite->setValueNotifyingHost (0.9f);
     bite->endChangeGesture();
-    p.userSteps.pressEnded();
+    p.userPressEnded();
 
-    const auto names = labels (p.undoManager);
+    const auto names = labels (p.undoHistory());
     ASSERT_EQ (names.size(), 2) << names.joinIntoString (" | ");
     EXPECT_TRUE (names[0].startsWith ("BITE  ")) << names[0];
     EXPECT_TRUE (names[1].startsWith ("SWING  ")) << names[1];
@@ -162,8 +162,8 @@ TEST (UndoHistory, APressWhoseReleaseNeverCameIsStillAStepOfItsOwn)
 TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
-    p.padEngine->stopTimer();
+    auto& undo = p.undoHistory();
+    p.pad().stopTimer();
     p.loadFactoryPreset (3);
     userSets (p, idx::swing, 0.3f);
     const auto steps = undo.getUndoDescriptions();
@@ -177,7 +177,7 @@ TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
     std::thread audio ([&p] {
         for (int i = 0; i < 500; ++i)
         {
-            auto* bite = p.params[idx::bite];
+            auto* bite = &p.parameter (idx::bite);
             bite->beginChangeGesture();
             bite->setValueNotifyingHost ((float) (i % 40) / 40.0f);
             bite->endChangeGesture();
@@ -186,32 +186,32 @@ TEST (UndoHistory, WritesThatAreNotTheUsersNeverReachTheHistoryFromAnyThread)
     audio.join();
 
     // The pad engine's timer moving its targets, and MIDI TIDE.
-    p.padEngine->axisParameters()[0]->setValueNotifyingHost (0.9f);
-    p.padEngine->timerCallback();
-    p.midiMap->pendingAction.put ((int) MidiAction::tide, p.nextRequestStamp());
+    p.pad().axisParameters()[0]->setValueNotifyingHost (0.9f);
+    p.pad().timerCallback();
+    p.midiLinks().pendingAction.put ((int) MidiAction::tide, p.nextRequestStamp());
     p.timerCallback();
-    EXPECT_GT (p.rawValues[idx::vaivenFirst + 3]->load(), 0.5f) << "TIDE went on";
+    EXPECT_GT (p.rawValue (idx::vaivenFirst + 3), 0.5f) << "TIDE went on";
 
     // The parameter tree's own flush.
-    p.apvts.copyState();
+    p.parameterTree().copyState();
 
     EXPECT_EQ (undo.getUndoDescriptions(), steps);
     EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), openActions);
     EXPECT_FALSE (undo.canRedo());
 
     // One undo takes back the user's SWING and nothing the automation moved.
-    const float edgeNow = p.params[idx::edge]->getValue();
+    const float edgeNow = p.parameter (idx::edge).getValue();
     ASSERT_TRUE (undo.undo());
     EXPECT_NEAR (plainOf (p, idx::swing), 0.0f, 1.0e-6f);
-    EXPECT_EQ (p.params[idx::edge]->getValue(), edgeNow);
+    EXPECT_EQ (p.parameter (idx::edge).getValue(), edgeNow);
     EXPECT_EQ (undoStepLabel (undo.getUndoDescription()), "PRESET  " + p.getProgramName (3));
 }
 
 TEST (UndoHistory, AStepMadeWhileAutomationRunsHoldsOnlyTheUsersChange)
 {
     ZelkTornavelProcessor p;
-    auto* follow = p.params[idx::followOn];
-    const float edgeBefore = p.params[idx::edge]->getValue();
+    auto* follow = &p.parameter (idx::followOn);
+    const float edgeBefore = p.parameter (idx::edge).getValue();
 
     follow->beginChangeGesture();
     hostAutomates (p, idx::edge, 0.9f);
@@ -219,18 +219,18 @@ TEST (UndoHistory, AStepMadeWhileAutomationRunsHoldsOnlyTheUsersChange)
     hostAutomates (p, idx::bite, 0.1f);
     follow->endChangeGesture();
 
-    ASSERT_EQ (labels (p.undoManager).size(), 1);
-    EXPECT_TRUE (labels (p.undoManager)[0].startsWith ("FOLLOW  ")) << labels (p.undoManager)[0];
-    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_EQ (labels (p.undoHistory()).size(), 1);
+    EXPECT_TRUE (labels (p.undoHistory())[0].startsWith ("FOLLOW  ")) << labels (p.undoHistory())[0];
+    ASSERT_TRUE (p.undoHistory().undo());
     EXPECT_EQ (follow->getValue(), 0.0f);
-    EXPECT_EQ (p.params[idx::edge]->getValue(), 0.9f) << "automation keeps its value; undo restores the user's";
-    EXPECT_NE (p.params[idx::edge]->getValue(), edgeBefore);
+    EXPECT_EQ (p.parameter (idx::edge).getValue(), 0.9f) << "automation keeps its value; undo restores the user's";
+    EXPECT_NE (p.parameter (idx::edge).getValue(), edgeBefore);
 }
 
 TEST (UndoHistory, NamedStepsHoldWhatTheProgramWroteAndUndoIt)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
+    auto& undo = p.undoHistory();
     float before[kNumTableParams];
     p.currentValues (before);
 
@@ -254,7 +254,7 @@ TEST (UndoHistory, NamedStepsHoldWhatTheProgramWroteAndUndoIt)
 TEST (UndoHistory, TheBoundCountsTheUsersStepsOnly)
 {
     ZelkTornavelProcessor p;
-    auto& undo = p.undoManager;
+    auto& undo = p.undoHistory();
 
     // Sixty small steps of the user's, then long automation: it costs the history nothing.
     for (int i = 0; i < 60; ++i)
@@ -266,7 +266,7 @@ TEST (UndoHistory, TheBoundCountsTheUsersStepsOnly)
         hostAutomates (p, idx::edge, (float) (i % 100) / 100.0f);
         hostAutomates (p, idx::bite, (float) (i % 97) / 97.0f);
         if (i % 50 == 0)
-            p.apvts.copyState();
+            p.parameterTree().copyState();
     }
     EXPECT_EQ (labels (undo), users);
 
@@ -285,8 +285,8 @@ TEST (UndoHistory, TheBoundCountsTheUsersStepsOnly)
 TEST (UndoHistory, SwapsOfOneStepMergeIntoOne)
 {
     ZelkTornavelProcessor p;
-    auto* edge = p.params[idx::edge];
-    auto* bite = p.params[idx::bite];
+    auto* edge = &p.parameter (idx::edge);
+    auto* bite = &p.parameter (idx::bite);
     ParameterSwap first ({ { edge, idx::edge, 0.1f, 0.2f }, { bite, idx::bite, 0.5f, 0.6f } });
     ParameterSwap second ({ { edge, idx::edge, 0.2f, 0.7f } });
     std::unique_ptr<juce::UndoableAction> merged (first.createCoalescedAction (&second));

@@ -110,7 +110,7 @@ void expectClean (ZelkTornavelProcessor& p, const char* what, int round)
     const auto& specs = paramSpecs();
     for (int i = 0; i < kNumTableParams; ++i)
     {
-        const float v = p.rawValues[i]->load();
+        const float v = p.rawValue (i);
         ASSERT_TRUE (std::isfinite (v) && v >= specs[(size_t) i].min && v <= specs[(size_t) i].max)
             << what << " " << round << ": " << specs[(size_t) i].id << " = " << v;
     }
@@ -140,9 +140,9 @@ Originals makeOriginals()
     {
         ZelkTornavelProcessor p;
         p.loadFactoryPreset (row);
-        p.rollGenerator.setSeed (row + 1);
+        p.randomSeries().generator().setSeed (row + 1);
         p.rollRandom ({ "WHEEL", "LFO", "VAIVEN" }, 0.5f);
-        p.midiMap->links[(size_t) MidiMap::slotOf (3, 40)].store (idx::edge + 1);
+        p.midiLinks().links[(size_t) MidiMap::slotOf (3, 40)].store (idx::edge + 1);
 
         const auto name = "Original " + juce::String (++n);
         const juce::File written[] = { p.savePreset (presetsFolder().getChildFile (name)),

@@ -19,11 +19,11 @@ namespace
 {
 constexpr int kTempo = idx::tempo, kMixLock = idx::mixLock;
 
-float live (ZelkTornavelProcessor& p, int i) { return p.params[i]->convertFrom0to1 (p.params[i]->getValue()); }
+float live (ZelkTornavelProcessor& p, int i) { return p.parameter (i).convertFrom0to1 (p.parameter (i).getValue()); }
 
 void setLive (ZelkTornavelProcessor& p, int i, float plain)
 {
-    p.params[i]->setValueNotifyingHost (p.params[i]->convertTo0to1 (plain));
+    p.parameter (i).setValueNotifyingHost (p.parameter (i).convertTo0to1 (plain));
 }
 
 // A value of parameter i inside its range and different from `other`.
@@ -43,7 +43,7 @@ ValueSet everythingDifferent (ZelkTornavelProcessor& p)
     return values;
 }
 
-juce::String lastStepLabel (ZelkTornavelProcessor& p) { return undoStepLabel (p.undoManager.getUndoDescription()); }
+juce::String lastStepLabel (ZelkTornavelProcessor& p) { return undoStepLabel (p.undoHistory().getUndoDescription()); }
 
 juce::File scratchFolder()
 {
@@ -166,8 +166,8 @@ TEST_F (UserFiles, ASoundKeepsTheSequenceAndThePresetRules)
 TEST_F (UserFiles, ASequenceTakesOnlyItsHalfAndIgnoresThePresetRules)
 {
     setLive (p, kMixLock, 1.0f);
-    p.apvts.copyState(); // the switch lands in a step of its own, before the sequence
-    p.undoManager.beginNewTransaction();
+    p.parameterTree().copyState(); // the switch lands in a step of its own, before the sequence
+    p.undoHistory().beginNewTransaction();
     float before[kNumTableParams];
     p.currentValues (before);
     const auto file = everythingDifferent (p);
@@ -187,7 +187,7 @@ TEST_F (UserFiles, ASequenceTakesOnlyItsHalfAndIgnoresThePresetRules)
     EXPECT_EQ (lastStepLabel (p), "SEQUENCE  Pulse");
 
     // One step: undo brings back every value and the name.
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_EQ (p.presetIdentity().sequenceName(), "");
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_NEAR (live (p, i), before[i], 1.0e-4f * std::max (1.0f, paramSpecs()[(size_t) i].max)) << i;
@@ -199,16 +199,16 @@ TEST_F (UserFiles, AHalfThatChangesNothingStillNamesItsStepAndEndsTheSeries)
     for (const bool sequence : { false, true })
     {
         p.rollRandom ({}, 0.5f);
-        ASSERT_TRUE (p.hasRollSnapshot);
-        const auto steps = p.undoManager.getUndoDescriptions().size();
+        ASSERT_TRUE (p.offersOriginal());
+        const auto steps = p.undoHistory().getUndoDescriptions().size();
 
         p.currentValues (now);
         sequence ? p.loadSequence (now, "Same") : p.loadSound (now, "Same");
 
-        EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+        EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
         EXPECT_EQ (lastStepLabel (p), sequence ? "SEQUENCE  Same" : "SOUND  Same");
-        EXPECT_FALSE (p.hasRollSnapshot);
-        EXPECT_FALSE (p.rollMemory.has_value());
+        EXPECT_FALSE (p.offersOriginal());
+        EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F (UserFiles, TheWrittenFileIsTheStateTreeInCrlfTextWithHoldsLast)
     EXPECT_EQ (p.presetIdentity().presetName(), "INIT") << "saving a half changes nothing";
 
     // A preset carries no "holds", even when a loaded state left one on the live tree.
-    p.apvts.state.setProperty ("holds", "SEQUENCE", nullptr);
+    p.parameterTree().state.setProperty ("holds", "SEQUENCE", nullptr);
     const auto preset = p.savePreset (presetsFolder().getChildFile ("Night.other"));
     ASSERT_EQ (preset, presetsFolder().getChildFile ("Night.tornavel"));
     EXPECT_FALSE (preset.loadFileAsString().contains ("holds"));
@@ -253,7 +253,7 @@ TEST_F (UserFiles, SaveLoadAndSaveAgainIsByteIdentical)
     p.loadFactoryPreset (87);
     setLive (p, idx::edge, 777.0f);
     p.setHeld ({ "Mine", 0, {}, {} });
-    p.undoManager.clearUndoHistory();
+    p.undoHistory().clearUndoHistory();
 
     const auto file = p.savePreset (presetsFolder().getChildFile ("Mine"));
     ASSERT_TRUE (file.existsAsFile());
@@ -278,7 +278,7 @@ TEST_F (UserFiles, AUserPresetLoadIsOneStepUnderThePresetRules)
     p.loadSound (factoryPresets()[3].values, "S");
     p.rollRandom ({ "WHEEL" }, 1.0f);
     setLive (p, idx::freno, 1.0f);
-    ASSERT_TRUE (p.hasRollSnapshot);
+    ASSERT_TRUE (p.offersOriginal());
 
     ZelkTornavelProcessor source;
     source.loadFactoryPreset (120);
@@ -286,25 +286,25 @@ TEST_F (UserFiles, AUserPresetLoadIsOneStepUnderThePresetRules)
     ASSERT_TRUE (file.existsAsFile());
 
     const Held before = p.currentHeld();
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.undoHistory().getUndoDescriptions().size();
     ASSERT_TRUE (p.loadUserPreset (file));
 
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastStepLabel (p), "PRESET  From Elsewhere");
     EXPECT_EQ (p.currentHeld(), (Held { "From Elsewhere", 0, {}, {} }));
-    EXPECT_FALSE (p.hasRollSnapshot || p.showingOriginal || p.rollMemory.has_value());
+    EXPECT_FALSE (p.offersOriginal() || p.showsOriginal() || p.randomSeries().lastRoll().has_value());
     EXPECT_EQ (live (p, idx::freno), 1.0f) << "FRENO is kept";
     EXPECT_NEAR (live (p, idx::edge), live (source, idx::edge), 1.0e-2f);
 
-    p.undoManager.undo();
+    p.undoHistory().undo();
     EXPECT_EQ (p.currentHeld(), before);
 
     // A file that gives nothing changes nothing.
     const auto broken = presetsFolder().getChildFile ("Broken.tornavel");
     broken.replaceWithText ("<MIDI_MAP/>");
-    const auto stepsNow = p.undoManager.getUndoDescriptions().size();
+    const auto stepsNow = p.undoHistory().getUndoDescriptions().size();
     EXPECT_FALSE (p.loadUserPreset (broken));
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), stepsNow);
+    EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), stepsNow);
 }
 
 TEST_F (UserFiles, AFailedWriteIsNeverSavedAndLeavesTheName)

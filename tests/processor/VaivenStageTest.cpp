@@ -388,7 +388,7 @@ TEST (VaivenStage, ABusyShoreLockKeepsTheLastCopy)
     rig.p.shoresLock.exit();
 
     rig.block();
-    EXPECT_EQ (rig.onB (idx::edge), rig.p.params[idx::edge]->convertFrom0to1 (0.0f));
+    EXPECT_EQ (rig.onB (idx::edge), rig.p.parameter (idx::edge).convertFrom0to1 (0.0f));
 }
 
 TEST (VaivenStage, EngineBSitsOutABlockLargerThanPreparedAndComesBackAsAClone)

@@ -57,10 +57,10 @@ struct VaivenRig
 
     void set (int index, float plain)
     {
-        p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+        p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
     }
 
-    float knob (int index) const { return p.rawValues[index]->load(); }
+    float knob (int index) const { return p.rawValue (index); }
 
     // Stores shore j with the given values over the defaults, and publishes every shore.
     void store (int j, std::initializer_list<std::pair<int, float>> values)
@@ -89,7 +89,7 @@ struct VaivenRig
     // The blend of shores `from` and `to`, `share` of the way, as the morph computes it.
     float blend (int i, int from, int to, float share) const
     {
-        auto* param = p.params[i];
+        auto* param = &p.parameter (i);
         const float a = param->convertTo0to1 (shoreValue (from, i));
         const float b = param->convertTo0to1 (shoreValue (to, i));
         return param->convertFrom0to1 (a + (b - a) * share);

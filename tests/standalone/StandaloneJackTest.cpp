@@ -537,7 +537,7 @@ TEST_F (StandaloneOnJack, MidiPlayedIntoItsJackPortReachesTheProcessor)
 
     // A controller learned to a parameter moves it; of a sweep within one period, the last value
     // stays, so none is lost and they come in order. Active sensing between them changes nothing.
-    auto& map = *processor.midiMap;
+    auto& map = processor.midiLinks();
     const int target = firstContinuousTarget (map);
     ASSERT_GE (target, 0);
     map.startLearn (target);

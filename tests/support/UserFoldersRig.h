@@ -16,7 +16,7 @@ struct UserFoldersRig : ::testing::Test
     void SetUp() override
     {
         zelk::tornavel::presetsFolder().getParentDirectory().deleteRecursively();
-        p.undoManager.clearUndoHistory();
+        p.undoHistory().clearUndoHistory();
     }
     void TearDown() override { zelk::tornavel::presetsFolder().getParentDirectory().deleteRecursively(); }
 

@@ -406,7 +406,7 @@ protected:
     {
         std::vector<float> values;
         for (int i = 0; i < kNumTableParams; ++i)
-            values.push_back (processor->params[i]->getValue());
+            values.push_back (processor->parameter (i).getValue());
         return values;
     }
 
@@ -464,8 +464,8 @@ TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
     {
         if (i == idx::freno || (i >= idx::mixerFirst && i <= idx::vaivenLast))
             continue;
-        const auto* parameter = processor->params[i];
-        EXPECT_NEAR (processor->rawValues[i]->load(), parameter->convertFrom0to1 (parameter->convertTo0to1 (row.values[i])),
+        const auto* parameter = &processor->parameter (i);
+        EXPECT_NEAR (processor->rawValue (i), parameter->convertFrom0to1 (parameter->convertTo0to1 (row.values[i])),
                      1.0e-4f * std::max (1.0f, std::abs (row.values[i])))
             << paramSpecs()[(size_t) i].id;
     }
@@ -473,20 +473,20 @@ TEST_F (Vst3Host, ChoosingAProgramLoadsIt)
 
 TEST_F (Vst3Host, AControllerFromTheHostCompletesALearnAndThenMovesTheParameter)
 {
-    const float edgeBefore = processor->params[idx::edge]->getValue();
-    processor->midiMap->startLearn (idx::edge);
+    const float edgeBefore = processor->parameter (idx::edge).getValue();
+    processor->midiLinks().startLearn (idx::edge);
 
     sendController (16, 74, 127);
 
-    EXPECT_FALSE (processor->midiMap->isLearning());
-    EXPECT_EQ (processor->midiMap->links[(size_t) MidiMap::slotOf (16, 74)].load(), idx::edge + 1);
-    EXPECT_EQ (processor->params[idx::edge]->getValue(), edgeBefore) << "the learning message moves nothing";
+    EXPECT_FALSE (processor->midiLinks().isLearning());
+    EXPECT_EQ (processor->midiLinks().links[(size_t) MidiMap::slotOf (16, 74)].load(), idx::edge + 1);
+    EXPECT_EQ (processor->parameter (idx::edge).getValue(), edgeBefore) << "the learning message moves nothing";
 
     sendController (16, 74, 50);
-    EXPECT_NEAR (processor->params[idx::edge]->getValue(), 50.0f / 127.0f, 1.0e-6f);
+    EXPECT_NEAR (processor->parameter (idx::edge).getValue(), 50.0f / 127.0f, 1.0e-6f);
 
     sendController (16, 74, 0);
-    EXPECT_EQ (processor->params[idx::edge]->getValue(), 0.0f);
+    EXPECT_EQ (processor->parameter (idx::edge).getValue(), 0.0f);
 
     // The plug-in's own timer reports the learn and writes the shared map file.
     ASSERT_TRUE (waitFor ([] { return midiMapFile().loadFileAsString().contains ("<LINK channel=\"16\" cc=\"74\" param=\"edge\"/>"); }));
@@ -494,16 +494,16 @@ TEST_F (Vst3Host, AControllerFromTheHostCompletesALearnAndThenMovesTheParameter)
 
 TEST_F (Vst3Host, ControllersOfEveryChannelAndTheHighestNumberArrive)
 {
-    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 0)].store (idx::padX + 1);
-    processor->midiMap->links[(size_t) MidiMap::slotOf (16, 127)].store (idx::padY + 1);
+    processor->midiLinks().links[(size_t) MidiMap::slotOf (1, 0)].store (idx::padX + 1);
+    processor->midiLinks().links[(size_t) MidiMap::slotOf (16, 127)].store (idx::padY + 1);
 
     ParamChanges changes;
     changes.add (controllerParameter (1, 0), 0, 1.0);
     changes.add (controllerParameter (16, 127), 5, 0.0);
     process (changes);
 
-    EXPECT_EQ (processor->midiMap->params[(size_t) idx::padX]->getValue(), 1.0f);
-    EXPECT_EQ (processor->midiMap->params[(size_t) idx::padY]->getValue(), 0.0f);
+    EXPECT_EQ (processor->midiLinks().params[(size_t) idx::padX]->getValue(), 1.0f);
+    EXPECT_EQ (processor->midiLinks().params[(size_t) idx::padY]->getValue(), 0.0f);
 }
 
 TEST_F (Vst3Host, NoParameterHidesBehindTheControllerEmulation)
@@ -553,8 +553,8 @@ TEST_F (Vst3Host, AutomationOfThePadMovesItsTargets)
 
     // The pad engine passes the movement on from the plug-in's message thread.
     for (int axis = 0; axis < 4; ++axis)
-        ASSERT_TRUE (waitFor ([&] { return std::abs (processor->params[targets[axis]]->getValue() - (float) values[axis]) < 1.0e-5f; }))
-            << titles[axis] << " moved its target to " << processor->params[targets[axis]]->getValue();
+        ASSERT_TRUE (waitFor ([&] { return std::abs (processor->parameter (targets[axis]).getValue() - (float) values[axis]) < 1.0e-5f; }))
+            << titles[axis] << " moved its target to " << processor->parameter (targets[axis]).getValue();
 }
 
 TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
@@ -564,7 +564,7 @@ TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
     sendProgramChange (1, 30);
     EXPECT_TRUE (programSettlesOn (30)) << "after a MIDI program change the host shows " << programTheHostShows();
 
-    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 20)].store (firstMidiAction + (int) MidiAction::nextPreset + 1);
+    processor->midiLinks().links[(size_t) MidiMap::slotOf (1, 20)].store (firstMidiAction + (int) MidiAction::nextPreset + 1);
     sendController (1, 20, 0);
     sendController (1, 20, 127);
     EXPECT_TRUE (programSettlesOn (31)) << "after NEXT PRESET the host shows " << programTheHostShows();
@@ -572,8 +572,8 @@ TEST_F (Vst3Host, TheProgramParameterFollowsProgramChangesActionsAndUndo)
     // Undo of the NEXT PRESET step, as the editor's UNDO key does it. This test's own copy of
     // JUCE runs the undo; each copy keeps its own empty string, so the empty transaction name
     // the undo leaves is replaced by one the module made, which the module can free later.
-    processor->undoManager.undo();
-    processor->undoManager.beginNewTransaction (processor->getName());
+    processor->undoHistory().undo();
+    processor->undoHistory().beginNewTransaction (processor->getName());
     EXPECT_TRUE (programSettlesOn (30)) << "after an undo the host shows " << programTheHostShows();
 }
 
@@ -659,7 +659,7 @@ protected:
     juce::StringArray labels()
     {
         juce::StringArray result;
-        for (const auto& name : processor->undoManager.getUndoDescriptions())
+        for (const auto& name : processor->undoHistory().getUndoDescriptions())
             result.add (undoStepLabel (name));
         return result;
     }
@@ -671,31 +671,31 @@ protected:
         float edgeBeforeLast = 0.0f;
         for (int row : rows)
         {
-            edgeBeforeLast = processor->params[idx::edge]->getValue();
+            edgeBeforeLast = processor->parameter (idx::edge).getValue();
             sendProgramChange (1, row);
             ASSERT_TRUE (programSettlesOn (row));
             expected.insert (0, "PRESET  " + factoryPresets()[(size_t) row].name);
         }
         ASSERT_EQ (labels(), expected);
-        const int actions = processor->undoManager.getNumActionsInCurrentTransaction();
-        const int units = processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+        const int actions = processor->undoHistory().getNumActionsInCurrentTransaction();
+        const int units = processor->undoHistory().getNumberOfUnitsTakenUpByStoredCommands();
 
         play (120.0, write);
         EXPECT_EQ (labels(), expected);
-        EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), actions) << "nothing joined the last step";
-        EXPECT_EQ (processor->undoManager.getNumberOfUnitsTakenUpByStoredCommands(), units);
+        EXPECT_EQ (processor->undoHistory().getNumActionsInCurrentTransaction(), actions) << "nothing joined the last step";
+        EXPECT_EQ (processor->undoHistory().getNumberOfUnitsTakenUpByStoredCommands(), units);
 
         // The editor's UNDO key, as the test above presses it.
-        processor->undoManager.undo();
-        processor->undoManager.beginNewTransaction (processor->getName());
+        processor->undoHistory().undo();
+        processor->undoHistory().beginNewTransaction (processor->getName());
         EXPECT_TRUE (programSettlesOn (20));
-        EXPECT_EQ (processor->params[idx::edge]->getValue(), edgeBeforeLast) << "the user's EDGE from before the load";
+        EXPECT_EQ (processor->parameter (idx::edge).getValue(), edgeBeforeLast) << "the user's EDGE from before the load";
 
         // The writes go on; the step undone can still be redone, and nothing else was added.
         play (2.0, write);
         expected.remove (0);
         EXPECT_EQ (labels(), expected);
-        EXPECT_TRUE (processor->undoManager.canRedo());
+        EXPECT_TRUE (processor->undoHistory().canRedo());
     }
 };
 
@@ -711,7 +711,7 @@ TEST_F (Vst3HostSoak, HostAutomationOnEdgeAddsNoStep)
 
 TEST_F (Vst3HostSoak, AMappedControllerOnEdgeAddsNoStep)
 {
-    processor->midiMap->links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
+    processor->midiLinks().links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
     const auto cc = controllerParameter (1, 74);
     soak ([cc] (ParamChanges& changes, int block) { changes.add (cc, 0, ((block / 4) % 128) / 127.0); });
 }
@@ -759,7 +759,7 @@ protected:
     {
         Vst3Host::SetUp();
         ASSERT_NE (processor, nullptr);
-        parameters = processor->midiMap->params;
+        parameters = processor->midiLinks().params;
         ASSERT_EQ ((int) parameters.size(), kNumHostParams);
 
         // The controller lists the plug-in's parameters in their own order, then the bypass and
@@ -938,7 +938,7 @@ TEST_F (Vst3Host, SessionsRestoredOverAndOverWhileDriveRuns)
     std::mt19937 random (5);
     for (auto& session : sessions)
     {
-        for (auto* parameter : processor->midiMap->params)
+        for (auto* parameter : processor->midiLinks().params)
         {
             const float v = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->convertFrom0to1 (v)));
@@ -956,7 +956,7 @@ TEST_F (Vst3Host, SessionsRestoredOverAndOverWhileDriveRuns)
         session.write (block.getData(), (int32) block.getSize(), nullptr);
 
         std::vector<float> held;
-        for (auto* parameter : processor->midiMap->params)
+        for (auto* parameter : processor->midiLinks().params)
             held.push_back (parameter->getValue());
         values.push_back (held);
     }
@@ -989,7 +989,7 @@ TEST_F (Vst3Host, SessionsRestoredOverAndOverWhileDriveRuns)
     {
         if (std::find (std::begin (driven), std::end (driven), i) == std::end (driven))
         {
-            EXPECT_NEAR (processor->midiMap->params[(size_t) i]->getValue(), last[(size_t) i], 1.0e-4f) << i;
+            EXPECT_NEAR (processor->midiLinks().params[(size_t) i]->getValue(), last[(size_t) i], 1.0e-4f) << i;
         }
     }
 }

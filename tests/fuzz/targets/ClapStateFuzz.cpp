@@ -117,7 +117,7 @@ ZELK_FUZZ_TARGET (clap_state)
     if (! loaded)
         expectUnchanged (p, before, "a CLAP state the adapter refuses changes nothing");
     else
-        expect (! p.undoManager.canUndo(), "a CLAP state load ends with an empty undo history");
+        expect (! p.undoHistory().canUndo(), "a CLAP state load ends with an empty undo history");
 
     PieceWriter writer { {}, 1 + size % 4096 };
     const auto out = writer.stream();

@@ -26,7 +26,7 @@ juce::MidiBuffer movesOf (const std::vector<MidiMap::Link>& links)
 ZELK_FUZZ_TARGET (midi_map_file)
 {
     auto& p = startInput();
-    auto& map = *p.midiMap;
+    auto& map = p.midiLinks();
     const auto file = map.file();
     expect (file.getParentDirectory().createDirectory() && file.replaceWithData (data, size), "the input file is written");
 
@@ -56,7 +56,7 @@ ZELK_FUZZ_TARGET (midi_map_file)
 ZELK_FUZZ_SEEDS (midi_map_file)
 {
     auto& p = startInput();
-    auto& map = *p.midiMap;
+    auto& map = p.midiLinks();
     const auto seeds = juce::File (folder);
     const int numTargets = (int) map.params.size();
     for (int n = 0; n < 5; ++n)

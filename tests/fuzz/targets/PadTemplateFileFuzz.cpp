@@ -31,7 +31,7 @@ bool sameTemplates (const PadTemplateList& a, const PadTemplateList& b)
 ZELK_FUZZ_TARGET (pad_template_file)
 {
     auto& p = startInput();
-    auto& pad = *p.padEngine;
+    auto& pad = p.pad();
     expect (pad.templatesFile().getParentDirectory().createDirectory() && pad.templatesFile().replaceWithData (data, size),
             "the input file is written");
 
@@ -46,7 +46,7 @@ ZELK_FUZZ_TARGET (pad_template_file)
     float corner = 0.0f;
     for (size_t i = 0; i < list.size() && i < 12; ++i)
     {
-        p.undoManager.beginNewTransaction ("PAD");
+        p.undoHistory().beginNewTransaction ("PAD");
         pad.applyTemplate (list[i], true);
         for (auto* axis : pad.axisParameters())
             if (axis != nullptr)

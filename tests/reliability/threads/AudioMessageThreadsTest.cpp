@@ -18,7 +18,7 @@ namespace idx = zelk::tornavel::idx;
 
 void setPlain (ZelkTornavelProcessor& p, int index, float plain)
 {
-    p.params[index]->setValueNotifyingHost (p.params[index]->convertTo0to1 (plain));
+    p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
 }
 
 //==============================================================================
@@ -57,7 +57,7 @@ TEST (AudioAndMessageThreads, ShoresPublishedWhileProcessingArriveWhole)
     {
         const auto shore = shoreOfGeneration (g);
         for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-            expected[(size_t) g].push_back (p.params[i]->convertTo0to1 (shore.values[(size_t) i]));
+            expected[(size_t) g].push_back (p.parameter (i).convertTo0to1 (shore.values[(size_t) i]));
     }
 
     AudioThread::Options options (2, 256, 48000.0, 41);
@@ -99,7 +99,7 @@ TEST (AudioAndMessageThreads, ShoresPublishedWhileProcessingArriveWhole)
             p.changeShores (shores, "SHORES");
         }
         if (random.chance (0.1))
-            p.undoManager.undo();
+            p.undoHistory().undo();
         if (round % 8 == 0)
         {
             ASSERT_TRUE (audio.waitForBlocks (1));
@@ -145,7 +145,7 @@ TEST (AudioAndMessageThreads, DisplayCopiedWhileTheEngineRenders)
     for (int copy = 0; copy < 4000 && fault.empty(); ++copy)
     {
         if (copy % 400 == 0)
-            p.params[idx::engine]->setValueNotifyingHost (random.chance (0.5) ? 1.0f : 0.0f);
+            p.parameter (idx::engine).setValueNotifyingHost (random.chance (0.5) ? 1.0f : 0.0f);
 
         const auto d = p.engineA.copyDisplay();
         const float levels[] = { d.voice1.cutoffHz, d.voice2.cutoffHz, d.voice1.damping, d.stepPhase, d.strikeFlash,
@@ -198,7 +198,7 @@ TEST (AudioAndMessageThreads, MidiLearnCompletesWhileProcessing)
 
     // Continuous targets only (a switch would toggle, not follow), the pad's X among them.
     const int targets[] = { idx::edge, idx::bite, idx::sharp, idx::mixerFirst, idx::lfoFirst + 4, idx::padX };
-    auto& map = *p.midiMap;
+    auto& map = p.midiLinks();
     int round = 0;
     for (int target : targets)
     {

@@ -21,7 +21,7 @@ TEST (PadThreads, AHostThreadMovesThePadWhileTheWindowTouchesAndLetsGo)
     zelk::tornavel::MidiMap ({}, "ZELK TORNAVEL").file().deleteFile();
 
     ZelkTornavelProcessor p;
-    auto& pad = *p.padEngine;
+    auto& pad = p.pad();
     ASSERT_NE (pad.axisParameters()[0], nullptr);
     ASSERT_NE (pad.axisParameters()[1], nullptr);
     pad.setPadProperty ("hold", false);

@@ -54,7 +54,7 @@ Session makeSession (int row, std::uint32_t seed, bool driveOn)
     HostRandom random (seed);
     for (auto* parameter : source.getParameters())
         parameter->setValueNotifyingHost (legalValue (*parameter, random.unit()));
-    source.padEngine->setPadProperty ("drive", driveOn);
+    source.pad().setPadProperty ("drive", driveOn);
 
     Session session;
     source.getStateInformation (session.block);
@@ -158,7 +158,7 @@ TEST (RestoreThreads, AHostThreadRestoresSessionsWhileDriveRunsAndTheWindowIsOpe
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 44100.0, 512));
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     ASSERT_NE (dynamic_cast<ZelkTornavelEditor*> (editor.get()), nullptr);
-    p.padEngine->setDrive (true);
+    p.pad().setDrive (true);
 
     AudioThread audio (p, { 2, 512, 44100.0, 81 });
     audio.start();
@@ -188,7 +188,7 @@ TEST (RestoreThreads, AHostThreadRestoresSessionsWhileDriveRunsAndTheWindowIsOpe
     const auto& last = sessions[(kRestores - 1) % 2];
     runMessageLoop (250);
     EXPECT_EQ (differences (p, last), "");
-    EXPECT_FALSE (p.padEngine->isDriveOn());
+    EXPECT_FALSE (p.pad().isDriveOn());
 
     audio.stop();
     expectCleanAudio (audio);

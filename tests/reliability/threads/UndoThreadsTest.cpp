@@ -20,7 +20,7 @@ namespace idx = zelk::tornavel::idx;
 // A control of the window: one gesture on the message thread.
 void userSets (ZelkTornavelProcessor& p, int index, float normalised)
 {
-    auto* param = p.params[index];
+    auto* param = &p.parameter (index);
     param->beginChangeGesture();
     param->setValueNotifyingHost (normalised);
     param->endChangeGesture();
@@ -33,8 +33,8 @@ TEST (UndoAndAudioThreads, MappedControllersNeverReachTheHistoryWhileTheUserEdit
     ZelkTornavelProcessor p;
     ASSERT_NO_FATAL_FAILURE (prepareStereo (p, 48000.0, 128));
     p.midiSettings().setChannel (0); // OMNI
-    p.midiMap->links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
-    p.midiMap->links[(size_t) MidiMap::slotOf (1, 71)].store (idx::bite + 1);
+    p.midiLinks().links[(size_t) MidiMap::slotOf (1, 74)].store (idx::edge + 1);
+    p.midiLinks().links[(size_t) MidiMap::slotOf (1, 71)].store (idx::bite + 1);
 
     std::atomic<int> sweep { 0 };
     AudioThread::Options options (2, 128, 48000.0, 28);
@@ -49,13 +49,13 @@ TEST (UndoAndAudioThreads, MappedControllersNeverReachTheHistoryWhileTheUserEdit
     AudioThread audio (p, options);
     audio.start();
 
-    auto& undo = p.undoManager;
+    auto& undo = p.undoHistory();
     juce::StringArray made;
     for (int round = 0; round < 120; ++round)
     {
         userSets (p, idx::swing, (float) (round % 10) / 10.0f + 0.05f);
         made.insert (0, zelk::tornavel::undoStepLabel (undo.getUndoDescription()));
-        p.apvts.copyState(); // the parameter tree's own flush
+        p.parameterTree().copyState(); // the parameter tree's own flush
         if (round % 7 == 3)
         {
             ASSERT_TRUE (undo.undo());

@@ -65,7 +65,7 @@ public:
         processor.getStateInformation (lastSaved);
 
         // The pad engine runs DRIVE throughout, ticked by the run on a clock the run moves.
-        auto& pad = *processor.padEngine;
+        auto& pad = processor.pad();
         pad.stopTimer();
         zelk::pad::EngineTestAccess::setClock (pad, [this] { return padClockMs; });
         pad.setDrive (true);
@@ -123,7 +123,7 @@ public:
             // Unknown targets (past the parameters, past the actions) are part of the draw.
             const int target = random.chance (0.8) ? random.intIn (0, zelk::tornavel::kNumHostParams)
                                                    : zelk::tornavel::firstMidiAction + random.intIn (0, zelk::tornavel::kNumMidiActions);
-            processor.midiMap->startLearn (target);
+            processor.midiLinks().startLearn (target);
             note ("learn " + std::to_string (target));
         }
         if (random.chance (0.3))
@@ -209,7 +209,7 @@ public:
     // whenever a load or a user turned it off, and a tick of its timer most rounds.
     void padWork()
     {
-        auto& pad = *processor.padEngine;
+        auto& pad = processor.pad();
         if (random.chance (0.03))
             pad.setPadProperty ("shape", random.intIn (-1, 7));
         if (random.chance (0.03))

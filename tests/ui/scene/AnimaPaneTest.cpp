@@ -28,9 +28,9 @@ struct PaneFixture : ::testing::Test
         view.tick (EngineDisplay {});
     }
 
-    float raw (int index) const { return processor.rawValues[index]->load(); }
-    juce::String lastStep() const { return undoStepLabel (processor.undoManager.getUndoDescription()); }
-    int steps() const { return processor.undoManager.getUndoDescriptions().size(); }
+    float raw (int index) const { return processor.rawValue (index); }
+    juce::String lastStep() const { return undoStepLabel (processor.undoHistory().getUndoDescription()); }
+    int steps() const { return processor.undoHistory().getUndoDescriptions().size(); }
     juce::Point<float> cut() const { return pane.cutPoint() + pane.area().getPosition(); }
     // A point of the picture well away from the cut point: the glass zone.
     juce::Point<float> glassPoint() const { return { cut().x > 288.0f ? 60.0f : 500.0f, 120.0f }; }
@@ -113,7 +113,7 @@ TEST_F (PaneFixture, SidewaysStrikeDragsMoveEdgeForTheWholeGesture)
     EXPECT_TRUE (pane.touchedName().isEmpty());
 
     // The undo step holds the drag.
-    processor.undoManager.undo();
+    processor.undoHistory().undo();
     EXPECT_NEAR (raw (idx::edge), edge, edge * 1e-4f);
 }
 
@@ -147,7 +147,7 @@ TEST_F (PaneFixture, GlassDragsStepTheRate)
     // A wheel notch up lowers the index, as one step of its own.
     const int before = steps();
     const float r = raw (idx::rate) + 5.0f;
-    processor.params[idx::rate]->setValueNotifyingHost (processor.params[idx::rate]->convertTo0to1 (r));
+    processor.parameter (idx::rate).setValueNotifyingHost (processor.parameter (idx::rate).convertTo0to1 (r));
     mouse.wheel (glassPoint(), 0.6f); // -36 px: two steps
     EXPECT_EQ (raw (idx::rate), r - 2.0f);
     EXPECT_EQ (steps(), before + 1);
@@ -188,7 +188,7 @@ TEST_F (PaneFixture, RightClicksLearnTheZonesParameterAndChangeNothing)
     EXPECT_EQ (steps(), before);
     EXPECT_EQ (pane.gestures().active(), nullptr);
 
-    EXPECT_EQ (pane.tableIndexOf (processor.params[idx::bite]), idx::bite);
+    EXPECT_EQ (pane.tableIndexOf (&processor.parameter (idx::bite)), idx::bite);
     EXPECT_EQ (pane.tableIndexOf (nullptr), -1);
     juce::AudioParameterFloat stranger ("stranger", "STRANGER", 0.0f, 1.0f, 0.5f);
     EXPECT_EQ (pane.tableIndexOf (&stranger), -1);
@@ -455,7 +455,7 @@ TEST (PaneSnapshots, LanesAndSceneInBothSkinsCharactersAndTransports)
     ZelkTornavelProcessor processor;
     // A few vowels and strike counts so every mark shows.
     const auto set = [&] (int index, float plain) {
-        auto* p = processor.params[index];
+        auto* p = &processor.parameter (index);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
     set (idx::voiceOn, 1.0f);

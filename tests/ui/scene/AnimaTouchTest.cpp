@@ -32,7 +32,7 @@ struct Surface : juce::Component
             z.onPress = [this] (juce::Point<float>) { ++presses; };
             z.onDrag = [this] (const Drag& d, Touch& t) {
                 drags.push_back (d);
-                t.holdGesture (*processor.params[zelk::tornavel::idx::bite]);
+                t.holdGesture (processor.parameter (zelk::tornavel::idx::bite));
                 t.setStatus ("BITE");
             };
             z.label = [id] (int axis) { return juce::String (id) + " " + juce::String (axis); };

@@ -19,7 +19,7 @@ TEST (MidiMenuWindow, OpensAtThePointerAndAChoiceLearns)
 
     zelk::test::ignoreXErrors();
     ZelkTornavelProcessor processor;
-    auto& map = *processor.midiMap;
+    auto& map = processor.midiLinks();
     map.links[(size_t) MidiMap::slotOf (2, 74)].store (idx::edge + 1);
     map.startLearn (idx::freno);
 
@@ -45,7 +45,7 @@ TEST (MidiMenuWindow, OpensAtThePointerAndAChoiceLearns)
     juce::StringArray reports;
     juce::Timer::callAfterDelay (300, [&]
     {
-        ui::showMidiMenu (*processor.midiMap, 4, &anchor, [&reports] (const juce::String& text) { reports.add (text); });
+        ui::showMidiMenu (processor.midiLinks(), 4, &anchor, [&reports] (const juce::String& text) { reports.add (text); });
     });
 
     juce::Component* menu = nullptr;

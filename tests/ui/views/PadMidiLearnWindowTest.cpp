@@ -104,7 +104,7 @@ TEST (PadMenuWindow, ARightClickOnThePadOfTheOpenPanelLearnsThePadAxes)
         << "the menu spans x " << menuBounds.getX() << " .. " << menuBounds.getRight() << ", the pointer is at " << pointer.x;
     EXPECT_TRUE (std::abs (menuBounds.getY() - pointer.y) <= kNear || std::abs (menuBounds.getBottom() - pointer.y) <= kNear)
         << "the menu spans y " << menuBounds.getY() << " .. " << menuBounds.getBottom() << ", the pointer is at " << pointer.y;
-    EXPECT_EQ (processor.midiMap->learnTarget.load(), kPadX);
+    EXPECT_EQ (processor.midiLinks().learnTarget.load(), kPadX);
     EXPECT_TRUE (editor->getStatusText().startsWith ("MIDI LEARN  |  ")) << editor->getStatusText();
 
     editor->removeFromDesktop();

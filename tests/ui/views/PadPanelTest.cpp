@@ -101,7 +101,7 @@ TEST (PadPanelKeys, OnModeHoldAndSignsAreUndoableChanges)
 {
     PanelRig rig;
     auto& p = *rig.panel;
-    auto& undo = rig.processor.undoManager;
+    auto& undo = rig.processor.undoHistory();
 
     undo.beginNewTransaction();
     p.holdButton.onClick();

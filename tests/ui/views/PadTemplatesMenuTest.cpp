@@ -59,7 +59,7 @@ TEST (PadTemplatesMenu, RoundTripThroughTheHandlers)
     EXPECT_TRUE (rig.engine.isCorners());
     EXPECT_TRUE (rig.engine.direction (1));
     EXPECT_EQ (rig.statuses[rig.statuses.size() - 1], "PAD  |  MY PAD");
-    EXPECT_TRUE (rig.processor.undoManager.canUndo()) << "applied through the undo manager";
+    EXPECT_TRUE (rig.processor.undoHistory().canUndo()) << "applied through the undo manager";
 
     // Delete it: the file keeps an empty root and the menu loses its YOURS section.
     p.handleTemplatesChoice (2000, list);

@@ -59,11 +59,11 @@ struct Strip
 
     void set (int index, float plain)
     {
-        auto* param = processor.params[index];
+        auto* param = &processor.parameter (index);
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
     }
-    float raw (int index) const { return processor.rawValues[index]->load(); }
-    juce::String lastStep() const { return zelk::tornavel::undoStepLabel (processor.undoManager.getUndoDescription()); }
+    float raw (int index) const { return processor.rawValue (index); }
+    juce::String lastStep() const { return zelk::tornavel::undoStepLabel (processor.undoHistory().getUndoDescription()); }
     void choose (int shore, int result, const juce::Array<juce::File>& files = {})
     {
         strip.handleShoreMenuResult (shore, result, files);
@@ -271,12 +271,12 @@ TEST (VaivenStrip, WhatAPressDoesInLineMode)
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE A  |  ALWAYS THE KNOBS  |  TURN A KNOB AND SHORE A CHANGES");
 
     // A right-click and a press at y = 31 change nothing and open no step.
-    const auto stepsBefore = fixture.processor.undoManager.getNumActionsInCurrentTransaction();
+    const auto stepsBefore = fixture.processor.undoHistory().getNumActionsInCurrentTransaction();
     mouse.rightClick ({ 80.0f, 40.0f });
     mouse.click ({ 80.0f, 31.0f });
     EXPECT_FALSE (strip.draggingFerry);
     EXPECT_TRUE (fixture.gestures.events.isEmpty());
-    EXPECT_EQ (fixture.processor.undoManager.getNumActionsInCurrentTransaction(), stepsBefore);
+    EXPECT_EQ (fixture.processor.undoHistory().getNumActionsInCurrentTransaction(), stepsBefore);
     EXPECT_EQ (fixture.statuses.size(), 1);
 }
 
@@ -325,7 +325,7 @@ TEST (VaivenStrip, FerryDragIsOneNamedStepWithOneGesture)
     EXPECT_EQ (fixture.lastStep(), kVaiven + "  THE FERRY");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), kVaiven + " IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
 
-    fixture.processor.undoManager.undo();
+    fixture.processor.undoHistory().undo();
     EXPECT_FLOAT_EQ (fixture.raw (kFerry), 0.0f);
 
     // With VAIVEN on the release says nothing.
@@ -578,7 +578,7 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
     EXPECT_FALSE (processor.shores[1].has_value());
     EXPECT_EQ (fixture.lastStep(), "SHORE B  EMPTY");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  EMPTY  |  UNDO TAKES IT BACK");
-    processor.undoManager.undo();
+    processor.undoHistory().undo();
     EXPECT_EQ (processor.shores[1]->name, "The Black Glass");
 
     // The knobs as they are: the preset name as the processor holds it, the plain values now.
@@ -602,7 +602,7 @@ TEST (VaivenStripMenu, ChoicesThatChangeNothingStillReport)
     auto& processor = fixture.processor;
     fixture.choose (5, 100 + factoryRow ("INIT"));
     const auto shoresBefore = processor.shores;
-    const int transactionsBefore = processor.undoManager.getUndoDescriptions().size();
+    const int transactionsBefore = processor.undoHistory().getUndoDescriptions().size();
     fixture.statuses.clear();
 
     struct Case { int shore; int result; const char* status; };
@@ -625,7 +625,7 @@ TEST (VaivenStripMenu, ChoicesThatChangeNothingStillReport)
 
     for (size_t s = 0; s < 8; ++s)
         EXPECT_EQ (processor.shores[s].has_value(), shoresBefore[s].has_value()) << s;
-    EXPECT_EQ (processor.undoManager.getUndoDescriptions().size(), transactionsBefore);
+    EXPECT_EQ (processor.undoHistory().getUndoDescriptions().size(), transactionsBefore);
 
     // Without a status callback it works and says nothing.
     fixture.strip.onStatus = nullptr;

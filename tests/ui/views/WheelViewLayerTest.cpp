@@ -63,7 +63,7 @@ struct LaneRig
 
     void set (int index, float plain)
     {
-        auto* p = processor.params[index];
+        auto* p = &processor.parameter (index);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 };
@@ -286,7 +286,7 @@ struct RepaintRig
 
     void set (int index, float plain)
     {
-        auto* p = processor.params[index];
+        auto* p = &processor.parameter (index);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 

@@ -20,13 +20,13 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
     explicit GestureCounter (ZelkTornavelProcessor& p) : processor (p)
     {
-        for (auto* param : processor.params)
-            param->addListener (this);
+        for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+            processor.parameter (i).addListener (this);
     }
     ~GestureCounter() override
     {
-        for (auto* param : processor.params)
-            param->removeListener (this);
+        for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
+            processor.parameter (i).removeListener (this);
     }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
@@ -44,17 +44,17 @@ struct WheelFixture : ::testing::Test
 
     void SetUp() override { view.setBounds (0, 0, 576, 262); }
 
-    float raw (int index) const { return processor.rawValues[index]->load(); }
+    float raw (int index) const { return processor.rawValue (index); }
 
     void set (int index, float plain)
     {
-        auto* p = processor.params[index];
+        auto* p = &processor.parameter (index);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        processor.apvts.copyState(); // lands in a step of its own before the view's
+        processor.parameterTree().copyState(); // lands in a step of its own before the view's
     }
 
-    juce::String lastStep() const { return undoStepLabel (processor.undoManager.getUndoDescription()); }
-    int steps() const { return processor.undoManager.getUndoDescriptions().size(); }
+    juce::String lastStep() const { return undoStepLabel (processor.undoHistory().getUndoDescription()); }
+    int steps() const { return processor.undoHistory().getUndoDescriptions().size(); }
 
     // The centre of a column of the EDGE lane at a height fraction v of the lane.
     static juce::Point<float> edgePoint (int column, float v)
@@ -153,7 +153,7 @@ TEST_F (WheelFixture, AClickSetsTheStepAndAFastStrokeFillsTheStepsBetween)
     EXPECT_FALSE (view.pressed);
 
     // The whole stroke is one step: undo takes all eight back.
-    processor.undoManager.undo();
+    processor.undoHistory().undo();
     for (int s = 1; s <= 8; ++s)
         EXPECT_NEAR (raw (idx::edgeStep0 + s), paramSpecs()[(size_t) (idx::edgeStep0 + s)].defaultValue, 1e-4f) << s;
 }
@@ -306,9 +306,9 @@ TEST_F (WheelFixture, ShapeChoicesAreOneUndoStepEach)
     view.handleShapeMenuResult (4, -3, false);
     EXPECT_EQ (steps(), after);
 
-    processor.undoManager.undo();
-    processor.undoManager.undo();
-    processor.undoManager.undo();
+    processor.undoHistory().undo();
+    processor.undoHistory().undo();
+    processor.undoHistory().undo();
     EXPECT_NE (raw (idx::shapeStep0 + 40), 8.0f);
 }
 

@@ -18,7 +18,7 @@ const juce::String kHint ("  -  then move a knob or fader on your controller");
 struct MidiMenus : ::testing::Test
 {
     ZelkTornavelProcessor processor;
-    MidiMap& map = *processor.midiMap;
+    MidiMap& map = processor.midiLinks();
     juce::StringArray reports;
     ui::StatusCallback status = [this] (const juce::String& text) { reports.add (text); };
 

@@ -106,9 +106,9 @@ TEST (LfoScope, KeepsTheLastSixtyValuesInARing)
     EXPECT_FLOAT_EQ (scope.history[2], 1.0f);
 
     // The line follows LFO 2's on switch.
-    processor.params[idx::lfo (1, idx::lfoOn)]->setValueNotifyingHost (1.0f);
+    processor.parameter (idx::lfo (1, idx::lfoOn)).setValueNotifyingHost (1.0f);
     EXPECT_TRUE (scope.isLfoOn());
-    processor.params[idx::lfo (1, idx::lfoOn)]->setValueNotifyingHost (0.0f);
+    processor.parameter (idx::lfo (1, idx::lfoOn)).setValueNotifyingHost (0.0f);
     EXPECT_FALSE (scope.isLfoOn());
 
     for (int width : { 4, 10, 120 })
@@ -266,12 +266,12 @@ TEST (LfoScope, RepaintsOnlyWhenItsLineOrColourMoves)
     EXPECT_FALSE (pushRepaints (-7.0f)) << "kept inside the box: the same line";
 
     // The on switch changes the line's colour; once painted in it, a steady line stays.
-    processor.params[idx::lfo (0, idx::lfoOn)]->setValueNotifyingHost (1.0f);
+    processor.parameter (idx::lfo (0, idx::lfoOn)).setValueNotifyingHost (1.0f);
     EXPECT_TRUE (pushRepaints (-1.0f));
     EXPECT_TRUE (pushRepaints (-1.0f)) << "not painted yet in the new colour";
     paint();
     EXPECT_FALSE (pushRepaints (-1.0f));
-    processor.params[idx::lfo (0, idx::lfoOn)]->setValueNotifyingHost (0.0f);
+    processor.parameter (idx::lfo (0, idx::lfoOn)).setValueNotifyingHost (0.0f);
     EXPECT_TRUE (pushRepaints (-1.0f));
 }
 

@@ -266,7 +266,7 @@ juce::Image sheetImage (int skin, ZelkTornavelProcessor& processor, LookAndFeel&
 TEST (WidgetSheet, EveryWidgetInBothSkins)
 {
     ZelkTornavelProcessor processor;
-    processor.params[idx::lfo (0, idx::lfoOn)]->setValueNotifyingHost (1.0f); // LFO 1 on, LFO 2 off
+    processor.parameter (idx::lfo (0, idx::lfoOn)).setValueNotifyingHost (1.0f); // LFO 1 on, LFO 2 off
     LookAndFeel look;
     look.installAsDefault(); // plain fonts resolve through the default look: Saira
 
