@@ -305,7 +305,7 @@ public:
     std::atomic<bool> inputHeard { false };
 
     // Applies a state load that waits for the message thread now. Every message-thread
-    // operation that reads or changes the identity, the shores or the roll memory calls it
+    // operation that reads or changes the identity, the shores or the RANDOM series calls it
     // first, so a user's action never lands under an older host load.
     void settleHostStateLoad() override;
 
@@ -352,14 +352,14 @@ private:
     zelk::tornavel::UserSteps userSteps { undoManager };
 
     // A factory load that a host asks for on another thread (setCurrentProgram) waits there for
-    // the message thread, where the identity, the undo history and the roll memory live; MIDI
+    // the message thread, where the identity, the undo history and the RANDOM series live; MIDI
     // program changes and actions wait in the MIDI map. All of them are stamped by its clock
     // when asked for and applied in that order, and a state restore drops every one still
     // waiting. A host's state load waits there too, guarded by identityLock.
     zelk::tornavel::HostRequests requestQueue { [this] { runPendingRequests(); }, [this] { settleHostStateLoad(); } };
 
     // Holds workLock and settles a host's state load that still waits, before any work on the
-    // message thread reads or changes the identity, the shores or the roll memory.
+    // message thread reads or changes the identity, the shores or the RANDOM series.
     struct ScopedWork
     {
         explicit ScopedWork (ZelkTornavelProcessor& p);
