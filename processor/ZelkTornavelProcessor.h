@@ -322,6 +322,8 @@ public:
     float heardPuck (int axis) const override;
 
 private:
+    // The message side's members, in the order the processor's life depends on.
+
     // Held by everything that changes the sound as a whole: a state restore and a save, on
     // whatever thread the host calls them, and on the message thread every load, roll, swap,
     // reset, FRENO and TIDE, the program requests and the pad engine's tick. A restore waits
