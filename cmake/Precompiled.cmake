@@ -1,6 +1,7 @@
 # Precompiled headers: the JUCE and standard headers are parsed once per build folder instead of
-# once per source. The shared code (ZelkTornavel) compiles cmake/Precompiled.h and the CLAP
-# adapter, built with the same flags, reuses it; the test programs reuse one compiled from
+# once per source. The lowest layer of the shared code (cmake/Layers.cmake) compiles
+# cmake/Precompiled.h; the layers above it and the CLAP adapter, built with the same flags, reuse
+# it; the test programs reuse one compiled from
 # cmake/PrecompiledTests.h by a program of its own with their flags; the benchmarks compile
 # their own. JUCE's sources (its modules and plug-in wrappers), the VST3 SDK's and generated
 # ones are compiled as they are. -Winvalid-pch: a header that no longer fits its users' flags
@@ -58,11 +59,17 @@ function(zelk_precompiled_headers)
         return()
     endif()
 
-    target_precompile_headers(ZelkTornavel PRIVATE "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h")
-    file(GLOB juce_sources "${JUCE_MODULES_DIR}/*/*.cpp")
-    set_property(SOURCE ${juce_sources} TARGET_DIRECTORY ZelkTornavel
-        PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-    zelk_skip_precompiled(ZelkTornavel)
+    # The shared code itself compiles only JUCE's modules, as they are; its layers compile ours.
+    get_property(layers GLOBAL PROPERTY ZELK_LAYER_TARGETS)
+    list(GET layers 0 shared_holder)
+    foreach(layer IN LISTS layers)
+        if(layer STREQUAL shared_holder)
+            target_precompile_headers(${layer} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h")
+        else()
+            zelk_reuse_precompiled(${layer} ${shared_holder})
+        endif()
+        zelk_skip_precompiled(${layer})
+    endforeach()
 
     set(tests_holder "")
     if(TARGET zelk_precompiled_tests)
@@ -82,7 +89,7 @@ function(zelk_precompiled_headers)
         get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
         zelk_links(${target} GTest::gtest gtest)
         if(type MATCHES "^(SHARED|MODULE|STATIC)_LIBRARY$" AND visibility STREQUAL "hidden")
-            zelk_reuse_precompiled(${target} ZelkTornavel) # the CLAP adapter
+            zelk_reuse_precompiled(${target} ${shared_holder}) # the CLAP adapter
         elseif(type STREQUAL "EXECUTABLE" AND gtest AND tests_holder)
             zelk_reuse_precompiled(${target} ${tests_holder})
         elseif(type STREQUAL "EXECUTABLE" AND count GREATER 2)
