@@ -1,7 +1,6 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "engine/ParamValues.h"
-#include "processor/EngineCrossfade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +47,8 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
 
     // 2. One snapshot of the parameters: a change made during the block counts from the next.
+    float* const blockValues = enginePair.valuesOfA();
+    float* const valuesB = enginePair.valuesOfB();
     for (int i = 0; i < kNumParams; ++i)
         blockValues[i] = rawValues[i]->load (std::memory_order_relaxed);
 
@@ -86,11 +87,11 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    if (! inputHeard.load (std::memory_order_relaxed))
+    if (! heardState.inputHeardYet())
         for (int ch = 0; ch < numInputs; ++ch)
             if (numSamples > 0 && buffer.getMagnitude (ch, 0, numSamples) > kHeardLevel)
             {
-                inputHeard.store (true, std::memory_order_relaxed);
+                heardState.markInputHeard();
                 break;
             }
 
@@ -107,28 +108,15 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float baseB[kNumParams];
     if (lfosRun)
     {
-        std::copy (std::begin (blockValues), std::end (blockValues), baseA);
-        std::copy (std::begin (valuesB), std::end (valuesB), baseB);
+        std::copy (blockValues, blockValues + kNumParams, baseA);
+        std::copy (valuesB, valuesB + kNumParams, baseB);
     }
 
     // 11. Engine B: a fresh clone of engine A whenever it comes back, then its own input copy.
-    if (engineBNeeded)
-    {
-        if (! engineBActive)
-        {
-            engineB = engineA;
-            crossfade = vaiven.targetWeight;
-            engineBActive = true;
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            dryCopy.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-    }
-    else
-    {
-        engineBActive = false;
-    }
+    enginePair.beginBlock (engineBNeeded, vaiven.targetWeight, buffer, numChannels, numSamples);
 
     // 12. Sub-blocks of at most 64 samples, each with its own position.
+    const auto& engineA = enginePair.engineA();
     const double beatsPerSample = transport.safeTempo / 60.0 / engineA.getSampleRate();
     const int viewChannels = std::min (numChannels, kEngineChannels);
 
@@ -151,14 +139,7 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         info.ppq = transport.hostPosition + start * beatsPerSample;
         info.beatsPerBar = transport.beatsPerBar;
 
-        juce::AudioBuffer<float> viewA (buffer.getArrayOfWritePointers(), viewChannels, start, n);
-        engineA.render (blockValues, viewA, info);
-
-        if (engineBNeeded)
-        {
-            juce::AudioBuffer<float> viewB (dryCopy.getArrayOfWritePointers(), viewChannels, start, n);
-            engineB.render (valuesB, viewB, info);
-        }
+        enginePair.renderSubBlock (buffer, viewChannels, start, n, info, engineBNeeded);
 
         // The LFOs stand still while a host is stopped.
         if (transport.standalone)
@@ -169,15 +150,11 @@ void ZelkTornavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 13. Engine B over engine A, ramped from the last block's weight to this one's.
     if (engineBNeeded)
-    {
-        crossfadeEngines (buffer, dryCopy, numChannels, numSamples, crossfade, vaiven.targetWeight);
-        crossfade = vaiven.targetWeight;
-    }
+        enginePair.endBlock (buffer, numChannels, numSamples, vaiven.targetWeight);
 
     // 14. What the last sub-block really used, for the editor.
-    for (int i = 0; i < kNumParams; ++i)
-        heardValues[i].store (blockValues[i], std::memory_order_relaxed);
-    heardStamp.store (juce::Time::getMillisecondCounter());
+    heardState.publishValues (blockValues);
+    heardState.stampNow();
 
     // 15. No MIDI goes out.
     midi.clear();
@@ -207,8 +184,27 @@ ZelkTornavelProcessor::BlockTransport ZelkTornavelProcessor::readTransport()
     }
 
     if (transport.standalone)
-        transport.tempo = blockValues[idx::tempo];
+        transport.tempo = enginePair.valuesOfA()[idx::tempo];
 
     transport.safeTempo = (std::isfinite (transport.tempo) && transport.tempo > 1.0) ? transport.tempo : kFallbackTempo;
     return transport;
+}
+
+ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int numSamples, int numChannels,
+                                                                            const BlockTransport& transport)
+{
+    VaivenStage::Block block;
+    block.numSamples = numSamples;
+    block.sampleRate = enginePair.engineA().getSampleRate();
+    block.tempo = transport.tempo;
+    block.hostPlays = ! transport.standalone && transport.hasPosition && transport.playing;
+    block.hostPosition = transport.hostPosition;
+
+    VaivenOutcome outcome;
+    if (vaivenStage.run (block, enginePair.valuesOfA(), enginePair.valuesOfB(), heardState, outcome.targetWeight))
+    {
+        // Engine B renders only when the block fits the copy prepared for it.
+        outcome.engineBNeeded = enginePair.fitsEngineB (numSamples, numChannels);
+    }
+    return outcome;
 }

@@ -92,7 +92,7 @@ void ZelkTornavelProcessor::runLfoStage (const float* baseA, const float* baseB,
         const float* fields = baseA + idx::lfo (k, idx::lfoOn); // the LFO's rows, from its first
         const double cycle = lfoCycleBeats (fields[idx::lfoRate], beatsPerBar);
         const float output = lfoOutput (fields[idx::lfoWave], beatClock, cycle, lfoStream (k));
-        lfoOutputs[k].store (output, std::memory_order_relaxed);
+        heardState.setLfo (k, output);
 
         if (! isOn (fields[idx::lfoOn]))
             continue;
@@ -127,8 +127,8 @@ void ZelkTornavelProcessor::runLfoStage (const float* baseA, const float* baseB,
             return whole ? std::round (plain) : plain;
         };
 
-        blockValues[i] = modulate (baseA[i]);
+        enginePair.valuesOfA()[i] = modulate (baseA[i]);
         if (engineBNeeded)
-            valuesB[i] = modulate (baseB[i]);
+            enginePair.valuesOfB()[i] = modulate (baseB[i]);
     }
 }

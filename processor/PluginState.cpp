@@ -148,7 +148,7 @@ ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::shoresForSaving()
 {
     const juce::ScopedLock hold (identityLock);
     const auto* waiting = requestQueue.waitingShores();
-    return waiting != nullptr ? *waiting : shores;
+    return waiting != nullptr ? *waiting : vaivenStage.shores();
 }
 
 juce::ValueTree ZelkTornavelProcessor::stateTreeWithIdentity()

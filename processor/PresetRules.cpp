@@ -200,7 +200,7 @@ void ZelkTornavelProcessor::changeShores (const ShoreArray& newShores, const juc
     if (stepName.isNotEmpty())
         undoManager.beginNewTransaction (stampUndoName (stepName));
 
-    undoManager.perform (new ShoresSwap (*this, shores, newShores));
+    undoManager.perform (new ShoresSwap (*this, vaivenStage.shores(), newShores));
 }
 
 void ZelkTornavelProcessor::setShores (const ShoreArray& newShores)
@@ -208,7 +208,7 @@ void ZelkTornavelProcessor::setShores (const ShoreArray& newShores)
     auto clean = cleanShores (newShores);
     {
         const juce::ScopedLock hold (identityLock); // a host thread may be saving them
-        shores = clean;
+        vaivenStage.storeShores (clean);
     }
     publishShoreLanes (clean);
 }
@@ -239,31 +239,5 @@ ZelkTornavelProcessor::ShoreArray ZelkTornavelProcessor::cleanShores (const Shor
 
 void ZelkTornavelProcessor::publishShoreLanes (const ShoreArray& cleanShores)
 {
-    // Each lane is normalised before the lock and copied under it, one short hold per shore,
-    // so the audio thread's single try rarely finds the lock busy.
-    float normalised[kNumParams];
-    for (int lane = 1; lane < (int) cleanShores.size(); ++lane)
-    {
-        const auto& shore = cleanShores[(size_t) lane];
-        if (shore.has_value())
-        {
-            for (int i = 0; i < kNumParams; ++i)
-                normalised[i] = params[i]->convertTo0to1 (shore->values[(size_t) i]);
-
-            auto& published = publishedLanes.lanes[(size_t) lane];
-            if (laneSize == kNumParams && published.size() == (size_t) kNumParams)
-            {
-                const juce::SpinLock::ScopedLockType hold (shoresLock);
-                std::copy (normalised, normalised + kNumParams, published.begin());
-                publishedLanes.present[(size_t) lane] = true;
-                ++publishedLanes.version;
-            }
-        }
-        else
-        {
-            const juce::SpinLock::ScopedLockType hold (shoresLock);
-            publishedLanes.present[(size_t) lane] = false;
-            ++publishedLanes.version;
-        }
-    }
+    vaivenStage.publishLanes (cleanShores);
 }

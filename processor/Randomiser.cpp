@@ -309,7 +309,7 @@ bool ZelkTornavelProcessor::rollRandom (const juce::StringArray& groups, float a
     {
         float original[kNumParams];
         currentValues (original);
-        series.keepOriginal (original, currentHeld(), shores);
+        series.keepOriginal (original, currentHeld(), vaivenStage.shores());
     }
 
     auto& rollGenerator = series.generator();

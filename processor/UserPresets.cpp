@@ -148,7 +148,7 @@ void ZelkTornavelProcessor::swapOriginal()
     {
         float rolled[kNumParams];
         currentValues (rolled);
-        series.keepRolledSound (rolled, before, shores);
+        series.keepRolledSound (rolled, before, vaivenStage.shores());
         applyValues (series.originalValues(), stampUndoName ("ORIGINAL"));
         setHeld (series.originalHeld (before));
     }
@@ -158,7 +158,7 @@ void ZelkTornavelProcessor::swapOriginal()
     // The shores come back with the values: a VAIVEN roll replaced them, and the sound from
     // before the series is theirs too. The change joins the step; none when they are the same.
     const auto& wantedShores = series.showsOriginal() ? series.rolledShores() : series.originalShores();
-    if (! sameShores (shores, wantedShores))
+    if (! sameShores (vaivenStage.shores(), wantedShores))
         changeShores (wantedShores, {});
     series.flipShown();
 }
@@ -175,6 +175,7 @@ juce::StringArray ZelkTornavelProcessor::applyReset (const juce::StringArray& ti
         return names;
     }();
 
+    const auto& shores = vaivenStage.shores();
     const bool anyShore = std::any_of (shores.begin(), shores.end(), [] (const auto& s) { return s.has_value(); });
     const bool emptiesShores = tickedNames.contains ("SHORES") && anyShore;
 

@@ -88,6 +88,7 @@ bool ZelkTornavelProcessor::keepVaivenBlend()
         knobs[(size_t) j] = params[j]->getValue();
     for (int k = 1; k < 8; ++k)
     {
+        const auto& shores = vaivenStage.shores();
         if (! shores[(size_t) k].has_value())
             continue;
         auto& lane = shoreLanes[(size_t) k];
@@ -97,13 +98,13 @@ bool ZelkTornavelProcessor::keepVaivenBlend()
         in.shores[(size_t) k] = lane.data();
     }
     in.knobs = knobs.data();
-    in.morphKinds = &morphKinds;
+    in.morphKinds = &vaivenStage.morphKinds();
     in.numParams = kNumParams;
     in.padMode = isOn (rawValues[idx::vaivenPad]->load());
     in.routeChoice = (int) rawValues[idx::route]->load();
-    in.ferry = shownFerry.load (std::memory_order_relaxed);
-    in.puckX = shownPuck[0].load (std::memory_order_relaxed);
-    in.puckY = shownPuck[1].load (std::memory_order_relaxed);
+    in.ferry = heardState.ferry();
+    in.puckX = heardState.puck (0);
+    in.puckY = heardState.puck (1);
     blendKeptValues (in, out.data());
 
     for (int j = 0; j < kNumParams; ++j)

@@ -1,4 +1,4 @@
-#include "processor/ZelkTornavelProcessor.h"
+#include "processor/VaivenStage.h"
 
 #include "engine/ParamValues.h"
 #include "processor/VaivenMorph.h"
@@ -7,11 +7,10 @@
 #include <cmath>
 #include <limits>
 
-using namespace zelk::tornavel;
-
+namespace zelk::tornavel
+{
 namespace
 {
-constexpr int kKnobs = 0, kEngineA = 1, kEngineB = 2;    // rows of morphValues
 constexpr int kNotMorphed = 0, kInterpolated = 1, kSwitched = 2;
 
 float knob (float value) noexcept
@@ -20,8 +19,8 @@ float knob (float value) noexcept
 }
 
 // Entry i of `input` through `convert`, or the remembered result when the input is the last one.
-template <typename Convert>
-float remembered (ZelkTornavelProcessor::ConversionMemo& memo, int i, float input, Convert&& convert) noexcept
+template <typename Memo, typename Convert>
+float remembered (Memo& memo, int i, float input, Convert&& convert) noexcept
 {
     if (memo.input[i] != input)
     {
@@ -32,82 +31,94 @@ float remembered (ZelkTornavelProcessor::ConversionMemo& memo, int i, float inpu
 }
 } // namespace
 
-void ZelkTornavelProcessor::ConversionMemo::forget() noexcept
+void VaivenStage::ConversionMemo::forget() noexcept
 {
     // Not a number equals nothing, so every first conversion runs.
     std::fill (std::begin (input), std::end (input), std::numeric_limits<float>::quiet_NaN());
     std::fill (std::begin (output), std::end (output), 0.0f);
 }
 
+VaivenStage::VaivenStage (juce::RangedAudioParameter* const* tableParams) : params (tableParams)
+{
+    for (auto& lane : published.lanes)
+        lane.assign ((size_t) laneSize, 0.0f);
+    for (auto& lane : pickedUp.lanes)
+        lane.assign ((size_t) laneSize, 0.0f);
+
+    knobMemo.forget();
+    memoA.forget();
+    memoB.forget();
+
+    kinds.resize ((size_t) kNumTableParams);
+    for (int i = 0; i < kNumTableParams; ++i)
+        kinds[(size_t) i] = morphKindOf (i);
+}
+
 // The VAIVEN stage of the audio callback: decides the values each engine renders and engine
 // B's share at the end of the block (audio thread).
-ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int numSamples, int numChannels,
-                                                                            const BlockTransport& transport)
+bool VaivenStage::run (const Block& block, float* valuesA, float* valuesB, HeardState& heard, float& weightOfB) noexcept
 {
-    VaivenOutcome outcome;
-
-    if (! isOn (blockValues[idx::vaivenOn]))
+    if (! isOn (valuesA[idx::vaivenOn]))
     {
         // Off, the ferry and the puck follow their knobs, so turning VAIVEN on starts from there.
-        ferryPosition = knob (blockValues[idx::ferry]);
-        puckPosition[0] = knob (blockValues[idx::vaivenPadX]);
-        puckPosition[1] = knob (blockValues[idx::vaivenPadY]);
-        publishFerry();
-        publishPuck();
-        return outcome;
+        ferryPosition = knob (valuesA[idx::ferry]);
+        puckPosition[0] = knob (valuesA[idx::vaivenPadX]);
+        puckPosition[1] = knob (valuesA[idx::vaivenPadY]);
+        heard.setFerry (static_cast<float> (ferryPosition));
+        heard.setPuck (0, static_cast<float> (puckPosition[0]));
+        heard.setPuck (1, static_cast<float> (puckPosition[1]));
+        return false;
     }
 
     // 1. The knobs in normalised units: shore A.
-    for (int i = 0; i < kNumParams; ++i)
-        morphValues[kKnobs][i] = remembered (knobMemo, i, blockValues[i],
+    for (int i = 0; i < kNumTableParams; ++i)
+        morphValues[rowKnobs][i] = remembered (knobMemo, i, valuesA[i],
                                              [param = params[i]] (float v) { return param->convertTo0to1 (v); });
 
     // 2. The morph's own settings.
-    const int numShores = wholeValue (blockValues[idx::route], 0, 6) + 2;
-    const bool tideOn = isOn (blockValues[idx::tideOn]);
-    const int tideShape = wholeValue (blockValues[idx::tideShape], -1, 99);
-    const double crossing = vaiven::crossingBeats (blockValues[idx::crossing]);
-    const bool padMode = isOn (blockValues[idx::vaivenPad]);
+    const int numShores = wholeValue (valuesA[idx::route], 0, 6) + 2;
+    const bool tideOn = isOn (valuesA[idx::tideOn]);
+    const int tideShape = wholeValue (valuesA[idx::tideShape], -1, 99);
+    const double crossing = vaiven::crossingBeats (valuesA[idx::crossing]);
+    const bool padMode = isOn (valuesA[idx::vaivenPad]);
 
     // 3. Newly published shores; a busy lock keeps the copy we have.
     pickUpShores();
 
     // The shores of this block: a lane when it holds a shore, else the knobs.
     const float* shore[vaiven::kMaxShores];
-    shore[0] = morphValues[kKnobs];
+    shore[0] = morphValues[rowKnobs];
     for (int j = 1; j < vaiven::kMaxShores; ++j)
-        shore[j] = audioLanes.present[(size_t) j] ? audioLanes.lanes[(size_t) j].data() : morphValues[kKnobs];
+        shore[j] = pickedUp.present[(size_t) j] ? pickedUp.lanes[(size_t) j].data() : morphValues[rowKnobs];
 
     // 4. Beats of this block, at the rate the rest of the callback keeps time with.
-    const double beats = vaiven::blockBeats (numSamples, engineA.getSampleRate(), transport.tempo);
+    const double beats = vaiven::blockBeats (block.numSamples, block.sampleRate, block.tempo);
 
     // 5. The tide clock: the song's position while a host plays, else its own phase.
     double tide = 0.0;
     if (tideOn)
     {
-        const double cycle = vaiven::tideCycleBeats (blockValues[idx::tideRate]);
-        if (! transport.standalone && transport.hasPosition && transport.playing)
-            tidePhase = transport.hostPosition / cycle;
+        const double cycle = vaiven::tideCycleBeats (valuesA[idx::tideRate]);
+        if (block.hostPlays)
+            tideCycles = block.hostPosition / cycle;
         else
-            tidePhase = vaiven::tideFraction (tidePhase) + beats / cycle;
-        tide = vaiven::tideFraction (tidePhase);
+            tideCycles = vaiven::tideFraction (tideCycles) + beats / cycle;
+        tide = vaiven::tideFraction (tideCycles);
     }
 
-    float* rowA = morphValues[kEngineA];
-    float* rowB = morphValues[kEngineB];
-    float weightOfB = 0.0f;
-
+    float* rowA = morphValues[rowEngineA];
+    float* rowB = morphValues[rowEngineB];
     if (! padMode)
     {
         // 6. The ferry: carried by the tide, or crossing to the knob at the crossing's speed.
-        const double target = knob (blockValues[idx::ferry]);
+        const double target = knob (valuesA[idx::ferry]);
         if (tideOn)
             ferryPosition = vaiven::lineTideFerry (tideShape, tide, numShores);
         else if (crossing <= 0.0)
             ferryPosition = target;
         else
             ferryPosition = vaiven::crossFerry (ferryPosition, target, beats / crossing / (numShores - 1));
-        publishFerry();
+        heard.setFerry (static_cast<float> (ferryPosition));
 
         // 7. The two shores the ferry lies between.
         const auto segment = vaiven::lineSegment (ferryPosition, numShores);
@@ -120,9 +131,9 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
 
         // 8. Blended values for both engines; switched ones from the even shore on engine A and
         // the odd one on engine B, so neither engine's switches move while it is heard.
-        for (int i = 0; i < kNumParams; ++i)
+        for (int i = 0; i < kNumTableParams; ++i)
         {
-            switch (morphKinds[(size_t) i])
+            switch (kinds[(size_t) i])
             {
                 case kInterpolated:
                     rowA[i] = rowB[i] = from[i] + (to[i] - from[i]) * g;
@@ -142,14 +153,15 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
     else
     {
         // 6. The puck: carried by the tide, or crossing in a straight line at constant speed.
-        const double target[2] { knob (blockValues[idx::vaivenPadX]), knob (blockValues[idx::vaivenPadY]) };
+        const double target[2] { knob (valuesA[idx::vaivenPadX]), knob (valuesA[idx::vaivenPadY]) };
         if (tideOn)
             vaiven::padTidePuck (tideShape, tide, target, puckPosition);
         else if (crossing <= 0.0)
             std::copy (std::begin (target), std::end (target), puckPosition);
         else
             vaiven::crossPuck (puckPosition, target, beats / crossing);
-        publishPuck();
+        heard.setPuck (0, static_cast<float> (puckPosition[0]));
+        heard.setPuck (1, static_cast<float> (puckPosition[1]));
 
         // 7 to 9. Corner weights, and the pair of shores the engines hold.
         float weights[vaiven::kPadShores];
@@ -159,9 +171,9 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
         // 10. Blended values from all four corners; switched ones from the pair.
         const float* onA = shore[crossingPair[0]];
         const float* onB = shore[crossingPair[1]];
-        for (int i = 0; i < kNumParams; ++i)
+        for (int i = 0; i < kNumTableParams; ++i)
         {
-            switch (morphKinds[(size_t) i])
+            switch (kinds[(size_t) i])
             {
                 case kInterpolated:
                     rowA[i] = rowB[i] = weights[0] * shore[0][i] + weights[1] * shore[1][i]
@@ -182,52 +194,92 @@ ZelkTornavelProcessor::VaivenOutcome ZelkTornavelProcessor::runVaivenStage (int 
 
     // 12. Both value sets in plain units; parameters that are not morphed keep the knobs.
     // convertFrom0to1 clamps and snaps, so whole-valued parameters land on whole values.
-    std::copy (std::begin (blockValues), std::end (blockValues), std::begin (valuesB));
-    for (int i = 0; i < kNumParams; ++i)
+    std::copy (valuesA, valuesA + kNumTableParams, valuesB);
+    for (int i = 0; i < kNumTableParams; ++i)
     {
-        const int kind = morphKinds[(size_t) i];
+        const int kind = kinds[(size_t) i];
         if (kind == kNotMorphed)
             continue;
         const auto toPlain = [param = params[i]] (float v) { return param->convertFrom0to1 (v); };
-        blockValues[i] = remembered (memoA, i, rowA[i], toPlain);
-        valuesB[i] = kind == kInterpolated ? blockValues[i] : remembered (memoB, i, rowB[i], toPlain);
+        valuesA[i] = remembered (memoA, i, rowA[i], toPlain);
+        valuesB[i] = kind == kInterpolated ? valuesA[i] : remembered (memoB, i, rowB[i], toPlain);
     }
 
-    // 13. Engine B renders only when the block fits the copy prepared for it.
-    outcome.engineBNeeded = numSamples <= dryCopy.getNumSamples() && numChannels <= dryCopy.getNumChannels();
-    outcome.targetWeight = weightOfB;
-    return outcome;
+    return true;
 }
 
-void ZelkTornavelProcessor::publishFerry() noexcept
-{
-    shownFerry.store (static_cast<float> (ferryPosition), std::memory_order_relaxed);
-}
-
-void ZelkTornavelProcessor::publishPuck() noexcept
-{
-    shownPuck[0].store (static_cast<float> (puckPosition[0]), std::memory_order_relaxed);
-    shownPuck[1].store (static_cast<float> (puckPosition[1]), std::memory_order_relaxed);
-}
-
-// One try of shoresLock: when the message thread published since the last copy, the audio
+// One try of the lanes' lock: when the message thread published since the last copy, the audio
 // lanes take the new shores. Never waits: a busy lock leaves the copy this thread has.
-void ZelkTornavelProcessor::pickUpShores() noexcept
+void VaivenStage::pickUpShores() noexcept
 {
-    if (! shoresLock.tryEnter())
+    if (! lanesLock.tryEnter())
         return;
 
-    if (audioLanes.version != publishedLanes.version)
+    if (pickedUp.version != published.version)
     {
-        for (size_t lane = 1; lane < audioLanes.lanes.size(); ++lane)
+        for (size_t lane = 1; lane < pickedUp.lanes.size(); ++lane)
         {
-            audioLanes.present[lane] = publishedLanes.present[lane]
-                                       && publishedLanes.lanes[lane].size() == audioLanes.lanes[lane].size();
-            if (audioLanes.present[lane])
-                std::copy (publishedLanes.lanes[lane].begin(), publishedLanes.lanes[lane].end(),
-                           audioLanes.lanes[lane].begin());
+            pickedUp.present[lane] = published.present[lane]
+                                       && published.lanes[lane].size() == pickedUp.lanes[lane].size();
+            if (pickedUp.present[lane])
+                std::copy (published.lanes[lane].begin(), published.lanes[lane].end(),
+                           pickedUp.lanes[lane].begin());
         }
-        audioLanes.version = publishedLanes.version;
+        pickedUp.version = published.version;
     }
-    shoresLock.exit();
+    lanesLock.exit();
 }
+
+void VaivenStage::publishLanes (const ShoreArray& cleanShores)
+{
+    // Each lane is normalised before the lock and copied under it, one short hold per shore,
+    // so the audio thread's single try rarely finds the lock busy.
+    float normalised[kNumTableParams];
+    for (int lane = 1; lane < (int) cleanShores.size(); ++lane)
+    {
+        const auto& shore = cleanShores[(size_t) lane];
+        if (shore.has_value())
+        {
+            for (int i = 0; i < kNumTableParams; ++i)
+                normalised[i] = params[i]->convertTo0to1 (shore->values[(size_t) i]);
+
+            if (laneSize == kNumTableParams && published.lanes[(size_t) lane].size() == (size_t) kNumTableParams)
+                LanePublication (*this).write (lane, normalised);
+        }
+        else
+        {
+            LanePublication (*this).clear (lane);
+        }
+    }
+}
+
+VaivenStage::ShoreLanes VaivenStage::publishedLanes() const
+{
+    const juce::SpinLock::ScopedLockType hold (lanesLock);
+    return published;
+}
+
+VaivenStage::LanePublication::LanePublication (VaivenStage& stage) noexcept : owner (stage)
+{
+    owner.lanesLock.enter();
+}
+
+VaivenStage::LanePublication::~LanePublication()
+{
+    owner.lanesLock.exit();
+}
+
+void VaivenStage::LanePublication::write (int lane, const float* normalised) noexcept
+{
+    auto& values = owner.published.lanes[(size_t) lane];
+    std::copy (normalised, normalised + values.size(), values.begin());
+    owner.published.present[(size_t) lane] = true;
+    ++owner.published.version;
+}
+
+void VaivenStage::LanePublication::clear (int lane) noexcept
+{
+    owner.published.present[(size_t) lane] = false;
+    ++owner.published.version;
+}
+} // namespace zelk::tornavel

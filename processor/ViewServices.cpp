@@ -7,9 +7,9 @@ juce::RangedAudioParameter& ZelkTornavelProcessor::parameter (int index) const {
 
 float ZelkTornavelProcessor::rawValue (int index) const { return rawValues[index]->load(); }
 
-float ZelkTornavelProcessor::heardValue (int index) const { return heardValues[index].load (std::memory_order_relaxed); }
+float ZelkTornavelProcessor::heardValue (int index) const { return heardState.value (index); }
 
-juce::uint32 ZelkTornavelProcessor::lastBlockStamp() const { return heardStamp.load(); }
+juce::uint32 ZelkTornavelProcessor::lastBlockStamp() const { return heardState.stamp(); }
 
 void ZelkTornavelProcessor::beginUserStep (const juce::String& stampedName, bool forNow)
 {
@@ -20,11 +20,11 @@ zelk::tornavel::MidiMap& ZelkTornavelProcessor::midiLinks() const { return *midi
 
 juce::String ZelkTornavelProcessor::currentPresetName() const { return identity.presetName(); }
 
-const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() const { return shores; }
+const ZelkTornavelProcessor::ShoreArray& ZelkTornavelProcessor::storedShores() const { return vaivenStage.shores(); }
 
-float ZelkTornavelProcessor::heardFerry() const { return shownFerry.load(); }
+float ZelkTornavelProcessor::heardFerry() const { return heardState.ferry(); }
 
-float ZelkTornavelProcessor::heardPuck (int axis) const { return shownPuck[axis == 0 ? 0 : 1].load(); }
+float ZelkTornavelProcessor::heardPuck (int axis) const { return heardState.puck (axis); }
 
 void zelk::tornavel::WindowFeed::showValuesAtRest (EngineDisplay& display, const float* values) noexcept
 {

@@ -19,24 +19,6 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ZELK_TORNAVEL", createLayout())
 {
-    for (auto& lane : publishedLanes.lanes)
-        lane.assign ((size_t) laneSize, 0.0f);
-    for (auto& lane : audioLanes.lanes)
-        lane.assign ((size_t) laneSize, 0.0f);
-
-    knobMemo.forget();
-    memoA.forget();
-    memoB.forget();
-
-    morphKinds.resize ((size_t) kNumParams);
-    for (int i = 0; i < kNumParams; ++i)
-        morphKinds[(size_t) i] = morphKindOf (i);
-
-    for (auto& v : lfoOutputs)
-        v.store (0.0f);
-    for (auto& v : shownPuck)
-        v.store (0.0f);
-
     const auto& specs = paramSpecs();
     for (int i = 0; i < kNumParams; ++i)
     {
@@ -45,9 +27,8 @@ ZelkTornavelProcessor::ZelkTornavelProcessor()
         jassert (params[i] != nullptr && rawValues[i] != nullptr);
     }
 
-    defaultValues (blockValues);
-    for (int i = 0; i < kNumParams; ++i)
-        heardValues[i].store (blockValues[i]);
+    defaultValues (enginePair.valuesOfA());
+    heardState.publishValues (enginePair.valuesOfA());
 
     // The pad's timer holds the work lock and settles a waiting host load before it writes. The
     // pad's settings are undoable through the processor's history; its timer's writes (DRIVE,
@@ -85,23 +66,13 @@ void ZelkTornavelProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     scratchMidi.ensureSize (kMidiScratchBytes);
 
+    float* values = enginePair.valuesOfA();
     for (int i = 0; i < kNumParams; ++i)
-    {
-        const float v = rawValues[i]->load();
-        blockValues[i] = v;
-        heardValues[i].store (v);
-    }
+        values[i] = rawValues[i]->load();
+    heardState.publishValues (values);
 
     const double rate = sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
-    engineA.reset (rate);
-    engineB.reset (rate);
-
-    dryCopy.setSize (juce::jmax (2, getTotalNumOutputChannels()),
-                     juce::jmax (1, maximumExpectedSamplesPerBlock),
-                     false, true, false);
-
-    engineBActive = false;
-    crossfade = 0.0f;
+    enginePair.prepare (rate, getTotalNumOutputChannels(), maximumExpectedSamplesPerBlock);
 
     setLatencySamples (0);
 }

@@ -5,6 +5,8 @@
 #include "engine/SoundEngine.h"
 #include "pad/PadEngine.h"
 #include "processor/EditHistory.h"
+#include "processor/EnginePair.h"
+#include "processor/HeardState.h"
 #include "processor/HostRequests.h"
 #include "processor/MidiMap.h"
 #include "processor/MidiSettings.h"
@@ -18,6 +20,7 @@
 #include "processor/StatusQueue.h"
 #include "processor/UndoHistory.h"
 #include "processor/UserFiles.h"
+#include "processor/VaivenStage.h"
 #include "processor/ViewServices.h"
 #include "processor/WindowFeed.h"
 
@@ -49,15 +52,6 @@ public:
     // A stored VAIVEN snapshot, and the eight of them (ViewServices.h).
     using Shore = zelk::tornavel::Shore;
     using ShoreArray = zelk::tornavel::ShoreArray;
-
-    // Shore values as plain lanes for the audio thread: eight lanes of laneSize normalised
-    // values, the flags of the lanes that hold a shore, and a version count.
-    struct ShoreLanes
-    {
-        std::array<std::vector<float>, 8> lanes;
-        std::array<bool, 8> present {};
-        juce::uint32 version = 0;
-    };
 
     ZelkTornavelProcessor();
     ~ZelkTornavelProcessor() override;
@@ -194,7 +188,7 @@ public:
 
     juce::AudioProcessorValueTreeState& parameterTree() noexcept override { return apvts; }
     // Engine A's display block, copied under its lock.
-    zelk::tornavel::EngineDisplay engineDisplay() const noexcept override { return engineA.copyDisplay(); }
+    zelk::tornavel::EngineDisplay engineDisplay() const noexcept override { return enginePair.engineA().copyDisplay(); }
     // Writes into `display` what a render publishes of these kNumParams values alone once its
     // glide has landed (the character, the lane lengths): what the window shows while no audio
     // block has run since the parameters moved.
@@ -203,9 +197,9 @@ public:
         zelk::tornavel::SoundEngine::showValuesAtRest (display, values);
     }
     // LFO k's (0..2) output in the last audio block, -1..1.
-    float heardLfo (int k) const noexcept override { return lfoOutputs[juce::jlimit (0, 2, k)].load (std::memory_order_relaxed); }
+    float heardLfo (int k) const noexcept override { return heardState.lfo (k); }
     // Whether sound came in at the input lately (the standalone's hint).
-    bool inputIsHeard() const noexcept override { return inputHeard.load(); }
+    bool inputIsHeard() const noexcept override { return heardState.inputIsHeard(); }
     // Whether ORIGINAL is offered (a roll snapshot is kept), and whether it is what shows now.
     bool offersOriginal() const noexcept override { return series.offersOriginal(); }
     bool showsOriginal() const noexcept override { return series.showsOriginal(); }
@@ -244,53 +238,30 @@ public:
     bool runsStandalone() const override { return wrapperType == wrapperType_Standalone; }
 
     //==============================================================================
-    // Members, in the order the processor's life depends on.
+    // The audio side's parts, each header says what it holds and who may touch it on which
+    // thread. Tests reach the audio thread's state through them.
 
-    float blockValues[kNumParams] {};
-    std::atomic<float> heardValues[kNumParams];
-    std::atomic<float> lfoOutputs[3];
-    std::atomic<juce::uint32> heardStamp { 0 };
-    double beatClock = 0.0;
+    // What the audio thread publishes for the window (HeardState.h): its writers are the audio
+    // thread's, or a test's standing in for it.
+    zelk::tornavel::HeardState& heard() noexcept { return heardState; }
+    const zelk::tornavel::HeardState& heard() const noexcept { return heardState; }
+    // The VAIVEN morph's shores, lanes and positions (VaivenStage.h). The shores change only
+    // through setShores and changeShores.
+    zelk::tornavel::VaivenStage& vaiven() noexcept { return vaivenStage; }
+    const zelk::tornavel::VaivenStage& vaiven() const noexcept { return vaivenStage; }
+    // The two engines, their values and their crossfade (EnginePair.h), read only.
+    const zelk::tornavel::EnginePair& engines() const noexcept { return enginePair; }
+    // Where the LFOs are, in quarter notes: a playing host's song position, else moved on by
+    // what the engines render (the standalone's own clock); a stopped host holds it. Audio
+    // thread; set it only while that thread rests.
+    double lfoClockBeats() const noexcept { return beatClock; }
+    void setLfoClockBeats (double beats) noexcept { beatClock = beats; }
+    // The MIDI filter's own storage of the events that pass: reserved by prepareToPlay and
+    // never handed to the host, so it stays put block after block (audio thread).
+    const juce::MidiBuffer& midiFilterStorage() const noexcept { return scratchMidi; }
 
-    zelk::tornavel::SoundEngine engineA;
-
-    std::vector<int> morphKinds;
-    int laneSize = kNumParams;
-    juce::SpinLock shoresLock;
-    ShoreLanes publishedLanes; // guarded by shoresLock
-    ShoreLanes audioLanes;     // audio thread only
-
-    // Kept in double: a long crossing in small blocks moves by steps far below a float's
-    // resolution near 1, and must still arrive on time.
-    double ferryPosition = 0.0;
-    double puckPosition[2] { 0.0, 0.0 };
-    int crossingPair[2] { 0, 1 };
-    double tidePhase = 0.0;
-    std::atomic<float> shownFerry { 0.0f };
-    std::atomic<float> shownPuck[2];
-
-    ShoreArray shores;
-    float morphValues[3][kNumParams] {};
-
-    // The morph's conversions between plain and normalised units, remembered per parameter:
-    // from block to block most entries repeat (knobs at rest, switched values between shore
-    // passages), so only the ones that moved go through their range again (audio thread).
-    struct ConversionMemo
-    {
-        float input[kNumParams];
-        float output[kNumParams];
-        void forget() noexcept;
-    };
-    ConversionMemo knobMemo, memoA, memoB;
-
-    zelk::tornavel::SoundEngine engineB;
-    juce::AudioBuffer<float> dryCopy;
-    float valuesB[kNumParams] {};
-    float crossfade = 0.0f;
-    bool engineBActive = false;
-
-    juce::MidiBuffer scratchMidi;              // the MIDI filter's own storage (audio thread)
-    static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
+    //==============================================================================
+    // The requests that wait for the message thread, the timer and the views' services.
 
     // The ticket of a MIDI RANDOM that waits for the open window to roll it; taking it clears
     // it. Nothing when none waits.
@@ -300,9 +271,6 @@ public:
 
     // The 100 ms timer: learn report, program change, MIDI action (message thread only).
     void timerCallback() override;
-
-    // Set by the audio thread once an input sample's magnitude exceeded 1e-4.
-    std::atomic<bool> inputHeard { false };
 
     // Applies a state load that waits for the message thread now. Every message-thread
     // operation that reads or changes the identity, the shores or the RANDOM series calls it
@@ -376,6 +344,14 @@ private:
     zelk::tornavel::MidiSettings midiSetup;
     zelk::tornavel::StatusQueue statuses;
     zelk::tornavel::PresetIdentity identity;
+
+    // The audio side's parts: what the audio thread publishes, the VAIVEN morph, the engines.
+    zelk::tornavel::HeardState heardState;
+    zelk::tornavel::VaivenStage vaivenStage { params };
+    zelk::tornavel::EnginePair enginePair;
+    double beatClock = 0.0;                        // the LFOs' clock (audio thread)
+    juce::MidiBuffer scratchMidi;                  // the MIDI filter's own storage (audio thread)
+    static constexpr int kMidiScratchBytes = 8192; // what prepareToPlay reserves in scratchMidi
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -455,9 +431,6 @@ private:
 
     BlockTransport readTransport();
     VaivenOutcome runVaivenStage (int numSamples, int numChannels, const BlockTransport& transport);
-    void pickUpShores() noexcept;
-    void publishFerry() noexcept;
-    void publishPuck() noexcept;
     void runLfoStage (const float* baseA, const float* baseB, double beatsPerBar, bool engineBNeeded);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkTornavelProcessor)

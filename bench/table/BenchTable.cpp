@@ -428,8 +428,8 @@ void followEngineA (Rig& twin, const ZelkTornavelProcessor& source)
 {
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
     {
-        const bool morphed = source.morphKinds[(size_t) i] != 0;
-        const float v = morphed ? source.parameter (i).convertFrom0to1 (source.morphValues[1][i]) : source.rawValue (i);
+        const bool morphed = source.vaiven().morphKinds()[(size_t) i] != 0;
+        const float v = morphed ? source.parameter (i).convertFrom0to1 (source.vaiven().engineANormalised()[i]) : source.rawValue (i);
         twin.processor.parameterTree().getRawParameterValue (paramSpecs()[(size_t) i].id)->store (i == idx::vaivenFirst ? 0.0f : v);
     }
 }

@@ -41,12 +41,12 @@ struct RunningEditor : public zelk::test::EditorRig
     // A block that ran `age` ms ago used these heard values.
     void heardAtAge (juce::uint32 age)
     {
-        processor->heardStamp.store (juce::Time::getMillisecondCounter() - age);
+        processor->heard().setStamp (juce::Time::getMillisecondCounter() - age);
     }
     void heardEqualsRaw()
     {
         for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-            processor->heardValues[i].store (processor->rawValue (i));
+            processor->heard().setValue (i, processor->rawValue (i));
     }
 
     std::vector<int> midiMenus;
@@ -222,9 +222,9 @@ TEST (HeardAge, ABlockCountsFor399Ms)
 TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
 {
     heardEqualsRaw();
-    processor->heardValues[idx::edge].store (5000.0f);
-    processor->heardValues[idx::fineOn].store (1.0f - processor->rawValue (idx::fineOn));
-    processor->heardValues[idx::rate].store (7.0f);
+    processor->heard().setValue (idx::edge, 5000.0f);
+    processor->heard().setValue (idx::fineOn, 1.0f - processor->rawValue (idx::fineOn));
+    processor->heard().setValue (idx::rate, 7.0f);
 
     heardAtAge (100);
     editor->timerCallback();
@@ -248,7 +248,7 @@ TEST_F (RunningEditor, HeardMarksLastWhileABlockRanInTheLast400Ms)
 TEST_F (RunningEditor, AComboShowingTheHeardChoiceCanStillPickIt)
 {
     heardEqualsRaw();
-    processor->heardValues[idx::rate].store (7.0f);
+    processor->heard().setValue (idx::rate, 7.0f);
     heardAtAge (0);
     editor->timerCallback();
     ASSERT_EQ (editor->control<ZelkTornavelEditor::Control::rateBox>().getText(), "1/8");
@@ -261,7 +261,7 @@ TEST_F (RunningEditor, StoneBoxShowsTheGlassWordsWhenHeard)
 {
     setPlain (idx::engine, 1.0f);
     heardEqualsRaw();
-    processor->heardValues[idx::stone].store (2.0f);
+    processor->heard().setValue (idx::stone, 2.0f);
     heardAtAge (10);
     editor->timerCallback();
     EXPECT_EQ (editor->control<ZelkTornavelEditor::Control::stoneBox>().getText(), "SCREAM");
@@ -273,7 +273,7 @@ TEST_F (RunningEditor, HintFollowsItsPriority)
     editor->timerCallback();
     EXPECT_EQ (editor->frame().hint(), "NO SOUND IN YET  |  PUT TORNAVEL ON A TRACK THAT PLAYS");
 
-    processor->inputHeard.store (true);
+    processor->heard().markInputHeard();
     setPlain (idx::dryOn, 1.0f);
     editor->timerCallback();
     EXPECT_EQ (editor->frame().hint(), "MIX 0  |  ONLY THE DRY IS HEARD");
@@ -453,8 +453,8 @@ struct EditorBesideAudio : public RunningEditor
         audio.clear();
         juce::MidiBuffer midi;
         processor->processBlock (audio, midi);
-        lastStamp = std::max (processor->heardStamp.load(), lastStamp + 1);
-        processor->heardStamp.store (lastStamp);
+        lastStamp = std::max (processor->heard().stamp(), lastStamp + 1);
+        processor->heard().setStamp (lastStamp);
     }
 
     const zelk::tornavel::EngineDisplay& shown() const { return editor->frame().engineDisplay(); }
@@ -529,7 +529,7 @@ TEST_F (RunningEditor, ATickRepaintsOnlyWhatMoved)
     // Nothing moved (and the lanes' picture asks for its own repaints only while on screen).
     EXPECT_TRUE (tickRepaints().isEmpty());
 
-    processor->lfoOutputs[1].store (0.5f);
+    processor->heard().setLfo (1, 0.5f);
     EXPECT_EQ (tickRepaints().getBounds(), editor->controls().lfoScope (1).getBounds()) << "LFO 2's scope";
     for (int i = 0; i < zelk::tornavel::ui::LfoScope::kHistory - 1; ++i)
         (void) tickRepaints();

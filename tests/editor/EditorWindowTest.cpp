@@ -283,15 +283,15 @@ TEST_F (OpenEditor, WheelReadoutUsesRawValuesWithoutAudio)
 
     // A block that ran just now: the heard values win.
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        processor->heardValues[i].store (processor->rawValue (i));
-    processor->heardValues[idx::edge].store (500.0f);
-    processor->heardStamp.store (juce::Time::getMillisecondCounter());
+        processor->heard().setValue (i, processor->rawValue (i));
+    processor->heard().setValue (idx::edge, 500.0f);
+    processor->heard().setStamp (juce::Time::getMillisecondCounter());
     EXPECT_EQ (editor->controls().wheelReadout (), "1/16   FORWARD   500 Hz   RES 50%   24 dB");
     // A stamp newer than the clock read counts as fresh, not as 49 days old.
-    processor->heardStamp.store (juce::Time::getMillisecondCounter() + 50);
+    processor->heard().setStamp (juce::Time::getMillisecondCounter() + 50);
     EXPECT_TRUE (editor->controls().wheelReadout ().contains ("500 Hz"));
     // 400 ms old: the raw values again.
-    processor->heardStamp.store (juce::Time::getMillisecondCounter() - 400);
+    processor->heard().setStamp (juce::Time::getMillisecondCounter() - 400);
     EXPECT_TRUE (editor->controls().wheelReadout ().contains ("1.2 kHz"));
 }
 
@@ -322,7 +322,7 @@ TEST_F (OpenEditor, VaivenKeepWritesTheHeardBlendAsOneStep)
     processor->setShores (shores);
     setPlain (idx::vaivenFirst, 1.0f);
     setPlain (idx::vaivenFirst + 2, 0.0f); // ROUTE: two shores
-    processor->shownFerry.store (1.0f);
+    processor->heard().setFerry (1.0f);
     processor->randomSeries().startAt (true, true);
     const float mixBefore = plain (idx::mix);
 

@@ -106,7 +106,7 @@ struct UndoSoak : public zelk::test::EditorRig, public ::testing::WithParamInter
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, kController, (ticks / 3) % 128), 0);
             audio.clear();
             processor->processBlock (audio, midi);
-            lfoReach = std::max (lfoReach, std::abs (processor->heardValues[idx::edge].load() - processor->rawValue (idx::edge)));
+            lfoReach = std::max (lfoReach, std::abs (processor->heard().value (idx::edge) - processor->rawValue (idx::edge)));
         }
 
         processor->pad().timerCallback();

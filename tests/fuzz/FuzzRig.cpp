@@ -102,14 +102,13 @@ void expectParameters (ZelkTornavelProcessor& p)
 void expectShores (ZelkTornavelProcessor& p)
 {
     const auto& specs = zelk::tornavel::paramSpecs();
-    for (const auto& shore : p.shores)
+    for (const auto& shore : p.storedShores())
         if (shore.has_value())
             for (size_t i = 0; i < shore->values.size(); ++i)
                 expect (finite (shore->values[i]) && shore->values[i] >= specs[i].min && shore->values[i] <= specs[i].max,
                         "a stored shore's value is finite and inside its parameter's range");
 
-    const juce::SpinLock::ScopedLockType hold (p.shoresLock);
-    for (const auto& lane : p.publishedLanes.lanes)
+    for (const auto& lane : p.vaiven().publishedLanes().lanes) // copied under the lanes' lock
         for (float v : lane)
             expect (finite (v) && v >= 0.0f && v <= 1.0f, "a shore lane handed to the audio thread is finite and inside 0..1");
 }

@@ -53,7 +53,7 @@ void useLfoAsClockProbe (ZelkTornavelProcessor& p)
 
 double probedClock (const ZelkTornavelProcessor& p)
 {
-    return (p.lfoOutputs[0].load() + 1.0) * 32.0;
+    return (p.heard().lfo (0) + 1.0) * 32.0;
 }
 
 juce::AudioBuffer<float> noise (int channels, int samples, float level = 0.25f)
@@ -101,9 +101,9 @@ TEST (AudioCallback, BlockOf130RendersAs64And64And2WithPositionsPerSubBlock)
     // The LFO ran last at the start of the third sub-block: sample 128.
     EXPECT_NEAR (probedClock (p), 10.0 + 128 * beatsPerSample, 1.0e-5);
     // The third sub-block's ppq is host position + 128 x tempo / 60 / rate, and it is 2 long.
-    EXPECT_NEAR (p.engineA.getClockBeats() - 2 * beatsPerSample, 10.0 + 128 * beatsPerSample, 1.0e-9);
-    EXPECT_NEAR (p.beatClock, 10.0 + 130 * beatsPerSample, 1.0e-9);
-    EXPECT_EQ (p.engineA.copyDisplay().running, 1);
+    EXPECT_NEAR (p.engines().engineA().getClockBeats() - 2 * beatsPerSample, 10.0 + 128 * beatsPerSample, 1.0e-9);
+    EXPECT_NEAR (p.lfoClockBeats(), 10.0 + 130 * beatsPerSample, 1.0e-9);
+    EXPECT_EQ (p.engines().engineA().copyDisplay().running, 1);
 }
 
 TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
@@ -114,8 +114,8 @@ TEST (AudioCallback, HostTempoOfZeroGivesEnginesZeroAndPositionsAdvanceAt120)
     hosted.renderNoise (100);
 
     EXPECT_DOUBLE_EQ (p.pad().transport().bpm, 120.0);
-    EXPECT_DOUBLE_EQ (p.engineA.copyDisplay().bpm, 120.0);
-    EXPECT_NEAR (p.beatClock, 4.0 + 100 * 2.0 / kRate, 1.0e-9);
+    EXPECT_DOUBLE_EQ (p.engines().engineA().copyDisplay().bpm, 120.0);
+    EXPECT_NEAR (p.lfoClockBeats(), 4.0 + 100 * 2.0 / kRate, 1.0e-9);
 }
 
 TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
@@ -128,8 +128,8 @@ TEST (AudioCallback, NonFiniteHostTempoAndPositionCountAsAbsent)
     EXPECT_DOUBLE_EQ (p.pad().transport().bpm, 120.0);
     EXPECT_DOUBLE_EQ (p.pad().transport().ppq, 0.0);
     EXPECT_FALSE (p.pad().transport().playing);
-    EXPECT_TRUE (std::isfinite (p.beatClock));
-    EXPECT_NEAR (p.engineA.getClockBeats(), 64 * 2.0 / kRate, 1.0e-9);
+    EXPECT_TRUE (std::isfinite (p.lfoClockBeats()));
+    EXPECT_NEAR (p.engines().engineA().getClockBeats(), 64 * 2.0 / kRate, 1.0e-9);
 }
 
 TEST (AudioCallback, ZeroSampleBlockStillPublishesAndEmptiesMidi)
@@ -144,9 +144,9 @@ TEST (AudioCallback, ZeroSampleBlockStillPublishesAndEmptiesMidi)
     p.processBlock (buffer, midi);
 
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_NE (p.heardStamp.load(), 0u);
-    EXPECT_FLOAT_EQ (p.heardValues[idx::edge].load(), 2500.0f);
-    EXPECT_EQ (p.engineA.copyDisplay().voice1.inUse, 0); // nothing rendered
+    EXPECT_NE (p.heard().stamp(), 0u);
+    EXPECT_FLOAT_EQ (p.heard().value (idx::edge), 2500.0f);
+    EXPECT_EQ (p.engines().engineA().copyDisplay().voice1.inUse, 0); // nothing rendered
 }
 
 TEST (AudioCallback, NonFiniteInputGivesFiniteOutputAndMidiOutIsEmpty)
@@ -182,19 +182,19 @@ TEST (AudioCallback, InputHeardOnlyAboveItsThreshold)
     quiet.clear();
     quiet.setSample (1, 5, 0.9e-4f);
     p.processBlock (quiet, midi);
-    EXPECT_FALSE (p.inputHeard.load());
+    EXPECT_FALSE (p.heard().inputIsHeard());
 
     juce::AudioBuffer<float> nan (2, 128);
     nan.clear();
     nan.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
     p.processBlock (nan, midi);
-    EXPECT_FALSE (p.inputHeard.load());
+    EXPECT_FALSE (p.heard().inputIsHeard());
 
     juce::AudioBuffer<float> heard (2, 128);
     heard.clear();
     heard.setSample (1, 100, -2.0e-4f);
     p.processBlock (heard, midi);
-    EXPECT_TRUE (p.inputHeard.load());
+    EXPECT_TRUE (p.heard().inputIsHeard());
 }
 
 TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
@@ -202,7 +202,7 @@ TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
     HostedProcessor hosted (128.0, 33.0, false);
     auto& p = hosted.p;
     useLfoAsClockProbe (p);
-    p.beatClock = 5.0;
+    p.setLfoClockBeats (5.0);
 
     juce::MidiBuffer midi;
     float firstOutput = 0.0f;
@@ -211,14 +211,14 @@ TEST (AudioCallback, StoppedHostHoldsTheLfosAndTheSteps)
         auto buffer = noise (2, 256);
         p.processBlock (buffer, midi);
         if (block == 0)
-            firstOutput = p.lfoOutputs[0].load();
-        EXPECT_EQ (p.lfoOutputs[0].load(), firstOutput);
-        const auto display = p.engineA.copyDisplay();
+            firstOutput = p.heard().lfo (0);
+        EXPECT_EQ (p.heard().lfo (0), firstOutput);
+        const auto display = p.engines().engineA().copyDisplay();
         EXPECT_EQ (display.running, 0);
         EXPECT_EQ (display.stepIndex, 0);
         EXPECT_EQ (display.chopGain, 1.0f);
     }
-    EXPECT_DOUBLE_EQ (p.beatClock, 5.0);
+    EXPECT_DOUBLE_EQ (p.lfoClockBeats(), 5.0);
     EXPECT_FALSE (p.pad().transport().playing);
     EXPECT_DOUBLE_EQ (p.pad().transport().ppq, 33.0);
 }
@@ -238,7 +238,7 @@ TEST (AudioCallback, PlayingHostWithoutPositionRestartsTheLfoClockEveryBlock)
     {
         auto buffer = noise (2, 480);
         p.processBlock (buffer, midi);
-        EXPECT_NEAR (p.beatClock, 480 * 2.0 / kRate, 1.0e-9);
+        EXPECT_NEAR (p.lfoClockBeats(), 480 * 2.0 / kRate, 1.0e-9);
     }
     EXPECT_FALSE (p.pad().transport().playing);
 }
@@ -262,7 +262,7 @@ TEST (AudioCallback, LfoModulatesFromTheBaseValuesEverySubBlock)
 
     auto* edge = &p.parameter (idx::edge);
     const float expected = edge->convertFrom0to1 (std::min (edge->convertTo0to1 (1800.0f) + 0.5f, 1.0f));
-    EXPECT_NEAR (p.heardValues[idx::edge].load(), expected, 1.0e-2f);
+    EXPECT_NEAR (p.heard().value (idx::edge), expected, 1.0e-2f);
     EXPECT_FLOAT_EQ (p.rawValue (idx::edge), 1800.0f);
 }
 
@@ -288,12 +288,12 @@ TEST (AudioCallback, StandaloneUsesTheTempoKnobAndTheEnginesOwnClock)
 
     EXPECT_NEAR (p.pad().transport().bpm, 150.0, 1.0e-3);
     EXPECT_FALSE (p.pad().transport().playing);
-    const auto display = p.engineA.copyDisplay();
+    const auto display = p.engines().engineA().copyDisplay();
     EXPECT_NEAR (display.bpm, 150.0, 1.0e-3);
     EXPECT_EQ (display.running, 1);
     // The own clock started at beat 0 on the first sound, and the LFO clock follows it.
-    EXPECT_NEAR (p.engineA.getClockBeats(), 800 * 150.0 / 60.0 / kRate, 1.0e-6);
-    EXPECT_DOUBLE_EQ (p.beatClock, p.engineA.getClockBeats());
+    EXPECT_NEAR (p.engines().engineA().getClockBeats(), 800 * 150.0 / 60.0 / kRate, 1.0e-6);
+    EXPECT_DOUBLE_EQ (p.lfoClockBeats(), p.engines().engineA().getClockBeats());
 }
 
 TEST (AudioCallback, AllocatesNothingOnTheAudioThread)
@@ -332,8 +332,8 @@ TEST (AudioCallback, PositionsFallBackTo48kWithoutAUsableSampleRate)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
 
-        EXPECT_NEAR (p.beatClock, 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
-        EXPECT_NEAR (p.engineA.getClockBeats(), 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
+        EXPECT_NEAR (p.lfoClockBeats(), 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
+        EXPECT_NEAR (p.engines().engineA().getClockBeats(), 2.0 + 200 * 2.0 / 48000.0, 1.0e-9) << prepared;
         for (int i = 0; i < 200; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
     }
@@ -367,21 +367,21 @@ TEST (AudioCallback, VaivenFollowsTheKnobsWhileOffAndEngineBRendersOnceItIsOn)
     setValue (p, idx::vaivenFirst + 10, 0.2f); // PAD Y
     auto first = noise (2, 300);
     p.processBlock (first, midi);
-    EXPECT_NEAR (p.shownFerry.load(), 0.4f, 1.0e-6f);
-    EXPECT_NEAR (p.shownPuck[0].load(), 0.7f, 1.0e-6f);
-    EXPECT_NEAR (p.shownPuck[1].load(), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (p.heard().ferry(), 0.4f, 1.0e-6f);
+    EXPECT_NEAR (p.heard().puck (0), 0.7f, 1.0e-6f);
+    EXPECT_NEAR (p.heard().puck (1), 0.2f, 1.0e-6f);
 
     // On, engine B renders even without a stored shore (it then sounds as the knobs), and the
     // crossing starts from where the knob left the ferry: 0.4 of the way from A to B.
     setValue (p, idx::vaivenFirst, 1.0f);
     auto second = noise (2, 300);
     p.processBlock (second, midi);
-    EXPECT_TRUE (p.engineBActive);
-    EXPECT_FLOAT_EQ (p.crossfade, 0.4f);
+    EXPECT_TRUE (p.engines().engineBActive());
+    EXPECT_FLOAT_EQ (p.engines().crossfadeWeight(), 0.4f);
 
     setValue (p, idx::vaivenFirst, 0.0f);
     auto third = noise (2, 300);
     p.processBlock (third, midi);
-    EXPECT_FALSE (p.engineBActive);
-    EXPECT_FLOAT_EQ (p.crossfade, 0.4f); // kept while engine B rests
+    EXPECT_FALSE (p.engines().engineBActive());
+    EXPECT_FLOAT_EQ (p.engines().crossfadeWeight(), 0.4f); // kept while engine B rests
 }

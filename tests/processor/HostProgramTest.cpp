@@ -159,14 +159,14 @@ TEST_F (HostProgram, AStateLoadOnAHostThreadShowsItsRowAtOnceAndTheRestOnTheMess
     EXPECT_TRUE (stateOf (*processor) == block);
     // The message thread's data has not moved yet.
     EXPECT_EQ (processor->presetIdentity().presetName(), factoryPresets()[3].name);
-    EXPECT_FALSE (processor->shores[3].has_value());
+    EXPECT_FALSE (processor->storedShores()[3].has_value());
 
     processor->hostRequests().settleStateLoadNowIfNeeded();
     EXPECT_EQ (processor->presetIdentity().presetName(), "FAR AWAY");
     EXPECT_EQ (processor->presetIdentity().soundName(), "S");
     EXPECT_EQ (processor->presetIdentity().sequenceName(), "Q");
-    ASSERT_TRUE (processor->shores[3].has_value());
-    EXPECT_EQ (processor->shores[3]->name, "C");
+    ASSERT_TRUE (processor->storedShores()[3].has_value());
+    EXPECT_EQ (processor->storedShores()[3]->name, "C");
     EXPECT_EQ (processor->undoHistory().getUndoDescriptions().size(), 0);
 
     processor->timerCallback();

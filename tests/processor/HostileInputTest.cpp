@@ -33,7 +33,7 @@ void expectValuesInRange (ZelkTornavelProcessor& p, const std::string& what)
             << what << ": " << p.parameter (i).getParameterID() << " at " << normalised;
         ASSERT_TRUE (std::isfinite (p.rawValue (i))) << what << ": " << p.parameter (i).getParameterID();
     }
-    for (const auto& shore : p.shores)
+    for (const auto& shore : p.storedShores())
     {
         if (! shore.has_value())
             continue;

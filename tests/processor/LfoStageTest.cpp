@@ -62,7 +62,7 @@ struct Rig
 
     float normalised (int index) const
     {
-        return p.parameter (index).convertTo0to1 (p.heardValues[index].load());
+        return p.parameter (index).convertTo0to1 (p.heard().value (index));
     }
 };
 } // namespace
@@ -126,7 +126,7 @@ TEST (Lfo, ABarFollowsTheTimeSignature)
         Rig rig (1.5, c.numerator, c.denominator);
         rig.lfo (0, kRamp, kOneBar, kTargetEdge, 0.0f);
         rig.block();
-        EXPECT_NEAR (rig.p.lfoOutputs[0].load(), c.output, 1.0e-5f) << c.numerator << "/" << c.denominator;
+        EXPECT_NEAR (rig.p.heard().lfo (0), c.output, 1.0e-5f) << c.numerator << "/" << c.denominator;
     }
 }
 
@@ -135,7 +135,7 @@ TEST (Lfo, ModulationOfWholeNumberTargetsLandsOnWholeNumbers)
     Rig rig (0.3);
     rig.lfo (0, kSine, kQuarter, kTargetShift, 0.77f);
     rig.block();
-    const float shift = rig.p.heardValues[idx::shift].load();
+    const float shift = rig.p.heard().value (idx::shift);
     EXPECT_EQ (shift, std::round (shift));
     EXPECT_GT (shift, 0.0f);
 }
@@ -168,7 +168,7 @@ TEST (Lfo, AnLfoThatIsOffPublishesWhileAnotherRuns)
     rig.lfo (0, kSquare, kSixteenBars, kTargetEdge, 0.5f);
     rig.lfo (2, kTriangle, kOneBar, kTargetEdge, 0.5f, false);
     rig.block();
-    EXPECT_NEAR (rig.p.lfoOutputs[2].load(), 0.25f, 1.0e-5f); // a sixteenth of the bar: 4 x 1/16
+    EXPECT_NEAR (rig.p.heard().lfo (2), 0.25f, 1.0e-5f); // a sixteenth of the bar: 4 x 1/16
     EXPECT_NEAR (rig.normalised (idx::edge),
                  std::min (rig.p.parameter (idx::edge).convertTo0to1 (rig.p.rawValue (idx::edge)) + 0.25f, 1.0f),
                  1.0e-4f);
@@ -179,13 +179,13 @@ TEST (Lfo, WithEveryLfoOffTheScopesFreezeAndNothingIsModulated)
     Rig rig (1.0);
     rig.lfo (0, kRamp, kOneBar, kTargetEdge, 1.0f);
     rig.block();
-    const float frozen = rig.p.lfoOutputs[0].load();
+    const float frozen = rig.p.heard().lfo (0);
 
     rig.set (lfoField (0, 0), 0.0f);
     rig.head.position->setPpqPosition (2.0);
     rig.block (300);
-    EXPECT_EQ (rig.p.lfoOutputs[0].load(), frozen);
-    EXPECT_EQ (rig.p.heardValues[idx::edge].load(), rig.p.rawValue (idx::edge));
+    EXPECT_EQ (rig.p.heard().lfo (0), frozen);
+    EXPECT_EQ (rig.p.heard().value (idx::edge), rig.p.rawValue (idx::edge));
 }
 
 TEST (EngineCrossfade, RampsFromTheLastWeightAndLandsOnTheNewOne)

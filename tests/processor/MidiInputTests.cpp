@@ -211,11 +211,11 @@ TEST_F (MidiInputTest, FilterKeepsItsOwnStorageAndTheHostsBuffer)
 
     auto midi = bufferOf ({ controller (1, 1, 1), controller (2, 1, 1), noteOn (3, 60), controller (2, 2, 2) });
     const auto* hostStorage = midi.data.begin();
-    const auto* ourStorage = processor->scratchMidi.data.begin();
+    const auto* ourStorage = processor->midiFilterStorage().data.begin();
 
     processor->processBlock (audio, midi);
 
-    EXPECT_EQ (processor->scratchMidi.data.begin(), ourStorage);
+    EXPECT_EQ (processor->midiFilterStorage().data.begin(), ourStorage);
     EXPECT_EQ (midi.data.begin(), hostStorage);
     EXPECT_TRUE (midi.isEmpty()) << "the callback writes no MIDI";
     EXPECT_EQ (map().lastValues[(size_t) MidiMap::slotOf (2, 2)], 2);

@@ -309,9 +309,9 @@ TEST_F (OutsideXmlReaders, ALongExponentReadsAsNotANumberEverywhere)
     EXPECT_EQ (p.midiSettings().outChannel(), 16);
     EXPECT_EQ (p.pad().driveRate(), 2);
     EXPECT_FLOAT_EQ (p.pad().driveSize(), 0.7f);
-    EXPECT_FALSE (p.shores[1].has_value());
-    ASSERT_TRUE (p.shores[2].has_value());
-    EXPECT_EQ (p.shores[2]->values[(size_t) idx::bite], 0.5f);
+    EXPECT_FALSE (p.storedShores()[1].has_value());
+    ASSERT_TRUE (p.storedShores()[2].has_value());
+    EXPECT_EQ (p.storedShores()[2]->values[(size_t) idx::bite], 0.5f);
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_TRUE (std::isfinite (p.rawValue ((size_t) i))) << paramSpecs()[(size_t) i].id;
 

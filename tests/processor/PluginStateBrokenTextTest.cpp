@@ -48,7 +48,7 @@ TEST (PluginStateBrokenText, TextThatIsNotUtf8IsIgnored)
 
         EXPECT_EQ (p.rawValue (idx::edge), edgeBefore);
         EXPECT_EQ (p.presetIdentity().presetName(), "INIT");
-        EXPECT_FALSE (p.shores[1].has_value());
+        EXPECT_FALSE (p.storedShores()[1].has_value());
     }
 }
 
@@ -60,6 +60,6 @@ TEST (PluginStateBrokenText, TheSameTextInUtf8Loads)
 
     EXPECT_NEAR (p.rawValue (idx::edge), 440.0f, 0.01f);
     EXPECT_EQ (p.presetIdentity().presetName(), juce::String (juce::CharPointer_UTF8 ("Min\xC3\xA9")));
-    ASSERT_TRUE (p.shores[1].has_value());
-    EXPECT_EQ (p.shores[1]->values[(size_t) idx::bite], 0.5f);
+    ASSERT_TRUE (p.storedShores()[1].has_value());
+    EXPECT_EQ (p.storedShores()[1]->values[(size_t) idx::bite], 0.5f);
 }

@@ -137,13 +137,13 @@ TEST (PluginState, RoundTripBringsEverythingBack)
     EXPECT_EQ (b.midiLinks().links[4 * 128 + 21].load(), idx::bite + 1);
     EXPECT_FALSE (b.undoHistory().canUndo());
 
-    ASSERT_TRUE (b.shores[2].has_value());
-    EXPECT_FALSE (b.shores[1].has_value());
-    EXPECT_EQ (b.shores[2]->name, "CLOUD");
-    EXPECT_NEAR (b.shores[2]->values[idx::edge], 1234.57f, 1e-3f);
-    EXPECT_NEAR (b.shores[2]->values[idx::swing], 0.333333f, 1e-6f);
-    EXPECT_EQ (b.shores[2]->values[idx::freno], 0.0f);  // never stored: back to its default
-    EXPECT_EQ (b.shores[2]->values[idx::tempo], 110.0f);
+    ASSERT_TRUE (b.storedShores()[2].has_value());
+    EXPECT_FALSE (b.storedShores()[1].has_value());
+    EXPECT_EQ (b.storedShores()[2]->name, "CLOUD");
+    EXPECT_NEAR (b.storedShores()[2]->values[idx::edge], 1234.57f, 1e-3f);
+    EXPECT_NEAR (b.storedShores()[2]->values[idx::swing], 0.333333f, 1e-6f);
+    EXPECT_EQ (b.storedShores()[2]->values[idx::freno], 0.0f);  // never stored: back to its default
+    EXPECT_EQ (b.storedShores()[2]->values[idx::tempo], 110.0f);
 
     // Load and save cycles never pile up copies of the children.
     loadState (b, saveState (b));
@@ -222,9 +222,9 @@ TEST (PluginState, ShoreEntriesAreCheckedAndClamped)
                            "<SHORE name=\"none\" values=\"\"/>"
                            "</VAIVEN></ZELK_TORNAVEL>"));
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (p.shores[(size_t) i].has_value(), i == 2) << i;
-    ASSERT_TRUE (p.shores[2].has_value());
-    const auto& s = *p.shores[2];
+        EXPECT_EQ (p.storedShores()[(size_t) i].has_value(), i == 2) << i;
+    ASSERT_TRUE (p.storedShores()[2].has_value());
+    const auto& s = *p.storedShores()[2];
     EXPECT_EQ (s.name, "second");
     EXPECT_EQ (s.values[idx::edge], 12000.0f);
     EXPECT_EQ (s.values[idx::bite], 0.0f);
@@ -235,12 +235,12 @@ TEST (PluginState, ShoreEntriesAreCheckedAndClamped)
 
     ZelkTornavelProcessor q;
     loadState (q, blockOf ("<ZELK_TORNAVEL><VAIVEN><SHORE index=\"1\" values=\"edge\"/></VAIVEN></ZELK_TORNAVEL>"));
-    ASSERT_TRUE (q.shores[1].has_value());
-    EXPECT_EQ (q.shores[1]->values[idx::edge], 60.0f);
+    ASSERT_TRUE (q.storedShores()[1].has_value());
+    EXPECT_EQ (q.storedShores()[1]->values[idx::edge], 60.0f);
 
     // No VAIVEN child: every shore ends empty.
     loadState (q, blockOf ("<ZELK_TORNAVEL/>"));
-    for (const auto& shore : q.shores)
+    for (const auto& shore : q.storedShores())
         EXPECT_FALSE (shore.has_value());
 }
 

@@ -297,43 +297,43 @@ TEST (PresetRules, ChangeShoresIsAnUndoStepThatReachesTheAudioLanes)
 {
     ZelkTornavelProcessor p;
     settle (p);
-    const auto version0 = p.publishedLanes.version;
+    const auto version0 = p.vaiven().publishedLanes().version;
 
     ZelkTornavelProcessor::ShoreArray next;
     next[1] = shoreOf ("B", 440.0f);
     p.changeShores (next, "SHORE  B");
     EXPECT_EQ (undoStepLabel (p.undoHistory().getUndoDescription()), "SHORE  B");
-    ASSERT_TRUE (p.shores[1].has_value());
-    EXPECT_EQ (p.shores[1]->name, "B");
-    EXPECT_EQ (p.publishedLanes.version, version0 + 7);
-    EXPECT_TRUE (p.publishedLanes.present[1]);
-    EXPECT_FALSE (p.publishedLanes.present[2]);
-    EXPECT_FLOAT_EQ (p.publishedLanes.lanes[1][(size_t) idx::edge], p.parameter (idx::edge).convertTo0to1 (440.0f));
+    ASSERT_TRUE (p.storedShores()[1].has_value());
+    EXPECT_EQ (p.storedShores()[1]->name, "B");
+    EXPECT_EQ (p.vaiven().publishedLanes().version, version0 + 7);
+    EXPECT_TRUE (p.vaiven().publishedLanes().present[1]);
+    EXPECT_FALSE (p.vaiven().publishedLanes().present[2]);
+    EXPECT_FLOAT_EQ (p.vaiven().publishedLanes().lanes[1][(size_t) idx::edge], p.parameter (idx::edge).convertTo0to1 (440.0f));
 
     // Without a name the change joins the open step.
     next[2] = shoreOf ("C", 880.0f);
     p.changeShores (next, {});
     EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), 1);
-    EXPECT_EQ (p.publishedLanes.version, version0 + 14);
+    EXPECT_EQ (p.vaiven().publishedLanes().version, version0 + 14);
 
     ASSERT_TRUE (p.undoHistory().undo());
-    for (const auto& shore : p.shores)
+    for (const auto& shore : p.storedShores())
         EXPECT_FALSE (shore.has_value());
-    EXPECT_FALSE (p.publishedLanes.present[1]);
-    EXPECT_FALSE (p.publishedLanes.present[2]);
-    EXPECT_EQ (p.publishedLanes.version, version0 + 28);
+    EXPECT_FALSE (p.vaiven().publishedLanes().present[1]);
+    EXPECT_FALSE (p.vaiven().publishedLanes().present[2]);
+    EXPECT_EQ (p.vaiven().publishedLanes().version, version0 + 28);
 
     ASSERT_TRUE (p.undoHistory().redo());
-    ASSERT_TRUE (p.shores[2].has_value());
-    EXPECT_EQ (p.shores[2]->name, "C");
+    ASSERT_TRUE (p.storedShores()[2].has_value());
+    EXPECT_EQ (p.storedShores()[2]->name, "C");
 
     // The reset kind empties every shore; undo brings them back.
     p.undoHistory().beginNewTransaction (stampUndoName ("RESET"));
-    p.undoHistory().perform (new ShoresSwap (p, p.shores));
-    for (const auto& shore : p.shores)
+    p.undoHistory().perform (new ShoresSwap (p, p.storedShores()));
+    for (const auto& shore : p.storedShores())
         EXPECT_FALSE (shore.has_value());
     ASSERT_TRUE (p.undoHistory().undo());
-    EXPECT_TRUE (p.shores[1].has_value() && p.shores[2].has_value());
+    EXPECT_TRUE (p.storedShores()[1].has_value() && p.storedShores()[2].has_value());
 }
 
 TEST (PresetRules, SetShoresStoresOnlyLegalValues)
@@ -349,15 +349,15 @@ TEST (PresetRules, SetShoresStoresOnlyLegalValues)
     next[7] = broken;
 
     p.setShores (next);
-    EXPECT_FALSE (p.shores[0].has_value());
-    EXPECT_FALSE (p.publishedLanes.present[0]);
-    ASSERT_TRUE (p.shores[7].has_value());
-    const auto& stored = p.shores[7]->values;
+    EXPECT_FALSE (p.storedShores()[0].has_value());
+    EXPECT_FALSE (p.vaiven().publishedLanes().present[0]);
+    ASSERT_TRUE (p.storedShores()[7].has_value());
+    const auto& stored = p.storedShores()[7]->values;
     EXPECT_EQ (stored[(size_t) idx::edge], paramSpecs()[(size_t) idx::edge].defaultValue);
     EXPECT_EQ (stored[(size_t) idx::range], paramSpecs()[(size_t) idx::range].defaultValue);
     EXPECT_EQ (stored[(size_t) idx::bite], 1.0f);
     EXPECT_EQ (stored[(size_t) idx::rate], 0.0f);
-    for (float v : p.publishedLanes.lanes[7])
+    for (float v : p.vaiven().publishedLanes().lanes[7])
     {
         EXPECT_TRUE (std::isfinite (v));
         EXPECT_GE (v, 0.0f);

@@ -77,14 +77,14 @@ TEST (ProcessorCore, HeardValuesFollowDefaultsThenRawValues)
     float defaults[kNumTableParams];
     defaultValues (defaults);
     for (int i = 0; i < kNumTableParams; ++i)
-        EXPECT_EQ (p.heardValues[i].load(), defaults[i]) << i;
+        EXPECT_EQ (p.heard().value (i), defaults[i]) << i;
 
     p.parameter (idx::edge).setValueNotifyingHost (p.parameter (idx::edge).convertTo0to1 (440.0f));
     p.parameter (idx::rate).setValueNotifyingHost (p.parameter (idx::rate).convertTo0to1 (7.0f));
     p.prepareToPlay (48000.0, 512);
-    EXPECT_NEAR (p.heardValues[idx::edge].load(), 440.0f, 0.01f);
-    EXPECT_EQ (p.heardValues[idx::rate].load(), 7.0f);
-    EXPECT_EQ (p.blockValues[idx::rate], 7.0f);
+    EXPECT_NEAR (p.heard().value (idx::edge), 440.0f, 0.01f);
+    EXPECT_EQ (p.heard().value (idx::rate), 7.0f);
+    EXPECT_EQ (p.engines().valuesOfA()[idx::rate], 7.0f);
 
     // Also after a state was loaded in between.
     ZelkTornavelProcessor other;
@@ -93,28 +93,28 @@ TEST (ProcessorCore, HeardValuesFollowDefaultsThenRawValues)
     other.getStateInformation (state);
     p.setStateInformation (state.getData(), (int) state.getSize());
     p.prepareToPlay (48000.0, 512);
-    EXPECT_NEAR (p.heardValues[idx::edge].load(), 3000.0f, 0.5f);
+    EXPECT_NEAR (p.heard().value (idx::edge), 3000.0f, 0.5f);
 }
 
 TEST (ProcessorCore, PrepareSizesTheDryCopyAndFallsBackTo48k)
 {
     ZelkTornavelProcessor p;
     p.prepareToPlay (0.0, 0);
-    EXPECT_EQ (p.engineA.getSampleRate(), 48000.0);
-    EXPECT_EQ (p.engineB.getSampleRate(), 48000.0);
-    EXPECT_EQ (p.dryCopy.getNumChannels(), 2);
-    EXPECT_EQ (p.dryCopy.getNumSamples(), 1);
+    EXPECT_EQ (p.engines().engineA().getSampleRate(), 48000.0);
+    EXPECT_EQ (p.engines().engineB().getSampleRate(), 48000.0);
+    EXPECT_EQ (p.engines().preparedChannels(), 2);
+    EXPECT_EQ (p.engines().preparedSamples(), 1);
 
     p.prepareToPlay (-44100.0, -5);
-    EXPECT_EQ (p.engineA.getSampleRate(), 48000.0);
-    EXPECT_EQ (p.dryCopy.getNumSamples(), 1);
+    EXPECT_EQ (p.engines().engineA().getSampleRate(), 48000.0);
+    EXPECT_EQ (p.engines().preparedSamples(), 1);
 
     p.prepareToPlay (96000.0, 2048);
-    EXPECT_EQ (p.engineA.getSampleRate(), 96000.0);
-    EXPECT_EQ (p.dryCopy.getNumChannels(), 2);
-    EXPECT_EQ (p.dryCopy.getNumSamples(), 2048);
-    EXPECT_FALSE (p.engineBActive);
-    EXPECT_EQ (p.crossfade, 0.0f);
+    EXPECT_EQ (p.engines().engineA().getSampleRate(), 96000.0);
+    EXPECT_EQ (p.engines().preparedChannels(), 2);
+    EXPECT_EQ (p.engines().preparedSamples(), 2048);
+    EXPECT_FALSE (p.engines().engineBActive());
+    EXPECT_EQ (p.engines().crossfadeWeight(), 0.0f);
     EXPECT_EQ (p.getLatencySamples(), 0);
 }
 
@@ -172,14 +172,14 @@ TEST (ProcessorCore, CreatesNoFoldersAndKnowsThePresetsFolder)
 TEST (ProcessorCore, MorphKinds)
 {
     ZelkTornavelProcessor p;
-    ASSERT_EQ (p.morphKinds.size(), (size_t) kNumTableParams);
-    EXPECT_EQ (p.morphKinds[idx::freno], 0);
-    EXPECT_EQ (p.morphKinds[idx::mixerFirst], 0);
-    EXPECT_EQ (p.morphKinds[idx::vaivenFirst], 0);
-    EXPECT_EQ (p.morphKinds[idx::lfoLast], 0);
-    EXPECT_EQ (p.morphKinds[idx::engine], 2);
-    EXPECT_EQ (p.morphKinds[idx::edge], 1);
-    EXPECT_EQ (p.morphKinds[idx::rate], 2);
+    ASSERT_EQ (p.vaiven().morphKinds().size(), (size_t) kNumTableParams);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::freno], 0);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::mixerFirst], 0);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::vaivenFirst], 0);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::lfoLast], 0);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::engine], 2);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::edge], 1);
+    EXPECT_EQ (p.vaiven().morphKinds()[idx::rate], 2);
 }
 
 TEST (ProcessorCore, AWindowOpensOnNoOldStatusAndItsClosingLeavesReportsSafe)

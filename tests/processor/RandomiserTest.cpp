@@ -129,10 +129,10 @@ TEST_F (Rolled, WhatNoRollEverTouchesAndTheBoundsAtFullAmount)
         EXPECT_TRUE (route >= 0 && route <= 2);
         for (int shore = 1; shore < 8; ++shore)
         {
-            EXPECT_EQ (p.shores[(size_t) shore].has_value(), shore <= route + 1) << shore;
-            if (p.shores[(size_t) shore].has_value())
+            EXPECT_EQ (p.storedShores()[(size_t) shore].has_value(), shore <= route + 1) << shore;
+            if (p.storedShores()[(size_t) shore].has_value())
             {
-                EXPECT_NE (p.shores[(size_t) shore]->name, "INIT");
+                EXPECT_NE (p.storedShores()[(size_t) shore]->name, "INIT");
             }
         }
 
@@ -207,7 +207,7 @@ TEST_F (Rolled, GroupsOnlyMoveTheirOwnParameters)
                 {
                     EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << groups[0] << " moved " << paramSpecs()[(size_t) i].id;
                 }
-            EXPECT_FALSE (anyShore (p.shores));
+            EXPECT_FALSE (anyShore (p.storedShores()));
         }
     }
 }
@@ -236,16 +236,16 @@ TEST_F (Rolled, OneUndoRevertsValuesAndShores)
 
         p.rollRandom (kEveryGroup, 0.6f);
         ASSERT_NE (valuesOf (p), before);
-        ASSERT_FALSE (p.shores[5].has_value());
+        ASSERT_FALSE (p.storedShores()[5].has_value());
 
         p.undoHistory().undo();
         const auto undone = valuesOf (p);
         for (int i = 0; i < kNumTableParams; ++i)
             EXPECT_NEAR (undone[(size_t) i], before[(size_t) i], 1.0e-4f * std::max (1.0f, std::abs (before[(size_t) i])))
                 << paramSpecs()[(size_t) i].id;
-        ASSERT_TRUE (p.shores[5].has_value());
-        EXPECT_EQ (p.shores[5]->name, "MINE");
-        EXPECT_FALSE (p.shores[1].has_value());
+        ASSERT_TRUE (p.storedShores()[5].has_value());
+        EXPECT_EQ (p.storedShores()[5]->name, "MINE");
+        EXPECT_FALSE (p.storedShores()[1].has_value());
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
         p.parameter (index).setValueNotifyingHost (p.parameter (index).convertTo0to1 (plain));
     seed (3);
     const auto start = valuesOf (p);
-    const auto before = p.shores;
+    const auto before = p.storedShores();
 
     const auto same = [] (const ZelkTornavelProcessor::ShoreArray& a, const ZelkTornavelProcessor::ShoreArray& b) {
         for (size_t s = 0; s < a.size(); ++s)
@@ -350,7 +350,7 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
 
     p.rollRandom (kEveryGroup, 1.0f);
     p.rollRandom (kEveryGroup, 0.5f);
-    const auto rolled = p.shores;
+    const auto rolled = p.storedShores();
     ASSERT_FALSE (same (rolled, before));
     const auto steps = p.undoHistory().getUndoDescriptions().size();
 
@@ -358,7 +358,7 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
     p.swapOriginal();
     EXPECT_EQ (lastStepLabel (p), "ORIGINAL");
     EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
-    EXPECT_TRUE (same (p.shores, before));
+    EXPECT_TRUE (same (p.storedShores(), before));
     const auto original = valuesOf (p);
     EXPECT_EQ (original[(size_t) idx::route], 2.0f);
     for (int i = 0; i < kNumTableParams; ++i)
@@ -368,20 +368,20 @@ TEST_F (Rolled, OriginalBringsBackTheShoresTheRollsReplacedAndBackToRandomTheirs
     // BACK TO RANDOM: the rolled shores again; undo and redo take each direction whole.
     p.swapOriginal();
     EXPECT_EQ (lastStepLabel (p), "BACK TO RANDOM");
-    EXPECT_TRUE (same (p.shores, rolled));
+    EXPECT_TRUE (same (p.storedShores(), rolled));
     p.undoHistory().undo();
-    EXPECT_TRUE (same (p.shores, before));
+    EXPECT_TRUE (same (p.storedShores(), before));
     p.undoHistory().undo();
-    EXPECT_TRUE (same (p.shores, rolled));
+    EXPECT_TRUE (same (p.storedShores(), rolled));
     p.undoHistory().redo();
-    EXPECT_TRUE (same (p.shores, before));
+    EXPECT_TRUE (same (p.storedShores(), before));
 
     // A series that leaves the shores alone: ORIGINAL leaves them alone too.
     p.loadFactoryPreset (12);
     p.setShores (mine);
     p.rollRandom ({ "WHEEL", "STEPS" }, 1.0f);
     p.swapOriginal();
-    EXPECT_TRUE (same (p.shores, mine));
+    EXPECT_TRUE (same (p.storedShores(), mine));
 }
 
 TEST_F (Rolled, OriginalWithoutASnapshotDoesNothingAndLoadsEndTheSeries)
@@ -408,7 +408,7 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
 {
     seed (4);
     p.rollRandom (kEveryGroup, 1.0f);
-    ASSERT_TRUE (anyShore (p.shores));
+    ASSERT_TRUE (anyShore (p.storedShores()));
     const auto rolled = valuesOf (p);
     float defaults[kNumTableParams];
     defaultValues (defaults);
@@ -418,7 +418,7 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
     EXPECT_EQ (reported, juce::StringArray ({ "WHEEL", "MIXER", "SHORES" }));
     EXPECT_EQ (p.undoHistory().getUndoDescriptions().size(), steps + 1);
     EXPECT_EQ (lastStepLabel (p), "RESET  WHEEL MIXER SHORES");
-    EXPECT_FALSE (anyShore (p.shores));
+    EXPECT_FALSE (anyShore (p.storedShores()));
     EXPECT_FALSE (p.randomSeries().lastRoll().has_value());
     EXPECT_TRUE (p.offersOriginal()) << "the ORIGINAL swap stays available";
 
@@ -432,7 +432,7 @@ TEST_F (Rolled, ResetPutsTickedGroupsBackAndShoresOnlyWhenStored)
 
     // One undo brings the values and the shores back together.
     p.undoHistory().undo();
-    EXPECT_TRUE (anyShore (p.shores));
+    EXPECT_TRUE (anyShore (p.storedShores()));
     const auto undone = valuesOf (p);
     for (int i = 0; i < kNumTableParams; ++i)
         EXPECT_NEAR (undone[(size_t) i], rolled[(size_t) i], 1.0e-4f * std::max (1.0f, std::abs (rolled[(size_t) i])));

@@ -114,7 +114,7 @@ void expectClean (ZelkTornavelProcessor& p, const char* what, int round)
         ASSERT_TRUE (std::isfinite (v) && v >= specs[(size_t) i].min && v <= specs[(size_t) i].max)
             << what << " " << round << ": " << specs[(size_t) i].id << " = " << v;
     }
-    for (const auto& shore : p.shores)
+    for (const auto& shore : p.storedShores())
         if (shore.has_value())
             for (int i = 0; i < kNumTableParams; ++i)
             {

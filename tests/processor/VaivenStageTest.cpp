@@ -45,10 +45,10 @@ TEST (VaivenStage, TwoShoresAQuarterOfTheWay)
     EXPECT_FLOAT_EQ (rig.onA (idx::edge), rig.blend (idx::edge, 0, 1, 0.25f));
     EXPECT_FLOAT_EQ (rig.onB (idx::edge), rig.onA (idx::edge));
     EXPECT_FLOAT_EQ (rig.onA (idx::bite), 0.5f + 0.25f * (0.1f - 0.5f));
-    expectSwitchesOf (rig, 0, rig.p.blockValues, "engine A");
-    expectSwitchesOf (rig, 1, rig.p.valuesB, "engine B");
+    expectSwitchesOf (rig, 0, rig.p.engines().valuesOfA(), "engine A");
+    expectSwitchesOf (rig, 1, rig.p.engines().valuesOfB(), "engine B");
     EXPECT_FLOAT_EQ (rig.weightOfB(), 0.25f);
-    EXPECT_TRUE (rig.p.engineBActive);
+    EXPECT_TRUE (rig.p.engines().engineBActive());
 }
 
 TEST (VaivenStage, FourShoresHalfwayAndOnShoreC)
@@ -63,16 +63,16 @@ TEST (VaivenStage, FourShoresHalfwayAndOnShoreC)
     rig.set (vp::position, 0.5f);
     rig.block();
     EXPECT_FLOAT_EQ (rig.onA (idx::edge), rig.blend (idx::edge, 1, 2, 0.5f));
-    expectSwitchesOf (rig, 2, rig.p.blockValues, "engine A");
-    expectSwitchesOf (rig, 1, rig.p.valuesB, "engine B");
+    expectSwitchesOf (rig, 2, rig.p.engines().valuesOfA(), "engine A");
+    expectSwitchesOf (rig, 1, rig.p.engines().valuesOfB(), "engine B");
     EXPECT_NEAR (rig.weightOfB(), 0.5f, 1.0e-6f);
 
     // 2/3 is shore C itself: engine A alone.
     rig.set (vp::position, 2.0f / 3.0f);
     rig.block();
     EXPECT_NEAR (rig.onA (idx::edge), kEdgeOf[2], 1.0e-2f);
-    expectSwitchesOf (rig, 2, rig.p.blockValues, "engine A");
-    expectSwitchesOf (rig, 3, rig.p.valuesB, "engine B");
+    expectSwitchesOf (rig, 2, rig.p.engines().valuesOfA(), "engine A");
+    expectSwitchesOf (rig, 3, rig.p.engines().valuesOfB(), "engine B");
     EXPECT_NEAR (rig.weightOfB(), 0.0f, 1.0e-6f);
 }
 
@@ -92,7 +92,7 @@ TEST (VaivenStage, FerryAtTheEndHearsTheLastShoreAlone)
         const bool onB = last % 2 == 1;
         EXPECT_EQ (rig.weightOfB(), onB ? 1.0f : 0.0f) << shores;
         EXPECT_NEAR (rig.onA (idx::edge), kEdgeOf[last], kEdgeOf[last] * 1.0e-5f) << shores;
-        expectSwitchesOf (rig, last, onB ? rig.p.valuesB : rig.p.blockValues, onB ? "engine B" : "engine A");
+        expectSwitchesOf (rig, last, onB ? rig.p.engines().valuesOfB() : rig.p.engines().valuesOfA(), onB ? "engine B" : "engine A");
     }
 }
 
@@ -110,18 +110,18 @@ TEST (VaivenStage, OneBarCrossingOnThreeShoresTakes200BlocksToReachB)
 
     int blocks = 0;
     float last = 0.0f;
-    while (rig.p.shownFerry.load() < 0.5f && blocks < 1000)
+    while (rig.p.heard().ferry() < 0.5f && blocks < 1000)
     {
         rig.block();
         ++blocks;
-        EXPECT_NEAR (rig.p.shownFerry.load() - last, 0.0025f, 2.0e-6f) << blocks;
-        last = rig.p.shownFerry.load();
+        EXPECT_NEAR (rig.p.heard().ferry() - last, 0.0025f, 2.0e-6f) << blocks;
+        last = rig.p.heard().ferry();
     }
     EXPECT_EQ (blocks, 200);
-    EXPECT_EQ (rig.p.shownFerry.load(), 0.5f);
+    EXPECT_EQ (rig.p.heard().ferry(), 0.5f);
     rig.block();
-    EXPECT_EQ (rig.p.shownFerry.load(), 0.5f);
-    expectSwitchesOf (rig, 1, rig.p.valuesB, "engine B");
+    EXPECT_EQ (rig.p.heard().ferry(), 0.5f);
+    expectSwitchesOf (rig, 1, rig.p.engines().valuesOfB(), "engine B");
     EXPECT_EQ (rig.weightOfB(), 1.0f);
 }
 
@@ -133,7 +133,7 @@ TEST (VaivenStage, CrossingKeepsTimeAt48kWhenTheHostGivesNoRate)
     rig.set (vp::on, 1.0f);
     rig.set (vp::position, 1.0f);
     rig.block();
-    EXPECT_NEAR (rig.p.shownFerry.load(), 0.0025f, 1.0e-7f);
+    EXPECT_NEAR (rig.p.heard().ferry(), 0.0025f, 1.0e-7f);
 }
 
 TEST (VaivenStage, PadCentreWeighsFourShoresAlike)
@@ -148,12 +148,12 @@ TEST (VaivenStage, PadCentreWeighsFourShoresAlike)
     rig.block();
 
     // Dominant A (the lowest of four equals) on engine A, runner-up B on engine B.
-    expectSwitchesOf (rig, 0, rig.p.blockValues, "engine A");
-    expectSwitchesOf (rig, 1, rig.p.valuesB, "engine B");
+    expectSwitchesOf (rig, 0, rig.p.engines().valuesOfA(), "engine A");
+    expectSwitchesOf (rig, 1, rig.p.engines().valuesOfB(), "engine B");
     EXPECT_FLOAT_EQ (rig.weightOfB(), 0.5f);
     EXPECT_NEAR (rig.onA (idx::bite), 0.25f * (0.5f + 0.1f + 0.2f + 0.3f), 1.0e-6f);
-    EXPECT_EQ (rig.p.crossingPair[0], 0);
-    EXPECT_EQ (rig.p.crossingPair[1], 1);
+    EXPECT_EQ (rig.p.vaiven().pairShore (0), 0);
+    EXPECT_EQ (rig.p.vaiven().pairShore (1), 1);
 }
 
 TEST (VaivenStage, PadStepTideVisitsTheCornersAsABDC)
@@ -175,7 +175,7 @@ TEST (VaivenStage, PadStepTideVisitsTheCornersAsABDC)
     for (int block = 0; block < 100; ++block)
     {
         rig.block();
-        const float x = rig.p.shownPuck[0].load(), y = rig.p.shownPuck[1].load();
+        const float x = rig.p.heard().puck (0), y = rig.p.heard().puck (1);
         int corner = -1;
         for (int k = 0; k < 4; ++k)
             if (x == tour[k].x && y == tour[k].y)
@@ -188,9 +188,9 @@ TEST (VaivenStage, PadStepTideVisitsTheCornersAsABDC)
         // The corner's shore is heard alone, on whichever engine holds it.
         const int shore = tour[corner].shore;
         EXPECT_NEAR (rig.onA (idx::edge), rig.shoreValue (shore, idx::edge), 1.0e-5f * rig.shoreValue (shore, idx::edge));
-        const float heardWeight = rig.p.crossingPair[1] == shore ? rig.weightOfB() : 1.0f - rig.weightOfB();
+        const float heardWeight = rig.p.vaiven().pairShore (1) == shore ? rig.weightOfB() : 1.0f - rig.weightOfB();
         EXPECT_EQ (heardWeight, 1.0f) << block;
-        expectSwitchesOf (rig, shore, rig.p.crossingPair[1] == shore ? rig.p.valuesB : rig.p.blockValues, "the heard engine");
+        expectSwitchesOf (rig, shore, rig.p.vaiven().pairShore (1) == shore ? rig.p.engines().valuesOfB() : rig.p.engines().valuesOfA(), "the heard engine");
     }
 
     ASSERT_GE (visits.size(), 8u);
@@ -215,14 +215,14 @@ TEST (VaivenStage, OneBarTideFollowsAPlayingHost)
     {
         head.play (120.0, position);
         rig.block();
-        EXPECT_NEAR (rig.p.tidePhase, position / 4.0, 1.0e-12) << position;
-        EXPECT_NEAR (rig.p.shownFerry.load(), position / 4.0 - std::floor (position / 4.0), 1.0e-6) << position;
+        EXPECT_NEAR (rig.p.vaiven().tidePhase(), position / 4.0, 1.0e-12) << position;
+        EXPECT_NEAR (rig.p.heard().ferry(), position / 4.0 - std::floor (position / 4.0), 1.0e-6) << position;
     }
 
     // A stopped host hands the tide back to its own clock, from where it is.
     head.play (120.0, 40.0, false);
     rig.block();
-    EXPECT_NEAR (rig.p.shownFerry.load(), 0.25 + 0.02 / 4.0, 1.0e-6);
+    EXPECT_NEAR (rig.p.heard().ferry(), 0.25 + 0.02 / 4.0, 1.0e-6);
     rig.p.setPlayHead (nullptr);
 }
 
@@ -243,7 +243,7 @@ TEST (VaivenStage, HugeOrMissingHostPositionsKeepTheTideFinite)
                 rig.set (vp::pad, pad ? 1.0f : 0.0f);
                 head.play (120.0, position);
                 rig.block();
-                for (const float shown : { rig.p.shownFerry.load(), rig.p.shownPuck[0].load(), rig.p.shownPuck[1].load() })
+                for (const float shown : { rig.p.heard().ferry(), rig.p.heard().puck (0), rig.p.heard().puck (1) })
                 {
                     EXPECT_TRUE (shown >= 0.0f && shown <= 1.0f) << position;
                 }
@@ -293,9 +293,9 @@ TEST (VaivenStage, WithTheTideOnCrossingDoesNothing)
         {
             cut.block();
             slow.block();
-            EXPECT_EQ (cut.p.shownFerry.load(), slow.p.shownFerry.load());
-            EXPECT_EQ (cut.p.shownPuck[0].load(), slow.p.shownPuck[0].load());
-            EXPECT_EQ (cut.p.shownPuck[1].load(), slow.p.shownPuck[1].load());
+            EXPECT_EQ (cut.p.heard().ferry(), slow.p.heard().ferry());
+            EXPECT_EQ (cut.p.heard().puck (0), slow.p.heard().puck (0));
+            EXPECT_EQ (cut.p.heard().puck (1), slow.p.heard().puck (1));
             EXPECT_EQ (cut.weightOfB(), slow.weightOfB());
         }
     }
@@ -322,7 +322,7 @@ TEST (VaivenStage, LineTidesCarryTheFerryOutAndBack)
         const int blocks = (int) std::lround (c.f / 0.02);
         for (int b = 0; b < blocks; ++b)
             rig.block();
-        EXPECT_NEAR (rig.p.shownFerry.load(), c.ferry, 1.0e-4f) << c.shape << " at " << c.f;
+        EXPECT_NEAR (rig.p.heard().ferry(), c.ferry, 1.0e-4f) << c.shape << " at " << c.f;
     }
 }
 
@@ -339,18 +339,18 @@ TEST (VaivenStage, EachModePublishesOnlyItsOwnPositionAndTheTideWaitsWhileOff)
     rig.set (vp::position, 0.9f);
     rig.set (vp::padX, 0.1f);
     rig.block();
-    EXPECT_FLOAT_EQ (rig.p.shownFerry.load(), 0.9f);
-    EXPECT_FLOAT_EQ (rig.p.shownPuck[0].load(), 0.6f);
-    EXPECT_FLOAT_EQ (rig.p.puckPosition[0], 0.6f);
+    EXPECT_FLOAT_EQ (rig.p.heard().ferry(), 0.9f);
+    EXPECT_FLOAT_EQ (rig.p.heard().puck (0), 0.6f);
+    EXPECT_FLOAT_EQ (rig.p.vaiven().puck (0), 0.6f);
 
     // PAD mode moves the puck; the ferry stays.
     rig.set (vp::pad, 1.0f);
     rig.set (vp::position, 0.2f);
     rig.block();
-    EXPECT_FLOAT_EQ (rig.p.shownFerry.load(), 0.9f);
-    EXPECT_FLOAT_EQ (rig.p.ferryPosition, 0.9f);
-    EXPECT_FLOAT_EQ (rig.p.shownPuck[0].load(), 0.1f);
-    EXPECT_FLOAT_EQ (rig.p.shownPuck[1].load(), 0.7f);
+    EXPECT_FLOAT_EQ (rig.p.heard().ferry(), 0.9f);
+    EXPECT_FLOAT_EQ (rig.p.vaiven().ferry(), 0.9f);
+    EXPECT_FLOAT_EQ (rig.p.heard().puck (0), 0.1f);
+    EXPECT_FLOAT_EQ (rig.p.heard().puck (1), 0.7f);
 
     // The tide keeps its phase while it is off, and while VAIVEN is.
     rig.set (vp::pad, 0.0f);
@@ -359,7 +359,7 @@ TEST (VaivenStage, EachModePublishesOnlyItsOwnPositionAndTheTideWaitsWhileOff)
     rig.set (vp::tideShape, vp::ramp);
     for (int b = 0; b < 5; ++b)
         rig.block();
-    EXPECT_NEAR (rig.p.shownFerry.load(), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (rig.p.heard().ferry(), 0.1f, 1.0e-6f);
     rig.set (vp::tide, 0.0f);
     rig.block();
     rig.set (vp::on, 0.0f);
@@ -367,7 +367,7 @@ TEST (VaivenStage, EachModePublishesOnlyItsOwnPositionAndTheTideWaitsWhileOff)
     rig.set (vp::on, 1.0f);
     rig.set (vp::tide, 1.0f);
     rig.block();
-    EXPECT_NEAR (rig.p.shownFerry.load(), 0.12f, 1.0e-6f);
+    EXPECT_NEAR (rig.p.heard().ferry(), 0.12f, 1.0e-6f);
 }
 
 TEST (VaivenStage, ABusyShoreLockKeepsTheLastCopy)
@@ -379,13 +379,14 @@ TEST (VaivenStage, ABusyShoreLockKeepsTheLastCopy)
     rig.block();
     ASSERT_NEAR (rig.onB (idx::edge), kEdgeOf[1], 0.1f);
 
-    // A publication under way: the lane already holds new values, the lock is held.
-    rig.p.shoresLock.enter();
-    std::fill (rig.p.publishedLanes.lanes[1].begin(), rig.p.publishedLanes.lanes[1].end(), 0.0f);
-    ++rig.p.publishedLanes.version;
-    rig.block();
-    EXPECT_NEAR (rig.onB (idx::edge), kEdgeOf[1], 0.1f);
-    rig.p.shoresLock.exit();
+    {
+        // A publication under way: the lane already holds new values, the lock is held.
+        VaivenStage::LanePublication publication (rig.p.vaiven());
+        const std::vector<float> zeros ((size_t) kNumTableParams, 0.0f);
+        publication.write (1, zeros.data());
+        rig.block();
+        EXPECT_NEAR (rig.onB (idx::edge), kEdgeOf[1], 0.1f);
+    }
 
     rig.block();
     EXPECT_EQ (rig.onB (idx::edge), rig.p.parameter (idx::edge).convertFrom0to1 (0.0f));
@@ -398,15 +399,15 @@ TEST (VaivenStage, EngineBSitsOutABlockLargerThanPreparedAndComesBackAsAClone)
     rig.set (vp::on, 1.0f);
     rig.set (vp::position, 0.75f);
     rig.block (256);
-    EXPECT_TRUE (rig.p.engineBActive);
+    EXPECT_TRUE (rig.p.engines().engineBActive());
 
     rig.block (300);
-    EXPECT_FALSE (rig.p.engineBActive);
-    expectSwitchesOf (rig, 0, rig.p.blockValues, "engine A"); // A keeps its own shore
+    EXPECT_FALSE (rig.p.engines().engineBActive());
+    expectSwitchesOf (rig, 0, rig.p.engines().valuesOfA(), "engine A"); // A keeps its own shore
 
     rig.set (vp::position, 0.5f);
     rig.block (200);
-    EXPECT_TRUE (rig.p.engineBActive);
+    EXPECT_TRUE (rig.p.engines().engineBActive());
     EXPECT_FLOAT_EQ (rig.weightOfB(), 0.5f);
 }
 
@@ -427,7 +428,7 @@ TEST (VaivenStage, WithoutShoresTheMorphSoundsLikeTheKnobs)
             for (int i = 0; i < 480; ++i)
                 ASSERT_NEAR (on.buffer.getSample (ch, i), off.buffer.getSample (ch, i), 1.0e-4f) << block << " " << i;
     }
-    EXPECT_TRUE (on.p.engineBActive);
+    EXPECT_TRUE (on.p.engines().engineBActive());
 }
 
 TEST (VaivenStage, AllocatesNothingWithShoresRepublishedBetweenBlocks)

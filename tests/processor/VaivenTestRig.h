@@ -115,9 +115,9 @@ struct VaivenRig
     void process() { p.processBlock (buffer, midi); }
 
     // What each engine rendered in the last block (no LFO runs in these tests).
-    float onA (int i) const { return p.blockValues[i]; }
-    float onB (int i) const { return p.valuesB[i]; }
-    float weightOfB() const { return p.crossfade; }
+    float onA (int i) const { return p.engines().valuesOfA()[i]; }
+    float onB (int i) const { return p.engines().valuesOfB()[i]; }
+    float weightOfB() const { return p.engines().crossfadeWeight(); }
 
     long phase = 0;
 };

@@ -332,8 +332,8 @@ ZelkTornavelProcessor& processorOf (juce::StandalonePluginHolder& holder)
 bool blocksKeepComing (ZelkTornavelProcessor& processor)
 {
     juce::uint32 first = 0;
-    return runMessagesUntil ([&] { return (first = processor.heardStamp.load()) != 0; })
-        && runMessagesUntil ([&] { return processor.heardStamp.load() != first; });
+    return runMessagesUntil ([&] { return (first = processor.heard().stamp()) != 0; })
+        && runMessagesUntil ([&] { return processor.heard().stamp() != first; });
 }
 
 juce::StringArray typeNames (juce::AudioDeviceManager& devices)
@@ -429,7 +429,7 @@ TEST_F (StandaloneOnJack, PickingJackConnectsThePortsAndTheSoundGoesThroughThePr
     // A tone into the program's input reaches the processor, and what it plays comes back out.
     ASSERT_TRUE (probe.connect ("zelk-probe:tone", kProgramClient + ":in_1"));
     ASSERT_TRUE (probe.connect (kProgramClient + ":out_1", "zelk-probe:heard"));
-    EXPECT_TRUE (runMessagesUntil ([&] { return processor.inputHeard.load(); })) << "the tone never reached the processor";
+    EXPECT_TRUE (runMessagesUntil ([&] { return processor.heard().inputIsHeard(); })) << "the tone never reached the processor";
     EXPECT_TRUE (runMessagesUntil ([&] { return probe.loudest() > 0.01f; }))
         << "the program's output stayed silent: " << probe.loudest();
 }

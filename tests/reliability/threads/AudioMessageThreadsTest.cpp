@@ -64,11 +64,11 @@ TEST (AudioAndMessageThreads, ShoresPublishedWhileProcessingArriveWhole)
     options.afterBlock = [&p, &expected]() -> std::string
     {
         // The audio thread's own copy, read on the audio thread.
-        for (size_t lane = 1; lane < p.audioLanes.lanes.size(); ++lane)
+        for (size_t lane = 1; lane < p.vaiven().audioLanes().lanes.size(); ++lane)
         {
-            if (! p.audioLanes.present[lane])
+            if (! p.vaiven().audioLanes().present[lane])
                 continue;
-            const auto& values = p.audioLanes.lanes[lane];
+            const auto& values = p.vaiven().audioLanes().lanes[lane];
             const long g = std::lround (values[idx::swing] * (kGenerations - 1));
             if (g < 0 || g >= kGenerations)
                 return "lane " + std::to_string (lane) + " holds no generation";
@@ -114,13 +114,13 @@ TEST (AudioAndMessageThreads, ShoresPublishedWhileProcessingArriveWhole)
     block.clear();
     juce::MidiBuffer midi;
     p.processBlock (block, midi);
-    EXPECT_EQ (p.audioLanes.version, p.publishedLanes.version);
-    for (size_t lane = 1; lane < p.audioLanes.lanes.size(); ++lane)
+    EXPECT_EQ (p.vaiven().audioLanes().version, p.vaiven().publishedLanes().version);
+    for (size_t lane = 1; lane < p.vaiven().audioLanes().lanes.size(); ++lane)
     {
-        ASSERT_EQ (p.audioLanes.present[lane], p.publishedLanes.present[lane]) << "lane " << lane;
-        if (p.audioLanes.present[lane])
+        ASSERT_EQ (p.vaiven().audioLanes().present[lane], p.vaiven().publishedLanes().present[lane]) << "lane " << lane;
+        if (p.vaiven().audioLanes().present[lane])
         {
-            EXPECT_EQ (p.audioLanes.lanes[lane], p.publishedLanes.lanes[lane]) << "lane " << lane;
+            EXPECT_EQ (p.vaiven().audioLanes().lanes[lane], p.vaiven().publishedLanes().lanes[lane]) << "lane " << lane;
         }
     }
 }
@@ -147,7 +147,7 @@ TEST (AudioAndMessageThreads, DisplayCopiedWhileTheEngineRenders)
         if (copy % 400 == 0)
             p.parameter (idx::engine).setValueNotifyingHost (random.chance (0.5) ? 1.0f : 0.0f);
 
-        const auto d = p.engineA.copyDisplay();
+        const auto d = p.engines().engineA().copyDisplay();
         const float levels[] = { d.voice1.cutoffHz, d.voice2.cutoffHz, d.voice1.damping, d.stepPhase, d.strikeFlash,
                                  d.chopGain, d.followLevel, d.kickOctaves, d.inputLevel, d.wetLevel, d.frenoHold,
                                  d.resonance, d.sparksLevel, d.crushedLevel, d.pressAmount, d.engineBlend };

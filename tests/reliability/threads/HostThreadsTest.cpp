@@ -73,7 +73,7 @@ TEST (HostThreads, ParametersSetFromAnotherThreadWhileProcessingAreKept)
     juce::MidiBuffer midi;
     p.processBlock (block, midi);
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        EXPECT_EQ (p.heardValues[i].load(), p.rawValue (i)) << p.parameter (i).getName (64);
+        EXPECT_EQ (p.heard().value (i), p.rawValue (i)) << p.parameter (i).getName (64);
 }
 
 //==============================================================================

@@ -57,16 +57,16 @@ TEST (VaivenThreads, MorphsWhileShoresAndItsKnobsMoveOnOtherThreads)
     options.withRandomMidi();
     options.afterBlock = [&p, &morphedBlocks]() -> std::string
     {
-        const bool on = p.blockValues[kVaivenOn] >= 0.5f;
-        if (on != p.engineBActive)
+        const bool on = p.engines().valuesOfA()[kVaivenOn] >= 0.5f;
+        if (on != p.engines().engineBActive())
             return on ? "engine B idle while VAIVEN is on" : "engine B active while VAIVEN is off";
         if (on)
             morphedBlocks.fetch_add (1, std::memory_order_relaxed);
-        if (! withinUnit (p.crossfade))
-            return "crossfade weight " + std::to_string (p.crossfade);
-        if (! withinUnit (p.shownFerry.load()) || ! withinUnit (p.shownPuck[0].load()) || ! withinUnit (p.shownPuck[1].load()))
+        if (! withinUnit (p.engines().crossfadeWeight()))
+            return "crossfade weight " + std::to_string (p.engines().crossfadeWeight());
+        if (! withinUnit (p.heard().ferry()) || ! withinUnit (p.heard().puck (0)) || ! withinUnit (p.heard().puck (1)))
             return "ferry or puck off the strip";
-        if (p.crossingPair[0] == p.crossingPair[1] || p.crossingPair[0] < 0 || p.crossingPair[1] > 3)
+        if (p.vaiven().pairShore (0) == p.vaiven().pairShore (1) || p.vaiven().pairShore (0) < 0 || p.vaiven().pairShore (1) > 3)
             return "the pad's pair of shores";
         return {};
     };

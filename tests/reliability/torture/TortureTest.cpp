@@ -28,16 +28,16 @@ constexpr int kRoundsPerSeed = 600;
 std::string findBadPublishedValue (ZelkTornavelProcessor& p)
 {
     for (int i = 0; i < ZelkTornavelProcessor::kNumParams; ++i)
-        if (! std::isfinite (p.heardValues[i].load()))
+        if (! std::isfinite (p.heard().value (i)))
             return "heardValues[" + std::to_string (i) + "]";
     for (int i = 0; i < 3; ++i)
-        if (! std::isfinite (p.lfoOutputs[i].load()))
+        if (! std::isfinite (p.heard().lfo (i)))
             return "lfoOutputs[" + std::to_string (i) + "]";
-    if (! std::isfinite (p.shownFerry.load()) || ! std::isfinite (p.shownPuck[0].load()) || ! std::isfinite (p.shownPuck[1].load()))
+    if (! std::isfinite (p.heard().ferry()) || ! std::isfinite (p.heard().puck (0)) || ! std::isfinite (p.heard().puck (1)))
         return "shownFerry / shownPuck";
 
     // What the editor draws: the display block of engine A.
-    const auto d = p.engineA.copyDisplay();
+    const auto d = p.engines().engineA().copyDisplay();
     for (const auto* snapshot : { &d.voice1, &d.voice2 })
         if (! std::isfinite (snapshot->cutoffHz) || ! std::isfinite (snapshot->damping) || ! std::isfinite (snapshot->glassBoost)
             || ! std::isfinite (snapshot->formantWeight) || ! std::isfinite (snapshot->keepHz))
@@ -161,7 +161,7 @@ public:
         if (random.chance (0.1) && shoresStored)
         {
             // The same shores again with one value moved, as the shore strip republishes them.
-            auto shores = processor.shores;
+            auto shores = processor.storedShores();
             for (size_t s = 1; s < shores.size(); ++s)
                 if (shores[s].has_value())
                     shores[s]->values[(size_t) random.intIn (0, zelk::tornavel::idx::vaivenFirst - 1)] = random.unit();
@@ -295,16 +295,16 @@ public:
     void checkMorph (const std::string& where)
     {
         auto& p = processor;
-        const bool on = p.blockValues[zelk::tornavel::idx::vaivenFirst] >= 0.5f;
-        const bool fits = channels <= p.dryCopy.getNumChannels() && lastBlockSize <= p.dryCopy.getNumSamples();
-        ASSERT_EQ (p.engineBActive, on && fits) << where << log();
-        ASSERT_TRUE (p.crossfade >= 0.0f && p.crossfade <= 1.0f) << "crossfade " << p.crossfade << " after " << where << log();
-        for (const float shown : { p.shownFerry.load(), p.shownPuck[0].load(), p.shownPuck[1].load() })
+        const bool on = p.engines().valuesOfA()[zelk::tornavel::idx::vaivenFirst] >= 0.5f;
+        const bool fits = channels <= p.engines().preparedChannels() && lastBlockSize <= p.engines().preparedSamples();
+        ASSERT_EQ (p.engines().engineBActive(), on && fits) << where << log();
+        ASSERT_TRUE (p.engines().crossfadeWeight() >= 0.0f && p.engines().crossfadeWeight() <= 1.0f) << "crossfade " << p.engines().crossfadeWeight() << " after " << where << log();
+        for (const float shown : { p.heard().ferry(), p.heard().puck (0), p.heard().puck (1) })
             ASSERT_TRUE (shown >= 0.0f && shown <= 1.0f) << "ferry or puck " << shown << " after " << where << log();
         if (on)
         {
             ++morphedBlocks;
-            ASSERT_EQ (p.audioLanes.version, p.publishedLanes.version) << where << log();
+            ASSERT_EQ (p.vaiven().audioLanes().version, p.vaiven().publishedLanes().version) << where << log();
         }
     }
 

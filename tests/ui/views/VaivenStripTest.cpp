@@ -561,8 +561,8 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
     ASSERT_GE (init, 0);
 
     fixture.choose (2, 100 + init);
-    ASSERT_TRUE (processor.shores[2].has_value());
-    EXPECT_EQ (processor.shores[2]->name, "INIT");
+    ASSERT_TRUE (processor.storedShores()[2].has_value());
+    EXPECT_EQ (processor.storedShores()[2]->name, "INIT");
     EXPECT_EQ (fixture.lastStep(), "SHORE C  INIT");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE C  |  INIT  |  UNDO TAKES IT BACK");
 
@@ -571,15 +571,15 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
     fixture.choose (1, 100 + glass);
     const auto& row = zelk::tornavel::factoryPresets()[(size_t) glass];
     for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
-        ASSERT_FLOAT_EQ (processor.shores[1]->values[(size_t) i], row.values[i]) << i;
+        ASSERT_FLOAT_EQ (processor.storedShores()[1]->values[(size_t) i], row.values[i]) << i;
 
     fixture.statuses.clear();
     fixture.choose (1, 2);
-    EXPECT_FALSE (processor.shores[1].has_value());
+    EXPECT_FALSE (processor.storedShores()[1].has_value());
     EXPECT_EQ (fixture.lastStep(), "SHORE B  EMPTY");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  EMPTY  |  UNDO TAKES IT BACK");
     processor.undoHistory().undo();
-    EXPECT_EQ (processor.shores[1]->name, "The Black Glass");
+    EXPECT_EQ (processor.storedShores()[1]->name, "The Black Glass");
 
     // The knobs as they are: the preset name as the processor holds it, the plain values now.
     auto held = processor.currentHeld();
@@ -588,10 +588,10 @@ TEST (VaivenStripMenu, FactoryKnobsAndEmptyChoices)
     fixture.set (idx::edge, 3000.0f);
     fixture.statuses.clear();
     fixture.choose (3, 1);
-    ASSERT_TRUE (processor.shores[3].has_value());
-    EXPECT_EQ (processor.shores[3]->name, "My Own Thing");
-    EXPECT_NEAR (processor.shores[3]->values[idx::edge], 3000.0f, 0.5f);
-    EXPECT_NEAR (processor.shores[3]->values[kFerry], 0.0f, 1e-6);
+    ASSERT_TRUE (processor.storedShores()[3].has_value());
+    EXPECT_EQ (processor.storedShores()[3]->name, "My Own Thing");
+    EXPECT_NEAR (processor.storedShores()[3]->values[idx::edge], 3000.0f, 0.5f);
+    EXPECT_NEAR (processor.storedShores()[3]->values[kFerry], 0.0f, 1e-6);
     EXPECT_EQ (fixture.lastStep(), "SHORE D  My Own Thing (THE KNOBS)");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE D  |  MY OWN THING  |  UNDO TAKES IT BACK");
 }
@@ -601,7 +601,7 @@ TEST (VaivenStripMenu, ChoicesThatChangeNothingStillReport)
     Strip fixture;
     auto& processor = fixture.processor;
     fixture.choose (5, 100 + factoryRow ("INIT"));
-    const auto shoresBefore = processor.shores;
+    const auto shoresBefore = processor.storedShores();
     const int transactionsBefore = processor.undoHistory().getUndoDescriptions().size();
     fixture.statuses.clear();
 
@@ -624,13 +624,13 @@ TEST (VaivenStripMenu, ChoicesThatChangeNothingStillReport)
     EXPECT_EQ (fixture.statuses.size(), (int) std::size (cases));
 
     for (size_t s = 0; s < 8; ++s)
-        EXPECT_EQ (processor.shores[s].has_value(), shoresBefore[s].has_value()) << s;
+        EXPECT_EQ (processor.storedShores()[s].has_value(), shoresBefore[s].has_value()) << s;
     EXPECT_EQ (processor.undoHistory().getUndoDescriptions().size(), transactionsBefore);
 
     // Without a status callback it works and says nothing.
     fixture.strip.onStatus = nullptr;
     fixture.choose (5, 2);
-    EXPECT_FALSE (processor.shores[5].has_value());
+    EXPECT_FALSE (processor.storedShores()[5].has_value());
 }
 
 TEST (VaivenStripMenu, UserPresetFiles)
@@ -658,29 +658,29 @@ TEST (VaivenStripMenu, UserPresetFiles)
     Strip fixture;
     auto& processor = fixture.processor;
     fixture.choose (1, 1000, files);
-    ASSERT_TRUE (processor.shores[1].has_value());
-    EXPECT_EQ (processor.shores[1]->name, "Good");
-    EXPECT_FLOAT_EQ (processor.shores[1]->values[idx::edge], 2500.0f);
-    EXPECT_FLOAT_EQ (processor.shores[1]->values[kRoute], 3.0f);
+    ASSERT_TRUE (processor.storedShores()[1].has_value());
+    EXPECT_EQ (processor.storedShores()[1]->name, "Good");
+    EXPECT_FLOAT_EQ (processor.storedShores()[1]->values[idx::edge], 2500.0f);
+    EXPECT_FLOAT_EQ (processor.storedShores()[1]->values[kRoute], 3.0f);
     constexpr int edge17 = idx::edgeStep0 + 16;
-    EXPECT_FLOAT_EQ (processor.shores[1]->values[edge17], specs[edge17].defaultValue); // not in the file: default
+    EXPECT_FLOAT_EQ (processor.storedShores()[1]->values[edge17], specs[edge17].defaultValue); // not in the file: default
     EXPECT_EQ (fixture.lastStep(), "SHORE B  Good");
     EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
 
     // A file of numbers that are not numbers gives a shore with only finite values.
     fixture.choose (2, 1001, files);
-    ASSERT_TRUE (processor.shores[2].has_value());
+    ASSERT_TRUE (processor.storedShores()[2].has_value());
     for (int i = 0; i < zelk::tornavel::kNumTableParams; ++i)
-        ASSERT_TRUE (std::isfinite (processor.shores[2]->values[(size_t) i])) << i;
+        ASSERT_TRUE (std::isfinite (processor.storedShores()[2]->values[(size_t) i])) << i;
     for (int i : { 20, 21, 22, 23 })
-        EXPECT_FLOAT_EQ (processor.shores[2]->values[(size_t) i], specs[(size_t) i].defaultValue) << i;
+        EXPECT_FLOAT_EQ (processor.storedShores()[2]->values[(size_t) i], specs[(size_t) i].defaultValue) << i;
 
     // Files that are not presets of this plug-in change nothing; the report names the old shore.
     for (int result : { 1002, 1003 })
     {
         fixture.statuses.clear();
         fixture.choose (1, result, files);
-        EXPECT_EQ (processor.shores[1]->name, "Good");
+        EXPECT_EQ (processor.storedShores()[1]->name, "Good");
         EXPECT_EQ (fixture.statuses.joinIntoString ("/"), "SHORE B  |  GOOD  |  UNDO TAKES IT BACK");
     }
     folder.deleteRecursively();
@@ -701,10 +701,10 @@ TEST (VaivenStripMenu, AChoiceLandsOnAStateTheHostLoadedOnItsThread)
 
     // Before the message loop has run, a choice still keeps the loaded shore B.
     fixture.choose (2, 100 + factoryRow ("INIT"));
-    ASSERT_TRUE (fixture.processor.shores[1].has_value());
-    EXPECT_EQ (fixture.processor.shores[1]->name, "The Black Glass");
-    ASSERT_TRUE (fixture.processor.shores[2].has_value());
-    EXPECT_EQ (fixture.processor.shores[2]->name, "INIT");
+    ASSERT_TRUE (fixture.processor.storedShores()[1].has_value());
+    EXPECT_EQ (fixture.processor.storedShores()[1]->name, "The Black Glass");
+    ASSERT_TRUE (fixture.processor.storedShores()[2].has_value());
+    EXPECT_EQ (fixture.processor.storedShores()[2]->name, "INIT");
 }
 
 TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
@@ -723,7 +723,7 @@ TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
     const std::vector<std::pair<const char*, std::function<void()>>> roads {
         { "VAIVEN on", [&] { s.set (kOn, 1.0f); } },
         { "the knob's ferry", [&] { s.set (kFerry, 0.7f); } },
-        { "the heard ferry", [&] { s.processor.shownFerry = 0.25f; } },
+        { "the heard ferry", [&] { s.processor.heard().setFerry (0.25f); } },
         { "the route", [&] { s.set (kRoute, 4.0f); } },
         { "a shore taken", [&] { s.choose (3, 100 + factoryRow ("INIT")); } },
         { "a shore taken under another name", [&] { s.choose (3, 100 + factoryRow ("The Black Glass")); } },
@@ -731,7 +731,7 @@ TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
         { "PAD mode", [&] { s.set (kPad, 1.0f); } },
         { "PAD X", [&] { s.set (kPadX, 0.2f); } },
         { "PAD Y", [&] { s.set (kPadY, 0.8f); } },
-        { "the heard puck", [&] { s.processor.shownPuck[1] = 0.9f; } },
+        { "the heard puck", [&] { s.processor.heard().setPuck (1, 0.9f); } },
         { "the tide", [&] { s.set (kTideOn, 1.0f); } },
         { "the tide's shape", [&] { s.set (kTideShape, 2.0f); } },
         { "the skin", [&] { zelk::tornavel::currentSkin = 1 - zelk::tornavel::currentSkin; } },
@@ -747,8 +747,8 @@ TEST (VaivenStrip, ATickRepaintsOnlyWhenWhatItShowsMoved)
     // While VAIVEN is off the heard ferry and puck are not drawn, so they repaint nothing.
     s.set (kOn, 0.0f);
     (void) tickRepaints();
-    s.processor.shownFerry = 0.75f;
-    s.processor.shownPuck[0] = 0.1f;
+    s.processor.heard().setFerry (0.75f);
+    s.processor.heard().setPuck (0, 0.1f);
     EXPECT_FALSE (tickRepaints());
 }
 
@@ -779,7 +779,7 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
         line.set (kOn, 1.0f);
         line.set (kRoute, 3.0f); // five shores on the route
         line.set (kFerry, 0.6f);
-        line.processor.shownFerry = 0.4f;
+        line.processor.heard().setFerry (0.4f);
         line.choose (1, 100 + factoryRow ("The Black Glass"));
         line.choose (2, 100 + factoryRow ("INIT"));
         auto held = line.processor.currentHeld();
@@ -807,8 +807,8 @@ TEST (VaivenStrip, SnapshotsShowTheShoresTheFerryAndThePuckWhereTheyAre)
             pad.set (kTideOn, tide ? 1.0f : 0.0f);
             pad.set (kPadX, knobs.x);
             pad.set (kPadY, knobs.y);
-            pad.processor.shownPuck[0] = heard.x;
-            pad.processor.shownPuck[1] = heard.y;
+            pad.processor.heard().setPuck (0, heard.x);
+            pad.processor.heard().setPuck (1, heard.y);
         };
         placePad (true, { 0.5f, 0.5f }, { 0.3f, 0.7f });
         pad.set (kTideShape, 0.0f);

@@ -447,17 +447,17 @@ TEST_F (WheelFixture, RightClicksInTheLanesDoNothing)
 TEST_F (WheelFixture, LanesShowTheHeardValuesOnlyWhileTheAudioRuns)
 {
     set (idx::edgeStep0 + 4, 0.2f);
-    processor.heardValues[idx::edgeStep0 + 4].store (0.9f);
+    processor.heard().setValue (idx::edgeStep0 + 4, 0.9f);
 
-    processor.heardStamp.store (0); // no block yet
+    processor.heard().setStamp (0); // no block yet
     EXPECT_NEAR (view.shownValue (idx::edgeStep0 + 4), 0.2f, 1e-4f);
 
     const auto now = juce::Time::getMillisecondCounter();
-    processor.heardStamp.store (now);
+    processor.heard().setStamp (now);
     EXPECT_EQ (view.shownValue (idx::edgeStep0 + 4), 0.9f);
-    processor.heardStamp.store (now + 50); // a block that ended after the clock was read
+    processor.heard().setStamp (now + 50); // a block that ended after the clock was read
     EXPECT_EQ (view.shownValue (idx::edgeStep0 + 4), 0.9f);
 
-    processor.heardStamp.store (now - 1000); // the audio stopped a second ago
+    processor.heard().setStamp (now - 1000); // the audio stopped a second ago
     EXPECT_NEAR (view.shownValue (idx::edgeStep0 + 4), 0.2f, 1e-4f);
 }
