@@ -295,10 +295,12 @@ public:
     void checkMorph (const std::string& where)
     {
         auto& p = processor;
-        const bool on = p.engines().valuesOfA()[zelk::tornavel::idx::vaivenFirst] >= 0.5f;
-        const bool fits = channels <= p.engines().preparedChannels() && lastBlockSize <= p.engines().preparedSamples();
-        ASSERT_EQ (p.engines().engineBActive(), on && fits) << where << log();
-        ASSERT_TRUE (p.engines().crossfadeWeight() >= 0.0f && p.engines().crossfadeWeight() <= 1.0f) << "crossfade " << p.engines().crossfadeWeight() << " after " << where << log();
+        const auto& engines = p.engines();
+        const bool on = engines.valuesOfA()[zelk::tornavel::idx::vaivenFirst] >= 0.5f;
+        const bool fits = channels <= engines.preparedChannels() && lastBlockSize <= engines.preparedSamples();
+        ASSERT_EQ (engines.engineBActive(), on && fits) << where << log();
+        const float crossfade = engines.crossfadeWeight();
+        ASSERT_TRUE (crossfade >= 0.0f && crossfade <= 1.0f) << "crossfade " << crossfade << " after " << where << log();
         for (const float shown : { p.heard().ferry(), p.heard().puck (0), p.heard().puck (1) })
             ASSERT_TRUE (shown >= 0.0f && shown <= 1.0f) << "ferry or puck " << shown << " after " << where << log();
         if (on)
