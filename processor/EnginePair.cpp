@@ -35,19 +35,6 @@ void EnginePair::beginBlock (bool engineBNeeded, float targetWeight, const juce:
     }
 }
 
-void EnginePair::renderSubBlock (juce::AudioBuffer<float>& buffer, int channels, int start, int n,
-                                 const TransportInfo& info, bool engineBNeeded) noexcept
-{
-    juce::AudioBuffer<float> viewA (buffer.getArrayOfWritePointers(), channels, start, n);
-    first.render (valuesA, viewA, info);
-
-    if (engineBNeeded)
-    {
-        juce::AudioBuffer<float> viewB (dryCopy.getArrayOfWritePointers(), channels, start, n);
-        second.render (valuesB, viewB, info);
-    }
-}
-
 void EnginePair::endBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float targetWeight) noexcept
 {
     crossfadeEngines (buffer, dryCopy, numChannels, numSamples, crossfade, targetWeight);

@@ -41,9 +41,19 @@ public:
                      int numChannels, int numSamples) noexcept;
 
     // Sub-block [start, start + n) of `buffer`'s first `channels` channels: A renders in place,
-    // B (when needed) on its copy.
+    // B (when needed) on its copy. Inline: it runs for every sub-block of the callback.
     void renderSubBlock (juce::AudioBuffer<float>& buffer, int channels, int start, int n,
-                         const TransportInfo& info, bool engineBNeeded) noexcept;
+                         const TransportInfo& info, bool engineBNeeded) noexcept
+    {
+        juce::AudioBuffer<float> viewA (buffer.getArrayOfWritePointers(), channels, start, n);
+        first.render (valuesA, viewA, info);
+
+        if (engineBNeeded)
+        {
+            juce::AudioBuffer<float> viewB (dryCopy.getArrayOfWritePointers(), channels, start, n);
+            second.render (valuesB, viewB, info);
+        }
+    }
 
     // The block's end: B's output over A's in `buffer`, ramped from the last block's weight to
     // `targetWeight`, which the next block starts from.
