@@ -10,7 +10,7 @@
 // second take, `repainted_kpx` the thousands of window pixels a frame repaints.
 //   build/bench/zelk_bench --benchmark_filter=editorFrame
 #include "editor/ZelkTornavelEditor.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "bench/BenchSupport.h"

@@ -6,7 +6,7 @@
 // viewFrame benchmark measures these frames and the ui tests hold their pixels.
 
 #include "engine/EngineDisplay.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "tests/ui/scene/SceneFixtures.h"
 

@@ -6,7 +6,7 @@
 //   x_reference    the ratio to a stereo juce::dsp::StateVariableTPTFilter run over the same
 //                  buffer in the same process.
 #include "engine/SoundEngine.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include "bench/BenchSupport.h"
 

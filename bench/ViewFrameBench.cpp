@@ -7,7 +7,7 @@
 // Both are timed in thread CPU time, so other work on the machine weighs on them less; each
 // counter is the mean over the run, `x_reference` their ratio.
 //   build/bench/zelk_bench --benchmark_filter=viewFrame
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/views/WheelView.h"
 

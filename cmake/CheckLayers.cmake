@@ -1,10 +1,11 @@
 # cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake: fails when a product file includes a file
 # of a layer above its own. The layers, lowest first: the parameter model; the sound engine; the
-# processor with the factory presets and the pad engine; the views; the editor; the deliverables.
+# parameter rows with the readers of outside data; the factory presets and the pad engine; the
+# processor; the views; the editor; the deliverables.
 # A layer may include its own and any below it; of the editor only the window and the file that
 # makes it include the processor's own header. The build runs this (target zelk_layer_check).
 cmake_minimum_required(VERSION 3.22)
-set(layers "params" "engine" "processor factory pad" "ui" "editor" "formats")
+set(layers "params" "engine" "model" "factory pad" "processor" "ui" "editor" "formats")
 function(rank_of folder out)
     set(rank 0)
     foreach(layer IN LISTS layers)
@@ -52,5 +53,5 @@ foreach(source IN LISTS editor_sources)
 endforeach()
 if(wrong)
     list(JOIN wrong "\n  " text)
-    message(FATAL_ERROR "Includes against the layers (params <- engine <- processor, factory, pad <- ui <- editor <- formats):\n  ${text}")
+    message(FATAL_ERROR "Includes against the layers (params <- engine <- model <- factory, pad <- processor <- ui <- editor <- formats):\n  ${text}")
 endif()

@@ -3,7 +3,8 @@
 #
 #   zelk_params      params/                       the parameter model, no JUCE (a static library)
 #   zelk_engine      engine/                       the sound
-#   zelk_processor   processor/, factory/, pad/    the plug-in, its presets and the pad engine
+#   zelk_processor   model/, factory/, pad/,       the plug-in, its presets and the pad engine, on
+#                    processor/                    the parameter rows and the outside readers
 #   zelk_editor      ui/, editor/                  the views and the window that hosts them
 #   ZelkTornavel     formats/                      JUCE's modules, compiled once, and every layer's
 #                                                  objects: the one static library the

@@ -1,8 +1,8 @@
 #include "editor/EditorSettings.h"
 
 #include "editor/EditorLayout.h"
-#include "processor/NumberText.h"
-#include "processor/OutsideXml.h"
+#include "model/NumberText.h"
+#include "model/OutsideXml.h"
 
 #include <cmath>
 #include <cstdlib>

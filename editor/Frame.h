@@ -8,8 +8,8 @@
 #pragma once
 
 #include "engine/EngineDisplay.h"
+#include "model/ParamTable.h"
 #include "processor/MidiSetup.h"
-#include "processor/ParamTable.h"
 #include "processor/PresetActions.h"
 #include "processor/SoundActions.h"
 #include "processor/ViewServices.h"

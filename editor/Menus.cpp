@@ -9,7 +9,7 @@
 #include "editor/MidiLinksMenu.h"
 #include "editor/PresetMenus.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/UserFiles.h"
 #include "ui/widgets/MidiLearnMenus.h"

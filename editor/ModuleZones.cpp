@@ -1,6 +1,6 @@
 #include "editor/ModuleZones.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "editor/ZelkTornavelEditor.h"
 
 #include "editor/EditorSettings.h"
-#include "processor/NumberText.h"
+#include "model/NumberText.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "ui/widgets/Skins.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "factory/PresetRecords.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 namespace zelk::tornavel
 {

@@ -1,6 +1,6 @@
 #include "factory/StepNotation.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <cstdlib>
 

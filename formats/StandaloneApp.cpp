@@ -7,7 +7,7 @@
 
 #include "formats/JackLibrary.h"
 #include "formats/JackMidiInput.h"
-#include "processor/OutsideXml.h"
+#include "model/OutsideXml.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "pad/PadEngine.h"
 
+#include "model/NumberText.h"
 #include "pad/DrivePaths.h"
-#include "processor/NumberText.h"
 
 #include <cmath>
 #include <limits>

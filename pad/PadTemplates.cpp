@@ -1,7 +1,7 @@
 #include "pad/PadTemplates.h"
 
+#include "model/OutsideXml.h"
 #include "pad/PadEngine.h"
-#include "processor/OutsideXml.h"
 
 namespace zelk::pad
 {

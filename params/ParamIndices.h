@@ -8,7 +8,7 @@
 // sections as runs of indices and the LFO targets, all made from the one table
 // (params/ParamTable.inc). Plain constants, free of JUCE, so that anything (the sound engine, a
 // host of the tests' own) can name a parameter without writing its number. The rows' ids,
-// names, ranges and value texts as the host sees them are in processor/ParamTable.h.
+// names, ranges and value texts as the host sees them are in model/ParamTable.h.
 
 namespace zelk::tornavel
 {

@@ -1,6 +1,6 @@
 #include "processor/MidiMap.h"
-#include "processor/NumberText.h"
-#include "processor/OutsideXml.h"
+#include "model/NumberText.h"
+#include "model/OutsideXml.h"
 
 namespace zelk::tornavel
 {

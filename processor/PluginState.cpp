@@ -1,8 +1,8 @@
 #include "processor/ZelkTornavelProcessor.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/NumberText.h"
-#include "processor/OutsideXml.h"
+#include "model/NumberText.h"
+#include "model/OutsideXml.h"
 
 #include <cmath>
 #include <locale>

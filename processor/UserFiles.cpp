@@ -1,6 +1,6 @@
 #include "processor/UserFiles.h"
-#include "processor/NumberText.h"
-#include "processor/OutsideXml.h"
+#include "model/NumberText.h"
+#include "model/OutsideXml.h"
 
 #include "processor/ZelkTornavelProcessor.h"
 

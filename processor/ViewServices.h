@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/ParamTable.h"
 #include "processor/MidiMap.h"
-#include "processor/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

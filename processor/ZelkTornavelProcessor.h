@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/SoundEngine.h"
+#include "model/ParamTable.h"
 #include "pad/PadEngine.h"
 #include "processor/EditHistory.h"
 #include "processor/EnginePair.h"
@@ -11,7 +12,6 @@
 #include "processor/MidiMap.h"
 #include "processor/MidiSettings.h"
 #include "processor/MidiSetup.h"
-#include "processor/ParamTable.h"
 #include "processor/PresetActions.h"
 #include "processor/PresetIdentity.h"
 #include "processor/RandomSeries.h"

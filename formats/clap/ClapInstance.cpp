@@ -3,7 +3,7 @@
 #include "formats/clap/ClapEditorWindow.h"
 #include "formats/clap/ClapMessageLoop.h"
 #include "formats/clap/ClapStreams.h"
-#include "processor/OutsideXml.h"
+#include "model/OutsideXml.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The control catalogue as data: counts, the parameters it binds, the MIDI targets and the
 // engine's words. The editor's own tests check that the built window follows it.
 #include "editor/ControlCatalogue.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The module zones of the window and their menu: which controls and on keys a zone holds, the
 // items offered, and the one undo step each choice makes.
-#include "EditorRig.h"
 #include "editor/EditorSettings.h"
 #include "editor/ModuleZones.h"
 #include "editor/ZelkTornavelEditor.h"
-#include "processor/ParamTable.h"
+#include "EditorRig.h"
+#include "model/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"

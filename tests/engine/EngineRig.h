@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SoundEngine.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <array>
 #include <cmath>

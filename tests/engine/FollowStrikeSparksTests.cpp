@@ -1,7 +1,7 @@
 #include "engine/Follow.h"
 #include "engine/Sparks.h"
 #include "engine/Strike.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/Mixer.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>

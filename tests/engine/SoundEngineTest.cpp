@@ -1,5 +1,5 @@
 #include "engine/SoundEngine.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The two lane notations of the factory rows: level digits, the KNIFE and GLASS shape letters,
 // strike counts, and how each notation fills the rest of a lane.
 #include "factory/StepNotation.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "FuzzTarget.h"
 
 #include "factory/FactoryPresets.h"
-#include "processor/OutsideXml.h"
+#include "model/OutsideXml.h"
 
 #include <cmath>
 #include <cstdio>

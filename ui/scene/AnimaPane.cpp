@@ -1,7 +1,7 @@
 #include "ui/scene/AnimaPane.h"
 
 #include "engine/FilterSnapshot.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/MidiLearnMenus.h"

@@ -3,7 +3,7 @@
 // editor's frame tick.
 #include "ui/views/WheelView.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/views/WheelLanes.h"
 
 #include <algorithm>

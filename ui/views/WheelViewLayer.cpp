@@ -3,7 +3,7 @@
 // different; and the repaint of a due animation frame that it makes possible.
 #include "ui/views/WheelView.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/views/WheelLanes.h"
 #include "ui/widgets/ControlSprites.h"
 #include "ui/widgets/DrawingHelpers.h"

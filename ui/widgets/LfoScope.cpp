@@ -1,6 +1,6 @@
 #include "ui/widgets/LfoScope.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/widgets/ControlSprites.h"
 #include "ui/widgets/LookAndFeel.h"
 #include "ui/widgets/Skins.h"

@@ -1,4 +1,4 @@
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/UndoNames.h"
 #include "processor/ZelkTornavelProcessor.h"
 #include "support/ViewHarness.h"

@@ -1,6 +1,6 @@
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
-#include "processor/NumberText.h"
+#include "model/NumberText.h"
 
 #include <cmath>
 #include <map>

@@ -1,4 +1,4 @@
-#include "processor/OutsideXml.h"
+#include "model/OutsideXml.h"
 
 #include <expat.h>
 

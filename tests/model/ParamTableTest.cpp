@@ -1,4 +1,4 @@
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
