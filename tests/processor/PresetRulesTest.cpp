@@ -357,7 +357,8 @@ TEST (PresetRules, SetShoresStoresOnlyLegalValues)
     EXPECT_EQ (stored[(size_t) idx::range], paramSpecs()[(size_t) idx::range].defaultValue);
     EXPECT_EQ (stored[(size_t) idx::bite], 1.0f);
     EXPECT_EQ (stored[(size_t) idx::rate], 0.0f);
-    for (float v : p.vaiven().publishedLanes().lanes[7])
+    const auto lanes = p.vaiven().publishedLanes(); // a copy, taken under the lanes' lock
+    for (float v : lanes.lanes[7])
     {
         EXPECT_TRUE (std::isfinite (v));
         EXPECT_GE (v, 0.0f);
