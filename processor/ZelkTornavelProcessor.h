@@ -30,8 +30,12 @@
 #include <optional>
 #include <vector>
 
-// One plug-in instance: owns the parameter tree and its undo history, the two sound engines,
-// the VAIVEN shores, the preset identity, the MIDI map and settings, and the pad engine.
+// One plug-in instance: the host's AudioProcessor, composed of the parts it owns, each of which
+// says in its header what it holds and on which thread: what the audio thread publishes
+// (HeardState), the VAIVEN morph (VaivenStage), the two engines (EnginePair), the preset
+// identity, the RANDOM series, what waits for the message thread (HostRequests), the MIDI
+// settings and the status queue; beside them the parameter tree with its undo history, the MIDI
+// map and the pad engine. The window reaches it through the interfaces below, no data is public.
 // The audio thread runs only processBlock; everything else runs on the message thread unless
 // a comment says otherwise.
 class ZelkTornavelProcessor : public juce::AudioProcessor,
