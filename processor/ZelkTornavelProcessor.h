@@ -152,7 +152,7 @@ public:
 
     // A MIDI RANDOM the open window took (takeRandomRequest): how many state restores there had
     // been when it was taken.
-    using RandomTicket = juce::uint32;
+    using RandomTicket = zelk::tornavel::RandomTicket;
     // ROLL: rolls the named groups ("WHEEL" .. "LFO", "VAIVEN") by `amount` (0..1) as one
     // undo step named "RANDOM  " + the names + "  (" + the strength word + ")". A roll made
     // for a MIDI RANDOM carries its ticket, and is dropped when a state was restored since it
